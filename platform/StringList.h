@@ -1,0 +1,61 @@
+// Growable list of strings with the comma-text and delimited-text conventions of the
+// statement recognisers (quoted items, doubled quotes, case-insensitive find).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/TextUtils.h"
+
+namespace moravex {
+
+class TStringList {
+ public:
+  TStringList() = default;
+  explicit TStringList(std::vector<u16> items) : FItems(std::move(items)) {}
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  bool Empty() const { return FItems.empty(); }
+  const u16& operator[](int i) const { return FItems.at(static_cast<size_t>(i)); }
+  u16& operator[](int i) { return FItems.at(static_cast<size_t>(i)); }
+  int Add(u16 s);
+  void Insert(int index, u16 s);
+  void Delete(int index);
+  void Clear() { FItems.clear(); }
+  // Index of the first item equal to s without regard to case, else -1.
+  int IndexOf(u16v s) const;
+  std::vector<u16>& Items() { return FItems; }
+  const std::vector<u16>& Items() const { return FItems; }
+  auto begin() const { return FItems.begin(); }
+  auto end() const { return FItems.end(); }
+
+  // Comma text. Reading: items are separated by commas; outside quotes, blanks and
+  // control characters (<= U+0020) also separate items; an item that begins with a
+  // double quote runs to the closing quote, two quotes inside standing for one.
+  // Writing: items joined with ","; an item holding a blank, comma, quote or a control
+  // character is quoted with inner quotes doubled.
+  void SetCommaText(u16v text);
+  u16 CommaText() const;
+
+  // Delimited text with a chosen delimiter and quote. With strictDelimiter false, blanks
+  // (<= U+0020) outside quotes separate items as well (the platform's classic rule); with
+  // true only the delimiter does.
+  void SetDelimitedText(u16v text, char16_t delimiter, char16_t quote = u'"',
+                        bool strictDelimiter = false);
+  u16 DelimitedText(char16_t delimiter, char16_t quote = u'"') const;
+
+  // Lines: split at CR LF, LF or CR; a final line break does not add an empty item.
+  void SetText(u16v text);
+  // Items joined, each followed by lineBreak.
+  u16 Text(u16v lineBreak = u"\r\n") const;
+
+ private:
+  std::vector<u16> FItems;
+};
+
+// Splits a comma-text list once and keeps the split form, keyed by the list text, for the
+// life of the process. Phrase tables are constants, so the cache stays small.
+const TStringList& CachedCommaText(u16v text);
+
+}  // namespace moravex
