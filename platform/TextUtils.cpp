@@ -1,0 +1,272 @@
+#include "platform/TextUtils.h"
+
+#include <unicode/uchar.h>
+
+#include <charconv>
+
+namespace moravex {
+
+namespace {
+
+bool IsBlank(char16_t c) { return c <= u' '; }
+
+bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Applies a code point mapping while keeping the text's length in code units: a mapping
+// that would change the number of units (BMP <-> supplementary) is not applied, and
+// unpaired surrogates are copied as they are. Callers rely on positions found in the
+// mapped copy being valid in the original.
+template <typename Map>
+u16 MapCodePoints(u16v s, Map map) {
+  u16 out(s);
+  size_t i = 0;
+  while (i < out.size()) {
+    char16_t c = out[i];
+    if (IsHigh(c) && i + 1 < out.size() && IsLow(out[i + 1])) {
+      UChar32 cp = 0x10000 + ((static_cast<UChar32>(c) - 0xD800) << 10) +
+                   (static_cast<UChar32>(out[i + 1]) - 0xDC00);
+      UChar32 m = map(cp);
+      if (m >= 0x10000 && m <= 0x10FFFF) {
+        out[i] = static_cast<char16_t>(0xD800 + ((m - 0x10000) >> 10));
+        out[i + 1] = static_cast<char16_t>(0xDC00 + ((m - 0x10000) & 0x3FF));
+      }
+      i += 2;
+      continue;
+    }
+    if (!IsHigh(c) && !IsLow(c)) {
+      UChar32 m = map(static_cast<UChar32>(c));
+      if (m >= 0 && m < 0x10000 && !(m >= 0xD800 && m <= 0xDFFF)) out[i] = static_cast<char16_t>(m);
+    }
+    ++i;
+  }
+  return out;
+}
+
+u16 Fold(u16v s) {
+  return MapCodePoints(s, [](UChar32 c) { return u_foldCase(c, U_FOLD_CASE_DEFAULT); });
+}
+
+}  // namespace
+
+u16 Trim(u16v s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return u16(s.substr(b, e - b));
+}
+
+u16 TrimLeft(u16v s) {
+  size_t b = 0;
+  while (b < s.size() && IsBlank(s[b])) ++b;
+  return u16(s.substr(b));
+}
+
+u16 TrimRight(u16v s) {
+  size_t e = s.size();
+  while (e > 0 && IsBlank(s[e - 1])) --e;
+  return u16(s.substr(0, e));
+}
+
+u16 UpperCase(u16v s) {
+  return MapCodePoints(s, [](UChar32 c) { return u_toupper(c); });
+}
+
+u16 LowerCase(u16v s) {
+  return MapCodePoints(s, [](UChar32 c) { return u_tolower(c); });
+}
+
+u16 AsciiUpperCase(u16v s) {
+  u16 out(s);
+  for (auto& c : out)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  return out;
+}
+
+u16 AsciiLowerCase(u16v s) {
+  u16 out(s);
+  for (auto& c : out)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return out;
+}
+
+bool SameText(u16v a, u16v b) {
+  if (a.size() != b.size()) return false;  // folding keeps lengths
+  return Fold(a) == Fold(b);
+}
+
+int CompareText(u16v a, u16v b) {
+  int r = Fold(a).compare(Fold(b));
+  return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+size_t Pos(u16v sub, u16v s, size_t from) {
+  if (sub.empty() || from >= s.size()) return u16::npos;
+  return s.find(sub, from);
+}
+
+size_t PosText(u16v sub, u16v s, size_t from) {
+  if (sub.empty() || from >= s.size()) return u16::npos;
+  return Pos(UpperCase(sub), UpperCase(s), from);
+}
+
+bool Contains(u16v s, u16v sub) { return Pos(sub, s) != u16::npos; }
+bool ContainsText(u16v s, u16v sub) { return PosText(sub, s) != u16::npos; }
+
+bool StartsWith(u16v s, u16v prefix) {
+  return prefix.size() <= s.size() && s.substr(0, prefix.size()) == prefix;
+}
+
+bool EndsWith(u16v s, u16v suffix) {
+  return suffix.size() <= s.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+bool StartsText(u16v s, u16v prefix) {
+  return prefix.size() <= s.size() && SameText(s.substr(0, prefix.size()), prefix);
+}
+
+bool EndsText(u16v s, u16v suffix) {
+  return suffix.size() <= s.size() && SameText(s.substr(s.size() - suffix.size()), suffix);
+}
+
+u16 StringReplace(u16v s, u16v from, u16v to, bool all, bool ignoreCase) {
+  if (from.empty() || s.empty()) return u16(s);
+  // Search in case-mapped copies when asked; the mapping keeps lengths, so the positions
+  // found there cut the original text.
+  u16 searchIn, searchFor;
+  u16v hay = s, needle = from;
+  if (ignoreCase) {
+    searchIn = UpperCase(s);
+    searchFor = UpperCase(from);
+    hay = searchIn;
+    needle = searchFor;
+  }
+  u16 out;
+  out.reserve(s.size());
+  size_t start = 0;
+  while (start <= s.size()) {
+    size_t p = hay.find(needle, start);
+    if (p == u16v::npos) break;
+    out.append(s.substr(start, p - start));
+    out.append(to);
+    start = p + from.size();
+    if (!all) break;
+  }
+  if (start < s.size()) out.append(s.substr(start));
+  return out;
+}
+
+u16 LeftCut(u16v s, size_t n) {
+  if (n >= s.size()) return u16(s);
+  if (n > 0 && IsHigh(s[n - 1]) && IsLow(s[n])) --n;
+  return u16(s.substr(0, n));
+}
+
+u16 Utf8ToUtf16(std::string_view s) {
+  u16 out;
+  out.reserve(s.size());
+  const size_t n = s.size();
+  size_t i = 0;
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  while (i < n) {
+    unsigned char b0 = byte(i);
+    if (b0 < 0x80) {
+      out.push_back(b0);
+      ++i;
+      continue;
+    }
+    // Length and the allowed range of the second byte (this rules out overlong forms,
+    // surrogates and values above U+10FFFF); a bad sequence yields one U+FFFD per maximal
+    // invalid prefix.
+    int len = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    uint32_t cp = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+      len = 2;
+      cp = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      len = 3;
+      cp = b0 & 0x0F;
+      if (b0 == 0xE0) lo = 0xA0;
+      if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      len = 4;
+      cp = b0 & 0x07;
+      if (b0 == 0xF0) lo = 0x90;
+      if (b0 == 0xF4) hi = 0x8F;
+    } else {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    size_t k = i + 1;
+    bool ok = true;
+    for (int j = 1; j < len; ++j, ++k) {
+      if (k >= n) {
+        ok = false;
+        break;
+      }
+      unsigned char b = byte(k);
+      unsigned char l = (j == 1) ? lo : 0x80, h = (j == 1) ? hi : 0xBF;
+      if (b < l || b > h) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(0xFFFD);
+      i = k;  // resume at the byte that broke the sequence
+      continue;
+    }
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+    i = k;
+  }
+  return out;
+}
+
+std::string Utf16ToUtf8(u16v s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    uint32_t cp = s[i];
+    if (IsHigh(s[i]) && i + 1 < s.size() && IsLow(s[i + 1])) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<uint32_t>(s[i + 1]) - 0xDC00);
+      ++i;
+    } else if (IsHigh(s[i]) || IsLow(s[i])) {
+      cp = 0xFFFD;
+    }
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+u16 IntToStr(int64_t v) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return u16(buf, r.ptr);
+}
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+}  // namespace moravex
