@@ -1,0 +1,68 @@
+// Recognition of the dates that bank statements write in every shape: day-month-year or
+// month-day-year with slashes, dashes, dots, blanks or apostrophes, month names in several
+// languages, ordinals, weekdays, times and time-zone names around them, runs of six or
+// eight digits, and dates without a year.
+//
+// While a file is scanned the recogniser also learns the file's real date order: a date
+// whose day is above 12 proves it, and the scan re-reads the file when the proven order
+// differs from the one it began with (RescanNeeded).
+//
+// The state is process-wide and unguarded (GUI thread only). It is initialised lazily on
+// first use, reading the format settings and clock in force then; Reset() repeats that.
+#pragma once
+
+#include "platform/DateTime.h"
+#include "platform/StringList.h"
+#include "platform/TextUtils.h"
+
+namespace moravex {
+
+class TDateHelper {
+ public:
+  // Year given to a date written without one when the caller passes YearToUse 0. It reads
+  // 0 until the recogniser is first used (or Reset); the first use then takes the current
+  // year, unless a caller has already written a year here.
+  static int DefaultYear;
+
+  // Converts s into a date at 13:00, trying aDateFormat ("m/d/y", "d/m/y" or "y/m/d";
+  // empty = the preferred order) first and then the other orders. YearToUse 0 takes
+  // DefaultYear for a date without a year; a negative YearToUse refuses such dates.
+  // aDate is 0 when the result is false.
+  static bool ConvertDate(u16v s, TDate& aDate, u16v aDateFormat, int YearToUse);
+  static bool ConvertDate(u16v s, TDate& aDate, int YearToUse);
+  static bool IsDate(u16v s, bool ignorealphas = false);
+  static bool FindDate(u16v s, TDate& d1);
+  static bool FindDateRange(u16v s, TDate& d1, TDate& d2);
+  static bool TwoDatesTogether(u16v s, u16& d1, u16& d2);
+
+  static u16 MonthToEnglish(u16v s);
+  static int LocateMonth(u16v s);
+  static bool HasMonth(u16v s);
+
+  static const TStringList& GetDefaultDateFormats();
+  static const TStringList& GetDateSeparators();
+  static u16 GetDateFormatByIndex(int i, const TStringList* list = nullptr);
+  static int GetDateFormatIndex(u16v aShortDateFormat);
+  static u16 GetCurrentDateFormat();
+  static u16 NormalizeDateFormat(u16v s);
+
+  static u16 PreferredDateFormat();
+  static u16 ConfirmedDateFormat();
+  static int CurrentYear();
+  static bool IsDotConsideredAsSeparator();
+
+  static void SetPreferredDateFormat(u16v s);
+  static void SetConfirmedDateFormat(u16v s);
+  static void SetConfirmedAsPreferredDateFormat();
+  static bool RescanNeeded();
+  static void ConsiderDotAsSeparator(bool value);
+
+  static void InitCurrentYear();
+  static void SetCurrentYear(int y);
+
+  // Re-runs the start-up initialisation: caches emptied, current year and DefaultYear from
+  // the clock, preferred order from FormatSettings().ShortDateFormat, dot flag on.
+  static void Reset();
+};
+
+}  // namespace moravex

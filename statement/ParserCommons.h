@@ -1,0 +1,20 @@
+// Clean-up of statement descriptions: card and transfer boiler-plate, masked card numbers,
+// reference numbers, dates and currency codes around a merchant's name, and check numbers
+// hidden inside descriptions.
+#pragma once
+
+#include "platform/TextUtils.h"
+
+namespace moravex {
+
+// Bullets become "-" and the left single quote becomes "'"; nothing else changes.
+u16 CleanupText(u16v S);
+// The memo without bank phrases and a leading or trailing date.
+u16 CleanupMemoForPayee(u16v Memo);
+// A short payee derived from a memo. Never empty unless Memo is.
+void CleanupPayee(u16v Memo, u16& Payee);
+u16 CleanUpCheck(u16v S);
+// The check number written in a memo ("CHECK NO. 1234"), empty when there is none.
+void ExtractCheckFromMemo(u16v Memo, u16& Check);
+
+}  // namespace moravex

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "platform/FormatSettings.h"
+#include "statement/AmountHelper.h"
+
+namespace moravex {
+namespace {
+
+// The recogniser must read the same values whatever the machine's decimal separator.
+TFormatSettings DotSettings() { return TFormatSettings::Invariant(); }
+
+TFormatSettings CommaSettings() {
+  TFormatSettings s = TFormatSettings::Invariant();
+  s.DecimalSeparator = u',';
+  s.ThousandSeparator = u'.';
+  s.DateSeparator = u'.';
+  s.ListSeparator = u';';
+  s.ShortDateFormat = u"dd.MM.yyyy";
+  return s;
+}
+
+class AmountTest : public ::testing::TestWithParam<char16_t> {
+ protected:
+  void SetUp() override {
+    FScope = std::make_unique<TFormatSettingsScope>(GetParam() == u',' ? CommaSettings() : DotSettings());
+  }
+  void TearDown() override { TAmountHelper::ForcedDecimalMark().clear(); }
+  // A number text written with the locale's decimal separator.
+  static u16 Local(u16v s) {
+    u16 r(s);
+    for (auto& c : r)
+      if (c == u'.') c = GetParam();
+    return r;
+  }
+
+ private:
+  std::unique_ptr<TFormatSettingsScope> FScope;
+};
+
+struct AmountCase {
+  const char16_t* text;
+  bool ok;
+  double value;  // 0 when not an amount
+};
+
+void ExpectAmount(const AmountCase& c, bool strict) {
+  double v = 12345;
+  EXPECT_EQ(TAmountHelper::TryConvertAmount(c.text, v, strict), c.ok) << Utf16ToUtf8(c.text);
+  EXPECT_DOUBLE_EQ(v, c.value) << Utf16ToUtf8(c.text);
+}
+
+TEST_P(AmountTest, ReadsWrittenForms) {
+  const AmountCase cases[] = {
+      {u"$1,234.56", true, 1234.56},
+      {u"1.234,56", true, 1234.56},
+      {u"1.234.567,89", true, 1234567.89},
+      {u"1 234,56", true, 1234.56},
+      {u"1'234.56", true, 1234.56},
+      {u"1,234", true, 1234},           // a comma followed by three digits groups thousands
+      {u"1,234,567", true, 1234567},
+      {u"12,5", true, 12.5},
+      {u"12,50", true, 12.5},
+      {u"12,5000", true, 12.5},
+      {u"(100.00)", true, -100},
+      {u"-$100.00", true, -100},
+      {u"$-100.00", true, -100},
+      {u"100.00-", true, -100},
+      {u"\u00A3(45.10)", true, -45.1},
+      {u"\u20AC1.234,56", true, 1234.56},
+      {u"\u00E2\u201A\u00AC12.50", true, 12.5},  // a euro sign read through the wrong code page
+      {u"USD 12.50", true, 12.5},
+      {u"1\u00A0234.50", true, 1234.5},
+      {u"+42", true, 42},
+      {u"0", true, 0},
+      {u"-1000000000000", true, -1000000000000.0},
+      {u"999999999999.99", true, 999999999999.99},
+      {u"1000000000000", false, 0},  // above the bound
+      {u"12.31.20", false, 0},       // a date
+      {u"1.5E3", false, 0},
+      {u"", false, 0},
+      {u".", false, 0},
+      {u"-", false, 0},
+  };
+  for (const AmountCase& c : cases) {
+    ExpectAmount(c, false);
+    ExpectAmount(c, true);
+  }
+}
+
+TEST_P(AmountTest, DebitAndCreditMarkers) {
+  const AmountCase cases[] = {
+      {u"100.00 DR", true, -100}, {u"100.00 CR", true, -100}, {u"100.00CR", true, -100},
+      {u"100.00 D", true, -100},  {u"100.00D", true, -100},   {u"100 OD", true, -100},
+      {u"100.00 DB", true, -100}, {u"100.00 C", true, 100},   {u"KT 100", true, 100},
+  };
+  for (const AmountCase& c : cases) {
+    ExpectAmount(c, false);
+    ExpectAmount(c, true);
+  }
+}
+
+TEST_P(AmountTest, StrictKeepsStrayCharacters) {
+  ExpectAmount({u"12.50 ABC", false, 0}, true);
+  ExpectAmount({u"12.50 ABC", true, 12.5}, false);
+  ExpectAmount({u"Total: 99.95 !", true, 99.95}, false);
+  ExpectAmount({u"Total: 99.95 !", false, 0}, true);
+}
+
+TEST_P(AmountTest, TextLongerThan120CharactersIsNoAmount) {
+  const u16 padded120 = u16(114, u' ') + u"100.00";
+  ASSERT_EQ(padded120.size(), 120u);
+  ExpectAmount({padded120.c_str(), true, 100}, false);
+  const u16 padded121 = u" " + padded120;
+  ExpectAmount({padded121.c_str(), false, 0}, false);
+  EXPECT_EQ(TAmountHelper::ConvertAmount(padded121), 0);
+}
+
+TEST_P(AmountTest, ConvenienceForms) {
+  EXPECT_DOUBLE_EQ(TAmountHelper::ConvertAmount(u"(1,234.50)"), -1234.5);
+  EXPECT_EQ(TAmountHelper::ConvertAmount(u"abc"), 0);
+  EXPECT_TRUE(TAmountHelper::isThisAmount(u"USD 12.50"));
+  EXPECT_FALSE(TAmountHelper::isThisAmount(u"12.50 ABC"));
+  EXPECT_FALSE(TAmountHelper::isThisAmount(u""));
+}
+
+TEST_P(AmountTest, ExponentFormOfLongNumbers) {
+  EXPECT_TRUE(TAmountHelper::isThisEAmount(Local(u"4.5E+15")));
+  EXPECT_TRUE(TAmountHelper::isThisEAmount(Local(u"4.5e15")));
+  EXPECT_FALSE(TAmountHelper::isThisEAmount(Local(u"1.5E3")));
+  EXPECT_FALSE(TAmountHelper::isThisEAmount(u"4500000000000000"));  // no exponent
+  EXPECT_FALSE(TAmountHelper::isThisEAmount(u"EUR"));
+}
+
+TEST_P(AmountTest, ForcedDecimalMarkReplacesTheGuess) {
+  TAmountHelper::ForcedDecimalMark() = u",";
+  ExpectAmount({u"1.234", true, 1234}, false);
+  ExpectAmount({u"1.234.567", true, 1234567}, false);
+  ExpectAmount({u"12,5", true, 12.5}, false);
+  TAmountHelper::ForcedDecimalMark() = u".";
+  ExpectAmount({u"1,2", true, 12}, false);
+  ExpectAmount({u"1,234.5", true, 1234.5}, false);
+}
+
+TEST_P(AmountTest, CleanupNormalisesMarkers) {
+  EXPECT_EQ(TAmountHelper::AmountCleanup(u" (1.234,56) "), u"-1234.56");
+  EXPECT_EQ(TAmountHelper::AmountCleanup(u"100.00 dr"), u"100.00-");
+  EXPECT_EQ(TAmountHelper::AmountCleanup(u"100.00D"), u"-100.00");
+  EXPECT_EQ(TAmountHelper::AmountCleanup(u"GBP 5.00 CR"), u" 5.00-");
+}
+
+INSTANTIATE_TEST_SUITE_P(DecimalSeparator, AmountTest, ::testing::Values(u'.', u','),
+                         [](const auto& info) { return info.param == u',' ? "Comma" : "Dot"; });
+
+}  // namespace
+}  // namespace moravex

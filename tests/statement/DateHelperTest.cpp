@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/DateTime.h"
+#include "platform/FormatSettings.h"
+#include "statement/DateHelper.h"
+
+namespace moravex {
+namespace {
+
+// Records of two kinds of user: decimal point with month-first dates, and decimal comma
+// with day-first dates separated by dots.
+TFormatSettings UsRecord() {
+  TFormatSettings fs = TFormatSettings::Invariant();
+  fs.DecimalSeparator = u'.';
+  fs.ThousandSeparator = u',';
+  fs.DateSeparator = u'/';
+  fs.ShortDateFormat = u"M/d/yyyy";
+  fs.ShortMonthNames = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                        u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+  fs.LongMonthNames = {u"January", u"February", u"March",     u"April",   u"May",      u"June",
+                       u"July",    u"August",   u"September", u"October", u"November", u"December"};
+  return fs;
+}
+
+TFormatSettings GermanRecord() {
+  TFormatSettings fs = TFormatSettings::Invariant();
+  fs.DecimalSeparator = u',';
+  fs.ThousandSeparator = u'.';
+  fs.DateSeparator = u'.';
+  fs.ListSeparator = u';';
+  fs.ShortDateFormat = u"dd.MM.yyyy";
+  fs.ShortMonthNames = {u"Jan.", u"Feb.", u"M\u00E4rz", u"Apr.", u"Mai",  u"Juni",
+                        u"Juli", u"Aug.", u"Sept.",     u"Okt.", u"Nov.", u"Dez."};
+  fs.LongMonthNames = {u"Januar", u"Februar",   u"M\u00E4rz", u"April",    u"Mai",      u"Juni",
+                       u"Juli",   u"August",    u"September", u"Oktober",  u"November", u"Dezember"};
+  return fs;
+}
+
+enum class Locale { Us, German };
+
+std::string LocaleName(const ::testing::TestParamInfo<Locale>& info) {
+  return info.param == Locale::Us ? "Us" : "German";
+}
+
+// Today is 15 March 2026 for every test: the two-digit-year window ends at 2056.
+class DateHelperTest : public ::testing::TestWithParam<Locale> {
+ protected:
+  void SetUp() override {
+    FScope = std::make_unique<TFormatSettingsScope>(GetParam() == Locale::Us ? UsRecord()
+                                                                             : GermanRecord());
+    SetFixedClock(TFixedClock{EncodeDate(2026, 3, 15) + 0.4, 0});
+    TDateHelper::Reset();
+  }
+  void TearDown() override {
+    SetFixedClock(std::nullopt);
+    FScope.reset();
+    TDateHelper::Reset();
+  }
+
+ private:
+  std::unique_ptr<TFormatSettingsScope> FScope;
+};
+
+struct DateCase {
+  const char* text;  // UTF-8
+  const char16_t* order;
+  int yearToUse;
+  int y, m, d;            // y == 0: not a date
+  const char16_t* proves;  // order recorded as confirmed, nullptr: none
+};
+
+const DateCase kDateCases[] = {
+    // Order learning: a day above 12 proves the order that read it.
+    {"12/31/2020", u"m/d/y", 0, 2020, 12, 31, u"m/d/y"},
+    {"31/12/2020", u"m/d/y", 0, 2020, 12, 31, u"d/m/y"},
+    {"03/04/2020", u"d/m/y", 0, 2020, 4, 3, nullptr},
+    {"03/04/2020", u"m/d/y", 0, 2020, 3, 4, nullptr},
+    {"31.12.2020", u"m/d/y", 0, 2020, 12, 31, u"d/m/y"},
+    {"2020-12-31T10:30:00", u"m/d/y", 0, 2020, 12, 31, u"y/m/d"},
+    {"2020.12.31", u"d/m/y", 0, 2020, 12, 31, u"y/m/d"},
+    {"20201231", u"m/d/y", 0, 2020, 12, 31, u"y/m/d"},
+    {"123120", u"m/d/y", 0, 2020, 12, 31, nullptr},  // all digits: never proves
+    {"12/31/24", u"m/d/y", 0, 2024, 12, 31, u"m/d/y"},  // recent two-digit year proves
+    {"12/31/20", u"m/d/y", 0, 2020, 12, 31, nullptr},   // older one does not
+    // A month given by name reads in every order and never proves one.
+    {"December 31, 2020", u"m/d/y", 0, 2020, 12, 31, nullptr},
+    {"December 31, 2020", u"d/m/y", 0, 2020, 12, 31, nullptr},
+    {"December 31, 2020", u"y/m/d", 0, 2020, 12, 31, nullptr},
+    {"Dec. 31, 2020", u"m/d/y", 0, 2020, 12, 31, nullptr},
+    {"15-Jan-21", u"m/d/y", 0, 2021, 1, 15, nullptr},
+    {"15DEC2020", u"m/d/y", 0, 2020, 12, 15, nullptr},
+    {"Jan 15 2021", u"d/m/y", 0, 2021, 1, 15, nullptr},
+    {"1st Jan 2021", u"m/d/y", 0, 2021, 1, 1, nullptr},
+    {"15 janvier 2021", u"m/d/y", 0, 2021, 1, 15, nullptr},
+    {"3 f\xC3\xA9vrier 2021", u"m/d/y", 0, 2021, 2, 3, nullptr},
+    {"1. M\xC3\xA4rz 2021", u"d/m/y", 0, 2021, 3, 1, nullptr},
+    {"15 de enero", u"d/m/y", 0, 2026, 1, 15, nullptr},
+    {"Jan5/Jan10", u"m/d/y", 0, 2026, 1, 5, nullptr},  // a range within one month
+    // Times, zones and weekdays around the date.
+    {"12/31/2020 10:30 AM EST", u"m/d/y", 0, 2020, 12, 31, u"m/d/y"},
+    {"2020/12/31 (UTC-05:00) Eastern", u"m/d/y", 0, 2020, 12, 31, u"y/m/d"},
+    {"Thursday 12/31/2020", u"m/d/y", 0, 2020, 12, 31, u"m/d/y"},
+    {"9:30 12/31/2020", u"m/d/y", 0, 0, 0, 0, nullptr},
+    // Dates without a year.
+    {"12/31", u"m/d/y", 0, 2026, 12, 31, u"m/d/y"},
+    {"12/31", u"m/d/y", 2019, 2019, 12, 31, u"m/d/y"},
+    {"12/31", u"m/d/y", -1, 0, 0, 0, nullptr},
+    // The two-digit-year window with the current year 2026.
+    {"12/31/49", u"m/d/y", 0, 2049, 12, 31, nullptr},
+    {"12/31/55", u"m/d/y", 0, 1955, 12, 31, nullptr},
+    {"12/31/56", u"m/d/y", 0, 0, 0, 0, nullptr},
+    {"12/31/69", u"d/m/y", 0, 0, 0, 0, nullptr},
+    {"12/31/70", u"m/d/y", 0, 1970, 12, 31, nullptr},
+    {"12/31/10000", u"m/d/y", 0, 0, 0, 0, nullptr},
+    // 29 February of a common year stays in February.
+    {"02/29/2021", u"m/d/y", 0, 2021, 2, 28, u"m/d/y"},
+    {"02/29/2024", u"m/d/y", 0, 2024, 2, 29, u"m/d/y"},
+    {"02/30/2021", u"m/d/y", 0, 0, 0, 0, nullptr},
+    // Not dates.
+    {"Opening Balance 12/31/2020", u"m/d/y", 0, 0, 0, 0, nullptr},
+    {"$12.31", u"m/d/y", 0, 0, 0, 0, nullptr},
+    {"+12/31/2020", u"m/d/y", 0, 0, 0, 0, nullptr},
+    {"00/00/0000", u"m/d/y", 0, 0, 0, 0, nullptr},
+    {"no date here", u"m/d/y", 0, 0, 0, 0, nullptr},
+    {"13/13/2020", u"m/d/y", 0, 0, 0, 0, nullptr},
+    {"", u"m/d/y", 0, 0, 0, 0, nullptr},
+};
+
+class DateHelperConvertTest : public DateHelperTest {};
+
+TEST_P(DateHelperConvertTest, TableOfShapes) {
+  for (const DateCase& c : kDateCases) {
+    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(Utf16ToUtf8(c.order));
+    // A marker that no order equals shows whether the call recorded one.
+    TDateHelper::SetConfirmedDateFormat(u"none");
+    TDate date = -1;
+    const bool ok = TDateHelper::ConvertDate(U(c.text), date, c.order, c.yearToUse);
+    if (c.y == 0) {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(date, 0);
+    } else {
+      ASSERT_TRUE(ok);
+      int y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0, ms = 0;
+      DecodeDate(date, y, m, d);
+      DecodeTime(date, hh, mm, ss, ms);
+      EXPECT_EQ(y, c.y);
+      EXPECT_EQ(m, c.m);
+      EXPECT_EQ(d, c.d);
+      EXPECT_EQ(hh * 60 + mm, 13 * 60);
+    }
+    EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), c.proves ? u16(c.proves) : u16(u"none"));
+  }
+}
+
+// The order a day above 12 proved makes the caller re-read the file in that order.
+TEST_P(DateHelperConvertTest, ProvenOrderAsksForRescan) {
+  TDateHelper::SetPreferredDateFormat(u"M/d/yyyy");
+  EXPECT_FALSE(TDateHelper::RescanNeeded());
+  TDate date = 0;
+  ASSERT_TRUE(TDateHelper::ConvertDate(u"03/04/2020", date, u"m/d/y", 0));
+  EXPECT_FALSE(TDateHelper::RescanNeeded());
+  ASSERT_TRUE(TDateHelper::ConvertDate(u"31/12/2020", date, u"m/d/y", 0));
+  EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), u"d/m/y");
+  EXPECT_TRUE(TDateHelper::RescanNeeded());
+
+  TDateHelper::SetConfirmedAsPreferredDateFormat();
+  EXPECT_FALSE(TDateHelper::RescanNeeded());
+  EXPECT_EQ(TDateHelper::GetCurrentDateFormat(), u"d/m/y");
+  ASSERT_TRUE(TDateHelper::ConvertDate(u"03/04/2020", date, 0));
+  int y = 0, m = 0, d = 0;
+  DecodeDate(date, y, m, d);
+  EXPECT_EQ(m, 4);
+  EXPECT_EQ(d, 3);
+}
+
+TEST_P(DateHelperConvertTest, DotSeparatesOnlyWhileAllowed) {
+  TDate date = 0;
+  TDateHelper::ConsiderDotAsSeparator(false);
+  EXPECT_FALSE(TDateHelper::ConvertDate(u"12.31.2020", date, u"m/d/y", 0));
+  EXPECT_FALSE(TDateHelper::ConvertDate(u"31.12.2020", date, u"d/m/y", 0));
+  EXPECT_EQ(date, 0);
+  // A month abbreviation before the dot makes the dots separators all the same.
+  ASSERT_TRUE(TDateHelper::ConvertDate(u"Dec.31.2020", date, u"m/d/y", 0));
+  EXPECT_EQ(YearOf(date), 2020);
+  TDateHelper::ConsiderDotAsSeparator(true);
+  ASSERT_TRUE(TDateHelper::ConvertDate(u"12.31.2020", date, u"m/d/y", 0));
+  int y = 0, m = 0, d = 0;
+  DecodeDate(date, y, m, d);
+  EXPECT_EQ(y * 10000 + m * 100 + d, 20201231);
+}
+
+TEST_P(DateHelperConvertTest, DefaultYearFillsMissingYear) {
+  TDate date = 0;
+  TDateHelper::DefaultYear = 2019;
+  ASSERT_TRUE(TDateHelper::ConvertDate(u"Jan 15", date, u"m/d/y", 0));
+  EXPECT_EQ(YearOf(date), 2019);
+  EXPECT_TRUE(TDateHelper::IsDate(u"15 Jan"));
+  TDateHelper::DefaultYear = 0;  // no year known: a date without one is not a date
+  EXPECT_FALSE(TDateHelper::IsDate(u"15 Jan"));
+}
+
+// Nothing may crash or read out of bounds, whatever the text; a refusal leaves 0.
+TEST_P(DateHelperConvertTest, MalformedTextIsRefusedSafely) {
+  const u16 texts[] = {
+      u":",        u"::::",          u"1:2:3",        u"12:34:5",      u"ab:cd:ef",
+      u"T:",       u"/",             u"////",         u".",            u"1.",
+      u" . ",      u"(UTC",          u" (UTC",        u"'''",          u"Jan/Jan/Jan",
+      u"JAN5/JAN", u"\xD83D",        u"1\xDE00" u"2", u"\xD83D\xDE00" u"12/31/2020",
+      u"1.\xD83D\xDE00" u"5",        u"99999999999/1/1", u"1/1/-5",    u"-1/-1/-1",
+      u"0x1/0x1/0x7E4", u"  ",       u"\u00A0\u00A0", u"12/31/2020 BALANCE",
+      u16(5000, u'1'), u16(3000, u' ') + u"1", u16(2000, u'/') + u"1",
+  };
+  for (const u16& t : texts) {
+    SCOPED_TRACE(Utf16ToUtf8(t.substr(0, 40)));
+    for (const char16_t* order : {u"m/d/y", u"d/m/y", u"y/m/d", u"", u"q"}) {
+      TDate date = -1;
+      if (!TDateHelper::ConvertDate(t, date, order, 0)) {
+        EXPECT_EQ(date, 0);
+      }
+    }
+    TDate d1 = -1, d2 = -1;
+    if (!TDateHelper::FindDateRange(t, d1, d2)) {
+      EXPECT_EQ(d1, 0);
+      EXPECT_EQ(d2, 0);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, DateHelperConvertTest, ::testing::Values(Locale::Us, Locale::German),
+                         LocaleName);
+
+// ---------------------------------------------------------------------------------------
+
+class DateHelperStateTest : public DateHelperTest {};
+
+TEST_P(DateHelperStateTest, StartsFromTheLocaleAndClock) {
+  const bool us = GetParam() == Locale::Us;
+  EXPECT_EQ(TDateHelper::PreferredDateFormat(), us ? u"m/d/y" : u"d/m/y");
+  EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), TDateHelper::PreferredDateFormat());
+  EXPECT_EQ(TDateHelper::CurrentYear(), 2026);
+  EXPECT_EQ(TDateHelper::DefaultYear, 2026);
+  EXPECT_TRUE(TDateHelper::IsDotConsideredAsSeparator());
+  EXPECT_FALSE(TDateHelper::RescanNeeded());
+
+  // A year-first locale starts month-first.
+  TFormatSettings fs = GermanRecord();
+  fs.ShortDateFormat = u"yyyy-MM-dd";
+  TFormatSettingsScope iso(fs);
+  TDateHelper::Reset();
+  EXPECT_EQ(TDateHelper::PreferredDateFormat(), u"m/d/y");
+}
+
+TEST_P(DateHelperStateTest, SeparatorsFollowLocaleAndDotFlag) {
+  const bool us = GetParam() == Locale::Us;
+  using List = std::vector<u16>;
+  const List withDot = us ? List{u"/", u"-", u".", u"'"} : List{u".", u"/", u"-", u"'"};
+  EXPECT_EQ(TDateHelper::GetDateSeparators().Items(), withDot);
+  TDateHelper::ConsiderDotAsSeparator(false);
+  // The locale's own separator stays even when it is the dot.
+  const List withoutDot = us ? List{u"/", u"-", u"'"} : List{u".", u"/", u"-", u"'"};
+  EXPECT_EQ(TDateHelper::GetDateSeparators().Items(), withoutDot);
+}
+
+TEST_P(DateHelperStateTest, OrderIndexesAndNames) {
+  struct {
+    const char16_t* arg;
+    int index;
+  } const indexes[] = {{u"m/d/y", 0}, {u"D/M/Y", 1}, {u"yyyy-MM-dd", 2}, {u"Q", -1}, {u" d", -1}};
+  for (const auto& c : indexes) EXPECT_EQ(TDateHelper::GetDateFormatIndex(c.arg), c.index) << Utf16ToUtf8(c.arg);
+  EXPECT_EQ(TDateHelper::GetDateFormatIndex(u""), GetParam() == Locale::Us ? 0 : 1);
+
+  EXPECT_EQ(TDateHelper::GetDateFormatByIndex(-3), u"m/d/y");
+  EXPECT_EQ(TDateHelper::GetDateFormatByIndex(2), u"y/m/d");
+  EXPECT_EQ(TDateHelper::GetDateFormatByIndex(3), u"");
+  TStringList other({u"a", u"b"});
+  EXPECT_EQ(TDateHelper::GetDateFormatByIndex(1, &other), u"b");
+
+  TDateHelper::SetPreferredDateFormat(u"dd.MM.yyyy");
+  EXPECT_EQ(TDateHelper::PreferredDateFormat(), u"d/m/y");
+  EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), u"d/m/y");
+  TDateHelper::SetPreferredDateFormat(u"nonsense");
+  EXPECT_EQ(TDateHelper::PreferredDateFormat(), u"m/d/y");
+}
+
+TEST_P(DateHelperStateTest, NormalizeDateFormatQuotesLiterals) {
+  EXPECT_EQ(TDateHelper::NormalizeDateFormat(u"MM/DD/YYYY"), u"MM\"/\"DD\"/\"YYYY");
+  EXPECT_EQ(TDateHelper::NormalizeDateFormat(u"dd.MM.yyyy"), u"dd\".\"MM\".\"yyyy");
+  EXPECT_EQ(TDateHelper::NormalizeDateFormat(u"d\"x\"m"), u"d\"x\"m");
+  EXPECT_EQ(TDateHelper::NormalizeDateFormat(u""), u"");
+}
+
+TEST_P(DateHelperStateTest, MonthNames) {
+  const bool us = GetParam() == Locale::Us;
+  struct {
+    const char* text;
+    int us, german;
+  } const cases[] = {
+      {"SEPT", 9, 9},   {"MA", 0, 0},        {"mar", 3, 3},      {"dic", 12, 12},
+      {"Okt", 0, 10},   {"Dez", 0, 12},      {" june ", 6, 6},   {"agosto", 8, 8},
+      {"f\xC5\xBDvr", 2, 2}, {"Januarx", 0, 0}, {"", 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TDateHelper::LocateMonth(U(c.text)), us ? c.us : c.german) << c.text;
+    EXPECT_EQ(TDateHelper::HasMonth(U(c.text)), (us ? c.us : c.german) > 0) << c.text;
+  }
+
+  EXPECT_EQ(TDateHelper::MonthToEnglish(u"15 Januar 2021"), u"15 January 2021");
+  EXPECT_EQ(TDateHelper::MonthToEnglish(u"15 January 2021"), u"15 January 2021");
+  EXPECT_EQ(TDateHelper::MonthToEnglish(u"1 FEBRUARY"), u"1 FEBRUARY");
+  EXPECT_EQ(TDateHelper::MonthToEnglish(U("3 d\xC3\xA9" "cembre")), u"3 December");
+}
+
+// A German statement writes its month names in German.
+TEST_P(DateHelperStateTest, LocaleMonthNameInDate) {
+  TDate date = 0;
+  const bool ok = TDateHelper::ConvertDate(u"15 Okt 2021", date, u"d/m/y", 0);
+  if (GetParam() == Locale::Us) {
+    EXPECT_FALSE(ok);
+  } else {
+    ASSERT_TRUE(ok);
+    int y = 0, m = 0, d = 0;
+    DecodeDate(date, y, m, d);
+    EXPECT_EQ(y * 10000 + m * 100 + d, 20211015);
+  }
+}
+
+TEST_P(DateHelperStateTest, FindDateInFreeText) {
+  struct {
+    const char16_t* text;
+    int ymd;  // 0: none
+  } const cases[] = {
+      {u"Statement period ending 12/31/2020", 20201231},
+      {u"Closing date Dec 31, 2020", 20201231},
+      {u"Fecha dic 31 2020", 20201231},
+      {u"Ending 12/31", 0},  // a date without a year is not enough here
+      {u"nothing here", 0},
+      {u"", 0},
+  };
+  for (const auto& c : cases) {
+    TDate date = -1;
+    const bool ok = TDateHelper::FindDate(c.text, date);
+    EXPECT_EQ(ok, c.ymd != 0) << Utf16ToUtf8(c.text);
+    if (ok) {
+      int y = 0, m = 0, d = 0;
+      DecodeDate(date, y, m, d);
+      EXPECT_EQ(y * 10000 + m * 100 + d, c.ymd) << Utf16ToUtf8(c.text);
+    } else {
+      EXPECT_EQ(date, 0);
+    }
+  }
+}
+
+TEST_P(DateHelperStateTest, FindDateRange) {
+  TDateHelper::SetPreferredDateFormat(u"m/d/y");
+  struct {
+    const char16_t* text;
+    int from, to;  // 0/0: no range
+  } const cases[] = {
+      {u"From 12/01/2020 to 12/31/2020", 20201201, 20201231},
+      {u"12/01/2020 - 12/31/2020", 20201201, 20201231},
+      {u"12/01/2020 thru 12/31/2020", 20201201, 20201231},
+      {u"Period to 12/31/2020", 20201231, 20201231},  // "to" needs one date only
+      {u"12/01/2020 - later", 0, 0},                   // "-" needs both
+      {u"nothing", 0, 0},
+  };
+  auto ymd = [](TDate v) {
+    int y = 0, m = 0, d = 0;
+    DecodeDate(v, y, m, d);
+    return y * 10000 + m * 100 + d;
+  };
+  for (const auto& c : cases) {
+    TDate d1 = -1, d2 = -1;
+    const bool ok = TDateHelper::FindDateRange(c.text, d1, d2);
+    EXPECT_EQ(ok, c.from != 0) << Utf16ToUtf8(c.text);
+    if (ok) {
+      EXPECT_EQ(ymd(d1), c.from) << Utf16ToUtf8(c.text);
+      EXPECT_EQ(ymd(d2), c.to) << Utf16ToUtf8(c.text);
+    } else {
+      EXPECT_EQ(d1, 0) << Utf16ToUtf8(c.text);
+      EXPECT_EQ(d2, 0) << Utf16ToUtf8(c.text);
+    }
+  }
+}
+
+TEST_P(DateHelperStateTest, TwoDatesTogether) {
+  u16 d1 = u"x", d2 = u"x";
+  ASSERT_TRUE(TDateHelper::TwoDatesTogether(u"15 Jan 20 Feb", d1, d2));
+  EXPECT_EQ(d1, u"15 Jan");
+  EXPECT_EQ(d2, u"20 Feb");
+  EXPECT_FALSE(TDateHelper::TwoDatesTogether(u"Jan 15 Feb 20", d1, d2));
+  EXPECT_FALSE(TDateHelper::TwoDatesTogether(u"15 Jan 20", d1, d2));
+  EXPECT_FALSE(TDateHelper::TwoDatesTogether(u"15 Jan 20 Xyz", d1, d2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, DateHelperStateTest, ::testing::Values(Locale::Us, Locale::German),
+                         LocaleName);
+
+}  // namespace
+}  // namespace moravex

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "statement/MatchHelper.h"
+#include "statement/utils_cmd.h"
+
+namespace moravex {
+namespace {
+
+constexpr char16_t kDateTitles[] = u"\"DATE\",\"DATUM\",\"FECHA\"";
+
+enum class Mode { Exact, StartsWith, Contains };
+
+struct MatchCase {
+  const char* name;
+  const char16_t* value;
+  const char16_t* phrases;
+  Mode mode;
+  const char16_t* extra;
+  bool expected;
+};
+
+class MatchTest : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(MatchTest, Hits) {
+  const MatchCase& c = GetParam();
+  EXPECT_EQ(TMatchHelper::Match(c.value, c.phrases, c.mode == Mode::Exact, c.mode == Mode::StartsWith,
+                                c.extra),
+            c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MatchTest,
+    ::testing::Values(
+        MatchCase{"ColonGoesBeforeExactTest", u"Date:", kDateTitles, Mode::Exact, u"", true},
+        MatchCase{"ContainsFindsInnerWord", u"Posting Date", kDateTitles, Mode::Contains, u"", true},
+        MatchCase{"StartsWithNeedsFirstCharacter", u"Posting Date", kDateTitles, Mode::StartsWith, u"", false},
+        MatchCase{"StartsWithAtFront", u"Datum Buchung", kDateTitles, Mode::StartsWith, u"", true},
+        MatchCase{"ExactRejectsLongerText", u"Posting Date", kDateTitles, Mode::Exact, u"", false},
+        MatchCase{"DotAndBlankGoFromValue", u"Trans. Date", u"TRANSDATE", Mode::Exact, u"", true},
+        MatchCase{"BlankGoesFromPhrase", u"Trans. Date", u"\"TRANS DATE\"", Mode::Exact, u"", true},
+        MatchCase{"PhraseListIsUpperCased", u"DATE", u"\"date\"", Mode::Exact, u"", true},
+        MatchCase{"PaymentSIsNotPayments", u"Payment (s)", u"PAYMENTS", Mode::Exact, u"", false},
+        MatchCase{"PaymentSKeepsItsMark", u"Payment (s)", u"PAYMENT_S", Mode::Exact, u"", true},
+        MatchCase{"ShortTextKeepsPlainForm", u"Pmt s", u"PMTS", Mode::Exact, u"", true},
+        MatchCase{"EmptyTextContainsNothing", u"", kDateTitles, Mode::Contains, u"", false},
+        MatchCase{"PunctuationOnlyContainsNothing", u"(-/.)", kDateTitles, Mode::Contains, u"", false},
+        MatchCase{"EmptyTextStartsWithNothing", u"", kDateTitles, Mode::StartsWith, u"", false},
+        // The removed characters are not removed from phrases, so such a phrase never hits.
+        MatchCase{"PhraseWithRemovedCharacterNeverHits", u"A-B", u"\"A-B\"", Mode::Contains, u"", false},
+        MatchCase{"QuotedPhraseKeepsComma", u"Debt,Loan", u"\"DEBT,LOAN\",\"X\"", Mode::Exact, u"", true},
+        MatchCase{"CurrencySignsIgnored", u"Amount (\u20AC)", u"AMOUNT", Mode::Exact, u"", true},
+        MatchCase{"ExtraPhraseHits", u"Valuta", kDateTitles, Mode::Exact, u"valuta", true},
+        // The extra phrase keeps its blanks, so it cannot equal a normalised text.
+        MatchCase{"ExtraPhraseKeepsBlanks", u"Val uta", kDateTitles, Mode::Exact, u"VAL UTA", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MatchExtraPhraseTest, NotKeptInTheCachedPhraseList) {
+  ASSERT_TRUE(TMatchHelper::Match(u"Valuta", kDateTitles, true, false, u"VALUTA"));
+  EXPECT_FALSE(TMatchHelper::Match(u"Valuta", kDateTitles, true, false));
+  EXPECT_TRUE(TMatchHelper::Match(u"Fecha", kDateTitles, true, false, u"FECHA"));
+}
+
+TEST(MatchListTest, ClaimsOneTitlePerCallAndSkipsNumberedDuplicates) {
+  const TStringList titles({u"Date", u"Amount", u"Amount #2"});
+  TStringList claimed;
+  EXPECT_EQ(TMatchHelper::MatchList(titles, u"AMOUNT", true, false, u"", &claimed, u"", false, false), 1);
+  EXPECT_EQ(claimed.Items(), std::vector<u16>{u"AMOUNT"});
+  EXPECT_EQ(TMatchHelper::MatchList(titles, u"AMOUNT", true, false, u"", &claimed, u"", false, false), 2);
+  EXPECT_EQ(claimed.Items(), (std::vector<u16>{u"AMOUNT", u"AMOUNT #2"}));
+  EXPECT_EQ(TMatchHelper::MatchList(titles, u"AMOUNT", true, false, u"", &claimed, u"", false, false), -1);
+  EXPECT_EQ(claimed.Count(), 2);
+}
+
+TEST(MatchListTest, DryCallLeavesExclusionListAlone) {
+  const TStringList titles({u"Date", u"Amount"});
+  TStringList claimed;
+  EXPECT_EQ(TMatchHelper::MatchList(titles, u"AMOUNT", true, false, u"", &claimed, u"", false, true), 1);
+  EXPECT_EQ(TMatchHelper::MatchList(titles, u"AMOUNT", true, false, u"", &claimed, u"", false, true), 1);
+  EXPECT_TRUE(claimed.Empty());
+  EXPECT_EQ(TMatchHelper::MatchList(titles, u"AMOUNT", true, false, u"", nullptr, u"", false, false), 1);
+}
+
+TEST(MatchListTest, NonNumericSuffixIsTestedAsWritten) {
+  const TStringList titles({u"Amount #X"});
+  EXPECT_EQ(TMatchHelper::MatchList(titles, u"AMOUNT", true, false, u"", nullptr, u"", false, false), -1);
+  EXPECT_EQ(TMatchHelper::MatchList(titles, u"AMOUNT", false, true, u"", nullptr, u"", false, false), 0);
+}
+
+TEST(MatchListTest, NegativeListDisqualifies) {
+  const TStringList titles({u"Balance Amount", u"Amount Balance", u"Amount"});
+  // Contains mode: both titles with BALANCE are out.
+  EXPECT_EQ(TMatchHelper::MatchList(titles, u"AMOUNT", false, false, u"", nullptr, u"BALANCE", false, false), 2);
+  // Begins-with mode: only the title that starts with BALANCE is out.
+  EXPECT_EQ(TMatchHelper::MatchList(titles, u"AMOUNT", false, false, u"", nullptr, u"BALANCE", true, false), 1);
+}
+
+TEST(UtilsCmdTest, FNV1aHashOfUtf8Bytes) {
+  const std::pair<u16, u16> cases[] = {
+      {u"", u"2166136261"},
+      {u"a", u"3826002220"},
+      {u"\u00E9", u"513665217"},                  // two UTF-8 bytes
+      {u"Z\u00FCrich \u20AC5", u"2247168335"},
+      {u"\U0001F600", u"866293256"},              // a surrogate pair hashes as one character
+  };
+  for (const auto& [text, hash] : cases) EXPECT_EQ(FNV1aHash(text), hash) << Utf16ToUtf8(text);
+}
+
+TEST(UtilsCmdTest, FixSpaceTurnsNoBreakSpacesIntoSpaces) {
+  EXPECT_EQ(FixSpace(u"1\u00A0234,56"), u"1 234,56");
+  // A UTF-8 no-break space read as windows-1252 is one space, not "A-circumflex space".
+  EXPECT_EQ(FixSpace(u"1\u00C2\u00A0234"), u"1 234");
+  // U+C2A0 is a Hangul syllable; Korean text keeps it.
+  EXPECT_EQ(FixSpace(u"\uC2A0\uB9C8"), u"\uC2A0\uB9C8");
+}
+
+TEST(UtilsCmdTest, Join) {
+  const TStringList abc({u"a", u"b", u"c"});
+  EXPECT_EQ(join(u", ", abc), u"a, b, c");
+  EXPECT_EQ(join(u", ", TStringList()), u"");
+  EXPECT_EQ(join(u"|", abc, [](const u16& s) { return s + s; }), u"aa|bb|cc");
+}
+
+}  // namespace
+}  // namespace moravex
