@@ -4,18 +4,13 @@
 
 #include <cmath>
 #include <limits>
+#include "TestSettings.h"
 
 namespace moravex {
 namespace {
 
-TFormatSettings DotSettings() { return TFormatSettings::Invariant(); }
-
-TFormatSettings CommaSettings() {
-  TFormatSettings fs = TFormatSettings::Invariant();
-  fs.DecimalSeparator = u',';
-  fs.ThousandSeparator = u'.';
-  return fs;
-}
+using testing::GermanSettings;
+using testing::UsSettings;
 
 TEST(NumberTextTest, IntegerParse) {
   struct Case {
@@ -110,18 +105,18 @@ TEST(NumberTextTest, FloatParseFollowsTheSettingsDecimalSeparator) {
   };
   for (const auto& c : cases) {
     double v = -999;
-    EXPECT_EQ(TryStrToFloat(c.text, v, DotSettings()), c.dotOk) << Utf16ToUtf8(c.text);
+    EXPECT_EQ(TryStrToFloat(c.text, v, UsSettings()), c.dotOk) << Utf16ToUtf8(c.text);
     if (c.dotOk) {
       EXPECT_DOUBLE_EQ(v, c.dotValue) << Utf16ToUtf8(c.text);
     }
     v = -999;
-    EXPECT_EQ(TryStrToFloat(c.text, v, CommaSettings()), c.commaOk) << Utf16ToUtf8(c.text);
+    EXPECT_EQ(TryStrToFloat(c.text, v, GermanSettings()), c.commaOk) << Utf16ToUtf8(c.text);
     if (c.commaOk) {
       EXPECT_DOUBLE_EQ(v, c.commaValue) << Utf16ToUtf8(c.text);
     }
   }
   // The short form reads the process-wide settings.
-  TFormatSettingsScope scope(CommaSettings());
+  TFormatSettingsScope scope(GermanSettings());
   double v = 0;
   EXPECT_TRUE(TryStrToFloat(u"12,5", v));
   EXPECT_EQ(v, 12.5);
@@ -164,9 +159,9 @@ TEST(NumberTextTest, FormatFloatPictures) {
       {u"0.00", nan, u"NAN", u"NAN"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FormatFloat(c.picture, c.value, DotSettings()), c.dot)
+    EXPECT_EQ(FormatFloat(c.picture, c.value, UsSettings()), c.dot)
         << Utf16ToUtf8(c.picture) << " " << c.value;
-    EXPECT_EQ(FormatFloat(c.picture, c.value, CommaSettings()), c.comma)
+    EXPECT_EQ(FormatFloat(c.picture, c.value, GermanSettings()), c.comma)
         << Utf16ToUtf8(c.picture) << " " << c.value;
   }
 }
@@ -189,13 +184,13 @@ TEST(NumberTextTest, FloatToStrIsShortestRoundTrip) {
       {0.1 + 0.2, u"0.30000000000000004"},
   };
   for (const auto& c : cases) {
-    const u16 text = FloatToStr(c.value, DotSettings());
+    const u16 text = FloatToStr(c.value, UsSettings());
     EXPECT_EQ(text, c.dot) << c.value;
     double back = 0;
-    ASSERT_TRUE(TryStrToFloat(text, back, DotSettings())) << Utf16ToUtf8(text);
+    ASSERT_TRUE(TryStrToFloat(text, back, UsSettings())) << Utf16ToUtf8(text);
     EXPECT_EQ(back, c.value);
   }
-  EXPECT_EQ(FloatToStr(-12.5, CommaSettings()), u"-12,5");
+  EXPECT_EQ(FloatToStr(-12.5, GermanSettings()), u"-12,5");
 }
 
 TEST(NumberTextTest, RoundHalfAway) {

@@ -2,27 +2,20 @@
 
 #include "platform/FormatSettings.h"
 #include "statement/AmountHelper.h"
+#include "TestSettings.h"
 
 namespace moravex {
 namespace {
 
-// The recogniser must read the same values whatever the machine's decimal separator.
-TFormatSettings DotSettings() { return TFormatSettings::Invariant(); }
+using testing::GermanSettings;
+using testing::UsSettings;
 
-TFormatSettings CommaSettings() {
-  TFormatSettings s = TFormatSettings::Invariant();
-  s.DecimalSeparator = u',';
-  s.ThousandSeparator = u'.';
-  s.DateSeparator = u'.';
-  s.ListSeparator = u';';
-  s.ShortDateFormat = u"dd.MM.yyyy";
-  return s;
-}
+// The recogniser must read the same values whatever the machine's decimal separator.
 
 class AmountTest : public ::testing::TestWithParam<char16_t> {
  protected:
   void SetUp() override {
-    FScope = std::make_unique<TFormatSettingsScope>(GetParam() == u',' ? CommaSettings() : DotSettings());
+    FScope = std::make_unique<TFormatSettingsScope>(GetParam() == u',' ? GermanSettings() : UsSettings());
   }
   void TearDown() override { TAmountHelper::ForcedDecimalMark().clear(); }
   // A number text written with the locale's decimal separator.

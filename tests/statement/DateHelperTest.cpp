@@ -8,38 +8,13 @@
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
 #include "statement/DateHelper.h"
+#include "TestSettings.h"
 
 namespace moravex {
 namespace {
 
-// Records of two kinds of user: decimal point with month-first dates, and decimal comma
-// with day-first dates separated by dots.
-TFormatSettings UsRecord() {
-  TFormatSettings fs = TFormatSettings::Invariant();
-  fs.DecimalSeparator = u'.';
-  fs.ThousandSeparator = u',';
-  fs.DateSeparator = u'/';
-  fs.ShortDateFormat = u"M/d/yyyy";
-  fs.ShortMonthNames = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
-                        u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
-  fs.LongMonthNames = {u"January", u"February", u"March",     u"April",   u"May",      u"June",
-                       u"July",    u"August",   u"September", u"October", u"November", u"December"};
-  return fs;
-}
-
-TFormatSettings GermanRecord() {
-  TFormatSettings fs = TFormatSettings::Invariant();
-  fs.DecimalSeparator = u',';
-  fs.ThousandSeparator = u'.';
-  fs.DateSeparator = u'.';
-  fs.ListSeparator = u';';
-  fs.ShortDateFormat = u"dd.MM.yyyy";
-  fs.ShortMonthNames = {u"Jan.", u"Feb.", u"M\u00E4rz", u"Apr.", u"Mai",  u"Juni",
-                        u"Juli", u"Aug.", u"Sept.",     u"Okt.", u"Nov.", u"Dez."};
-  fs.LongMonthNames = {u"Januar", u"Februar",   u"M\u00E4rz", u"April",    u"Mai",      u"Juni",
-                       u"Juli",   u"August",    u"September", u"Oktober",  u"November", u"Dezember"};
-  return fs;
-}
+using testing::GermanSettings;
+using testing::UsSettings;
 
 enum class Locale { Us, German };
 
@@ -51,8 +26,8 @@ std::string LocaleName(const ::testing::TestParamInfo<Locale>& info) {
 class DateHelperTest : public ::testing::TestWithParam<Locale> {
  protected:
   void SetUp() override {
-    FScope = std::make_unique<TFormatSettingsScope>(GetParam() == Locale::Us ? UsRecord()
-                                                                             : GermanRecord());
+    FScope = std::make_unique<TFormatSettingsScope>(GetParam() == Locale::Us ? UsSettings()
+                                                                             : GermanSettings());
     SetFixedClock(TFixedClock{EncodeDate(2026, 3, 15) + 0.4, 0});
     TDateHelper::Reset();
   }
@@ -249,7 +224,7 @@ TEST_P(DateHelperStateTest, StartsFromTheLocaleAndClock) {
   EXPECT_FALSE(TDateHelper::RescanNeeded());
 
   // A year-first locale starts month-first.
-  TFormatSettings fs = GermanRecord();
+  TFormatSettings fs = GermanSettings();
   fs.ShortDateFormat = u"yyyy-MM-dd";
   TFormatSettingsScope iso(fs);
   TDateHelper::Reset();

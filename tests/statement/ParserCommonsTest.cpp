@@ -5,21 +5,13 @@
 #include "platform/FormatSettings.h"
 #include "statement/DateHelper.h"
 #include "statement/ParserCommons.h"
+#include "TestSettings.h"
 
 namespace moravex {
 namespace {
 
-TFormatSettings UsSettings() { return TFormatSettings::Invariant(); }
-
-TFormatSettings GermanStyleSettings() {
-  TFormatSettings s = TFormatSettings::Invariant();
-  s.DecimalSeparator = u',';
-  s.ThousandSeparator = u'.';
-  s.DateSeparator = u'.';
-  s.ListSeparator = u';';
-  s.ShortDateFormat = u"dd.MM.yyyy";
-  return s;
-}
+using testing::GermanSettings;
+using testing::UsSettings;
 
 // Payees are derived the same way whatever the machine's conventions; the memos below only
 // hold dates that read in either day-month order.
@@ -27,7 +19,7 @@ class ParserCommonsTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     SetFixedClock(TFixedClock{EncodeDate(2024, 6, 15) + 0.5, 0});
-    FScope = std::make_unique<TFormatSettingsScope>(GetParam() ? GermanStyleSettings() : UsSettings());
+    FScope = std::make_unique<TFormatSettingsScope>(GetParam() ? GermanSettings() : UsSettings());
     TDateHelper::Reset();
   }
   void TearDown() override {
