@@ -1,0 +1,660 @@
+#include "statement/ParsedTransaction.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/FormatSettings.h"
+#include "platform/NumberText.h"
+#include "statement/MatchHelper.h"
+#include "statement/ParserCommons.h"
+
+namespace moravex {
+
+namespace {
+
+// Bank boiler-plate that some OFX files put in the payee instead of the merchant's name.
+constexpr char16_t kMemoPhrases[] =
+    u"\"DEBIT PURCHASE\",\"DEBIT CARD PURCHASE\",\"Mobile Purchase Sign Based\","
+    u"\"DEBIT PIN PURCHASE\",\"POS PURCHASE\",\"BILL PAYMENT\",\"ACH ELECTRONIC CREDIT\","
+    u"\"OTHER DECREASE\",\"INCOMING WIRE TRANSFER\"";
+// Small card payments at these merchants are money out on every statement.
+constexpr char16_t kSmallPurchaseMerchants[] = u"\"STARBUCKS\",\"DONALDS\",\"SHELL\",\"EXXO\"";
+constexpr char16_t kPaymentThanks[] = u"\"PAYMENTTHANK\"";
+
+// Both registries live for the whole program. The securities go first at the end, then
+// the accounts, the last one first, as the accounts' own destructors expect.
+struct TRegistries {
+  // False once the program's end has freed the registries; a static object destroyed after
+  // that must not reach them.
+  static inline bool Alive = true;
+  std::vector<std::unique_ptr<TParsedAccount>> Accounts;
+  std::unique_ptr<TSecurityList> SecurityList;
+
+  ~TRegistries() {
+    SecurityList.reset();
+    DestroyAllAccounts();
+    Alive = false;
+  }
+
+  void DestroyAllAccounts() {
+    while (!Accounts.empty()) {
+      std::unique_ptr<TParsedAccount> last = std::move(Accounts.back());
+      Accounts.pop_back();
+      last.reset();
+    }
+  }
+};
+
+TRegistries& Registries() {
+  static TRegistries registries;
+  return registries;
+}
+
+// Milliseconds of a clock that only goes forward; only its text appears in an account's
+// list identifier, to keep identifiers of different runs apart.
+int64_t TickCountMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Rounds to the nearest integer, halves to the even neighbour.
+double RoundHalfEven(double x) {
+  double r = std::floor(x);
+  double diff = x - r;
+  if (diff > 0.5) return r + 1;
+  if (diff < 0.5) return r;
+  return std::fmod(r, 2.0) == 0 ? r : r + 1;
+}
+
+u16 CollapseDoubleSpaces(u16v s) {
+  // Each pass shortens the text, so this ends.
+  u16 r(s);
+  while (r.find(u"  ") != u16::npos) r = ReplaceAll(r, u"  ", u" ");
+  return r;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// TParsedTransaction
+
+TParsedTransaction::TParsedTransaction() = default;
+
+TParsedTransaction::TParsedTransaction(TParsedAccount* AAccount) {
+  if (AAccount) AAccount->AddTransaction(this);
+}
+
+TParsedTransaction::TParsedTransaction(u16v ALabel, u16v AFileName) {
+  AssignAccount(ALabel, AFileName);
+}
+
+TParsedTransaction::~TParsedTransaction() {
+  // Split parts first: one of them may be attached to an account too.
+  FSplit.reset();
+  if (FAccount) FAccount->RemoveTransaction(this);
+}
+
+TParsedAccount* TParsedTransaction::AssignAccount(u16v ALabel, u16v AFileName) {
+  TParsedAccount* found = TParsedAccount::FindByLabel(ALabel);
+  if (!found) found = TParsedAccount::Create(AFileName);
+  if (found != FAccount) {
+    if (FAccount) FAccount->RemoveTransaction(this);
+    found->AddTransaction(this);
+  }
+  SetTouched();
+  return found;
+}
+
+TParsedAccount* TParsedTransaction::SwitchAccount(TParsedAccount* A) {
+  if (!A) return nullptr;
+  if (A != FAccount) {
+    if (FAccount) FAccount->RemoveTransaction(this);
+    A->AddTransaction(this);
+  }
+  SetTouched();
+  return A;
+}
+
+int TParsedTransaction::AddSplitTransaction(std::unique_ptr<TParsedTransaction> S) {
+  if (!S) return -1;
+  SetSplitParent(true);
+  S->SetSplitPart(true);
+  if (!FSplit) FSplit = std::make_unique<TParsedTransactionList>();
+  FSplit->push_back(std::move(S));
+  return static_cast<int>(FSplit->size()) - 1;
+}
+
+TParsedTransaction* TParsedTransaction::SplitItem(int i) const {
+  if (!FSplit || i < 0 || i >= static_cast<int>(FSplit->size())) return nullptr;
+  return (*FSplit)[static_cast<size_t>(i)].get();
+}
+
+double TParsedTransaction::GetSplitAmounts(int i) const {
+  const TParsedTransaction* s = SplitItem(i);
+  return s ? s->SplitAmount() : 0;
+}
+
+u16 TParsedTransaction::GetSplitCategory(int i) const {
+  const TParsedTransaction* s = SplitItem(i);
+  return s ? s->RawCategory() : u16();
+}
+
+void TParsedTransaction::EnhanceMemo() {
+  const u16 oldPayee = FPayee;
+  const u16 oldMemo = FMemo;
+  if (TMatchHelper::Match(oldPayee, kMemoPhrases, true, false)) {
+    FPayee = oldMemo;
+  } else if (TMatchHelper::Match(oldPayee, kMemoPhrases, false, true) && !oldMemo.empty() &&
+             oldMemo != oldPayee) {
+    FMemo = oldMemo + u" " + oldPayee;
+    FPayee = oldMemo;
+  } else if (oldPayee != oldMemo && TMatchHelper::Match(oldMemo, kMemoPhrases, false, true)) {
+    FMemo = oldPayee + u" " + oldMemo;
+  }
+  FPayee = CollapseDoubleSpaces(FPayee);
+  FMemo = CollapseDoubleSpaces(FMemo);
+}
+
+int TParsedTransaction::NeedReverse() const {
+  const u16 text = UpperCase(FMemo + FPayee);
+  const double amount = Amount();
+  int vote = 0;
+  if (amount != 0 && std::fabs(amount) < 200 &&
+      TMatchHelper::Match(text, kSmallPurchaseMerchants, false, false))
+    vote = amount > 0 ? 1 : -1;
+  if (TMatchHelper::Match(text, kPaymentThanks, false, false)) vote = amount < 0 ? 1 : -1;
+  return vote;
+}
+
+void TParsedTransaction::RegisterSecurityByName() {
+  const u16 key = Trim(UpperCase(FSecurityName));
+  if (key.empty()) return;
+  TSecurityList& list = Securities();
+  int i = list.IndexOf(key);
+  TSecurity* sec = nullptr;
+  if (i < 0) {
+    auto s = std::make_unique<TSecurity>();
+    s->TypeID = u"INTERNAL";
+    s->Name = FSecurityName;
+    if (!FTicker.empty()) s->Ticker = FTicker;
+    sec = s.get();
+    i = list.AddObject(key, std::move(s));
+    sec->ID = IntToStr(i + 1);
+  } else {
+    sec = list.Objects(i);
+    if (!FTicker.empty())
+      sec->Ticker = FTicker;
+    else
+      SetTicker(sec->Ticker);
+  }
+  SetSecurityID(sec->ID);
+  SetSecurityType(sec->TypeID);
+}
+
+void TParsedTransaction::PopulateSecurityByName() {
+  if (!SecuritiesExist()) return;
+  if (FSecurityName.empty()) {
+    FSecurityID.clear();
+    FSecurityType.clear();
+    return;
+  }
+  const TSecurityList& list = Securities();
+  const int i = list.IndexOf(Trim(UpperCase(FSecurityName)));
+  if (i < 0) return;
+  const TSecurity* sec = list.Objects(i);
+  FSecurityID = sec->ID;
+  FSecurityType = sec->TypeID;
+  FTicker = sec->Ticker;
+}
+
+void TParsedTransaction::PopulateSecurityById() {
+  if (!SecuritiesExist() || FSecurityID.empty()) return;
+  const TSecurityList& list = Securities();
+  const int i = list.IndexOf(FSecurityType + u":" + FSecurityID);
+  if (i < 0) return;
+  const TSecurity* sec = list.Objects(i);
+  FSecurityName = sec->Name;
+  FTicker = sec->Ticker;
+}
+
+void TParsedTransaction::DestroyButKeepAccount(std::unique_ptr<TParsedTransaction> T) {
+  if (!T) return;
+  // Leaving the transaction in the account's list would leave a dangling pointer there;
+  // what "keep" preserves is the account's date range.
+  if (TParsedAccount* a = T->FAccount) {
+    if (a->DetachTransaction(T.get())) a->FRangeExact = false;
+  }
+  T->FAccount = nullptr;
+  T.reset();
+}
+
+u16 TParsedTransaction::RawCategory() const { return FRawJustCategory + u" /" + Trim(FRawTag); }
+
+u16 TParsedTransaction::ClassTag() const { return FRawClass.empty() ? FRawTag : FRawClass; }
+
+u16 TParsedTransaction::Notes() const { return Trim(FMemo + u" " + FReference2); }
+
+u16 TParsedTransaction::NotesWithoutCategory() const {
+  if (FMemo.empty()) return FPayee;
+  if (FPayee.empty()) return FMemo;
+  return FMemo + u": " + FPayee;
+}
+
+u16 TParsedTransaction::Description() const { return FPayee.empty() ? FMemo : FPayee; }
+
+u16 TParsedTransaction::DescriptionOriginal() const { return Description(); }
+
+u16 TParsedTransaction::Currency() const {
+  if (!FCurrency.empty()) return FCurrency;
+  return FAccount ? FAccount->Currency() : u16();
+}
+
+double TParsedTransaction::Price() const {
+  if (FPrice != 0) return FPrice;
+  const double amount = Amount();
+  if (FQuantity == 0 || amount == 0) return 0;
+  const double p = (std::fabs(amount) - std::fabs(FCommission)) / std::fabs(FQuantity);
+  return RoundHalfEven(p * 10000) / 10000;
+}
+
+double TParsedTransaction::SplitAmount() const {
+  if (FSplitParent) return 0;
+  if (FSplitPart) return FSplitAmount;
+  return Amount();
+}
+
+double TParsedTransaction::OutputAmount() const { return FSplitPart ? SplitAmount() : Amount(); }
+
+u16 TParsedTransaction::AccountName() const { return FAccount ? FAccount->AccountName() : u16(); }
+u16 TParsedTransaction::AccountRawType() const {
+  return FAccount ? FAccount->AccountRawType() : u16();
+}
+u16 TParsedTransaction::BankID() const { return FAccount ? FAccount->BankID() : u16(); }
+u16 TParsedTransaction::BranchID() const { return FAccount ? FAccount->BranchID() : u16(); }
+u16 TParsedTransaction::FileName() const { return FAccount ? FAccount->FileName() : u16(); }
+u16 TParsedTransaction::IntuBID() const { return FAccount ? FAccount->IntuBID() : u16(); }
+u16 TParsedTransaction::FinancialOrganization() const {
+  return FAccount ? FAccount->FinancialOrganization() : u16();
+}
+u16 TParsedTransaction::FinancialOrganizationID() const {
+  return FAccount ? FAccount->FinancialOrganizationID() : u16();
+}
+u16 TParsedTransaction::AccountID() const { return FAccount ? FAccount->GetAccountID() : u16(); }
+uint8_t TParsedTransaction::AccountType() const { return FAccount ? FAccount->AccountType() : 0; }
+double TParsedTransaction::AccountBalance() const { return FAccount ? FAccount->Balance() : 0; }
+int TParsedTransaction::AccountOrderId() const { return FAccount ? FAccount->OrderID() : 0; }
+
+u16 TParsedTransaction::ParentAccountName() const {
+  const TParsedAccount* p = FAccount ? FAccount->ParentAccount() : nullptr;
+  return p ? p->AccountName() : u16();
+}
+u16 TParsedTransaction::ParentAccountID() const {
+  const TParsedAccount* p = FAccount ? FAccount->ParentAccount() : nullptr;
+  return p ? p->AccountID() : u16();
+}
+u16 TParsedTransaction::ParentAccountType() const {
+  const TParsedAccount* p = FAccount ? FAccount->ParentAccount() : nullptr;
+  return p ? p->AccountRawType() : u16();
+}
+
+void TParsedTransaction::SetMemo(u16v v) {
+  FMemo = CleanupText(v);
+  FHasMemo = true;
+  SetTouched();
+}
+
+void TParsedTransaction::SetPayee(u16v v) {
+  FPayee = CleanupText(v);
+  FMappedPayee = FPayee;
+  SetTouched();
+}
+
+void TParsedTransaction::SetRawCategory(u16v v) {
+  FRawJustCategory = CleanupText(v);
+  FHasCategory = true;
+  SetTouched();
+}
+
+void TParsedTransaction::SetRawTag(u16v v) {
+  // Tags typed as "a, b" or "a ,b" are stored as "a /b".
+  u16 t = CleanupText(v);
+  t = ReplaceAll(t, u" , ", u",");
+  t = ReplaceAll(t, u", ", u",");
+  t = ReplaceAll(t, u" ,", u",");
+  t = ReplaceAll(t, u",", u" /");
+  FRawTag = std::move(t);
+  SetTouched();
+}
+
+void TParsedTransaction::SetAddress(u16v v) { FAddress = CleanupText(v); SetTouched(); }
+void TParsedTransaction::SetAddress2(u16v v) { FAddress2 = CleanupText(v); SetTouched(); }
+void TParsedTransaction::SetCheckNum(u16v v) { FCheckNum = CleanupText(v); SetTouched(); }
+void TParsedTransaction::SetCurrency(u16v v) { FCurrency = CleanupText(v); SetTouched(); }
+void TParsedTransaction::SetMappedPayee(u16v v) { FMappedPayee = CleanupText(v); SetTouched(); }
+void TParsedTransaction::SetNameType(u16v v) { FNameType = CleanupText(v); SetTouched(); }
+void TParsedTransaction::SetRawMemo(u16v v) { FRawMemo = CleanupText(v); SetTouched(); }
+void TParsedTransaction::SetRawName(u16v v) { FRawName = CleanupText(v); SetTouched(); }
+void TParsedTransaction::SetReference(u16v v) { FReference = CleanupText(v); SetTouched(); }
+void TParsedTransaction::SetReference2(u16v v) { FReference2 = CleanupText(v); SetTouched(); }
+
+void TParsedTransaction::SetAmount(double v) {
+  FAmountIn = 0;
+  FAmountOut = 0;
+  if (v > 0)
+    FAmountIn = v;
+  else
+    FAmountOut = -v;
+  FHasAmount = true;
+  SetTouched();
+}
+
+void TParsedTransaction::SetAmountIn(double v) {
+  FAmountIn = v;
+  FHasAmount = true;
+  SetTouched();
+}
+
+void TParsedTransaction::SetAmountOut(double v) {
+  FAmountOut = v;
+  FHasAmount = true;
+  SetTouched();
+}
+
+void TParsedTransaction::SetDate(TDate v) {
+  const TDate old = FDate;
+  FDate = v;
+  if (FInitiatedDate == 0) FInitiatedDate = v;
+  if (FAccount) {
+    // Re-dating only widens the range; an old date on its edge may no longer be there.
+    if (old != 0 && old != v) FAccount->FRangeExact = false;
+    FAccount->UpdateMinMaxDateForTransaction(this);
+  }
+  SetTouched();
+}
+
+// ---------------------------------------------------------------------------------------
+// TParsedAccount
+
+TParsedAccount::TParsedAccount(u16v AFileName) : FFileName(AFileName) {}
+
+TParsedAccount* TParsedAccount::Create(u16v AFileName) {
+  auto& accounts = Registries().Accounts;
+  accounts.push_back(std::unique_ptr<TParsedAccount>(new TParsedAccount(AFileName)));
+  TParsedAccount* a = accounts.back().get();
+  a->FListID = u"A" + IntToStr(static_cast<int64_t>(accounts.size())) + u"-" + IntToStr(TickCountMs());
+  return a;
+}
+
+void TParsedAccount::Destroy(TParsedAccount* A) {
+  if (!A || !TRegistries::Alive) return;
+  auto& accounts = Registries().Accounts;
+  auto it = std::find_if(accounts.begin(), accounts.end(),
+                         [A](const std::unique_ptr<TParsedAccount>& p) { return p.get() == A; });
+  if (it == accounts.end()) return;  // not ours to free (already destroyed)
+  std::unique_ptr<TParsedAccount> owned = std::move(*it);
+  accounts.erase(it);
+  owned.reset();
+}
+
+void TParsedAccount::ClearRegistry() { Registries().DestroyAllAccounts(); }
+
+int TParsedAccount::RegistryCount() { return static_cast<int>(Registries().Accounts.size()); }
+
+TParsedAccount* TParsedAccount::RegistryItem(int i) {
+  const auto& accounts = Registries().Accounts;
+  if (i < 0 || i >= static_cast<int>(accounts.size())) return nullptr;
+  return accounts[static_cast<size_t>(i)].get();
+}
+
+TParsedAccount* TParsedAccount::FindByLabel(u16v ALabel) {
+  for (const auto& a : Registries().Accounts)
+    if (a->AccountLabel() == ALabel) return a.get();
+  return nullptr;
+}
+
+TParsedAccount::~TParsedAccount() {
+  // The transactions that a list or a parent owns outlive the account, unattached; the
+  // ones handed to the account go with it.
+  for (TParsedTransaction* t : FTransactions) t->FAccount = nullptr;
+  FTransactions.clear();
+  FOwned.clear();
+
+  if (TRegistries::Alive) {
+    auto& accounts = Registries().Accounts;
+    for (auto it = accounts.begin(); it != accounts.end(); ++it) {
+      if (it->get() == this) {
+        // Destroyed without going through Destroy: the entry must not free us again.
+        (void)it->release();
+        accounts.erase(it);
+        break;
+      }
+    }
+    for (const auto& a : accounts)
+      if (a->FParentAccount == this) a->FParentAccount = nullptr;
+  }
+
+  for (const TNotifyEvent& n : FNotifiers)
+    if (n) n(this);
+}
+
+bool TParsedAccount::DetachTransaction(TParsedTransaction* T) {
+  auto it = std::find(FTransactions.begin(), FTransactions.end(), T);
+  if (it == FTransactions.end()) return false;
+  FTransactions.erase(it);
+  if (T->FAccount == this) T->FAccount = nullptr;
+  return true;
+}
+
+void TParsedAccount::AddTransaction(TParsedTransaction* T) {
+  if (!T || T->FAccount == this) return;
+  // A transaction listed by two accounts would leave a dangling pointer in one of them.
+  if (T->FAccount) T->FAccount->RemoveTransaction(T);
+  TParsedAccount* owner = T->FOwnerAccount;
+  if (owner && owner != this) {
+    auto it = std::find_if(owner->FOwned.begin(), owner->FOwned.end(),
+                           [T](const std::unique_ptr<TParsedTransaction>& p) { return p.get() == T; });
+    if (it != owner->FOwned.end()) {
+      FOwned.push_back(std::move(*it));
+      owner->FOwned.erase(it);
+      T->FOwnerAccount = this;
+    }
+  }
+  FTransactions.push_back(T);
+  T->FAccount = this;
+  UpdateMinMaxDateForTransaction(T);
+}
+
+TParsedTransaction* TParsedAccount::AdoptTransaction(std::unique_ptr<TParsedTransaction> T) {
+  if (!T) return nullptr;
+  TParsedTransaction* t = T.get();
+  AddTransaction(t);
+  t->FOwnerAccount = this;
+  FOwned.push_back(std::move(T));
+  return t;
+}
+
+void TParsedAccount::RemoveTransaction(TParsedTransaction* T) {
+  if (!T) return;
+  const TDate d = T->FDate;
+  if (!DetachTransaction(T)) return;
+  if (FTransactions.empty()) {
+    // The range stays as it was, which no longer matches an empty list.
+    FRangeExact = false;
+    return;
+  }
+  // A date strictly inside an exact range cannot be on its edge, so the rebuilt range would
+  // be the same; this keeps freeing a long list from walking it once per transaction.
+  if (FRangeExact && (d == 0 || (d > FMinDate && d < FMaxDate))) return;
+  RefreshMinMaxDate();
+}
+
+void TParsedAccount::UpdateMinMaxDateForTransaction(const TParsedTransaction* T) {
+  if (!T) return;
+  const TDate d = T->FDate;
+  if (d == 0) return;
+  if (d < FMinDate || FMinDate == 0) FMinDate = d;
+  if (d > FMaxDate) FMaxDate = d;
+}
+
+void TParsedAccount::RefreshMinMaxDate() {
+  FMinDate = 0;
+  FMaxDate = 0;
+  for (const TParsedTransaction* t : FTransactions) UpdateMinMaxDateForTransaction(t);
+  FRangeExact = true;
+}
+
+u16 TParsedAccount::GetAccountLabel(u16v Name, u16v ID, u16v RawType) {
+  if (!Name.empty() && !ID.empty()) return u16(Name) + u":" + u16(ID);
+  if (!ID.empty()) return u16(ID);
+  if (!Name.empty()) return u16(Name);
+  if (!RawType.empty()) return u16(RawType);
+  return u"Default";
+}
+
+u16 TParsedAccount::AccountLabel() const {
+  return GetAccountLabel(FAccountName, FAccountID, FAccountRawType);
+}
+
+uint8_t TParsedAccount::GetAccountType(u16v RawText) {
+  struct TWord {
+    const char16_t* Word;
+    uint8_t Type;
+  };
+  // Tested in this order, the first hit deciding: "DEBIT CARD" is a bank account and
+  // "SAVINGS" a savings account.
+  static const TWord kWords[] = {
+      {u"DEBIT", ACCOUNT_TYPE_CHEQUING},         {u"BANK", ACCOUNT_TYPE_CHEQUING},
+      {u"CREDITUNION", ACCOUNT_TYPE_CHEQUING},   {u"CHECKING", ACCOUNT_TYPE_CHEQUING},
+      {u"CHEQUING", ACCOUNT_TYPE_CHEQUING},      {u"CASH", ACCOUNT_TYPE_CASH},
+      {u"CREDITLINE", ACCOUNT_TYPE_CREDITLINE},  {u"SAVING", ACCOUNT_TYPE_SAVING},
+      {u"INVESTMENT", ACCOUNT_TYPE_INVESTMENT},  {u"INVST", ACCOUNT_TYPE_INVESTMENT},
+      {u"VISA", ACCOUNT_TYPE_CREDITCARD},        {u"MASTER", ACCOUNT_TYPE_CREDITCARD},
+      {u"AMERICAN EXPRESS", ACCOUNT_TYPE_CREDITCARD}, {u"CREDITCARD", ACCOUNT_TYPE_CREDITCARD},
+      {u"CREDIT CARD", ACCOUNT_TYPE_CREDITCARD}, {u"CCARD", ACCOUNT_TYPE_CREDITCARD},
+  };
+  const u16 s = UpperCase(RawText);
+  for (const TWord& w : kWords)
+    if (Contains(s, w.Word)) return w.Type;
+  return ACCOUNT_TYPE_UNKNOWN;
+}
+
+u16 TParsedAccount::GetAccountRawType(int Type) {
+  static const char16_t* const kNames[] = {u"UNKNOWN", u"CHEQUING",  u"CREDITCARD",
+                                           u"CASH",    u"INVESTMENT", u"ASSET",
+                                           u"LIABILITY", u"CREDITLINE", u"SAVING"};
+  if (Type < 0 || Type > 8) return u"UNKNOWN";
+  return kNames[Type];
+}
+
+u16 TParsedAccount::GetAccountID() const {
+  if (FAccountID.empty()) return FSubAccountID;
+  if (!FSubAccountID.empty() && FSubAccountID != FAccountID)
+    return FAccountID + u"-" + FSubAccountID;
+  return FAccountID;
+}
+
+u16 TParsedAccount::FinalAccountName() const {
+  return FTargetAccountName.empty() ? FAccountName : FTargetAccountName;
+}
+
+u16 TParsedAccount::FinalAccountID() const {
+  return FTargetAccountID.empty() ? FAccountID : FTargetAccountID;
+}
+
+u16 TParsedAccount::FinalAccountRawType() const {
+  return FTargetAccountRawType.empty() ? FAccountRawType : FTargetAccountRawType;
+}
+
+uint8_t TParsedAccount::FinalAccountType() const {
+  return FTargetAccountRawType.empty() ? FAccountType : GetAccountType(FTargetAccountRawType);
+}
+
+u16 TParsedAccount::QBJAccountName() const {
+  u16 r;
+  if (!FAccountName.empty() && !FAccountID.empty())
+    r = FAccountName + u"#" + FAccountID;
+  else if (!FAccountName.empty())
+    r = FAccountName;
+  else
+    r = FAccountID;
+  return UpperCase(r);
+}
+
+void TParsedAccount::AddViewNotify(TNotifyEvent N) { FNotifiers.push_back(std::move(N)); }
+
+TParsedAccount* TParsedAccount::AssignParentAccount(u16v ALabel, u16v AFileName) {
+  TParsedAccount* found = FindByLabel(ALabel);
+  if (!found) found = Create(AFileName);
+  if (found != FParentAccount) FParentAccount = found;
+  return found;
+}
+
+void TParsedAccount::ApplyBalance(bool AForward, bool ASubtract) {
+  double b = 0;
+  if (TryStrToFloat(FRawBalance, b, FormatSettings()))
+    FBalance = b;
+  else
+    b = FBalance;
+  if (AForward) {
+    for (TParsedTransaction* t : FTransactions) {
+      t->SetBalance(b);
+      const double delta = t->Amount() * t->Rate();
+      b = ASubtract ? b - delta : b + delta;
+    }
+  } else {
+    for (auto it = FTransactions.rbegin(); it != FTransactions.rend(); ++it) {
+      TParsedTransaction* t = *it;
+      t->SetBalance(b);
+      b = ASubtract ? b + t->Amount() : b - t->Amount();
+    }
+  }
+}
+
+void TParsedAccount::PopulateSecurities() {
+  if (!SecuritiesExist()) return;
+  for (TParsedTransaction* t : FTransactions) t->PopulateSecurityById();
+}
+
+// ---------------------------------------------------------------------------------------
+// Security registry
+
+int TSecurityList::IndexOf(u16v Key) const {
+  for (size_t i = 0; i < FItems.size(); ++i)
+    if (SameText(FItems[i].first, Key)) return static_cast<int>(i);
+  return -1;
+}
+
+int TSecurityList::AddObject(u16 Key, std::unique_ptr<TSecurity> S) {
+  FItems.emplace_back(std::move(Key), std::move(S));
+  return static_cast<int>(FItems.size()) - 1;
+}
+
+TSecurityList& Securities() {
+  auto& r = Registries();
+  if (!r.SecurityList) r.SecurityList = std::make_unique<TSecurityList>();
+  return *r.SecurityList;
+}
+
+bool SecuritiesExist() { return Registries().SecurityList != nullptr; }
+
+void ClearSecurities() { Registries().SecurityList.reset(); }
+
+void RegisterSecurityLookup(u16v ID, u16v TypeID, u16v Name, u16v Ticker) {
+  const u16 type = TypeID.empty() ? u16(u"INTERNAL") : u16(TypeID);
+  const u16 key = UpperCase(type) + u":" + u16(ID);
+  TSecurityList& list = Securities();
+  int i = list.IndexOf(key);
+  if (i < 0) {
+    auto s = std::make_unique<TSecurity>();
+    s->ID = IntToStr(list.Count());
+    s->TypeID = type;
+    i = list.AddObject(key, std::move(s));
+  }
+  TSecurity* sec = list.Objects(i);
+  sec->Name = Name;
+  sec->Ticker = Ticker;
+}
+
+}  // namespace moravex
