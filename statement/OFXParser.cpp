@@ -1,0 +1,589 @@
+#include "statement/OFXParser.h"
+
+#include <climits>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/Clock.h"
+#include "platform/NumberText.h"
+#include "statement/utils_cmd.h"
+
+namespace moravex {
+
+namespace {
+
+constexpr char16_t kInitialBankID[] = u"122000661";
+constexpr char16_t kInitialAccountID[] = u"10000001";
+// Year to seconds, then a literal ".000": the OFX date-time most readers expect.
+constexpr char16_t kDefaultDatePattern[] = u"yyyyMMDDHHNNSS\".000\"";
+constexpr char16_t kAmountPattern[] = u"0.00;-0.00";
+
+constexpr size_t kNameLimit = 32;
+constexpr size_t kWesternTextLimit = 255;
+constexpr size_t kCheckNumLimit = 12;
+constexpr size_t kHashNameLimit = 30;
+constexpr size_t kSecurityNameLimit = 255;
+
+struct TWriterSettings {
+  u16 Encoding = u"Western";
+  u16 DefaultCurrency = u"USD";
+  bool ForceCurrency = false;
+  u16 DefaultBankID = kInitialBankID;
+  bool KeepAsInSource = false;
+  u16 BranchID;
+  u16 DefaultAccountID = kInitialAccountID;
+  u16 DefaultAccountType = u"CHECKING";
+  bool NonNumericChecks = true;
+  bool DeterministicReference = false;
+  bool GenerateUniqueReference = false;
+  bool AddDescriptionToPayee = false;
+  bool CloseAllTags = false;
+  bool LimitMemo = true;
+  int MemoLimit = 63;
+  double Balance = 0;
+  bool BalanceGiven = false;
+  bool SplitSeparate = true;
+  int OFXVersion = 0;
+  int QFXVersion = -3;
+  u16 BankingINTUBID;
+  u16 CreditCardINTUBID;
+  u16 InvestmentINTUBID;
+};
+
+TWriterSettings& Settings() {
+  static TWriterSettings s;
+  return s;
+}
+
+int& Counter() {
+  static int counter = 0;
+  return counter;
+}
+
+// How often each identifier of the current file has been given out, so that a repeat of a
+// deterministic identifier can be told apart from the first one.
+std::unordered_map<u16, int>& FileIdentifiers() {
+  static std::unordered_map<u16, int> ids;
+  return ids;
+}
+
+bool IsWestern() { return Settings().Encoding == u"Western"; }
+
+// ---- Account families ------------------------------------------------------------------
+
+enum class TFamily { Bank, CreditCard, Investment };
+
+struct TFamilyTags {
+  const char16_t* MessageSet;
+  const char16_t* Response;
+  const char16_t* Statement;
+  const char16_t* AccountFrom;
+  const char16_t* TransactionList;
+};
+
+uint8_t EffectiveType(uint8_t type) {
+  return type == ACCOUNT_TYPE_UNKNOWN ? TParsedAccount::GetAccountType(Settings().DefaultAccountType)
+                                      : type;
+}
+
+TFamily FamilyOf(uint8_t type) {
+  switch (type) {
+    case ACCOUNT_TYPE_CREDITCARD:
+      return TFamily::CreditCard;
+    case ACCOUNT_TYPE_INVESTMENT:
+      return TFamily::Investment;
+    default:
+      return TFamily::Bank;
+  }
+}
+
+const TFamilyTags& TagsOf(TFamily f) {
+  static const TFamilyTags bank{u"BANKMSGSRSV1", u"STMTTRNRS", u"STMTRS", u"BANKACCTFROM",
+                                u"BANKTRANLIST"};
+  static const TFamilyTags card{u"CREDITCARDMSGSRSV1", u"CCSTMTTRNRS", u"CCSTMTRS", u"CCACCTFROM",
+                                u"BANKTRANLIST"};
+  static const TFamilyTags invest{u"INVSTMTMSGSRSV1", u"INVSTMTTRNRS", u"INVSTMTRS", u"INVACCTFROM",
+                                  u"INVTRANLIST"};
+  switch (f) {
+    case TFamily::CreditCard:
+      return card;
+    case TFamily::Investment:
+      return invest;
+    default:
+      return bank;
+  }
+}
+
+u16 Open(u16v name) { return u"<" + u16(name) + u">"; }
+u16 Close(u16v name) { return u"</" + u16(name) + u">"; }
+
+u16 FormatAmount(double v) { return FormatFloat(kAmountPattern, v); }
+
+// ---- Dates -------------------------------------------------------------------------------
+
+// Only dates of the years 1 to 9999 can be written.
+bool Formattable(TDateTime d) {
+  static const TDateTime first = EncodeDate(1, 1, 1);
+  static const TDateTime after = EncodeDate(9999, 12, 31) + 1;
+  return std::isfinite(d) && d >= first && d < after;
+}
+
+// "[h]" with the hours of the UTC offset in force at d: a statement line dated in summer
+// carries the summer offset whenever the file is written.
+u16 ZoneSuffix(TDateTime d) {
+  int hours = UtcOffsetMinutes(d) / 60;
+  if (hours > 12) hours = 12;
+  return u"[" + IntToStr(hours) + u"]";
+}
+
+// ---- Text --------------------------------------------------------------------------------
+
+// Latin-1 letters U+00C0..U+00FF and Latin Extended-A U+0100..U+017F without their accents;
+// '\1' marks the few that need two letters (see TwoLetterFold).
+constexpr char16_t kLatin1Fold[] =
+    u"AAAAAA\1CEEEEIIIIDNOOOOOxOUUUUY\1\1aaaaaa\1ceeeeiiiidnooooo/ouuuuy\1y";
+constexpr char16_t kLatinExtAFold[] =
+    u"AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi\1\1"
+    u"JjKkkLlLlLlLlLlNnNnNnnNnOoOoOo\1\1"
+    u"RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+static_assert(sizeof(kLatin1Fold) / sizeof(char16_t) == 64 + 1);
+static_assert(sizeof(kLatinExtAFold) / sizeof(char16_t) == 128 + 1);
+
+const char16_t* TwoLetterFold(char16_t c) {
+  switch (c) {
+    case 0x00C6: return u"AE";
+    case 0x00DE: return u"TH";
+    case 0x00DF: return u"ss";
+    case 0x00E6: return u"ae";
+    case 0x00FE: return u"th";
+    case 0x0132: return u"IJ";
+    case 0x0133: return u"ij";
+    case 0x0152: return u"OE";
+    case 0x0153: return u"oe";
+    default: return u"?";
+  }
+}
+
+// The ASCII stand-in of one non-ASCII character: the base letter of an accented Latin
+// letter, the plain form of typographic punctuation and spaces, "?" for anything else.
+void AppendAsciiFold(char16_t c, u16& out) {
+  char16_t single = 0;
+  if (c >= 0x00C0 && c <= 0x00FF) {
+    single = kLatin1Fold[c - 0x00C0];
+  } else if (c >= 0x0100 && c <= 0x017F) {
+    single = kLatinExtAFold[c - 0x0100];
+  } else {
+    switch (c) {
+      case 0x00A0: case 0x2002: case 0x2003: case 0x2004: case 0x2005: case 0x2006:
+      case 0x2007: case 0x2008: case 0x2009: case 0x200A: case 0x202F:
+        single = u' ';
+        break;
+      case 0x00AD: case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014:
+      case 0x2015: case 0x2022: case 0x2212:
+        single = u'-';
+        break;
+      case 0x00B4: case 0x2018: case 0x2019: case 0x201A: case 0x201B: case 0x2032:
+        single = u'\'';
+        break;
+      case 0x00AB: case 0x00BB: case 0x201C: case 0x201D: case 0x201E: case 0x201F:
+      case 0x2033:
+        single = u'"';
+        break;
+      case 0x00B7:
+        single = u'.';
+        break;
+      case 0x2026:
+        out += u"...";
+        return;
+      default:
+        single = u'?';
+        break;
+    }
+  }
+  if (single == u'\1')
+    out += TwoLetterFold(c);
+  else
+    out.push_back(single);
+}
+
+// The <br> tags and angle brackets that bank exports leave in descriptions.
+u16 RemoveMarkup(u16v s) {
+  u16 r = ReplaceAllText(s, u"<br>", u"");
+  r = ReplaceAll(r, u">", u"");
+  return ReplaceAll(r, u"<", u"");
+}
+
+// Trimmed, cut to limit, reduced to ASCII for "Western" and cut again, since a folded
+// character ("…", "Æ") can take more room than the original.
+u16 LimitText(u16v s, size_t limit) {
+  u16 r = TOFXParser::NormalizeASCII(LeftCut(Trim(s), limit));
+  return r.size() > limit ? LeftCut(r, limit) : r;
+}
+
+}  // namespace
+
+// ---- Settings ----------------------------------------------------------------------------
+
+void TOFXParser::SetEncoding(u16v value) { Settings().Encoding = value; }
+void TOFXParser::SetDefaultCurrency(u16v value) { Settings().DefaultCurrency = value; }
+u16 TOFXParser::GetDefaultCurrency() { return Settings().DefaultCurrency; }
+void TOFXParser::SetForceCurrency(bool Force, u16v Currency) {
+  Settings().ForceCurrency = Force;
+  Settings().DefaultCurrency = Currency;
+}
+void TOFXParser::SetDefaultBankID(u16v value) {
+  u16 v = Trim(value);
+  Settings().DefaultBankID = v.empty() ? u16(kInitialBankID) : v;
+}
+u16 TOFXParser::GetDefaultBankID() { return Settings().DefaultBankID; }
+void TOFXParser::SetKeepAsInSource(bool value) { Settings().KeepAsInSource = value; }
+void TOFXParser::SetBranchID(u16v value) { Settings().BranchID = Trim(value); }
+void TOFXParser::SetDefaultAccountID(u16v value) {
+  u16 v = Trim(value);
+  Settings().DefaultAccountID = v.empty() ? u16(kInitialAccountID) : v;
+}
+u16 TOFXParser::GetDefaultAccountID() { return Settings().DefaultAccountID; }
+void TOFXParser::SetDefaultAccountType(u16v value) { Settings().DefaultAccountType = value; }
+u16 TOFXParser::GetDefaultAccountType() { return Settings().DefaultAccountType; }
+void TOFXParser::SetNonNumericChecks(bool value) { Settings().NonNumericChecks = value; }
+void TOFXParser::SetDeterministicReference(bool value) { Settings().DeterministicReference = value; }
+void TOFXParser::SetGenerateUniqueReference(bool value) { Settings().GenerateUniqueReference = value; }
+void TOFXParser::SetAddDescriptionToPayee(bool value) { Settings().AddDescriptionToPayee = value; }
+void TOFXParser::SetCloseAllTags(bool value) { Settings().CloseAllTags = value; }
+void TOFXParser::SetLimitMemo(bool value, int limit) {
+  Settings().LimitMemo = value;
+  Settings().MemoLimit = limit;
+}
+void TOFXParser::SetBalance(double value) {
+  Settings().Balance = value;
+  Settings().BalanceGiven = true;
+}
+void TOFXParser::MakeSplitTransactionsSeparate(bool value) { Settings().SplitSeparate = value; }
+void TOFXParser::SetOFXVersion(int value) { Settings().OFXVersion = value; }
+void TOFXParser::SetQFXVersion(int value) { Settings().QFXVersion = value; }
+void TOFXParser::SetDefaultBankingINTUBID(u16v value) { Settings().BankingINTUBID = value; }
+void TOFXParser::SetDefaultCreditCardINTUBID(u16v value) { Settings().CreditCardINTUBID = value; }
+void TOFXParser::SetDefaultInvestmentINTUBID(u16v value) { Settings().InvestmentINTUBID = value; }
+u16 TOFXParser::GetDefaultBankingINTUBID() { return Settings().BankingINTUBID; }
+u16 TOFXParser::GetDefaultCreditCardINTUBID() { return Settings().CreditCardINTUBID; }
+u16 TOFXParser::GetDefaultInvestmentINTUBID() { return Settings().InvestmentINTUBID; }
+
+void TOFXParser::ResetSettings() { Settings() = TWriterSettings{}; }
+
+// ---- Document and account blocks ---------------------------------------------------------
+
+void TOFXParser::AddOFXTag(TStringList& OFXLines, u16v OFXTag, u16v value, bool CloseThisTag) {
+  const u16 v = Trim(value);
+  if (v.empty()) return;
+  u16 line = u16(OFXTag) + EscapeOFXString(v);
+  if (Settings().CloseAllTags || CloseThisTag) {
+    line += u"</";
+    if (!OFXTag.empty()) line += OFXTag.substr(1);
+  }
+  OFXLines.Add(std::move(line));
+}
+
+void TOFXParser::StartNewFile() { FileIdentifiers().clear(); }
+
+void TOFXParser::AddOFXHeader(TStringList& OFXLines, u16v INTUBID) {
+  StartNewFile();
+  const u16& enc = Settings().Encoding;
+  u16 encoding = u"ENCODING:USASCII";
+  u16 charset = u"CHARSET:1252";
+  if (enc == u"Japanese") {
+    charset = u"CHARSET:932";
+  } else if (enc == u"Hebrew") {
+    charset = u"CHARSET:1255";
+  } else if (enc == u"Unicode" || enc == u"UTF8") {
+    encoding = u"ENCODING:UTF-8";
+    charset = u"CHARSET:CSUNICODE";
+  }
+  for (u16v line : {u16v(u"OFXHEADER:100"), u16v(u"DATA:OFXSGML"), u16v(u"VERSION:102"),
+                    u16v(u"SECURITY:NONE")})
+    OFXLines.Add(u16(line));
+  OFXLines.Add(encoding);
+  OFXLines.Add(charset);
+  for (u16v line : {u16v(u"COMPRESSION:NONE"), u16v(u"OLDFILEUID:NONE"), u16v(u"NEWFILEUID:NONE"),
+                    u16v(u""), u16v(u"<OFX>"), u16v(u"<SIGNONMSGSRSV1>"), u16v(u"<SONRS>"),
+                    u16v(u"<STATUS>")})
+    OFXLines.Add(u16(line));
+  AddOFXTag(OFXLines, u"<CODE>", u"0", false);
+  AddOFXTag(OFXLines, u"<SEVERITY>", u"INFO", false);
+  AddOFXTag(OFXLines, u"<MESSAGE>", u"OK", false);
+  OFXLines.Add(u"</STATUS>");
+  AddOFXTag(OFXLines, u"<DTSERVER>", OFXDateToStr(Now(), u""), false);
+  AddOFXTag(OFXLines, u"<LANGUAGE>", u"ENG", false);
+  AddOFXTag(OFXLines, u"<INTU.BID>", INTUBID, false);
+  OFXLines.Add(u"</SONRS>");
+  OFXLines.Add(u"</SIGNONMSGSRSV1>");
+}
+
+void TOFXParser::AddAccountTypeHeader(TStringList& OFXLines, const TParsedAccount* A) {
+  const uint8_t type = EffectiveType(A ? A->FinalAccountType() : ACCOUNT_TYPE_UNKNOWN);
+  OFXLines.Add(Open(TagsOf(FamilyOf(type)).MessageSet));
+}
+
+void TOFXParser::AddAccountTypeFooter(TStringList& OFXLines, const TParsedAccount* A) {
+  const uint8_t type = EffectiveType(A ? A->FinalAccountType() : ACCOUNT_TYPE_UNKNOWN);
+  OFXLines.Add(Close(TagsOf(FamilyOf(type)).MessageSet));
+}
+
+void TOFXParser::AddAccountHeader(TStringList& OFXLines, const TParsedAccount* A) {
+  const TWriterSettings& s = Settings();
+  const uint8_t type = EffectiveType(A ? A->AccountType() : ACCOUNT_TYPE_UNKNOWN);
+  const TFamily family = FamilyOf(type);
+  const TFamilyTags& tags = TagsOf(family);
+  const TDate maxDate = A ? A->MaxDate() : 0;
+  const TDate minDate = A ? A->MinDate() : 0;
+
+  OFXLines.Add(Open(tags.Response));
+  AddOFXTag(OFXLines, u"<TRNUID>", u"0", false);
+  OFXLines.Add(u"<STATUS>");
+  AddOFXTag(OFXLines, u"<CODE>", u"0", false);
+  AddOFXTag(OFXLines, u"<SEVERITY>", u"INFO", false);
+  AddOFXTag(OFXLines, u"<MESSAGE>", u"OK", false);
+  OFXLines.Add(u"</STATUS>");
+  OFXLines.Add(Open(tags.Statement));
+  if (family == TFamily::Investment) AddOFXTag(OFXLines, u"<DTASOF>", OFXDateToStr(maxDate, u""), false);
+
+  // A currency of blanks counts as none: CURDEF is required, so the default stands in.
+  const bool ownCurrency = A && !Trim(A->Currency()).empty() && !s.ForceCurrency;
+  AddOFXTag(OFXLines, u"<CURDEF>", AsciiUpperCase(ownCurrency ? A->Currency() : s.DefaultCurrency), false);
+
+  OFXLines.Add(Open(tags.AccountFrom));
+  if (family == TFamily::Bank) {
+    const bool ownBank = A && s.KeepAsInSource && !Trim(A->BankID()).empty();
+    AddOFXTag(OFXLines, u"<BANKID>", Trim(ownBank ? A->BankID() : s.DefaultBankID), false);
+    AddOFXTag(OFXLines, u"<BRANCHID>", s.BranchID, false);
+  } else if (family == TFamily::Investment) {
+    AddOFXTag(OFXLines, u"<BROKERID>", u"1", false);
+  }
+
+  u16 id = A ? Trim(A->TargetAccountID()) : u16();
+  if (id.empty()) id = Trim(A && !A->AccountID().empty() ? A->AccountID() : s.DefaultAccountID);
+  id = CleanAccountID(ReplaceAll(id, u"-", u""));
+  if (id.empty()) id = u"1";
+  if (id.size() < 6) id = u16(6 - id.size(), u'0') + id;
+  AddOFXTag(OFXLines, u"<ACCTID>", id, false);
+
+  if (family == TFamily::Bank) {
+    u16 acctType;
+    switch (type) {
+      case ACCOUNT_TYPE_CREDITLINE: acctType = u"CREDITLINE"; break;
+      case ACCOUNT_TYPE_SAVING: acctType = u"SAVINGS"; break;
+      case ACCOUNT_TYPE_UNKNOWN: acctType = s.DefaultAccountType; break;
+      default: acctType = u"CHECKING"; break;
+    }
+    AddOFXTag(OFXLines, u"<ACCTTYPE>", acctType, false);
+  }
+  OFXLines.Add(Close(tags.AccountFrom));
+  OFXLines.Add(Open(tags.TransactionList));
+  AddOFXTag(OFXLines, u"<DTSTART>", OFXDateToStr(minDate, u""), false);
+  AddOFXTag(OFXLines, u"<DTEND>", OFXDateToStr(maxDate, u""), false);
+}
+
+void TOFXParser::AddAccountFooter(TStringList& OFXLines, const TParsedAccount* A) {
+  const TWriterSettings& s = Settings();
+  const uint8_t type = EffectiveType(A ? A->AccountType() : ACCOUNT_TYPE_UNKNOWN);
+  const TFamily family = FamilyOf(type);
+  const TFamilyTags& tags = TagsOf(family);
+  OFXLines.Add(Close(tags.TransactionList));
+  if (family != TFamily::Investment) {
+    const double balance = (s.BalanceGiven && s.Balance != 0) ? s.Balance : (A ? A->Balance() : 0);
+    OFXLines.Add(u"<LEDGERBAL>");
+    AddOFXTag(OFXLines, u"<BALAMT>", FormatAmount(balance), false);
+    AddOFXTag(OFXLines, u"<DTASOF>", OFXDateToStr(A ? A->MaxDate() : 0, u""), false);
+    OFXLines.Add(u"</LEDGERBAL>");
+  }
+  OFXLines.Add(Close(tags.Statement));
+  OFXLines.Add(Close(tags.Response));
+}
+
+void TOFXParser::AddOFXFooter(TStringList& OFXLines) { OFXLines.Add(u"</OFX>"); }
+
+u16 TOFXParser::OFXDateToStr(TDateTime d, u16v ADateFormat) {
+  const u16v pattern = ADateFormat.empty() ? u16v(kDefaultDatePattern) : ADateFormat;
+  if (d == 0) d = Now();
+  if (!Formattable(d)) {
+    const TDateTime now = Now();
+    return FormatDateTime(kDefaultDatePattern, now) + ZoneSuffix(now);
+  }
+  return FormatDateTime(pattern, d) + ZoneSuffix(d);
+}
+
+u16 TOFXParser::OFXDateToStrShort(TDateTime d) { return OFXDateToStr(d, u"YYYYMMDD"); }
+
+u16 TOFXParser::CleanAccountID(u16v s) {
+  u16 r;
+  for (char16_t c : s)
+    if (IsDigit(c)) r.push_back(c);
+  return r;
+}
+
+u16 TOFXParser::OFXAccountType(u16v RawAccountType) {
+  switch (TParsedAccount::GetAccountType(RawAccountType)) {
+    case ACCOUNT_TYPE_CREDITCARD: return CREDITCARD;
+    case ACCOUNT_TYPE_INVESTMENT: return INVESTMENT;
+    case ACCOUNT_TYPE_CREDITLINE: return u"CREDITLINE";
+    case ACCOUNT_TYPE_SAVING: return u"SAVINGS";
+    default: return u"CHECKING";
+  }
+}
+
+u16 TOFXParser::GetInvestmentAction(u16v RawAction) {
+  u16 s = Trim(UpperCase(RawAction));
+  if (StartsWith(s, u"BUY")) return u"BUY";
+  if (StartsWith(s, u"SELL")) return u"SELL";
+  return s;
+}
+
+// ---- Transaction records -----------------------------------------------------------------
+
+void TOFXParser::TransactionItemToOFX(TStringList& OFXLines, u16v OFXType, u16v OFXValue) {
+  u16 v = ReplaceAll(Trim(OFXValue), u">", u"");
+  v = ReplaceAll(v, u"<", u"");
+  AddOFXTag(OFXLines, OFXType, v, false);
+}
+
+u16 TOFXParser::NormalizeASCII(u16v s) {
+  if (!IsWestern()) return u16(s);
+  u16 r;
+  r.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    if (c < 0x20) {
+      r.push_back(u' ');
+    } else if (c < 0x80) {
+      r.push_back(c);
+    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+               s[i + 1] <= 0xDFFF) {
+      r.push_back(u'?');  // one character, one stand-in
+      ++i;
+    } else {
+      AppendAsciiFold(c, r);
+    }
+  }
+  return r;
+}
+
+int TOFXParser::RowCounter() {
+  int& c = Counter();
+  if (c == INT_MAX) c = 0;
+  return ++c;
+}
+
+void TOFXParser::AddTransaction(TStringList& OFXLines, TParsedTransaction* T) {
+  if (!T) return;
+  const TWriterSettings& s = Settings();
+
+  if (T->SplitParent() && s.SplitSeparate) {
+    for (int i = 0; i < T->SplitCount(); ++i) {
+      TParsedTransaction* S = T->SplitItem(i);
+      if (!S) continue;
+      S->SetDate(T->Date());
+      const u16 category = S->RawCategory();
+      S->SetMappedPayee(T->MappedPayee() + u"- " + category);
+      if (S->RawMemo().empty())
+        S->SetRawMemo(category.empty() ? T->RawMemo() : T->RawMemo() + u" - " + category);
+      S->SetMemo(S->RawMemo());
+      if (S->SplitAmount() != 0) AddTransaction(OFXLines, S);
+    }
+    return;
+  }
+
+  const double amount = T->SplitPart() ? T->SplitAmount() : T->Amount();
+  OFXLines.Add(u"<STMTTRN>");
+
+  bool check = !T->CheckNum().empty() && T->AccountType() != ACCOUNT_TYPE_CREDITCARD;
+  if (check && !s.NonNumericChecks) check = StrToIntDef(T->CheckNum(), 0) != 0;
+
+  TransactionItemToOFX(OFXLines, u"<TRNTYPE>", amount > 0 ? u"CREDIT" : (check ? u"CHECK" : u"DEBIT"));
+  const u16 dateText = OFXDateToStr(T->Date(), u"");
+  const u16 amountText = FormatAmount(amount);
+  TransactionItemToOFX(OFXLines, u"<DTPOSTED>", dateText);
+  TransactionItemToOFX(OFXLines, u"<TRNAMT>", amountText);
+
+  u16 name = RemoveMarkup(T->MappedPayee());
+  u16 memo = RemoveMarkup(T->Memo());
+  T->SetCheckNum(ReplaceAllText(T->CheckNum(), u"<br>", u""));
+  T->SetCheckNum(ReplaceAll(T->CheckNum(), u">", u""));
+  T->SetCheckNum(ReplaceAll(T->CheckNum(), u"<", u""));
+
+  if (IsWestern()) {
+    name = LimitText(name, kWesternTextLimit);
+    memo = LimitText(memo, kWesternTextLimit);
+  }
+  if (s.AddDescriptionToPayee) name = name + u" " + memo;
+  name = LimitText(name, kNameLimit);
+  memo = LimitText(memo, static_cast<size_t>(s.MemoLimit > 0 ? s.MemoLimit : 0));
+  name = ReplaceAll(name, u"&", u" ");
+  memo = ReplaceAll(memo, u"&", u" ");
+  memo = Trim(memo + u" " + T->Reference2());
+
+  // The bank's reference identifies the line best; one that is nothing but markup or blanks
+  // would leave the record without the FITID every reader requires, so it falls through to
+  // the identifiers made here.
+  u16 fitid;
+  const u16 reference = ReplaceAll(ReplaceAll(Trim(T->Reference()), u">", u""), u"<", u"");
+  if (!Trim(reference).empty() && !s.GenerateUniqueReference) {
+    fitid = T->Reference();
+  } else if (s.DeterministicReference) {
+    // A line without a date would otherwise hash the moment of writing and change with every
+    // save.
+    const u16 hashDate = T->Date() != 0 ? dateText : u16();
+    fitid = u"R" + FNV1aHash(hashDate + amountText + AsciiUpperCase(LeftCut(name, kHashNameLimit)));
+    // Two genuine lines with the same date, amount and name must not share an identifier, or
+    // the finance program drops the second as already imported. Numbering repeats in the
+    // order of writing keeps the identifiers stable when the same statement is saved again.
+    const int seen = ++FileIdentifiers()[fitid];
+    if (seen > 1) fitid += u"-" + IntToStr(seen);
+  } else {
+    fitid = u"R" + FormatDateTime(u"YYYYMMDDHHNNSSZZZ", Now()) + IntToStr(RowCounter());
+  }
+  TransactionItemToOFX(OFXLines, u"<FITID>", fitid);
+
+  if (check) TransactionItemToOFX(OFXLines, u"<CHECKNUM>", LeftCut(T->CheckNum(), kCheckNumLimit));
+  TransactionItemToOFX(OFXLines, u"<NAME>", name);
+  TransactionItemToOFX(OFXLines, u"<MEMO>", memo);
+  OFXLines.Add(u"</STMTTRN>");
+}
+
+void TOFXParser::OFXSecurities(TStringList& OFXLines, const TSecurityList& LSecurities) {
+  OFXLines.Add(u"<SECLISTMSGSRSV1>");
+  OFXLines.Add(u"<SECLIST>");
+  for (int i = 0; i < LSecurities.Count(); ++i) {
+    const TSecurity* sec = LSecurities.Objects(i);
+    if (!sec) continue;
+    OFXLines.Add(u"<MFINFO>");
+    OFXLines.Add(u"<SECINFO>");
+    OFXLines.Add(u"<SECID>");
+    OFXLines.Add(u"<UNIQUEID>" + EscapeOFXString(sec->ID));
+    OFXLines.Add(u"<UNIQUEIDTYPE>" + EscapeOFXString(sec->TypeID));
+    OFXLines.Add(u"</SECID>");
+    OFXLines.Add(u"<SECNAME>" + EscapeOFXString(LeftCut(sec->Name, kSecurityNameLimit)));
+    if (!sec->Ticker.empty()) OFXLines.Add(u"<TICKER>" + EscapeOFXString(sec->Ticker));
+    OFXLines.Add(u"</SECINFO>");
+    OFXLines.Add(u"<MFTYPE>OTHER");
+    OFXLines.Add(u"</MFINFO>");
+  }
+  OFXLines.Add(u"</SECLIST>");
+  OFXLines.Add(u"</SECLISTMSGSRSV1>");
+}
+
+u16 TOFXParser::EscapeOFXString(u16v s) {
+  u16 r;
+  r.reserve(s.size());
+  for (char16_t c : s) {
+    switch (c) {
+      case u'&': r += u"&amp;"; break;
+      case u'<': r += u"&lt;"; break;
+      case u'>': r += u"&gt;"; break;
+      default: r.push_back(c); break;
+    }
+  }
+  return r;
+}
+
+u16 TOFXParser::ConvertSpecialCharacters(u16v s) { return ReplaceAllText(s, u"&amp;", u"&"); }
+
+}  // namespace moravex

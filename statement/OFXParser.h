@@ -1,0 +1,155 @@
+// The QFX writer: OFX 1.02 in SGML form, with the Web Connect bank identifier INTU.BID in the
+// sign-on block.
+//
+// TOFXParser is a static class: class-level settings and class methods, no instances. It
+// appends text lines to a string list that the caller owns and saves in the output encoding
+// it chose; it never opens files. A caller writes one file like this:
+//
+//   TOFXParser::Set...(...);                       // the options, kept for later saves
+//   TOFXParser::AddOFXHeader(lines, intuBid);       // header + sign-on; starts a new file
+//   for each group of accounts:
+//     TOFXParser::AddAccountTypeHeader(lines, A);   // message-set of A's family
+//     for each run of transactions of one account A:
+//       TOFXParser::AddAccountHeader(lines, A);
+//       TOFXParser::AddTransaction(lines, T);       // for each T of the run
+//       TOFXParser::AddAccountFooter(lines, A);
+//     TOFXParser::AddAccountTypeFooter(lines, A);
+//     (TOFXParser::OFXSecurities(lines, list);)     // after an investment group
+//   TOFXParser::AddOFXFooter(lines);
+//
+// Amounts are formatted with the process-wide decimal separator (platform FormatSettings);
+// the caller sets it to "." for the duration of the write.
+//
+// Every value written is escaped for SGML ("&", "<", ">" become entities) exactly once, in
+// AddOFXTag and in the security lines, so bank references, typed identifiers and memos can
+// never break the file's markup.
+//
+// GUI thread only; the settings are process-wide and unguarded.
+#pragma once
+
+#include "platform/DateTime.h"
+#include "platform/StringList.h"
+#include "platform/TextUtils.h"
+#include "statement/ParsedTransaction.h"
+
+namespace moravex {
+
+class TOFXParser {
+ public:
+  TOFXParser() = delete;
+
+  // Names of account kinds, as OFXAccountType writes them.
+  static constexpr char16_t CREDITCARD[] = u"CREDITCARD";
+  static constexpr char16_t INVESTMENT[] = u"INVESTMENT";
+
+  // ---- Settings (initial values in brackets) ----------------------------------------------
+
+  // Encoding name ["Western"]: chooses the ENCODING and CHARSET header lines; with exactly
+  // "Western" names and memos are also reduced to 7-bit ASCII (NormalizeASCII).
+  static void SetEncoding(u16v value);
+  // Currency written for an account that has none ["USD"].
+  static void SetDefaultCurrency(u16v value);
+  static u16 GetDefaultCurrency();
+  // When Force is on every CURDEF is the default currency; Currency becomes the default.
+  static void SetForceCurrency(bool Force, u16v Currency);
+  // BANKID ["122000661"]; trimmed, an empty value restores the initial one.
+  static void SetDefaultBankID(u16v value);
+  static u16 GetDefaultBankID();
+  // When on, an account's own bank identifier wins over the default [off].
+  static void SetKeepAsInSource(bool value);
+  // BRANCHID, written when not empty [empty]; trimmed.
+  static void SetBranchID(u16v value);
+  // ACCTID of an account without one ["10000001"]; trimmed, empty restores the initial one.
+  static void SetDefaultAccountID(u16v value);
+  static u16 GetDefaultAccountID();
+  // Type text of an account whose type byte is 0 ["CHECKING"].
+  static void SetDefaultAccountType(u16v value);
+  static u16 GetDefaultAccountType();
+  // Check numbers that are not integers still make CHECK records [on].
+  static void SetNonNumericChecks(bool value);
+  // FITID from a hash of date, amount and name when a line has no bank reference [off].
+  static void SetDeterministicReference(bool value);
+  // FITID always generated, bank references ignored [off].
+  static void SetGenerateUniqueReference(bool value);
+  // NAME is the payee followed by the memo [off].
+  static void SetAddDescriptionToPayee(bool value);
+  // Every value line gets its closing tag [off].
+  static void SetCloseAllTags(bool value);
+  // Longest MEMO in characters [63]; the flag is kept but not consulted.
+  static void SetLimitMemo(bool value, int limit);
+  // Ledger balance written for every account when given and not 0 [none given].
+  static void SetBalance(double value);
+  // Split parts written as records of their own instead of their parent [on].
+  static void MakeSplitTransactionsSeparate(bool value);
+  // Target program versions that select writer variants [0 and -3: no variant].
+  static void SetOFXVersion(int value);
+  static void SetQFXVersion(int value);
+  // Default INTU.BIDs per account family; stored for the caller, the writer does not read them.
+  static void SetDefaultBankingINTUBID(u16v value);
+  static void SetDefaultCreditCardINTUBID(u16v value);
+  static void SetDefaultInvestmentINTUBID(u16v value);
+  static u16 GetDefaultBankingINTUBID();
+  static u16 GetDefaultCreditCardINTUBID();
+  static u16 GetDefaultInvestmentINTUBID();
+
+  // Puts every setting back to its start-up value (the record counter is not touched).
+  static void ResetSettings();
+
+  // ---- Document and account blocks ---------------------------------------------------------
+
+  // The header lines and the sign-on block; INTU.BID only when INTUBID is not empty. Also
+  // starts a new file for the FITID repeat numbering (StartNewFile).
+  static void AddOFXHeader(TStringList& OFXLines, u16v INTUBID);
+  // Forgets the FITIDs written so far, so the next file numbers its repeats afresh.
+  static void StartNewFile();
+  // Open / close the message-set block of A's family (bank, credit card, investment).
+  static void AddAccountTypeHeader(TStringList& OFXLines, const TParsedAccount* A);
+  static void AddAccountTypeFooter(TStringList& OFXLines, const TParsedAccount* A);
+  // Open / close the statement of one account. A null account is written as one without
+  // identifiers, type or dates (every default applies).
+  static void AddAccountHeader(TStringList& OFXLines, const TParsedAccount* A);
+  static void AddAccountFooter(TStringList& OFXLines, const TParsedAccount* A);
+  // Appends "</OFX>".
+  static void AddOFXFooter(TStringList& OFXLines);
+
+  // One value line: OFXTag + the trimmed, escaped value (+ the closing tag when CloseThisTag
+  // or close-every-tag is on). A value that trims to empty writes nothing.
+  static void AddOFXTag(TStringList& OFXLines, u16v OFXTag, u16v value, bool CloseThisTag);
+
+  // An OFX date-time: d (0 = now) formatted with ADateFormat (empty = year to seconds and
+  // ".000"), followed by "[h]", h being the hours of the UTC offset in force at d (at most
+  // 12). A value that cannot be formatted gives the current date-time.
+  static u16 OFXDateToStr(TDateTime d, u16v ADateFormat);
+  static u16 OFXDateToStrShort(TDateTime d);
+  // The digits of s, in order.
+  static u16 CleanAccountID(u16v s);
+  // "CREDITCARD", "INVESTMENT", "CREDITLINE", "SAVINGS" or "CHECKING" for a type text.
+  static u16 OFXAccountType(u16v RawAccountType);
+  // "BUY", "SELL" or the action upper-cased and trimmed.
+  static u16 GetInvestmentAction(u16v RawAction);
+
+  // ---- Transaction records -----------------------------------------------------------------
+
+  // The STMTTRN record of T, or the records of its split parts. Cleans T's check number and
+  // gives each split part its parent's date, payee and memo. Null T writes nothing.
+  // FITID, first that applies: T's bank reference (unless always-generated references are
+  // on, or it is nothing but markup and blanks); with deterministic references "R" + a hash
+  // of the written date, amount and name, with "-2", "-3", ... on later repeats within the
+  // file; else "R" + the current date-time to the millisecond + RowCounter.
+  static void AddTransaction(TStringList& OFXLines, TParsedTransaction* T);
+  // OFXValue trimmed and without "<" and ">", written with AddOFXTag (nothing when empty).
+  static void TransactionItemToOFX(TStringList& OFXLines, u16v OFXType, u16v OFXValue);
+  // With the encoding "Western": s in 7-bit ASCII (accented Latin letters lose their
+  // accents, other characters become "?"), control characters as blanks. Else s unchanged.
+  static u16 NormalizeASCII(u16v s);
+  // The program-wide record counter, incremented first; never reset.
+  static int RowCounter();
+  // The security list: SECLISTMSGSRSV1 with one MFINFO per security, in list order.
+  static void OFXSecurities(TStringList& OFXLines, const TSecurityList& LSecurities);
+  // "&" -> "&amp;", "<" -> "&lt;", ">" -> "&gt;".
+  static u16 EscapeOFXString(u16v s);
+  // Every "&amp;" (any letter case) -> "&".
+  static u16 ConvertSpecialCharacters(u16v s);
+};
+
+}  // namespace moravex
