@@ -18,7 +18,6 @@ constexpr char16_t kInitialAccountID[] = u"10000001";
 constexpr char16_t kDefaultDatePattern[] = u"yyyyMMDDHHNNSS\".000\"";
 constexpr char16_t kAmountPattern[] = u"0.00;-0.00";
 
-constexpr size_t kNameLimit = 32;
 constexpr size_t kWesternTextLimit = 255;
 constexpr size_t kCheckNumLimit = 12;
 constexpr size_t kHashNameLimit = 30;
@@ -68,6 +67,43 @@ std::unordered_map<u16, int>& FileIdentifiers() {
 }
 
 bool IsWestern() { return Settings().Encoding == u"Western"; }
+
+// ---- Target programs ---------------------------------------------------------------------
+
+// True when the chosen OFX / QFX target program is the one at position. A position is only
+// real once its list has been filled, so an unfilled list never selects anything.
+bool OFXTarget(int position) { return position >= 0 && Settings().OFXVersion == position; }
+bool QFXTarget(int position) { return position >= 0 && Settings().QFXVersion == position; }
+
+// The "Domínio Contábil" target: its own date form, language and check numbers (see
+// OFXDateToStr, AddOFXHeader, AddAccountHeader and AddTransaction).
+bool DominioContabil() { return OFXTarget(TOFXParser::OFXVersions().DominioContabil); }
+
+// How the target program wants date-times: the picture to use in place of the caller's (empty:
+// the caller's) and whether the zone suffix follows.
+struct TDateStyle {
+  u16v Pattern;
+  bool Zone = true;
+};
+
+TDateStyle DateStyle() {
+  const TOFXVersionPositions& v = TOFXParser::OFXVersions();
+  if (OFXTarget(v.PeachTree)) return {u"yyyyMMDD", false};
+  if (OFXTarget(v.MSMoney99)) return {u"YYYYMMDDHHNNSS", false};
+  if (OFXTarget(v.DominioContabil)) return {u"YYYYMMDDHHNNSS", true};
+  return {};
+}
+
+// The longest NAME the target program takes.
+size_t NameLimit() {
+  if (OFXTarget(TOFXParser::OFXVersions().YNAB)) return 255;
+  const TQFXVersionPositions& q = TOFXParser::QFXVersions();
+  if (QFXTarget(q.YNAB)) return 255;
+  if (QFXTarget(q.Quicken2018) || QFXTarget(q.Quicken2017) || QFXTarget(q.Quicken2016) ||
+      QFXTarget(q.Quicken2015))
+    return 60;
+  return 32;
+}
 
 // ---- Account families ------------------------------------------------------------------
 
@@ -309,10 +345,10 @@ void TOFXParser::AddOFXHeader(TStringList& OFXLines, u16v INTUBID) {
     OFXLines.Add(u16(line));
   AddOFXTag(OFXLines, u"<CODE>", u"0", false);
   AddOFXTag(OFXLines, u"<SEVERITY>", u"INFO", false);
-  AddOFXTag(OFXLines, u"<MESSAGE>", u"OK", false);
+  if (!DominioContabil()) AddOFXTag(OFXLines, u"<MESSAGE>", u"OK", false);
   OFXLines.Add(u"</STATUS>");
   AddOFXTag(OFXLines, u"<DTSERVER>", OFXDateToStr(Now(), u""), false);
-  AddOFXTag(OFXLines, u"<LANGUAGE>", u"ENG", false);
+  AddOFXTag(OFXLines, u"<LANGUAGE>", DominioContabil() ? u"POR" : u"ENG", false);
   AddOFXTag(OFXLines, u"<INTU.BID>", INTUBID, false);
   OFXLines.Add(u"</SONRS>");
   OFXLines.Add(u"</SIGNONMSGSRSV1>");
@@ -341,7 +377,7 @@ void TOFXParser::AddAccountHeader(TStringList& OFXLines, const TParsedAccount* A
   OFXLines.Add(u"<STATUS>");
   AddOFXTag(OFXLines, u"<CODE>", u"0", false);
   AddOFXTag(OFXLines, u"<SEVERITY>", u"INFO", false);
-  AddOFXTag(OFXLines, u"<MESSAGE>", u"OK", false);
+  if (!DominioContabil()) AddOFXTag(OFXLines, u"<MESSAGE>", u"OK", false);
   OFXLines.Add(u"</STATUS>");
   OFXLines.Add(Open(tags.Statement));
   if (family == TFamily::Investment) AddOFXTag(OFXLines, u"<DTASOF>", OFXDateToStr(maxDate, u""), false);
@@ -402,13 +438,17 @@ void TOFXParser::AddAccountFooter(TStringList& OFXLines, const TParsedAccount* A
 void TOFXParser::AddOFXFooter(TStringList& OFXLines) { OFXLines.Add(u"</OFX>"); }
 
 u16 TOFXParser::OFXDateToStr(TDateTime d, u16v ADateFormat) {
-  const u16v pattern = ADateFormat.empty() ? u16v(kDefaultDatePattern) : ADateFormat;
+  const TDateStyle style = DateStyle();
+  const u16v fallback = style.Pattern.empty() ? u16v(kDefaultDatePattern) : style.Pattern;
+  const u16v pattern = !style.Pattern.empty() ? style.Pattern
+                       : ADateFormat.empty()  ? u16v(kDefaultDatePattern)
+                                              : ADateFormat;
   if (d == 0) d = Now();
   if (!Formattable(d)) {
     const TDateTime now = Now();
-    return FormatDateTime(kDefaultDatePattern, now) + ZoneSuffix(now);
+    return FormatDateTime(fallback, now) + (style.Zone ? ZoneSuffix(now) : u16());
   }
-  return FormatDateTime(pattern, d) + ZoneSuffix(d);
+  return FormatDateTime(pattern, d) + (style.Zone ? ZoneSuffix(d) : u16());
 }
 
 u16 TOFXParser::OFXDateToStrShort(TDateTime d) { return OFXDateToStr(d, u"YYYYMMDD"); }
@@ -496,8 +536,10 @@ void TOFXParser::AddTransaction(TStringList& OFXLines, TParsedTransaction* T) {
 
   bool check = !T->CheckNum().empty() && T->AccountType() != ACCOUNT_TYPE_CREDITCARD;
   if (check && !s.NonNumericChecks) check = StrToIntDef(T->CheckNum(), 0) != 0;
+  // The "Xero" target takes a cheque as a debit like any other.
+  const bool checkType = check && !OFXTarget(OFXVersions().Xero);
 
-  TransactionItemToOFX(OFXLines, u"<TRNTYPE>", amount > 0 ? u"CREDIT" : (check ? u"CHECK" : u"DEBIT"));
+  TransactionItemToOFX(OFXLines, u"<TRNTYPE>", amount > 0 ? u"CREDIT" : (checkType ? u"CHECK" : u"DEBIT"));
   const u16 dateText = OFXDateToStr(T->Date(), u"");
   const u16 amountText = FormatAmount(amount);
   TransactionItemToOFX(OFXLines, u"<DTPOSTED>", dateText);
@@ -514,7 +556,7 @@ void TOFXParser::AddTransaction(TStringList& OFXLines, TParsedTransaction* T) {
     memo = LimitText(memo, kWesternTextLimit);
   }
   if (s.AddDescriptionToPayee) name = name + u" " + memo;
-  name = LimitText(name, kNameLimit);
+  name = LimitText(name, NameLimit());
   memo = LimitText(memo, static_cast<size_t>(s.MemoLimit > 0 ? s.MemoLimit : 0));
   name = ReplaceAll(name, u"&", u" ");
   memo = ReplaceAll(memo, u"&", u" ");
@@ -542,8 +584,17 @@ void TOFXParser::AddTransaction(TStringList& OFXLines, TParsedTransaction* T) {
   }
   TransactionItemToOFX(OFXLines, u"<FITID>", fitid);
 
-  if (check) TransactionItemToOFX(OFXLines, u"<CHECKNUM>", LeftCut(T->CheckNum(), kCheckNumLimit));
-  TransactionItemToOFX(OFXLines, u"<NAME>", name);
+  if (DominioContabil()) {
+    // Every record gets a check number of its own: the day of the line and its row.
+    const TDateTime d = T->Date() != 0 && Formattable(T->Date()) ? T->Date() : Now();
+    TransactionItemToOFX(OFXLines, u"<CHECKNUM>", FormatDateTime(u"yyyyMMDD", d) + IntToStr(T->Row()));
+    // A name that only repeats the start of the memo is left out.
+    if (name != u16v(memo).substr(0, name.size()))
+      TransactionItemToOFX(OFXLines, u"<NAME>", name);
+  } else {
+    if (check) TransactionItemToOFX(OFXLines, u"<CHECKNUM>", LeftCut(T->CheckNum(), kCheckNumLimit));
+    TransactionItemToOFX(OFXLines, u"<NAME>", name);
+  }
   TransactionItemToOFX(OFXLines, u"<MEMO>", memo);
   OFXLines.Add(u"</STMTTRN>");
 }
@@ -584,6 +635,30 @@ u16 TOFXParser::EscapeOFXString(u16v s) {
   return r;
 }
 
-u16 TOFXParser::ConvertSpecialCharacters(u16v s) { return ReplaceAllText(s, u"&amp;", u"&"); }
+u16 TOFXParser::ConvertSpecialCharacters(u16v s) {
+  if (s.find(u'&') == u16v::npos) return u16(s);
+  // One pass, so the "&" that "&amp;" gives never starts another entity.
+  static constexpr struct {
+    u16v Entity;
+    char16_t Character;
+  } kEntities[] = {{u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}};
+  u16 r;
+  r.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    bool replaced = false;
+    if (s[i] == u'&') {
+      for (const auto& e : kEntities) {
+        if (s.size() - i >= e.Entity.size() && AsciiLowerCase(s.substr(i, e.Entity.size())) == e.Entity) {
+          r.push_back(e.Character);
+          i += e.Entity.size();
+          replaced = true;
+          break;
+        }
+      }
+    }
+    if (!replaced) r.push_back(s[i++]);
+  }
+  return r;
+}
 
 }  // namespace moravex

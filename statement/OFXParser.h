@@ -24,8 +24,16 @@
 // AddOFXTag and in the security lines, so bank references, typed identifiers and memos can
 // never break the file's markup.
 //
+// The same class reads OFX and QFX files back into the statement model (ParseFile,
+// ParseStrings), puts a bank identifier into an existing OFX text (InjectIntuitID) and fills
+// the choice lists of currencies, output encodings and target programs. Choosing a target
+// program with SetOFXVersion / SetQFXVersion switches on the few writer variants that
+// program needs; the positions they are compared with exist once the lists are filled.
+//
 // GUI thread only; the settings are process-wide and unguarded.
 #pragma once
+
+#include <functional>
 
 #include "platform/DateTime.h"
 #include "platform/StringList.h"
@@ -33,6 +41,39 @@
 #include "statement/ParsedTransaction.h"
 
 namespace moravex {
+
+// Progress of the OFX reader: loadmode 0 once at the start; 1 before each tag read (progress
+// = transactions kept so far) and after each transaction handed out (progress = its index in
+// its account); 2 once at the end. Returning false while the tags are read stops the reading;
+// what was complete by then is still handed out. An empty function always goes on.
+using TLoadCallback = std::function<bool(int loadmode, int progress)>;
+// Receives every transaction the reader keeps, once its account is complete.
+using TImportItemCallback = std::function<void(TParsedTransaction* T)>;
+
+// Where each target program stands in the list that FillOFXVersions / FillQFXVersions fill:
+// -2 until that list has been filled. A writer variant applies when the version selected with
+// SetOFXVersion / SetQFXVersion equals its program's position.
+struct TOFXVersionPositions {
+  int RegularOFX = -2;
+  int QBOnline = -2;
+  int YNAB = -2;
+  int iBank = -2;
+  int Ariett = -2;
+  int MSMoney99 = -2;
+  int GoDaddyOutright = -2;
+  int PeachTree = -2;
+  int DominioContabil = -2;
+  int Xero = -2;
+  int SimplyAccounting = -2;
+};
+struct TQFXVersionPositions {
+  int Quicken2018 = -2;
+  int Quicken2017 = -2;
+  int Quicken2016 = -2;
+  int Quicken2015 = -2;
+  int YNAB = -2;
+  int RegularQFX = -2;
+};
 
 class TOFXParser {
  public:
@@ -118,7 +159,8 @@ class TOFXParser {
 
   // An OFX date-time: d (0 = now) formatted with ADateFormat (empty = year to seconds and
   // ".000"), followed by "[h]", h being the hours of the UTC offset in force at d (at most
-  // 12). A value that cannot be formatted gives the current date-time.
+  // 12). A value that cannot be formatted gives the current date-time. The "PeachTree",
+  // "MS Money 99" and "Domínio Contábil" targets impose their own form instead.
   static u16 OFXDateToStr(TDateTime d, u16v ADateFormat);
   static u16 OFXDateToStrShort(TDateTime d);
   // The digits of s, in order.
@@ -148,8 +190,57 @@ class TOFXParser {
   static void OFXSecurities(TStringList& OFXLines, const TSecurityList& LSecurities);
   // "&" -> "&amp;", "<" -> "&lt;", ">" -> "&gt;".
   static u16 EscapeOFXString(u16v s);
-  // Every "&amp;" (any letter case) -> "&".
+  // "&lt;" -> "<", "&gt;" -> ">", "&amp;" -> "&" (any letter case) in one pass from the left,
+  // so that the text EscapeOFXString was given comes back: "&amp;lt;" gives "&lt;".
   static u16 ConvertSpecialCharacters(u16v s);
+
+  // ---- Reader ------------------------------------------------------------------------------
+
+  // Reads an OFX or QFX file: UTF-8 when its bytes are valid UTF-8 (a byte-order mark decides
+  // too), else windows-1252. Returns the number of transactions kept (see ParseStrings).
+  // EFileError when the file cannot be read.
+  static int ParseFile(u16v filename, const TLoadCallback& LoadCallback,
+                       const TImportItemCallback& ViewCallback);
+  // Reads the lines of an OFX or QFX text, SGML or XML style, closing tags present or not.
+  // Every statement becomes a new account, entered in the account registry with the file
+  // name (without folder) as its file name; its records become transactions owned by that
+  // account. Accounts that end up without transactions are destroyed again. Returns the
+  // number of transactions kept. Never raises on malformed text: what reads is kept.
+  static int ParseStrings(const TStringList& list, u16v filename, const TLoadCallback& LoadCallback,
+                          const TImportItemCallback& ViewCallback);
+  // An OFX date-time ("YYYYMMDDHHMMSS.XXX[gmt offset:tz name]", any tail may be missing) as a
+  // date-time; the zone is not applied. 0 when the text is not a valid date.
+  static TDateTime OFXStrToDate(u16v s);
+  // Puts INTU_BID into the sign-on block of an OFX text: replaces the value of its INTU.BID
+  // or inserts one right after <SONRS>. With ForceCurrency every CURDEF from the sign-on on
+  // becomes Currency. True when a sign-on response was found.
+  static bool InjectIntuitID(TStringList& list, u16v INTU_BID, bool ForceCurrency, u16v Currency);
+
+  // ---- Choice lists ------------------------------------------------------------------------
+
+  // The currency codes offered (the list's items are replaced).
+  static void FillCurrencies(TStringList& list);
+  // The output encoding names that SetEncoding knows.
+  static void FillOFXEncoding(TStringList& list);
+  // The target programs of OFX and QFX output; filling records their positions.
+  static void FillOFXVersions(TStringList& list);
+  static void FillQFXVersions(TStringList& list);
+  static const TOFXVersionPositions& OFXVersions();
+  static const TQFXVersionPositions& QFXVersions();
 };
+
+// Target programs of QIF output. The list is made and filled once at start-up; given a list,
+// the call also copies the targets into it.
+void AddQIFTargets(TStringList* list);
+// A QIF target's position in that list; -1 for a name that is not in it.
+int QIFTargetPosition(u16v name);
+
+// Texts of the QIF output.
+inline constexpr char16_t QIFDateFormat[] = u"MM/DD'YYYY";
+inline constexpr char16_t QIFCheckTransaction[] = u"Check transaction";
+inline constexpr char16_t QIFDepositTransaction[] = u"Deposit transaction";
+inline constexpr char16_t QIFPaymentTransaction[] = u"Payment transaction";
+inline constexpr char16_t QIFInvestmentTransaction[] = u"Investment transaction";
+inline constexpr char16_t QIFElectronicPayeeTransaction[] = u"Electronic payee transaction";
 
 }  // namespace moravex
