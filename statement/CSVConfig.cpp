@@ -1,0 +1,287 @@
+#include "statement/CSVConfig.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "platform/FormatSettings.h"
+#include "statement/DateHelper.h"
+
+namespace moravex {
+
+namespace {
+
+constexpr char16_t kQuote = u'"';
+
+// A date text is never this long; longer fields are not offered to the date recogniser, so
+// that one huge field (a broken file) cannot make the splitter slow.
+constexpr size_t kLongestDateText = 128;
+
+// The date recogniser refuses every text without a digit 1-9, and a refusal changes none of
+// its state; such texts are not worth asking about.
+bool MayBeDate(u16v s) {
+  return s.size() <= kLongestDateText &&
+         std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= u'1' && c <= u'9'; });
+}
+
+// Some exporters pad their summary lines with this filler; it must not count as fields.
+constexpr u16v kSeparatorFiller = u"; ; ; ; ,";
+
+constexpr size_t kGuessLines = 20;
+
+TStringList& CandidateList() {
+  static TStringList list = [] {
+    TStringList l;
+    l.Add(u",");
+    l.Add(u"\t");
+    l.Add(u";");
+    l.Add(u"|");
+    return l;
+  }();
+  return list;
+}
+
+int CandidateIndex(const TStringList& list, char16_t c) {
+  for (int i = 0; i < list.Count(); ++i) {
+    const u16& s = list[i];
+    if (s.size() == 1 && s[0] == c) return i;
+  }
+  return -1;
+}
+
+bool IsBlank(u16v s) {
+  return std::all_of(s.begin(), s.end(), [](char16_t c) { return c <= u' '; });
+}
+
+size_t CountQuotes(u16v s) { return static_cast<size_t>(std::count(s.begin(), s.end(), kQuote)); }
+
+// DeQuote only changes a text that begins with a quote and ends with three of them.
+bool NeedsDeQuote(u16v s) {
+  return s.size() >= 4 && s.front() == kQuote && s.substr(s.size() - 3) == u"\"\"\"";
+}
+
+// Appends one finished field: trimmed, stripped of enclosing quote pairs, trimmed again.
+void FlushField(const u16& field, TStringList& Fields) {
+  size_t b = 0;
+  size_t e = field.size();
+  while (b < e && field[b] <= u' ') ++b;
+  while (e > b && field[e - 1] <= u' ') --e;
+  while (e - b > 2 && field[b] == kQuote && field[e - 1] == kQuote) {
+    ++b;
+    --e;
+  }
+  while (b < e && field[b] <= u' ') ++b;
+  while (e > b && field[e - 1] <= u' ') --e;
+  u16 value = field.substr(b, e - b);
+
+  // A field such as 12/31/2020 shows that this file writes its dates with slashes or dashes,
+  // so a dot can no longer be a date separator (amounts like 12.31 must not read as dates).
+  // The cheap tests go first: the recogniser is only asked about texts that could qualify.
+  if (TDateHelper::IsDotConsideredAsSeparator() &&
+      (value.find(u'/') != u16::npos || value.find(u'-') != u16::npos) && MayBeDate(value) &&
+      TDateHelper::IsDate(value)) {
+    TDateHelper::ConsiderDotAsSeparator(false);
+  }
+  Fields.Add(std::move(value));
+}
+
+}  // namespace
+
+void GetNewCSVConfig(TCSVConfig& Config) {
+  // Entry, adjustment and billable columns are not part of the role mapping that is reset.
+  u16 entry = std::move(Config.EntryField);
+  u16 adjustment = std::move(Config.AdjustmentField);
+  u16 billable = std::move(Config.BillableField);
+  Config = TCSVConfig{};
+  Config.EntryField = std::move(entry);
+  Config.AdjustmentField = std::move(adjustment);
+  Config.BillableField = std::move(billable);
+  Config.CHasHeader = true;
+  Config.StartLine = 1;
+  Config.CFieldSeparator = FormatSettings().ListSeparator;
+  Config.CDateFormat = TDateHelper::GetCurrentDateFormat();
+  Config.ReadyWithoutReview = false;
+}
+
+void GetNewCSVConfig(const TCSVConfig& Source, TCSVConfig& Dest) {
+  const int startLine = Source.StartLine;
+  const char16_t separator = Source.CFieldSeparator;
+  const bool hasHeader = Source.CHasHeader;
+  u16 dateFormat = Source.CDateFormat;
+  GetNewCSVConfig(Dest);
+  Dest.StartLine = startLine;
+  Dest.CFieldSeparator = separator;
+  Dest.CHasHeader = hasHeader;
+  Dest.CDateFormat = std::move(dateFormat);
+}
+
+const TStringList& Separators() { return CandidateList(); }
+
+const TStringList& SeparatorsWithCurrent(char16_t Hint) {
+  TStringList& list = CandidateList();
+  const int i = CandidateIndex(list, Hint);
+  if (i > 0) list.Delete(i);
+  if (i != 0) list.Insert(0, u16(1, Hint));
+  return list;
+}
+
+char16_t GuessSeparator(const TStringList& Lines, char16_t Hint) {
+  if (Lines.Empty()) return Hint;
+  // A copy: the candidate list is program-wide and ParseCSVLine must not see it change.
+  const TStringList candidates = SeparatorsWithCurrent(Hint);
+  const size_t lineCount = std::min(static_cast<size_t>(Lines.Count()), kGuessLines);
+  std::vector<u16> cleaned;
+  cleaned.reserve(lineCount);
+  for (size_t k = 0; k < lineCount; ++k)
+    cleaned.push_back(ReplaceAll(Lines[static_cast<int>(k)], kSeparatorFiller, u""));
+
+  char16_t best = Hint;
+  long long bestTotal = -1;
+  TStringList fields;
+  for (const u16& candidate : candidates) {
+    if (candidate.empty()) continue;
+    long long total = 0;
+    for (const u16& line : cleaned) {
+      ParseCSVLine(line, fields, candidate[0]);
+      total += fields.Count();
+    }
+    if (total > bestTotal) {
+      bestTotal = total;
+      best = candidate[0];
+    }
+  }
+  return best;
+}
+
+u16 DeQuote(u16v S) {
+  if (!NeedsDeQuote(S)) return u16(S);
+  const u16v inner = S.substr(1, S.size() - 2);
+  u16 result;
+  result.reserve(inner.size());
+  for (size_t i = 0; i < inner.size(); ++i) {
+    result += inner[i];
+    if (inner[i] == kQuote && i + 1 < inner.size() && inner[i + 1] == kQuote) ++i;
+  }
+  return result;
+}
+
+bool TakeAnotherLine(u16v S) { return CountQuotes(S) % 2 == 1; }
+
+void NormalizeLines(TStringList& Lines, char16_t /*Separator*/) {
+  std::vector<u16>& in = Lines.Items();
+  const size_t n = in.size();
+  std::vector<u16> out;
+  out.reserve(n);
+  size_t i = 0;
+  while (i < n) {
+    u16 line = DeQuote(in[i]);
+    size_t quotes = CountQuotes(line);
+    size_t next = i + 1;
+    if (quotes % 2 == 1 && next < n) {
+      // Join the following lines until the quoted field closes. The text grows by appending
+      // only, and the quote count is kept up to date instead of being recounted, so a long
+      // run of joined lines stays linear. DeQuote rewrites the joined text only when it is
+      // wrapped as a whole, which halves its leading run of quotes each time.
+      u16 joined = line;
+      size_t joinedQuotes = quotes;
+      size_t j = next;
+      while (joinedQuotes % 2 == 1 && j < n) {
+        joined += u' ';
+        joined += in[j];
+        joinedQuotes += CountQuotes(in[j]);
+        ++j;
+        if (NeedsDeQuote(joined)) {
+          joined = DeQuote(joined);
+          joinedQuotes = CountQuotes(joined);
+        }
+      }
+      if (joinedQuotes % 2 == 0) {
+        line = std::move(joined);
+        next = j;
+      }
+      // Otherwise no later line closes the quote: it is a stray quote, not a field that runs
+      // over a line break. Joining would swallow every following row into this one, so the
+      // line stays as it is and the following lines are read on their own.
+    }
+    out.push_back(std::move(line));
+    i = next;
+  }
+  in = std::move(out);
+}
+
+void TrimStrings(TStringList& Lines) {
+  std::vector<u16>& items = Lines.Items();
+  size_t blank = 0;
+  while (blank < items.size() && IsBlank(items[blank])) ++blank;
+  items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(blank));
+}
+
+bool ParseCSVLine(u16v Line, TStringList& Fields, char16_t Separator) {
+  // Work on a copy first: Line may view one of the Fields about to be cleared.
+  const size_t n = Line.size();
+  u16 line = Trim(Line);
+  Fields.Clear();
+  if (n == 0) return false;
+
+  // A whole line in one pair of quotes: "a;b;c".
+  if (line.size() >= 2 && line.front() == kQuote && line.back() == kQuote) {
+    const u16v inner = u16v(line).substr(1, line.size() - 2);
+    if (inner.find(Separator) != u16v::npos && inner.find(kQuote) == u16v::npos) line = u16(inner);
+  }
+
+  u16 field;
+  bool inQuotes = false;
+  bool endedOnSeparator = false;
+  const size_t len = line.size();  // never more than n
+  for (size_t i = 0; i < len; ++i) {
+    const char16_t c = line[i];
+    endedOnSeparator = false;
+    if (c == kQuote) {
+      if (inQuotes) {
+        if (i + 1 < len && line[i + 1] == kQuote) {
+          field += kQuote;
+          ++i;
+        } else {
+          inQuotes = false;
+        }
+      } else {
+        inQuotes = true;
+      }
+    } else if (c == Separator) {
+      if (inQuotes) {
+        field += c;
+      } else {
+        FlushField(field, Fields);
+        field.clear();
+        endedOnSeparator = true;
+      }
+    } else if (c == u'\u00A0' || c == u'\uC2A0') {
+      field += u' ';  // no-break spaces count as blanks (as FixSpace does)
+    } else {
+      field += c;
+    }
+  }
+  // The last field ends with the line. Trimming or unwrapping may have shortened the line;
+  // the positions up to the original length then read as empty and still close the field.
+  if (!endedOnSeparator || len < n) FlushField(field, Fields);
+  // A separator in the last position of the original length leaves an empty last field.
+  if (len == n && line[n - 1] == Separator) Fields.Add(u"");
+  return false;
+}
+
+void CSVFieldByName(u16v Title, const TStringList& Header, const TStringList& Fields, u16& Value) {
+  CSVFieldByNameExists(Title, Header, Fields, Value);
+}
+
+bool CSVFieldByNameExists(u16v Title, const TStringList& Header, const TStringList& Fields,
+                          u16& Value) {
+  Value.clear();
+  // An unset role has an empty title, which never names a column.
+  if (Title.empty()) return false;
+  const int i = Header.IndexOf(Title);
+  if (i < 0) return false;
+  if (i < Fields.Count()) Value = Trim(Fields[i]);
+  return true;
+}
+
+}  // namespace moravex

@@ -1,0 +1,119 @@
+// The layout record of a delimited statement and the line-level routines that prepare its
+// lines before anything is recognised: the separator guess, unwrapping of lines quoted as a
+// whole, joining of quoted fields that run over a line break, dropping of leading blank
+// lines, the field splitter and the lookup of a field by its column title.
+//
+// Program-wide state (GUI thread only, unguarded): the separator candidate list.
+#pragma once
+
+#include "platform/StringList.h"
+#include "platform/TextUtils.h"
+
+namespace moravex {
+
+// Describes one detected text layout. Every member whose name ends in "Field" holds the
+// column title (as GetHeader spells it) of the column that plays that role, or is empty when
+// no column plays it. A plain value: the main window keeps one and copies it whole.
+struct TCSVConfig {
+  u16 CDateFormat;  // date order used to read the date column ("m/d/y", "d/m/y", "y/m/d")
+  u16 DateField;
+  u16 MemoField;  // a title ending in 1 also gathers the columns numbered 2, 3 ... of its base
+  u16 CheckField;
+  u16 AmountField;     // one signed amount column
+  u16 AmountInField;   // money in (absolute values)
+  u16 AmountOutField;  // money out (absolute values)
+  u16 ReferenceField;
+  u16 Reference2Field;
+  u16 AccountField;    // account name
+  u16 AccountIDField;  // account number
+  u16 AccountTypeField;
+  u16 AddressField;
+  u16 CategoryField;
+  u16 TagField;
+  u16 ClassField;
+  u16 IIFTypeField;
+  u16 Memo2Field;
+  u16 ClearedField;
+  u16 ReimbursedField;
+  u16 InvestmentActionField;
+  u16 SecurityNameField;
+  u16 PriceField;
+  u16 QuantityField;
+  u16 CommissionField;
+  u16 AmountTransferredField;
+  u16 CurrencyField;
+  u16 BankIDField;
+  u16 ColumnTypeField;     // transaction type (debit or credit marker)
+  bool CHasHeader = true;  // a header line stands directly before the body
+  char16_t CFieldSeparator = u',';
+  int StartLine = 1;  // 1-based line of the table (its header line when it has one); 0 = first line
+  bool ReadyWithoutReview = false;
+  u16 Split1Field;
+  u16 Split2Field;
+  u16 Split3Field;
+  u16 Split4Field;
+  u16 Split5Field;
+  u16 Split6Field;
+  u16 Split7Field;
+  u16 Split8Field;
+  u16 BalanceField;
+  u16 NameField;
+  u16 NameTypeField;
+  u16 EntryField;       // not reset by GetNewCSVConfig
+  u16 AdjustmentField;  // not reset by GetNewCSVConfig
+  u16 BillableField;    // not reset by GetNewCSVConfig
+  u16 DescriptionField;
+  u16 NotesField;
+  u16 OutputAccountQIFType;
+  u16 OutputAccountOFXType;
+  u16 OutputAccountName;
+  u16 OutputAccountID;
+  u16 OutputCurrency;
+  u16 ParentAccountNameField;
+  u16 ParentAccountIDField;
+  u16 ParentAccountTypeField;
+  u16 ParentClassField;
+  u16 InvItemFIeld;
+  u16 TickerField;
+};
+
+// Defaults: every role empty (except EntryField, AdjustmentField and BillableField, which
+// are left as they are), a header line, StartLine 1, the locale's list separator, the date
+// recogniser's current order, not ready without review.
+void GetNewCSVConfig(TCSVConfig& Config);
+// Dest := defaults, keeping Source's StartLine, CFieldSeparator, CHasHeader and CDateFormat.
+// Source and Dest may be the same record.
+void GetNewCSVConfig(const TCSVConfig& Source, TCSVConfig& Dest);
+
+// The separator candidates: ",", TAB, ";", "|" at first.
+const TStringList& Separators();
+// Moves Hint to the front of the candidate list (adding it when it is not there yet) and
+// returns the list.
+const TStringList& SeparatorsWithCurrent(char16_t Hint);
+// The candidate that splits the first 20 lines into the most fields; Hint wins ties and is
+// the answer for an empty list.
+char16_t GuessSeparator(const TStringList& Lines, char16_t Hint);
+
+// Unwraps a line that an exporter quoted as a whole, its own quotes doubled.
+u16 DeQuote(u16v S);
+// True when S leaves a quoted field open (an odd number of double quotes).
+bool TakeAnotherLine(u16v S);
+// Unwraps whole-line quoting and joins quoted fields that run over line breaks (with one
+// space). A quote that no later line closes joins nothing. Separator is not used.
+void NormalizeLines(TStringList& Lines, char16_t Separator);
+// Deletes the blank lines at the top; blank lines further down stay.
+void TrimStrings(TStringList& Lines);
+
+// Splits one line into trimmed fields (Fields is cleared first). Always returns false.
+// May switch off the dot as a date separator (TDateHelper) when a field is a date written
+// with "/" or "-".
+bool ParseCSVLine(u16v Line, TStringList& Fields, char16_t Separator);
+
+// Value := the trimmed field under the column titled Title (first title equal without
+// regard to case), or empty when Header has no such title or Fields is too short.
+void CSVFieldByName(u16v Title, const TStringList& Header, const TStringList& Fields, u16& Value);
+// The same; returns whether Header has the title.
+bool CSVFieldByNameExists(u16v Title, const TStringList& Header, const TStringList& Fields,
+                          u16& Value);
+
+}  // namespace moravex

@@ -1,0 +1,780 @@
+#include "statement/CSVDetect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/FormatSettings.h"
+#include "statement/AmountHelper.h"
+#include "statement/DateHelper.h"
+#include "statement/MatchHelper.h"
+
+namespace moravex {
+
+namespace {
+
+// Phrase tables: comma-separated quoted lists, matched by TMatchHelper (which drops the
+// blanks and dots of the phrases and compares upper-cased).
+
+// Words that make a line look like a column header.
+constexpr u16v kHeaderWords =
+    uR"~("DATE", "DATUM", "POST", "TRANS", "TRAN", "DIA", "Data Mov", "Data do",)~"
+    uR"~("DATE OF TRANSACTION", "POST DATE", "EFF DATE", "DATE OF", "DATE OF TRANSACTION",)~"
+    uR"~("OKFDATUM", "COMPLETION TIME", "TRANSACTION DATE", "POSTING DATE",)~"
+    uR"~("DATE OF TRANSACTION", "TRANSACTION DATE", "ENTRY DATE", "VALUEDATE", "OKFDATUM",)~"
+    uR"~("Dt balancete", "Dt. movimento", "DATA", "DATE DE L'OPÉRATION", "DATE D'INSCRIPTION",)~"
+    uR"~("POSTED", "DATEDE", "EFFECTIVE", "TRANS DATE", "OKFDATUM", "Дата", "日付", "TXN DATE",)~"
+    uR"~("BOKFDATUM", "FECHA", "OKFDATUM", "EFF DATE", "DATE PAID", "TRANSMMDD",)~"
+    uR"~("RECEIVED BY US", "DUE DATE", "Dt. Contábil", "DATE POSTED", "Buchungsdatum",)~"
+    uR"~("Valutadatum", "VALUATIONDATE", "FECHAPROC", "FECHAVALOR", "FECHATRANS", "FECHAENTRADA",)~"
+    uR"~("DATE", "EFF", "POST", "TRANS", "TRAN", "OF TRANSACTION", "POSTING", "POSTED", "Datum",)~"
+    uR"~("transactie", "boeking", "DATE DE", "EFFECTIVE", "TXN", "OPER", "LIQ", "BOOKED AND",)~"
+    uR"~("OPERAZIONE", "COMPLETION", "AMOUNT", "transaksiebedrag", "Valor", "Bedrag", "MONTANT",)~"
+    uR"~("TRANSACTION AMOUNT", "BELOPP", "Připsáno", "Cantidad", "TRANS AMOUNT", "MONTANT",)~"
+    uR"~("menge", "wert", "net", "MUTASI", "量", "Betrag", "USD", "Movimento", "CHARGES", "DEBIT",)~"
+    uR"~("WITHDRAWAL", "WTHDRAWAL", "WITHDRAWN", "MONEY OUT", "SUBTRACT", "FROM YOUR", "PAYMENT",)~"
+    uR"~("Retrait", "PAID OUT", "Subtractions", "DÉBIT", "ChequesDebits", "CHEQUE DEBIT",)~"
+    uR"~("saídas", "débitos", "Débit", "CARGOS", "DEBIT AMOUNT", "USCITE", "DEBITS",)~"
+    uR"~("MONTO DEL RETIRO", "RETIRO", "CHEQUE/DEBIT", "DŽBITO", "D_BITO", "DBITO",)~"
+    uR"~("AMOUNT DEBIT", "Zahlung", "zurücktreten", "Расход", "soll", "Ausgabe", "subtract",)~"
+    uR"~("支払総額", "DÉBITO", "EXPENSE", "saídas", "PAYMENTS", "CREDIT", "DEPOSIT", "MONEY IN",)~"
+    uR"~("ADDED", "ADDITION", "TO YOUR", "RECEIPT", "Dépôt", "PAID IN", "CRÉDITO",)~"
+    uR"~("DepositsCredits", "DEPOSIT CREDIT", "entrada", "créditos", "Crédit", "CRÉDIT",)~"
+    uR"~("ABONOS", "CREDIT AMOUNT", "ENTRATE", "CREDITS", "MONTO DEL DEPOSITO", "DEPOSIT/CREDIT",)~"
+    uR"~("Dépôt", "entradas", "Kredit", "CRŽDITO", "CR_DITO", "CRDITO", "Credit Amount",)~"
+    uR"~("Amount credit", "paid in", "money in", "Deposit", "Приход", "amount added", "CRÉDITO",)~"
+    uR"~("DETAILS", "DESCRIPTION", "MEMO", "NARRATIVE", "Merchant Name", "SOURCE", "LOCATION",)~"
+    uR"~("TRANSACTION", "beskrywing", "eskrivning", "HISTÓRICO", "PARTICULARS",)~"
+    uR"~("ACTIVITY DESCRIPTION", "Payment type and details", "Nome do", "Favorecido", "Libell",)~"
+    uR"~("Merchant Name or Transaction Description", "TEXT", "DESCRIZIONE", "Descripción",)~"
+    uR"~("DESCRIPCION", "ACTIVITY", "DESCRIÇÃO", "Transaktion", "Lançamento", "descrição",)~"
+    uR"~("TRANSACTION TYPE", "TYPE", "GST TYPE", "payee", "name", "VENDOR NAME", "vendor",)~"
+    uR"~("Naam", "Empfaenger", "Beguenstigter", "Zahlungspflichtiger", "merchant", "Transaktion",)~"
+    uR"~("CATEGORY", "Ledger", "CODE", "Kategori", "CHECK", "CHEQUE", "SERIAL NO", "SERIAL",)~"
+    uR"~("SERIAL NO", "Nr. Doc.", "NUMBER", "CHECK NO.", "CHECK NUMBER", "chkref", "docnum",)~"
+    uR"~("Schecknummer", "Numéro de mouvement", "Nœmero de Referencia", "Nmero de Referencia",)~"
+    uR"~("N_mero de Referencia", "Dcto", "Instrument No", "DRAFTNUMBER", "CK NUM", "CHECKNBR",)~"
+    uR"~("BALANCE", "SOLDE", "saldo", "RESULTING BALANCE", "STATEMENT BALANCE", "ANCIEN SOLDE",)~"
+    uR"~("BOOKED BALANCE", "NEWBALANCE", "ACCOUNTBALANCE")~";
+
+// Date titles, one list per matching pass: equals, begins with, contains.
+constexpr u16v kDateWordsExact =
+    uR"~("DATE", "DATUM", "POST", "TRANS", "TRAN", "DIA", "Data Mov", "Data do",)~"
+    uR"~("DATE OF TRANSACTION", "POST DATE", "EFF DATE", "DATE OF", "DATE OF TRANSACTION",)~"
+    uR"~("OKFDATUM", "COMPLETION TIME", "TRANSACTION DATE", "POSTING DATE",)~"
+    uR"~("DATE OF TRANSACTION", "TRANSACTION DATE", "ENTRY DATE", "VALUEDATE", "OKFDATUM",)~"
+    uR"~("Dt balancete", "Dt. movimento", "DATA", "DATE DE L'OPÉRATION", "DATE D'INSCRIPTION",)~"
+    uR"~("POSTED", "DATEDE", "EFFECTIVE", "TRANS DATE", "OKFDATUM", "Дата", "日付", "TXN DATE",)~"
+    uR"~("BOKFDATUM", "FECHA", "OKFDATUM", "EFF DATE", "DATE PAID", "TRANSMMDD",)~"
+    uR"~("RECEIVED BY US", "DUE DATE", "Dt. Contábil", "DATE POSTED", "Buchungsdatum",)~"
+    uR"~("Valutadatum", "VALUATIONDATE", "FECHAPROC", "FECHAVALOR", "FECHATRANS", "FECHAENTRADA")~";
+
+constexpr u16v kDateWordsStart =
+    uR"~("DATE", "DATUM", "DIA", "Data Mov", "Data do", "data", "DATE DE", "BOKFDATUM",)~"
+    uR"~("OKFDATUM", "EFF", "TRANS", "FECHA", "MMDD", "EFFECT", "Txn", "DtContábil",)~"
+    uR"~("COMPLETION TIME")~";
+
+constexpr u16v kDateWordsContain =
+    uR"~("DATE", "DATUM", "DIA", "Data Mov", "Data do", "DATE DE", "BOKFDATUM", "OKFDATUM",)~"
+    uR"~("TRANSACTION DATE", "Data Valuta", "FECHA", "MMDD", "TANGGAL", "Buchungsdatum",)~"
+    uR"~("Valutadatum", "COMPLETION TIME")~";
+
+constexpr u16v kAmountInWords =
+    uR"~("PAYMENTS", "CREDIT", "DEPOSIT", "MONEY IN", "ADDED", "ADDITION", "TO YOUR", "RECEIPT",)~"
+    uR"~("Dépôt", "PAID IN", "CRÉDITO", "DepositsCredits", "DEPOSIT CREDIT", "entrada",)~"
+    uR"~("créditos", "Crédit", "CRÉDIT", "ABONOS", "CREDIT AMOUNT", "ENTRATE", "CREDITS",)~"
+    uR"~("MONTO DEL DEPOSITO", "DEPOSIT/CREDIT", "Dépôt", "entradas", "Kredit", "CRŽDITO",)~"
+    uR"~("CR_DITO", "CRDITO", "Credit Amount", "Amount credit", "paid in", "money in", "Deposit",)~"
+    uR"~("Приход", "amount added", "CRÉDITO")~";
+
+constexpr u16v kAmountOutWords =
+    uR"~("CHARGES", "DEBIT", "WITHDRAWAL", "WTHDRAWAL", "WITHDRAWN", "MONEY OUT", "SUBTRACT",)~"
+    uR"~("FROM YOUR", "PAYMENT", "Retrait", "PAID OUT", "Subtractions", "DÉBIT", "ChequesDebits",)~"
+    uR"~("CHEQUE DEBIT", "saídas", "débitos", "Débit", "CARGOS", "DEBIT AMOUNT", "USCITE",)~"
+    uR"~("DEBITS", "MONTO DEL RETIRO", "RETIRO", "CHEQUE/DEBIT", "DŽBITO", "D_BITO", "DBITO",)~"
+    uR"~("AMOUNT DEBIT", "Zahlung", "zurücktreten", "Расход", "soll", "Ausgabe", "subtract",)~"
+    uR"~("支払総額", "DÉBITO", "EXPENSE", "saídas")~";
+
+// Single-amount titles; the currency codes at the end do not keep a title from being a date.
+constexpr u16v kAmountWordsHead =
+    uR"~("AMOUNT", "transaksiebedrag", "Valor", "Bedrag", "MONTANT", "TRANSACTION AMOUNT",)~"
+    uR"~("BELOPP", "Připsáno", "Cantidad", "TRANS AMOUNT", "MONTANT", "menge", "wert", "net",)~"
+    uR"~("MUTASI", "量", "Betrag", "USD", "Movimento")~";
+
+constexpr u16v kAmountCurrencyWords =
+    uR"~("EUR", "GBP", "CAD", "AUD", "USD", "NZD", "BRL", "AED")~";
+
+constexpr u16v kCheckWords =
+    uR"~("CHECK", "CHEQUE", "SERIAL NO", "SERIAL", "SERIAL NO", "Nr. Doc.", "NUMBER",)~"
+    uR"~("CHECK NO.", "CHECK NUMBER", "chkref", "docnum", "Schecknummer", "Numéro de mouvement",)~"
+    uR"~("Nœmero de Referencia", "Nmero de Referencia", "N_mero de Referencia", "Dcto",)~"
+    uR"~("Instrument No", "DRAFTNUMBER", "CK NUM", "CHECKNBR")~";
+
+// An account number or a vendor column is no check number.
+constexpr u16v kCheckNegativeWords =
+    uR"~("VENDOR", "account #", "account number", "acc. #", "acc. number", "acct. number",)~"
+    uR"~("accountnumber")~";
+
+constexpr u16v kNameWords =
+    uR"~("payee", "name", "VENDOR NAME", "vendor", "Naam", "Empfaenger", "Beguenstigter",)~"
+    uR"~("Zahlungspflichtiger", "merchant", "Transaktion")~";
+
+constexpr u16v kMemoWords =
+    uR"~("DETAILS", "DESCRIPTION", "MEMO", "NARRATIVE", "Merchant Name", "SOURCE", "LOCATION",)~"
+    uR"~("TRANSACTION", "beskrywing", "HISTÓRICO", "Histórico", "PARTICULARS", "Descrição",)~"
+    uR"~("ACTIVITY DESCRIPTION", "Payment type and details", "Payments Credits",)~"
+    uR"~("Purchases Cash Advances", "Favorecido", "DESCRIPTION DE L'OPÉRATION", "Omschrijving",)~"
+    uR"~("Libell", "Destination", "MERCHANT NAME OR TRANSACTION DESCRIPTION", "eskrivning",)~"
+    uR"~("TEXT", "DESCRIZIONE", "Popis transakce", "Descripción", "PAYMENT PURPOSE", "ACTIVITY",)~"
+    uR"~("Transaktion", "TRANSACTION DESCRIPTION", "DETAIL", "ADDITIONAL", "Lançamento",)~"
+    uR"~("KETERANGAN", "NOM", "DESC", "Buchungstext", "Opération", "DETAILS", "DESCRIPTION",)~"
+    uR"~("MEMO", "NARRATIVE", "Merchant Name", "SOURCE", "LOCATION", "TRANSACTION", "beskrywing",)~"
+    uR"~("eskrivning", "HISTÓRICO", "PARTICULARS", "ACTIVITY DESCRIPTION",)~"
+    uR"~("Payment type and details", "Nome do", "Favorecido", "Libell",)~"
+    uR"~("Merchant Name or Transaction Description", "TEXT", "DESCRIZIONE", "Descripción",)~"
+    uR"~("DESCRIPCION", "ACTIVITY", "DESCRIÇÃO", "Transaktion", "Lançamento", "descrição")~";
+
+constexpr u16v kBalanceWords =
+    uR"~("BALANCE", "SOLDE", "saldo", "RESULTING BALANCE", "STATEMENT BALANCE", "ANCIEN SOLDE",)~"
+    uR"~("BOOKED BALANCE", "NEWBALANCE", "ACCOUNTBALANCE")~";
+
+constexpr u16v kCurrencyWords = uR"~("CCY", "Currency", "MONEDA", "DEVISE", "Валюта")~";
+
+constexpr u16v kAccountTypeWords = uR"~("ACCOUNT TYPE", "Тип счета")~";
+
+constexpr u16v kAddressWords = uR"~("ADDRESS")~";
+
+constexpr u16v kBankIDWords = uR"~("BANKID")~";
+
+constexpr u16v kGrossWords = uR"~("GROSS")~";
+
+constexpr u16v kFeeWords = uR"~("FEE")~";
+
+constexpr u16v kColumnTypeWords =
+    uR"~("TRANSACTIONTYPE", "CRDR", "DRCR", "CrŽditoDŽbito", "CrditoDbito", "Cr_ditoD_bito",)~"
+    uR"~("DEBITCREDIT", "DEBITCREDITFLAG", "TYPE", "BAICODE")~";
+
+constexpr u16v kClearedWords = uR"~("CLEARED", "RECONCILED")~";
+
+constexpr u16v kReferenceWords =
+    uR"~("FITID", "Reference ID", "Transaction ID", "Reference", "Ref", "Референс", "Referenz",)~"
+    uR"~("REFERENCIA", "REF")~";
+
+constexpr u16v kReimbursedWords = uR"~("reimbursed")~";
+
+constexpr u16v kInvestmentActionWords = uR"~("investmentaction", "action")~";
+
+constexpr u16v kPriceWords = uR"~("price", "COURS", "unit value")~";
+
+constexpr u16v kSecurityNameWords =
+    uR"~("security name", "symbol", "fund", "investment option", "security")~";
+
+constexpr u16v kQuantityWords = uR"~("quantity", "qty", "shares", "QUANTITE", "UNITS")~";
+
+constexpr u16v kCommissionWords = uR"~("commission", "fees")~";
+
+constexpr u16v kAmountTransferredWords = uR"~("transferred")~";
+
+constexpr u16v kInvItemWords = uR"~("ITEM")~";
+
+constexpr u16v kTickerWords = uR"~("TICKER", "SYMBOL")~";
+
+// Titles that must never play a role (a card number is no check number, a due date of a
+// card statement is no posting date); each pass claims the first of them before any role.
+constexpr u16v kExcludedTitles =
+    uR"~("Debit Card No.", "vreemde valuta", "in euro's", "PAYMENT METHOD", "PAYMENT DUE DATE")~";
+
+// Values of a transaction-type column (searched as plain text with a comma after the value).
+constexpr u16v kTypeMarkers =
+    u"CRDITO,DBITO,CRŽDITO,DŽBITO,DÉBIT,CRÉDIT,DEBIT,CREDIT,CHARGE,CR,DR,KREDIT,D,BIJ,AF,CRÉDITO,"
+    u"DÉBITO,CHK,DEP,";
+constexpr u16v kCurrencyCodes = u"EUR,USD,CAD,AUD,GBP,";
+
+constexpr u16v kOpeningBalance = u"\"OPENING BALANCE\"";
+constexpr u16v kTotal = u"\"TOTAL\"";
+
+// The body search stops at the first scored line from this index on.
+constexpr int kLastBodyLine = 1001;
+
+// No statement is wider than the widest worksheet. Detection and the header look at no more
+// columns than that, so a broken line of a million separators cannot make them crawl.
+constexpr int kMostColumns = 16384;
+
+void LimitColumns(TStringList& fields) {
+  if (fields.Count() > kMostColumns) fields.Items().resize(kMostColumns);
+}
+
+// A date text is never this long; longer values are not offered to the date recogniser.
+constexpr size_t kLongestDateText = 128;
+
+// The date recogniser refuses every text without a digit 1-9, and a refusal changes none of
+// its state. Detection asks about every cell of the file, so the texts that cannot be dates
+// (and over-long ones) are answered here without the cost of asking.
+bool MayBeDate(u16v s) {
+  return s.size() <= kLongestDateText &&
+         std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= u'1' && c <= u'9'; });
+}
+
+bool gNoBodyDetection = false;
+
+const u16& AmountWords() {
+  static const u16 words = u16(kAmountWordsHead) + u", " + u16(kAmountCurrencyWords);
+  return words;
+}
+
+// A title that holds any money or balance word is never the date column ("Amount Date").
+// The leading empty entry never matches.
+const u16& DateNegativeWords() {
+  static const u16 words = u"\"\", " + u16(kAmountOutWords) + u", " + u16(kAmountInWords) + u", " +
+                           u16(kAmountWordsHead) + u", " + u16(kBalanceWords);
+  return words;
+}
+
+bool IsDateText(u16v s) { return MayBeDate(s) && TDateHelper::IsDate(s); }
+
+bool ConvertsAsDate(u16v s) {
+  if (!MayBeDate(s)) return false;
+  TDate d = 0;
+  return TDateHelper::ConvertDate(s, d, 0);
+}
+
+bool ReadsAsAmount(u16v s, double& value) {
+  try {
+    return TAmountHelper::TryConvertAmount(s, value, false);
+  } catch (const std::exception&) {
+    value = 0;
+    return false;
+  }
+}
+
+bool IsBlank(u16v s) {
+  return std::all_of(s.begin(), s.end(), [](char16_t c) { return c <= u' '; });
+}
+
+// 1-based position of the first c in s, 0 when absent.
+int Pos1(u16v s, char16_t c) {
+  const size_t p = s.find(c);
+  return p == u16v::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+u16 FieldTitle(int position) { return u"Field" + IntToStr(position); }
+
+void PadFields(TStringList& fields, int count) {
+  while (fields.Count() < count) fields.Add(u"");
+}
+
+// Index of the first data row: the table's first line, past its header line when it has one
+// (the rule the scan follows).
+int FirstRow(const TCSVConfig& Config) {
+  return (Config.StartLine > 1 ? Config.StartLine - 1 : 0) + (Config.CHasHeader ? 1 : 0);
+}
+
+u16 TitleKey(u16v title) { return Trim(UpperCase(title)); }
+
+// Equal titles (trimmed, upper-cased) are told apart by appending the 0-based position to the
+// later one; a renamed title takes part in later comparisons under its new text. Grouping the
+// titles by key gives the pairwise rule's result without comparing every pair, so a line with
+// a huge number of fields stays cheap.
+void RenameDuplicates(TStringList& Header) {
+  const int count = Header.Count();
+  std::vector<u16> keys(static_cast<size_t>(count));
+  std::unordered_map<u16, std::set<int>> groups;
+  for (int i = 0; i < count; ++i) {
+    keys[i] = TitleKey(Header[i]);
+    groups[keys[i]].insert(i);
+  }
+  for (int i = 0; i < count; ++i) {
+    std::set<int>& same = groups[keys[i]];
+    const auto later = same.upper_bound(i);
+    const std::vector<int> renamed(later, same.end());
+    same.erase(later, same.end());
+    for (int j : renamed) {
+      Header[j] += IntToStr(j);
+      keys[j] = TitleKey(Header[j]);
+      groups[keys[j]].insert(j);
+    }
+  }
+}
+
+enum TRole {
+  rDate,
+  rAmountIn,
+  rAmountOut,
+  rAmount,
+  rCheck,
+  rName,
+  rMemo,
+  rBalance,
+  rCurrency,
+  rAccountType,
+  rAddress,
+  rBankID,
+  rGross,
+  rFee,
+  rColumnType,
+  rCleared,
+  rReference,
+  rReimbursed,
+  rInvestmentAction,
+  rPrice,
+  rSecurityName,
+  rQuantity,
+  rCommission,
+  rAmountTransferred,
+  rInvItem,
+  rTicker,
+  rRoleCount
+};
+
+struct TRoleRule {
+  TRole Role;
+  u16v Words;     // the date role takes its words per pass instead
+  u16v Negative;  // titles that contain one of these never play the role
+};
+
+// In this order in every pass; an earlier role claims a title before a later one can.
+const std::vector<TRoleRule>& RoleRules() {
+  static const std::vector<TRoleRule> rules = {
+      {rDate, u"", DateNegativeWords()},
+      {rAmountIn, kAmountInWords, u""},
+      {rAmountOut, kAmountOutWords, u""},
+      {rAmount, AmountWords(), u""},
+      {rCheck, kCheckWords, kCheckNegativeWords},
+      {rName, kNameWords, u""},
+      {rMemo, kMemoWords, u""},
+      {rBalance, kBalanceWords, u""},
+      {rCurrency, kCurrencyWords, u""},
+      {rAccountType, kAccountTypeWords, u""},
+      {rAddress, kAddressWords, u""},
+      {rBankID, kBankIDWords, u""},
+      {rGross, kGrossWords, u""},
+      {rFee, kFeeWords, u""},
+      {rColumnType, kColumnTypeWords, u""},
+      {rCleared, kClearedWords, u""},
+      {rCleared, kClearedWords, u""},
+      {rReference, kReferenceWords, u""},
+      {rReimbursed, kReimbursedWords, u""},
+      {rInvestmentAction, kInvestmentActionWords, u""},
+      {rPrice, kPriceWords, u""},
+      {rSecurityName, kSecurityNameWords, u""},
+      {rQuantity, kQuantityWords, u""},
+      {rCommission, kCommissionWords, u""},
+      {rAmountTransferred, kAmountTransferredWords, u""},
+      {rInvItem, kInvItemWords, u""},
+      {rTicker, kTickerWords, u""},
+  };
+  return rules;
+}
+
+}  // namespace
+
+void SetNoBodyDetection(bool Value) { gNoBodyDetection = Value; }
+
+void DetectCSVConfig(const TStringList& Lines, u16v DateFormat, TCSVConfig& Config) {
+  GetNewCSVConfig(Config);
+  Config.CDateFormat = u16(DateFormat);
+  Config.CFieldSeparator = GuessSeparator(Lines, FormatSettings().ListSeparator);
+  Config.StartLine = gNoBodyDetection ? 0 : DetectBody(Lines, Config.CFieldSeparator) + 1;
+  Config.CHasHeader =
+      Config.StartLine > 0 && isWithHeader(Lines, Config.CFieldSeparator, Config.StartLine);
+  if (Config.CHasHeader) {
+    GuessColumnsByNames(Lines, Config);
+    GuessColumnsByContent(Lines, Config);
+    Config.ReadyWithoutReview = true;
+  } else {
+    Config.ReadyWithoutReview = GuessColumnsByContent(Lines, Config);
+  }
+}
+
+int DetectBody(const TStringList& Lines, char16_t Separator) {
+  if (gNoBodyDetection) return 0;
+  int best = 0;
+  int bestScore = 0;
+  u16 types;  // letters of the first line that got as far as the date-row test
+  TStringList fields;
+  TStringList previous;
+  for (int i = 0; i < Lines.Count(); ++i) {
+    const u16& line = Lines[i];
+    if (TMatchHelper::Match(line, kOpeningBalance, false, true)) continue;
+    // "Total: ..." or "Total 1,234.56": a summary line, never the header.
+    if (TMatchHelper::Match(line, kTotal, false, true) && line.size() > 5 &&
+        (line[5] == u' ' || line[5] == u':'))
+      continue;
+    ParseCSVLine(line, fields, Separator);
+    LimitColumns(fields);
+
+    // A line of a number or text followed by a date, then a line that starts with a date:
+    // a headerless table starts here.
+    if (i > 0 && types.empty()) {
+      ParseCSVLine(Lines[i - 1], previous, Separator);
+      LimitColumns(previous);
+      u16 previousTypes;
+      ParseTypes(previous, u'E', previousTypes);
+      ParseTypes(fields, u'E', types);
+      if ((StartsWith(previousTypes, u"ND") || StartsWith(previousTypes, u"SD")) &&
+          StartsWith(types, u"D")) {
+        best = i;
+        continue;
+      }
+    }
+
+    if (std::all_of(fields.begin(), fields.end(), [](const u16& f) { return IsBlank(f); }))
+      continue;
+
+    int score = 0;
+    for (const u16& field : fields) {
+      if (!field.empty()) {
+        bool value = IsDateText(field) || TAmountHelper::isThisAmount(field);
+        if (!value) {
+          const size_t colon = field.find(u':');
+          if (colon != u16::npos) {
+            const u16 after = Trim(u16v(field).substr(colon + 1));
+            value = IsDateText(after) || TAmountHelper::isThisAmount(after);
+          }
+        }
+        // A line that holds a date or an amount is a row of data, not a header.
+        if (value) {
+          score = -1000;
+          break;
+        }
+      }
+      if (TMatchHelper::Match(field, kHeaderWords, false, false)) ++score;
+    }
+    if (score > bestScore && score > 2) {
+      bestScore = score;
+      best = i;
+    }
+    if (i >= kLastBodyLine) break;
+  }
+  return best;
+}
+
+bool isWithHeader(const TStringList& Lines, char16_t Separator, int StartLine) {
+  if (StartLine < 1 || Lines.Count() < StartLine) return false;
+  const u16& line = Lines[StartLine - 1];
+  if (IsBlank(ReplaceAll(line, u16(1, Separator), u""))) return false;
+  TStringList fields;
+  ParseCSVLine(line, fields, Separator);
+  for (const u16& field : fields) {
+    if (field.empty()) continue;
+    const char16_t first = field.front();
+    const char16_t last = field.back();
+    const bool numberStart = first == u'(' || first == u'-' || IsDigit(first);
+    const bool numberEnd = last == u'(' || last == u')' || last == u'-' || IsDigit(last);
+    // Dates, amounts and numbers are data; a header holds titles.
+    if (numberStart && numberEnd) return false;
+  }
+  return true;
+}
+
+bool GetHeader(const TStringList& Lines, TStringList& Header, const TCSVConfig& Config) {
+  Header.Clear();
+  const int startLine = std::max(Config.StartLine, 0);
+  const int headerLine = startLine > 0 ? startLine - 1 : 0;
+  if (Lines.Count() < startLine || headerLine >= Lines.Count()) return false;
+
+  ParseCSVLine(Lines[headerLine], Header, Config.CFieldSeparator);
+  LimitColumns(Header);
+  for (int k = 0; k < Header.Count(); ++k) {
+    if (!Config.CHasHeader || Header[k].empty()) Header[k] = FieldTitle(k + 1);
+  }
+  // The first row may have more fields than the header line has titles.
+  if (Lines.Count() > startLine + 1) {
+    TStringList next;
+    ParseCSVLine(Lines[startLine], next, Config.CFieldSeparator);
+    const int wanted = std::min(next.Count(), kMostColumns);
+    while (Header.Count() < wanted) Header.Add(FieldTitle(Header.Count() + 1));
+  }
+  RenameDuplicates(Header);
+  return true;
+}
+
+void GuessColumnsByNames(const TStringList& Lines, TCSVConfig& Config) {
+  GetNewCSVConfig(Config, Config);
+  if (Lines.Empty()) return;
+  TStringList header;
+  GetHeader(Lines, header, Config);
+  TStringList claimed;
+
+  const u16v dateWords[3] = {kDateWordsExact, kDateWordsStart, kDateWordsContain};
+  int found[rRoleCount];
+  std::fill(std::begin(found), std::end(found), -1);
+  for (int pass = 0; pass < 3; ++pass) {
+    const bool exact = pass == 0;
+    const bool startWith = pass == 1;
+    TMatchHelper::MatchList(header, kExcludedTitles, exact, startWith, u"", &claimed, u"", false,
+                            false);
+    for (const TRoleRule& rule : RoleRules()) {
+      if (found[rule.Role] >= 0) continue;
+      if (rule.Role == rAmount && (found[rAmountIn] >= 0 || found[rAmountOut] >= 0)) continue;
+      const u16v words = rule.Role == rDate ? dateWords[pass] : rule.Words;
+      found[rule.Role] = TMatchHelper::MatchList(header, words, exact, startWith, u"", &claimed,
+                                                 rule.Negative, false, false);
+    }
+  }
+
+  // A lone money-in or money-out column holds signed amounts.
+  if ((found[rAmountIn] >= 0) != (found[rAmountOut] >= 0) && found[rAmount] < 0) {
+    found[rAmount] = found[rAmountIn] >= 0 ? found[rAmountIn] : found[rAmountOut];
+    found[rAmountIn] = -1;
+    found[rAmountOut] = -1;
+  }
+
+  auto title = [&header](int index) -> u16 {
+    return index >= 0 && index < header.Count() ? header[index] : u16();
+  };
+  // A gross amount and a fee become two split parts; one of them alone plays no role.
+  if (found[rGross] >= 0 && found[rFee] >= 0) {
+    Config.Split1Field = title(found[rGross]);
+    Config.Split2Field = title(found[rFee]);
+  }
+  Config.DateField = title(found[rDate]);
+  Config.AmountInField = title(found[rAmountIn]);
+  Config.AmountOutField = title(found[rAmountOut]);
+  Config.AmountField = title(found[rAmount]);
+  Config.CheckField = title(found[rCheck]);
+  Config.NameField = title(found[rName]);
+  Config.MemoField = title(found[rMemo]);
+  Config.BalanceField = title(found[rBalance]);
+  Config.CurrencyField = title(found[rCurrency]);
+  Config.AccountTypeField = title(found[rAccountType]);
+  Config.AddressField = title(found[rAddress]);
+  Config.BankIDField = title(found[rBankID]);
+  Config.ColumnTypeField = title(found[rColumnType]);
+  Config.ClearedField = title(found[rCleared]);
+  Config.ReferenceField = title(found[rReference]);
+  Config.ReimbursedField = title(found[rReimbursed]);
+  Config.InvestmentActionField = title(found[rInvestmentAction]);
+  Config.PriceField = title(found[rPrice]);
+  Config.SecurityNameField = title(found[rSecurityName]);
+  Config.QuantityField = title(found[rQuantity]);
+  Config.CommissionField = title(found[rCommission]);
+  Config.AmountTransferredField = title(found[rAmountTransferred]);
+  Config.InvItemFIeld = title(found[rInvItem]);
+  Config.TickerField = title(found[rTicker]);
+}
+
+bool GuessColumnsByContent(const TStringList& Lines, TCSVConfig& Config) {
+  if (Lines.Empty()) return false;
+  TStringList header;
+  GetHeader(Lines, header, Config);
+  const int first = FirstRow(Config);
+  if (first >= Lines.Count()) return false;
+
+  TStringList taken;
+  GetConfigStrings(Config, taken);
+  u16 firstAmt;
+  u16 secondAmt;
+  bool typeDropped = false;
+  size_t longest = 0;
+  u16 longestTitle;
+  const char16_t decimal = FormatSettings().DecimalSeparator;
+  auto isTaken = [&taken](const u16& t) { return taken.IndexOf(t) >= 0; };
+
+  TStringList fields;
+  for (int r = first; r < Lines.Count(); ++r) {
+    const u16& line = Lines[r];
+    if (TMatchHelper::Match(line, kOpeningBalance, false, false)) continue;
+    ParseCSVLine(line, fields, Config.CFieldSeparator);
+    PadFields(fields, header.Count());
+    bool rowHasAmount = false;
+    // Fields past the last title have no column to give a role to.
+    for (int c = 0; c < header.Count(); ++c) {
+      const u16 v = UpperCase(Trim(fields[c]));
+      if (v.empty()) continue;
+      const u16& t = header[c];
+
+      // A type column found by its title gives up as soon as it holds a value that is no
+      // debit or credit marker, unless its title says it holds transaction codes.
+      if (isTaken(t) && t == Config.ColumnTypeField && Pos(v + u",", kTypeMarkers) == u16::npos) {
+        const u16 upperTitle = UpperCase(t);
+        if (!Contains(upperTitle, u"BAI") && !Contains(upperTitle, u"CODE")) {
+          Config.ColumnTypeField.clear();
+          taken.Delete(taken.IndexOf(t));
+          typeDropped = true;
+        }
+      }
+      if (isTaken(t)) continue;
+
+      if (ConvertsAsDate(v)) {
+        if (Config.DateField.empty()) {
+          Config.DateField = t;
+          taken.Add(t);
+        }
+        continue;
+      }
+
+      double x = 0;
+      if (Config.AmountField.empty() && Config.AmountInField.empty() &&
+          Config.AmountOutField.empty() && (firstAmt.empty() || secondAmt.empty()) &&
+          !rowHasAmount) {
+        u16 cleaned;
+        bool isAmount = false;
+        try {
+          cleaned = TAmountHelper::AmountCleanup(v);
+          isAmount = TAmountHelper::TryConvertAmount(cleaned, x, false);
+        } catch (const std::exception&) {
+          isAmount = false;
+        }
+        if (isAmount) {
+          // Money columns are told from counts and codes by two decimals (a dot or comma
+          // two places from the end), or by standing right after the first money column.
+          const int length = static_cast<int>(cleaned.size());
+          const bool qualifies =
+              Pos1(cleaned, u'.') == length - 2 || Pos1(cleaned, u',') == length - 2 ||
+              (!firstAmt.empty() && c > 1 && header[c - 1] == firstAmt) ||
+              (decimal != u'.' && Pos1(cleaned, decimal) == static_cast<int>(v.size()) - 2);
+          if (qualifies) {
+            if (t == firstAmt || t == secondAmt) {
+              rowHasAmount = true;
+            } else {
+              if (firstAmt.empty())
+                firstAmt = t;
+              else if (secondAmt.empty() && t != firstAmt)
+                secondAmt = t;
+              rowHasAmount = true;
+            }
+          }
+          continue;
+        }
+      }
+
+      if (v == u"*" && Config.ClearedField.empty()) {
+        Config.ClearedField = t;
+        taken.Add(t);
+        continue;
+      }
+      // Currency codes are left alone: a currency column is not mapped by its values.
+      if (v.size() == 3 && Pos(v + u",", kCurrencyCodes) != u16::npos &&
+          Config.CurrencyField.empty())
+        continue;
+      const bool amountKnown = !Config.AmountField.empty() || !Config.AmountInField.empty() ||
+                               !Config.AmountOutField.empty() || !firstAmt.empty() ||
+                               !secondAmt.empty();
+      if (Pos(v + u",", kTypeMarkers) != u16::npos && amountKnown &&
+          Config.ColumnTypeField.empty() && !typeDropped) {
+        Config.ColumnTypeField = t;
+        taken.Add(t);
+        continue;
+      }
+
+      // v is no date here: the same question was answered no above.
+      if (!ReadsAsAmount(v, x) && !TAmountHelper::isThisEAmount(v)) {
+        const u16 upperTitle = UpperCase(t);
+        if (Contains(upperTitle, u"TYPE") && !typeDropped) continue;
+        if (Contains(upperTitle, u"FLAG") || Contains(upperTitle, u"AMOUNT") ||
+            Contains(upperTitle, u"DATE"))
+          continue;
+        // The longest text of the file is most likely its description.
+        if (Config.MemoField.empty() && Config.NameField.empty() && v.size() > longest) {
+          longest = v.size();
+          longestTitle = t;
+        }
+      }
+    }
+    if (taken.Count() == header.Count()) return true;
+  }
+
+  if (!firstAmt.empty() && !secondAmt.empty()) {
+    // Of two money columns the left one is money out.
+    Config.AmountOutField = firstAmt;
+    Config.AmountInField = secondAmt;
+    taken.Add(firstAmt);
+    taken.Add(secondAmt);
+  } else if (!firstAmt.empty()) {
+    Config.AmountField = firstAmt;
+  }
+  if (Config.MemoField.empty() && !longestTitle.empty()) Config.MemoField = longestTitle;
+  return false;
+}
+
+void ParseTypes(const TStringList& Fields, char16_t EmptyLetter, u16& Types) {
+  Types.clear();
+  const char16_t decimal = FormatSettings().DecimalSeparator;
+  for (const u16& raw : Fields) {
+    const u16 v = Trim(raw);
+    if (v.empty()) {
+      Types += EmptyLetter;
+      continue;
+    }
+    char16_t letter = u'S';
+    try {
+      TDate d = 0;
+      double x = 0;
+      if (MayBeDate(v) && TDateHelper::ConvertDate(v, d, TDateHelper::PreferredDateFormat(), 0)) {
+        letter = u'D';
+      } else if (TAmountHelper::TryConvertAmount(v, x, false)) {
+        const bool fraction = x != std::trunc(x);
+        const bool decimalMark =
+            v.find(u'.') != u16::npos || (decimal != u'.' && v.find(decimal) != u16::npos);
+        letter = fraction || decimalMark ? u'F' : u'N';
+      }
+    } catch (const std::exception&) {
+      letter = u'S';
+    }
+    Types += letter;
+  }
+}
+
+void GetConfigStrings(const TCSVConfig& Config, TStringList& List) {
+  const u16* fields[] = {
+      &Config.DateField,
+      &Config.MemoField,
+      &Config.CheckField,
+      &Config.AmountField,
+      &Config.AmountInField,
+      &Config.AmountOutField,
+      &Config.ReferenceField,
+      &Config.Reference2Field,
+      &Config.AccountField,
+      &Config.AccountIDField,
+      &Config.AccountTypeField,
+      &Config.AddressField,
+      &Config.CategoryField,
+      &Config.TagField,
+      &Config.ClassField,
+      &Config.IIFTypeField,
+      &Config.Memo2Field,
+      &Config.ClearedField,
+      &Config.ReimbursedField,
+      &Config.InvestmentActionField,
+      &Config.SecurityNameField,
+      &Config.PriceField,
+      &Config.QuantityField,
+      &Config.CommissionField,
+      &Config.AmountTransferredField,
+      &Config.CurrencyField,
+      &Config.BankIDField,
+      &Config.ColumnTypeField,
+      &Config.Split1Field,
+      &Config.Split2Field,
+      &Config.Split3Field,
+      &Config.Split4Field,
+      &Config.Split5Field,
+      &Config.Split6Field,
+      &Config.Split7Field,
+      &Config.Split8Field,
+      &Config.BalanceField,
+      &Config.NameField,
+      &Config.NameTypeField,
+      &Config.EntryField,
+      &Config.AdjustmentField,
+      &Config.NotesField,
+      &Config.DescriptionField,
+      &Config.BillableField,
+      &Config.ParentAccountNameField,
+      &Config.ParentAccountTypeField,
+      &Config.ParentAccountIDField,
+      &Config.ParentClassField,
+      &Config.InvItemFIeld,
+      &Config.TickerField,
+  };
+  for (const u16* field : fields) {
+    if (!field->empty()) List.Add(*field);
+  }
+}
+
+}  // namespace moravex

@@ -1,0 +1,394 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "TestSettings.h"
+#include "platform/Clock.h"
+#include "platform/DateTime.h"
+#include "platform/FormatSettings.h"
+#include "statement/CSVConfig.h"
+#include "statement/CSVDetect.h"
+#include "statement/DateHelper.h"
+
+namespace moravex {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+TStringList Lines(std::initializer_list<std::string_view> lines) {
+  TStringList l;
+  for (std::string_view s : lines) l.Add(U(s));
+  return l;
+}
+
+Texts ToTexts(const TStringList& l) {
+  Texts r;
+  for (const u16& s : l) r.push_back(Utf16ToUtf8(s));
+  return r;
+}
+
+std::string U8(u16v s) { return Utf16ToUtf8(s); }
+
+// The roles a layout gives, as "role=title" in a fixed order, so that a test states the whole
+// mapping and notices a column that got a role it should not have.
+Texts Roles(const TCSVConfig& c) {
+  const std::pair<const char*, const u16*> roles[] = {
+      {"Date", &c.DateField},           {"Memo", &c.MemoField},       {"Check", &c.CheckField},
+      {"Amount", &c.AmountField},       {"In", &c.AmountInField},     {"Out", &c.AmountOutField},
+      {"Reference", &c.ReferenceField}, {"Name", &c.NameField},       {"Balance", &c.BalanceField},
+      {"Currency", &c.CurrencyField},   {"Type", &c.ColumnTypeField}, {"Cleared", &c.ClearedField},
+      {"Split1", &c.Split1Field},       {"Split2", &c.Split2Field},
+  };
+  Texts r;
+  for (const auto& [name, field] : roles)
+    if (!field->empty()) r.push_back(std::string(name) + "=" + U8(*field));
+  TStringList all;
+  GetConfigStrings(c, all);
+  if (static_cast<size_t>(all.Count()) != r.size()) r.push_back("(other roles set)");
+  return r;
+}
+
+class CSVDetectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetFixedClock(TFixedClock{EncodeDate(2024, 6, 15) + 0.5, 0});
+    TDateHelper::Reset();
+    SetNoBodyDetection(false);
+  }
+  void TearDown() override {
+    SetNoBodyDetection(false);
+    SetFixedClock(std::nullopt);
+    TDateHelper::Reset();
+  }
+  // The preparation the main window gives a freshly loaded text, then detection.
+  static TCSVConfig Detect(TStringList& lines, u16v dateFormat = u"m/d/y") {
+    const char16_t sep = GuessSeparator(lines, FormatSettings().ListSeparator);
+    NormalizeLines(lines, sep);
+    TrimStrings(lines);
+    TCSVConfig c;
+    DetectCSVConfig(lines, dateFormat, c);
+    return c;
+  }
+  static Texts HeaderOf(const TStringList& lines, const TCSVConfig& c) {
+    TStringList header;
+    GetHeader(lines, header, c);
+    return ToTexts(header);
+  }
+
+  TFormatSettingsScope FScope{testing::UsSettings()};
+};
+
+TEST_F(CSVDetectTest, UsCheckingWithPreambleAndDebitCreditColumns) {
+  TStringList lines = Lines({
+      "First Community Bank",
+      "Account: Checking ****1234",
+      "Statement period: 01/01/2024 to 01/31/2024",
+      "Date,Description,Debit,Credit,Balance",
+      "01/02/2024,COFFEE SHOP #12,4.50,,1995.50",
+      "01/03/2024,PAYROLL DEPOSIT,,1500.00,3495.50",
+      "01/05/2024,CHECK 1001,200.00,,3295.50",
+  });
+  const TCSVConfig c = Detect(lines);
+  EXPECT_EQ(c.CFieldSeparator, u',');
+  EXPECT_EQ(c.StartLine, 4);
+  EXPECT_TRUE(c.CHasHeader);
+  EXPECT_TRUE(c.ReadyWithoutReview);
+  EXPECT_EQ(c.CDateFormat, u"m/d/y");
+  EXPECT_EQ(Roles(c),
+            (Texts{"Date=Date", "Memo=Description", "In=Credit", "Out=Debit", "Balance=Balance"}));
+}
+
+TEST_F(CSVDetectTest, EuropeanSemicolonFileWithDecimalCommasAndDayFirstDates) {
+  TFormatSettingsScope german(testing::GermanSettings());
+  TDateHelper::Reset();
+  TStringList withHeader = Lines({
+      "Datum;Buchungstext;Betrag;Saldo",
+      "31.12.2023;Miete Januar;-1.234,56;5.432,10",
+      "02.01.2024;Gehalt;2.500,00;7.932,10",
+  });
+  TCSVConfig c = Detect(withHeader, u"d/m/y");
+  EXPECT_EQ(c.CFieldSeparator, u';');
+  EXPECT_EQ(c.StartLine, 1);
+  EXPECT_TRUE(c.CHasHeader);
+  EXPECT_EQ(c.CDateFormat, u"d/m/y");
+  EXPECT_EQ(Roles(c), (Texts{"Date=Datum", "Memo=Buchungstext", "Amount=Betrag", "Balance=Saldo"}));
+
+  // Without titles the values decide: a dotted day-first date, and "1.234,56" as a money
+  // column (two decimals); the balance to its right in the same row is not taken for one.
+  TStringList headerless = Lines({
+      "31.12.2023;Miete Januar;-1.234,56;5.432,10",
+      "02.01.2024;Gehalt;2.500,00;7.932,10",
+  });
+  c = Detect(headerless, u"d/m/y");
+  EXPECT_EQ(c.CFieldSeparator, u';');
+  EXPECT_FALSE(c.CHasHeader);
+  EXPECT_EQ(Roles(c), (Texts{"Date=Field1", "Memo=Field2", "Amount=Field3"}));
+}
+
+TEST_F(CSVDetectTest, FileWithoutHeaderRow) {
+  TStringList lines = Lines({
+      "01/02/2024,COFFEE SHOP,4.50,",
+      "01/03/2024,PAYROLL DEPOSIT,,1500",  // whole amount beside the money-out column
+      "01/05/2024,GROCERY STORE 22,35.10,",
+  });
+  const TCSVConfig c = Detect(lines);
+  EXPECT_EQ(c.StartLine, 1);
+  EXPECT_FALSE(c.CHasHeader);
+  EXPECT_FALSE(c.ReadyWithoutReview);
+  EXPECT_EQ(HeaderOf(lines, c), (Texts{"Field1", "Field2", "Field3", "Field4"}));
+  // Of two money columns the left one is money out.
+  EXPECT_EQ(Roles(c), (Texts{"Date=Field1", "Memo=Field2", "In=Field4", "Out=Field3"}));
+}
+
+TEST_F(CSVDetectTest, QuotedFieldsWithSeparatorsDoubledQuotesAndALineBreak) {
+  TStringList lines = Lines({
+      R"("Date","Description","Memo","Amount")",
+      R"("01/02/2024","ACME, INC.","Invoice ""42""","-120.00")",
+      R"("01/03/2024","Refund","Returned item)",
+      R"(second line","35.00")",
+  });
+  const TCSVConfig c = Detect(lines);
+  ASSERT_EQ(lines.Count(), 3);
+  EXPECT_EQ(c.StartLine, 1);
+  EXPECT_TRUE(c.CHasHeader);
+  EXPECT_EQ(HeaderOf(lines, c), (Texts{"Date", "Description", "Memo", "Amount"}));
+  EXPECT_EQ(Roles(c), (Texts{"Date=Date", "Memo=Description", "Amount=Amount"}));
+  TStringList fields;
+  ParseCSVLine(lines[1], fields, c.CFieldSeparator);
+  EXPECT_EQ(ToTexts(fields), (Texts{"01/02/2024", "ACME, INC.", R"(Invoice "42")", "-120.00"}));
+  ParseCSVLine(lines[2], fields, c.CFieldSeparator);
+  EXPECT_EQ(ToTexts(fields), (Texts{"01/03/2024", "Refund", "Returned item second line", "35.00"}));
+}
+
+TEST_F(CSVDetectTest, NumberedDescriptionColumnsGiveTheMemoToTheFirst) {
+  TStringList lines = Lines({
+      "Posting Date,Description1,Description2,Description3,Amount",
+      "01/02/2024,POS PURCHASE,COFFEE SHOP,MAIN ST,-4.50",
+      "01/03/2024,ACH CREDIT,PAYROLL,ACME INC,1500.00",
+  });
+  const TCSVConfig c = Detect(lines);
+  // The scan gathers Description2 and Description3 into the memo of Description1.
+  EXPECT_EQ(Roles(c), (Texts{"Date=Posting Date", "Memo=Description1", "Amount=Amount"}));
+}
+
+TEST_F(CSVDetectTest, TitlesByNameFollowTheRoleRules) {
+  struct Case {
+    const char* header;
+    Texts roles;
+  };
+  const Case cases[] = {
+      // The exclusion list claims a card number column before any role can.
+      {"Date,Debit Card No.,Description,Amount",
+       {"Date=Date", "Memo=Description", "Amount=Amount"}},
+      // A title holding a money word is never the date column.
+      {"Amount Date,Description,Debit,Credit", {"Memo=Description", "In=Credit", "Out=Debit"}},
+      // A lone money-out (or money-in) column holds signed amounts.
+      {"Date,Description,Debit", {"Date=Date", "Memo=Description", "Amount=Debit"}},
+      {"Date,Memo,Credit", {"Date=Date", "Memo=Memo", "Amount=Credit"}},
+      // A gross amount and a fee are two split parts; one alone plays no role.
+      {"Date,Name,Gross,Fee,Net",
+       {"Date=Date", "Amount=Net", "Name=Name", "Split1=Gross", "Split2=Fee"}},
+      {"Date,Name,Gross,Net", {"Date=Date", "Amount=Net", "Name=Name"}},
+      {"Trans. Date,Check No.,Payee,Transaction Type,Amount,Ref",
+       {"Date=Trans. Date", "Check=Check No.", "Amount=Amount", "Reference=Ref", "Name=Payee",
+        "Type=Transaction Type"}},
+      // Numbered duplicates: the second Amount competes as AMOUNT for the next role.
+      {"Date,Amount,Amount,Currency", {"Date=Date", "Amount=Amount", "Currency=Currency"}},
+  };
+  for (const Case& k : cases) {
+    TCSVConfig c;
+    GetNewCSVConfig(c);
+    c.CFieldSeparator = u',';
+    GuessColumnsByNames(Lines({k.header}), c);
+    EXPECT_EQ(Roles(c), k.roles) << k.header;
+  }
+}
+
+TEST_F(CSVDetectTest, GetHeaderNamesUnnamedAndDuplicateColumns) {
+  struct Case {
+    const char* header;
+    const char* firstRow;
+    bool hasHeader;
+    Texts titles;
+  };
+  const Case cases[] = {
+      {"Date,Amount,Amount", "01/02/2024,1.00,2.00", true, {"Date", "Amount", "Amount2"}},
+      // A renamed title takes part in later comparisons under its new text.
+      {"A,B,A,A2", "1,2,3,4", true, {"A", "B", "A2", "A23"}},
+      {"date,Date , DATE", "1,2,3", true, {"date", "Date1", "DATE2"}},
+      {"Date,,Amount", "01/02/2024,x,1.00,extra", true, {"Date", "Field2", "Amount", "Field4"}},
+      {"01/02/2024,Coffee,-4.50", "01/03/2024,Tea,-2.00", false, {"Field1", "Field2", "Field3"}},
+  };
+  for (const Case& k : cases) {
+    TCSVConfig c;
+    GetNewCSVConfig(c);
+    c.CFieldSeparator = u',';
+    c.CHasHeader = k.hasHeader;
+    // The row after the header line only pads the titles when yet another line follows.
+    const TStringList lines = Lines({k.header, k.firstRow, "last"});
+    EXPECT_EQ(HeaderOf(lines, c), k.titles) << k.header;
+  }
+  TCSVConfig c;
+  GetNewCSVConfig(c);
+  c.StartLine = 9;
+  TStringList header = Lines({"stale"});
+  EXPECT_FALSE(GetHeader(Lines({"a,b", "c,d"}), header, c));
+  EXPECT_TRUE(header.Empty());
+}
+
+TEST_F(CSVDetectTest, BodyDetectionFindsWhereTheTableStarts) {
+  struct Case {
+    std::initializer_list<std::string_view> lines;
+    int body;
+    bool header;
+  };
+  const Case cases[] = {
+      // A date in the first field: no header, the table starts on the first line.
+      {{"01/02/2024,Coffee,-4.50", "01/03/2024,Tea,-2.00"}, 0, false},
+      // A title line that carries a date above a headerless table.
+      {{"Statement,01/31/2024", "01/02/2024,Coffee,-4.50", "01/03/2024,Tea,-2.00"}, 1, false},
+      // A summary line scoring as well as the header is still passed over.
+      {{"Total: Date,Description,Debit,Credit,Balance", "Date,Description,Debit,Credit,Balance",
+        "01/02/2024,Coffee,4.50,,100.00"},
+       1,
+       true},
+      {{"Total: 1,234.56", "Date,Description,Amount", "01/02/2024,Coffee,-4.50"}, 1, true},
+      {{"Opening Balance,Date,Description,Amount,Balance", "Date,Description,Amount,Balance",
+        "01/02/2024,Coffee,-4.50,95.50"},
+       1,
+       true},
+  };
+  for (const Case& k : cases) {
+    const TStringList lines = Lines(k.lines);
+    const int body = DetectBody(lines, u',');
+    EXPECT_EQ(body, k.body) << U8(lines[0]);
+    EXPECT_EQ(isWithHeader(lines, u',', body + 1), k.header) << U8(lines[0]);
+  }
+  EXPECT_FALSE(isWithHeader(Lines({",,,", "a,b"}), u',', 1));  // blank once separators go
+  EXPECT_FALSE(isWithHeader(Lines({"Date,(12.50)"}), u',', 1));
+  EXPECT_FALSE(isWithHeader(Lines({"Date,Payee"}), u',', 2));  // past the end
+  EXPECT_TRUE(isWithHeader(Lines({"Date,Payee,Amount 2"}), u',', 1));
+}
+
+TEST_F(CSVDetectTest, ValuesFillTheRolesThatTitlesLeaveOpen) {
+  // A type column found by its title gives up when a value is no debit or credit marker ...
+  TStringList typed = Lines({
+      "Date,Description,Amount,Type",
+      "01/02/2024,CARD PAYMENT,-9.00,POS",
+      "01/03/2024,COFFEE,-4.50,DEBIT",
+  });
+  EXPECT_EQ(Roles(Detect(typed)), (Texts{"Date=Date", "Memo=Description", "Amount=Amount"}));
+  // ... unless its title says it holds transaction codes.
+  TStringList coded = Lines({
+      "Date,Description,Amount,BAI Code",
+      "01/02/2024,COFFEE,-4.50,475",
+      "01/03/2024,PAYROLL,1500.00,165",
+  });
+  EXPECT_EQ(Roles(Detect(coded)),
+            (Texts{"Date=Date", "Memo=Description", "Amount=Amount", "Type=BAI Code"}));
+
+  // Without titles: "*" marks the cleared column, DR/CR the type column.
+  TStringList marks = Lines({
+      "01/02/2024,COFFEE SHOP,4.50,*,DR",
+      "01/03/2024,PAYROLL,1500.00,,CR",
+  });
+  const TCSVConfig c = Detect(marks);
+  EXPECT_FALSE(c.CHasHeader);
+  EXPECT_EQ(Roles(c), (Texts{"Date=Field1", "Memo=Field2", "Amount=Field3", "Type=Field5",
+                             "Cleared=Field4"}));
+
+  // The text needs no review once every column has a role; money columns only get theirs
+  // after the last row, so they never count.
+  TCSVConfig done;
+  GetNewCSVConfig(done);
+  done.CFieldSeparator = u',';
+  done.CHasHeader = false;
+  EXPECT_TRUE(GuessColumnsByContent(Lines({"01/02/2024,*", "01/03/2024,*"}), done));
+  EXPECT_EQ(Roles(done), (Texts{"Date=Field1", "Cleared=Field2"}));
+  GetNewCSVConfig(done, done);
+  EXPECT_FALSE(GuessColumnsByContent(Lines({"01/02/2024,4.50,*", "01/03/2024,1.00,*"}), done));
+  EXPECT_EQ(Roles(done), (Texts{"Date=Field1", "Amount=Field2", "Cleared=Field3"}));
+}
+
+TEST_F(CSVDetectTest, ProcessAsIsStartsAtTheFirstLineWithoutHeader) {
+  SetNoBodyDetection(true);
+  TStringList lines = Lines({
+      "Date,Description,Amount",
+      "01/02/2024,COFFEE SHOP,-4.50",
+  });
+  const TCSVConfig c = Detect(lines);
+  EXPECT_EQ(c.StartLine, 0);
+  EXPECT_FALSE(c.CHasHeader);
+  EXPECT_EQ(DetectBody(lines, u','), 0);
+  EXPECT_EQ(HeaderOf(lines, c), (Texts{"Field1", "Field2", "Field3"}));
+  EXPECT_EQ(c.DateField, u"Field1");
+}
+
+TEST_F(CSVDetectTest, ParseTypesLettersEachField) {
+  TStringList fields = Lines({"", "01/02/2024", "12", "12.50", "1,234", "5.0", "COFFEE", " "});
+  u16 types;
+  ParseTypes(fields, u'E', types);
+  EXPECT_EQ(U8(types), "EDNFNFSE");
+  ParseTypes(fields, u'x', types);
+  EXPECT_EQ(U8(types), "xDNFNFSx");
+}
+
+TEST_F(CSVDetectTest, GetConfigStringsListsTheRolesInTheirFixedOrder) {
+  TCSVConfig c;
+  c.TickerField = u"Symbol";
+  c.BalanceField = u"Balance";
+  c.Split1Field = u"Gross";
+  c.MemoField = u"Details";
+  c.DateField = u"Date";
+  TStringList list = Lines({"kept"});
+  GetConfigStrings(c, list);
+  EXPECT_EQ(ToTexts(list), (Texts{"kept", "Date", "Details", "Gross", "Balance", "Symbol"}));
+}
+
+// Broken input must neither crash detection nor stall it.
+TEST_F(CSVDetectTest, MalformedInputIsHandled) {
+  TCSVConfig c;
+  TStringList empty;
+  DetectCSVConfig(empty, u"m/d/y", c);
+  EXPECT_EQ(c.StartLine, 1);
+  EXPECT_FALSE(c.CHasHeader);
+  EXPECT_EQ(Roles(c), Texts{});
+
+  // Binary bytes read as text, lone surrogates included.
+  TStringList binary;
+  for (int start = 0; start < 0x10000; start += 2048) {
+    u16 line;
+    for (int k = start; k < start + 2048; ++k) line += static_cast<char16_t>(k * 7919 % 0x10000);
+    binary.Add(line);
+  }
+  Detect(binary);
+
+  // A 1 MB line without separators, and a headerless file whose later rows are wider than
+  // its first ones (the extra fields have no column).
+  TStringList wide = Lines({
+      "01/02/2024,COFFEE SHOP,-4.50",
+      "01/03/2024,TEA,-2.00",
+      "01/04/2024,ACME, INC,-9.00,x,y,z",
+  });
+  wide.Add(u16(1 << 20, u'x'));
+  c = Detect(wide);
+  EXPECT_EQ(Roles(c), (Texts{"Date=Field1", "Memo=Field2", "Amount=Field3"}));
+
+  // A 1 MB line of separators: titles for at most 16384 columns.
+  TStringList separators;
+  separators.Add(u16(1 << 20, u','));
+  separators.Add(u"a,b");
+  GetNewCSVConfig(c);
+  c.CFieldSeparator = u',';
+  TStringList header;
+  ASSERT_TRUE(GetHeader(separators, header, c));
+  EXPECT_EQ(header.Count(), 16384);
+  EXPECT_EQ(DetectBody(separators, u','), 0);
+}
+
+}  // namespace
+}  // namespace moravex

@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "TestSettings.h"
+#include "platform/Clock.h"
+#include "platform/DateTime.h"
+#include "platform/FormatSettings.h"
+#include "statement/CSVConfig.h"
+#include "statement/DateHelper.h"
+
+namespace moravex {
+namespace {
+
+TStringList Lines(std::initializer_list<std::string_view> lines) {
+  TStringList l;
+  for (std::string_view s : lines) l.Add(U(s));
+  return l;
+}
+
+std::vector<std::string> Texts(const TStringList& l) {
+  std::vector<std::string> r;
+  for (const u16& s : l) r.push_back(Utf16ToUtf8(s));
+  return r;
+}
+
+std::vector<std::string> Split(std::string_view line, char16_t sep) {
+  TStringList fields;
+  ParseCSVLine(U(line), fields, sep);
+  return Texts(fields);
+}
+
+class CSVLinesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetFixedClock(TFixedClock{EncodeDate(2024, 6, 15) + 0.5, 0});
+    TDateHelper::Reset();
+  }
+  void TearDown() override {
+    SetFixedClock(std::nullopt);
+    TDateHelper::Reset();
+  }
+  TFormatSettingsScope FScope{testing::UsSettings()};
+};
+
+TEST_F(CSVLinesTest, GuessSeparatorPicksTheCandidateThatSplitsMost) {
+  struct Case {
+    std::initializer_list<std::string_view> lines;
+    char16_t hint;
+    char16_t expected;
+  };
+  const Case cases[] = {
+      {{"Date;Payee;Amount", "01/02/2024;Coffee;-4.50"}, u',', u';'},
+      {{"Date\tPayee\tAmount", "01/02/2024\tCoffee, large\t-4.50"}, u',', u'\t'},
+      // As many commas as semicolons: the hint wins the tie.
+      {{"a,b;c", "d,e;f"}, u';', u';'},
+      {{"a,b;c", "d,e;f"}, u',', u','},
+      // The "; ; ; ; ," filler of summary lines does not count: with it, ';' would win.
+      {{"Date,Payee,Amount", "01/02/2024,Coffee,-4.50", "Total; ; ; ; ,", "Fees; ; ; ; ,"},
+       u'|',
+       u','},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GuessSeparator(Lines(c.lines), c.hint), c.expected)
+        << Utf16ToUtf8(TStringList(Lines(c.lines)).Text());
+  }
+  EXPECT_EQ(GuessSeparator(TStringList{}, u'#'), u'#');
+}
+
+TEST_F(CSVLinesTest, GuessSeparatorReadsOnlyTheFirstTwentyLines) {
+  TStringList lines;
+  for (int i = 0; i < 20; ++i) lines.Add(u"a,b");
+  for (int i = 0; i < 100; ++i) lines.Add(u"a;b;c;d");
+  EXPECT_EQ(GuessSeparator(lines, u'|'), u',');
+}
+
+TEST_F(CSVLinesTest, AHintThatIsNoCandidateBecomesOneForTheRestOfTheRun) {
+  EXPECT_EQ(GuessSeparator(Lines({"a^b^c"}), u'^'), u'^');
+  EXPECT_EQ(Separators()[0], u"^");
+  // Another hint goes first; the earlier one stays a candidate and still wins here.
+  EXPECT_EQ(SeparatorsWithCurrent(u',')[0], u",");
+  EXPECT_EQ(GuessSeparator(Lines({"a^b^c"}), u','), u'^');
+}
+
+TEST_F(CSVLinesTest, DeQuoteUnwrapsOnlyLinesQuotedAsAWhole) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {R"("""Date"",""Payee"",""Amount""")", R"("Date","Payee","Amount")"},
+      {R"("""01/02/2024"",""Joe's ""Diner"""",""-4.50""")",
+       R"("01/02/2024","Joe's "Diner"","-4.50")"},
+      {R"("Date","Payee","Amount")", R"("Date","Payee","Amount")"},  // ends in one quote
+      {R"("a"")", R"("a"")"},                                        // ends in two
+      {R"(""")", R"(""")"},                                          // too short
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(Utf16ToUtf8(DeQuote(U(in))), out) << in;
+}
+
+TEST_F(CSVLinesTest, NormalizeLinesJoinsAQuotedMemoThatRunsOverLineBreaks) {
+  TStringList lines = Lines({
+      "Date,Payee,Memo,Amount",
+      R"(01/02/2024,Coffee,"Paid at)",
+      R"(Main St, booth 2",-4.50)",
+      R"(01/03/2024,Tea,"three)",
+      "line",
+      R"(memo",-2.00)",
+      "01/04/2024,Cake,,-3.00",
+  });
+  NormalizeLines(lines, u',');
+  ASSERT_EQ(lines.Count(), 4);
+  EXPECT_EQ(Utf16ToUtf8(lines[1]), R"(01/02/2024,Coffee,"Paid at Main St, booth 2",-4.50)");
+  EXPECT_EQ(
+      Split(Utf16ToUtf8(lines[1]), u','),
+      (std::vector<std::string>{"01/02/2024", "Coffee", "Paid at Main St, booth 2", "-4.50"}));
+  EXPECT_EQ(Split(Utf16ToUtf8(lines[2]), u','),
+            (std::vector<std::string>{"01/03/2024", "Tea", "three line memo", "-2.00"}));
+  EXPECT_EQ(Utf16ToUtf8(lines[3]), "01/04/2024,Cake,,-3.00");
+}
+
+TEST_F(CSVLinesTest, NormalizeLinesUnwrapsRowsQuotedAsAWhole) {
+  TStringList lines =
+      Lines({R"("""Date"",""Payee"",""Amount""")", R"("""01/02/2024"",""ACME, Inc."",""-4.50""")"});
+  NormalizeLines(lines, u',');
+  ASSERT_EQ(lines.Count(), 2);
+  EXPECT_EQ(Split(Utf16ToUtf8(lines[0]), u','),
+            (std::vector<std::string>{"Date", "Payee", "Amount"}));
+  EXPECT_EQ(Split(Utf16ToUtf8(lines[1]), u','),
+            (std::vector<std::string>{"01/02/2024", "ACME, Inc.", "-4.50"}));
+}
+
+// A quote that no later line closes is a stray character (12" pizza), not a field running
+// over a line break: joining would swallow every later row into one.
+TEST_F(CSVLinesTest, NormalizeLinesLeavesAStrayQuoteAlone) {
+  const std::initializer_list<std::string_view> text = {
+      R"(01/02/2024,"Lunch)",  // closed by the next line
+      R"(downtown",-9.00)",
+      R"(01/03/2024,12" pizza,-9.00)",  // never closed
+      "01/04/2024,Tea,-2.00",
+      "01/05/2024,Cake,-3.00",
+  };
+  TStringList lines = Lines(text);
+  NormalizeLines(lines, u',');
+  EXPECT_EQ(Texts(lines),
+            (std::vector<std::string>{R"(01/02/2024,"Lunch downtown",-9.00)",
+                                      R"(01/03/2024,12" pizza,-9.00)", "01/04/2024,Tea,-2.00",
+                                      "01/05/2024,Cake,-3.00"}));
+  TStringList last = Lines({"a,b", R"(c,"open)"});
+  NormalizeLines(last, u',');
+  EXPECT_EQ(Texts(last), (std::vector<std::string>{"a,b", R"(c,"open)"}));
+}
+
+TEST_F(CSVLinesTest, TrimStringsDropsOnlyTheLeadingBlankLines) {
+  TStringList lines = Lines({"", "   ", "\t", "a,b", "", "c,d"});
+  TrimStrings(lines);
+  EXPECT_EQ(Texts(lines), (std::vector<std::string>{"a,b", "", "c,d"}));
+  TStringList blank = Lines({"", " "});
+  TrimStrings(blank);
+  EXPECT_TRUE(blank.Empty());
+}
+
+TEST_F(CSVLinesTest, ParseCSVLineSplitsFields) {
+  using V = std::vector<std::string>;
+  struct Case {
+    std::string_view line;
+    char16_t sep;
+    V fields;
+  };
+  const Case cases[] = {
+      {R"(a,"b,c",d)", u',', V{"a", "b,c", "d"}},
+      {R"("lone")", u',', V{"lone"}},
+      {"a,,b", u',', V{"a", "", "b"}},
+      {"a,b,", u',', V{"a", "b", ""}},
+      {"a,b, ", u',', V{"a", "b", ""}},
+      {" a , b ", u',', V{"a", "b"}},
+      {R"("a;b;c")", u';', V{"a", "b", "c"}},
+      {R"("a;b;")", u';', V{"a", "b", ""}},
+      {R"(a,"say ""hi""",b)", u',', V{"a", R"(say "hi")", "b"}},
+      {R"("""x""")", u',', V{"x"}},
+      {R"(a,"b,c)", u',', V{"a", "b,c"}},     // a quote left open runs to the end
+      {R"(a,"b,)", u',', V{"a", "b,", ""}},   // ... and a last separator still counts
+      {R"(a,"b""")", u',', V{"a", R"(b")"}},  // a doubled quote in the last position
+      {"01/02/2024\tCoffee, large\t-4.50", u'\t', V{"01/02/2024", "Coffee, large", "-4.50"}},
+      {"no separator here", u',', V{"no separator here"}},
+      {"   ", u',', V{""}},
+      {"", u',', V{}},
+      {"1\xC2\xA0"
+       "234,x",
+       u',', V{"1 234", "x"}},  // a no-break space becomes a space
+  };
+  for (const Case& c : cases) EXPECT_EQ(Split(c.line, c.sep), c.fields) << c.line;
+}
+
+TEST_F(CSVLinesTest, ASlashOrDashDateStopsTheDotBeingADateSeparator) {
+  TStringList fields;
+  TDateHelper::ConsiderDotAsSeparator(true);
+  ParseCSVLine(u"12.31.2020,Coffee - Main St,-4.50,12.50", fields, u',');
+  EXPECT_TRUE(TDateHelper::IsDotConsideredAsSeparator());
+  ParseCSVLine(u"12/31/2020,Coffee,-4.50", fields, u',');
+  EXPECT_FALSE(TDateHelper::IsDotConsideredAsSeparator());
+  TDateHelper::ConsiderDotAsSeparator(true);
+  ParseCSVLine(u"2020-12-31;Coffee;-4,50", fields, u';');
+  EXPECT_FALSE(TDateHelper::IsDotConsideredAsSeparator());
+}
+
+TEST_F(CSVLinesTest, CSVFieldByNameLooksTheTitleUp) {
+  const TStringList header = Lines({"Date", "Memo", "Amount"});
+  const TStringList fields = Lines({"01/02/2024", "  Coffee  ", "-4.50"});
+  u16 value = u"stale";
+  CSVFieldByName(u"memo", header, fields, value);  // titles compare without regard to case
+  EXPECT_EQ(value, u"Coffee");
+  EXPECT_TRUE(CSVFieldByNameExists(u"Amount", header, fields, value));
+  EXPECT_EQ(value, u"-4.50");
+
+  EXPECT_FALSE(CSVFieldByNameExists(u"Payee", header, fields, value));
+  EXPECT_EQ(value, u"");
+  EXPECT_FALSE(CSVFieldByNameExists(u"", header, fields, value));  // an unset role
+  // A row shorter than the header reads empty instead of past its end.
+  EXPECT_TRUE(CSVFieldByNameExists(u"Amount", header, Lines({"01/02/2024"}), value));
+  EXPECT_EQ(value, u"");
+}
+
+TEST_F(CSVLinesTest, GetNewCSVConfigResetsTheRolesAndKeepsWhatItShould) {
+  TFormatSettings german = testing::GermanSettings();
+  TFormatSettingsScope scope(german);
+  TDateHelper::Reset();
+  TCSVConfig c;
+  c.DateField = u"Date";
+  c.Split8Field = u"Fee";
+  c.TickerField = u"Symbol";
+  c.EntryField = u"Entry";
+  c.AdjustmentField = u"Adj";
+  c.BillableField = u"Bill";
+  c.StartLine = 7;
+  c.CHasHeader = false;
+  c.ReadyWithoutReview = true;
+  GetNewCSVConfig(c);
+  EXPECT_EQ(c.DateField, u"");
+  EXPECT_EQ(c.Split8Field, u"");
+  EXPECT_EQ(c.TickerField, u"");
+  EXPECT_EQ(c.EntryField, u"Entry");
+  EXPECT_EQ(c.AdjustmentField, u"Adj");
+  EXPECT_EQ(c.BillableField, u"Bill");
+  EXPECT_EQ(c.StartLine, 1);
+  EXPECT_TRUE(c.CHasHeader);
+  EXPECT_FALSE(c.ReadyWithoutReview);
+  EXPECT_EQ(c.CFieldSeparator, u';');  // the locale's list separator
+  EXPECT_EQ(c.CDateFormat, u"d/m/y");  // the date recogniser's current order
+
+  // From a source: the layout stays, the role mapping goes; the same record works.
+  c.StartLine = 4;
+  c.CFieldSeparator = u'\t';
+  c.CHasHeader = false;
+  c.CDateFormat = u"y/m/d";
+  c.MemoField = u"Description";
+  GetNewCSVConfig(c, c);
+  EXPECT_EQ(c.StartLine, 4);
+  EXPECT_EQ(c.CFieldSeparator, u'\t');
+  EXPECT_FALSE(c.CHasHeader);
+  EXPECT_EQ(c.CDateFormat, u"y/m/d");
+  EXPECT_EQ(c.MemoField, u"");
+}
+
+// Broken files must neither crash nor stall the line preparation; none of these asserts a
+// time, but a routine that rebuilds its text per joined line or per field would not finish.
+TEST_F(CSVLinesTest, MalformedInputIsHandledInLinearTime) {
+  // Every UTF-16 code unit, lone surrogates and NULs included.
+  TStringList binary;
+  for (int start = 0; start < 0x10000; start += 4096) {
+    u16 line;
+    for (int c = start; c < start + 4096; ++c) line += static_cast<char16_t>(c);
+    binary.Add(line);
+  }
+  const char16_t sep = GuessSeparator(binary, u',');
+  NormalizeLines(binary, sep);
+  TrimStrings(binary);
+  TStringList fields;
+  for (const u16& line : binary) {
+    ParseCSVLine(line, fields, sep);
+    EXPECT_GE(fields.Count(), 1);
+  }
+
+  // A 1 MB line of separators.
+  TStringList wide;
+  wide.Add(u16(1 << 20, u','));
+  EXPECT_EQ(GuessSeparator(wide, u';'), u',');
+  ParseCSVLine(wide[0], fields, u',');
+  EXPECT_EQ(fields.Count(), (1 << 20) + 1);
+
+  // A line of a million quotes, then lines that each end in three quotes: every join makes
+  // the text a wrapped row again.
+  TStringList quotes;
+  quotes.Add(u16((1 << 20) + 1, u'"'));
+  for (int i = 0; i < 100000; ++i) quotes.Add(u"a\"\"\"");
+  NormalizeLines(quotes, u',');
+  EXPECT_GE(quotes.Count(), 1);
+
+  // A million rows, every tenth with a memo over two lines, then a stray quote that no later
+  // line closes.
+  TStringList rows;
+  for (int i = 0; i < 1000000; ++i) {
+    if (i % 10 == 0) {
+      rows.Add(u"01/02/2024,\"Coffee shop");
+      rows.Add(u"Main St, booth 2\",-4.50");
+    } else {
+      rows.Add(u"01/02/2024,Tea,-2.00");
+    }
+  }
+  rows.Add(u"01/01/2024,12\" pizza,-9.00");
+  for (int i = 0; i < 1000; ++i) rows.Add(u"01/02/2024,Tea,-2.00");
+  NormalizeLines(rows, u',');
+  ASSERT_EQ(rows.Count(), 1000000 + 1 + 1000);
+  long long total = 0;
+  for (const u16& line : rows) {
+    ParseCSVLine(line, fields, u',');
+    total += fields.Count();
+  }
+  EXPECT_EQ(total,
+            3 * (1000000 + 1 + 1000) - 1);  // the stray quote runs to the end of its own line
+
+  TStringList empty;
+  NormalizeLines(empty, u',');
+  TrimStrings(empty);
+  EXPECT_TRUE(empty.Empty());
+}
+
+}  // namespace
+}  // namespace moravex
