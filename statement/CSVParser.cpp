@@ -1,0 +1,536 @@
+#include "statement/CSVParser.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/DateTime.h"
+#include "platform/NumberText.h"
+#include "statement/AmountHelper.h"
+#include "statement/CSVDetect.h"
+#include "statement/DateHelper.h"
+#include "statement/MatchHelper.h"
+#include "statement/ParserCommons.h"
+#include "statement/applog.h"
+
+namespace moravex {
+
+namespace {
+
+// Memo texts that open a balance or total line rather than a transaction. Such a line is
+// dropped when it carries neither a date nor an amount. Repeated entries are harmless.
+constexpr u16v kBalancePhrases =
+    uR"~("START BALANCE", "CLOSING TOTAL", "TOTAL OF", "SUBTOTAL", "SALDO AWAL", "SALDO AKHIR",)~"
+    uR"~("CLOSING BALANCE", "NEW BALANCE", "OPENING BALANCE", "TOTALS YEAR",)~"
+    uR"~("BALANCE BROUGHT FORWARD", "Saldo oorgebring", "Average credit balance", "SALDO ANTERIOR",)~"
+    uR"~("SALDO INICIAL", "Openingsaldo", "Afsluitingsaldo", "BALANCE FORWARD", "TOTALS",)~"
+    uR"~("TOTAL WITHDRAWALS", "TOTAL DEPOSITS", "NET AMOUNT ACTIVITY", "CLOSING TOTALS",)~"
+    uR"~("TOTAL CHECKS", "TOTAL CHECKS PAID", "Votre ancien solde", "Votre nouveau solde",)~"
+    uR"~("TOTAL PAYMENT ACTIVITY", "TOTAL PURCHASE ACTIVITY", "TOTAL CHECKS PAID",)~"
+    uR"~("Total des opérations", "Nouveau solde", "TOTAL TRANSACTIONS THIS", "TOTAL OTHER",)~"
+    uR"~("SALDO INIZIALE", "SALDO FINALE", "TOTAL ATM", "Zůstatek", "ALANCE", "MINIMUM DUE",)~"
+    uR"~("PLEASE PAY AT LEAST", "OPEN BALANCE", "CLOSE BALANCE", "RESULTS TOTAL",)~"
+    uR"~("TOTAL TRANSACTIONS FOR", "TOTAL PURCHASES", "NET AMOUNT OF MONTHLY", "CLOSING BALANCE",)~"
+    uR"~("LESSTHAN", "TOTAL DEBITS", "TOTAL CREDITS", "TOTAL INTEREST", "TOTAL DEPOSIT",)~"
+    uR"~("TOTAL WITH", "TOTAL CHAR", "TOTAL PAY", "TOTAL EL", "TOTAL ADD", "TOTAL SUB", "TOTAL NEW",)~"
+    uR"~("TOTAL CHE", "TOTAL ATM", "TOTAL FEE", "TOTAL DES")~";
+
+// Debit values of a transaction-type column, upper-cased. Code pages that mangle accented
+// letters give the Ž and _ spellings. The credit markers (CREDIT, CR, KREDIT, C, 1, BIJ,
+// CRÉDITO, DEP ...) need no list: every value that is no debit counts as a credit.
+constexpr u16v kDebitMarkers =
+    u",DIRECT DEBIT,DEBIT,DR,DB,D,0,AF,D\u017DBITO,D_BITO,DBITO,D\u00C9BITO,CHK,";
+
+// Numeric transaction codes from here up are debits.
+constexpr int32_t kFirstDebitCode = 400;
+
+constexpr int kSplitColumns = 8;
+
+// No written date is this long. Longer texts (a damaged file) are not offered to the date
+// recogniser, whose work grows with the text and would be repeated for every pass over it.
+constexpr size_t kLongestDateText = 128;
+
+bool ConvertDateText(u16v Text, TDate& d, u16v Order) {
+  d = 0;
+  if (Text.size() > kLongestDateText) return false;
+  return TDateHelper::ConvertDate(Text, d, Order, 0);
+}
+
+// One role of the layout as found in the header.
+struct TColumn {
+  bool Set = false;  // the layout names a column for the role
+  int Index = -1;    // its position among the titles; -1 when the header lacks it
+
+  u16 Value(const TStringList& Fields) const {
+    if (Index < 0 || Index >= Fields.Count()) return u16();
+    return Trim(Fields[Index]);
+  }
+};
+
+TColumn Locate(const TStringList& Header, const u16& Title) {
+  TColumn c;
+  c.Set = !Title.empty();
+  if (c.Set) c.Index = Header.IndexOf(Title);
+  return c;
+}
+
+// True when Text is a whole entry of a ",A,B,...," list (an entry never holds a comma).
+bool IsListEntry(u16v Text, u16v List) {
+  if (Text.empty() || Text.find(u',') != u16v::npos) return false;
+  u16 probe;
+  probe.reserve(Text.size() + 2);
+  probe += u',';
+  probe += Text;
+  probe += u',';
+  return List.find(probe) != u16v::npos;
+}
+
+bool ReadAmount(u16v Text, double& x) {
+  x = 0;
+  if (Text.empty()) return false;
+  if (!TAmountHelper::TryConvertAmount(Text, x, false)) return false;
+  if (!std::isfinite(x)) {
+    x = 0;
+    return false;
+  }
+  if (x == 0) x = 0;  // no negative zero in the amounts
+  return true;
+}
+
+double ReadNumber(u16v Text) {
+  if (Text.empty()) return 0;
+  const double x = TAmountHelper::ConvertAmount(Text);
+  return std::isfinite(x) ? x : 0;
+}
+
+// The columns that continue a memo split over numbered titles (Description1, Description2
+// ...): for k = 2, 3 ... the first column titled base + k, as long as there is one. Found in
+// one pass over the titles, so a header with very many columns stays cheap.
+std::vector<int> MemoContinuation(const TStringList& Header, const u16& MemoTitle) {
+  std::vector<int> result;
+  if (MemoTitle.empty() || MemoTitle.back() != u'1' || StartsWith(MemoTitle, u"Field"))
+    return result;
+  const u16v base = u16v(MemoTitle).substr(0, MemoTitle.size() - 1);
+  const int count = Header.Count();
+  // firstOf[k] = first column titled base + k; a header cannot continue past its own size.
+  std::vector<int> firstOf(static_cast<size_t>(count) + 2, -1);
+  for (int j = 0; j < count; ++j) {
+    const u16& title = Header[j];
+    if (title.size() <= base.size()) continue;
+    const u16v digits = u16v(title).substr(base.size());
+    if (digits.size() > 9 || digits.front() == u'0') continue;  // base + k spells k plainly
+    if (!std::all_of(digits.begin(), digits.end(), IsDigit)) continue;
+    int32_t k = 0;
+    if (!TryStrToInt(digits, k) || k < 2 || k > count + 1) continue;
+    if (firstOf[static_cast<size_t>(k)] >= 0) continue;
+    if (!SameText(u16v(title).substr(0, base.size()), base)) continue;
+    firstOf[static_cast<size_t>(k)] = j;
+  }
+  for (int k = 2; k <= count + 1 && firstOf[static_cast<size_t>(k)] >= 0; ++k)
+    result.push_back(firstOf[static_cast<size_t>(k)]);
+  return result;
+}
+
+// Where every role of the layout sits in the header. Looking the titles up once per scan,
+// not once per field of every row, keeps the scan linear in the size of the text.
+struct TColumnMap {
+  TColumn Date, Type, Check, Reference, Reference2, Amount, AmountIn, AmountOut, Name, Memo;
+  std::vector<int> MemoParts;
+  TColumn Category, Tag, ParentClass, Class, IIFType, InvItem, Address, Cleared, Reimbursed,
+      InvestmentAction;
+  TColumn SecurityName, Ticker;
+  TColumn Price, Quantity, Commission, AmountTransferred, Balance;
+  TColumn BankID, Account, AccountID, Currency, AccountType;
+  std::array<TColumn, kSplitColumns> Split;
+  std::array<const u16*, kSplitColumns> SplitTitle{};
+  // Money in and money out come from two different columns.
+  bool InOutSeparate = false;
+
+  TColumnMap(const TStringList& Header, const TCSVConfig& C) {
+    Date = Locate(Header, C.DateField);
+    Type = Locate(Header, C.ColumnTypeField);
+    Check = Locate(Header, C.CheckField);
+    Reference = Locate(Header, C.ReferenceField);
+    Reference2 = Locate(Header, C.Reference2Field);
+    Amount = Locate(Header, C.AmountField);
+    AmountIn = Locate(Header, C.AmountInField);
+    AmountOut = Locate(Header, C.AmountOutField);
+    Name = Locate(Header, C.NameField);
+    Memo = Locate(Header, C.MemoField);
+    if (Memo.Index >= 0) MemoParts = MemoContinuation(Header, C.MemoField);
+    Category = Locate(Header, C.CategoryField);
+    Tag = Locate(Header, C.TagField);
+    ParentClass = Locate(Header, C.ParentClassField);
+    Class = Locate(Header, C.ClassField);
+    IIFType = Locate(Header, C.IIFTypeField);
+    InvItem = Locate(Header, C.InvItemFIeld);
+    Address = Locate(Header, C.AddressField);
+    Cleared = Locate(Header, C.ClearedField);
+    Reimbursed = Locate(Header, C.ReimbursedField);
+    InvestmentAction = Locate(Header, C.InvestmentActionField);
+    SecurityName = Locate(Header, C.SecurityNameField);
+    Ticker = Locate(Header, C.TickerField);
+    Price = Locate(Header, C.PriceField);
+    Quantity = Locate(Header, C.QuantityField);
+    Commission = Locate(Header, C.CommissionField);
+    AmountTransferred = Locate(Header, C.AmountTransferredField);
+    Balance = Locate(Header, C.BalanceField);
+    BankID = Locate(Header, C.BankIDField);
+    Account = Locate(Header, C.AccountField);
+    AccountID = Locate(Header, C.AccountIDField);
+    Currency = Locate(Header, C.CurrencyField);
+    AccountType = Locate(Header, C.AccountTypeField);
+    const u16* splits[kSplitColumns] = {&C.Split1Field, &C.Split2Field, &C.Split3Field,
+                                        &C.Split4Field, &C.Split5Field, &C.Split6Field,
+                                        &C.Split7Field, &C.Split8Field};
+    for (int k = 0; k < kSplitColumns; ++k) {
+      Split[k] = Locate(Header, *splits[k]);
+      SplitTitle[k] = splits[k];
+    }
+    InOutSeparate = !Amount.Set && (AmountIn.Set || AmountOut.Set) &&
+                    !SameText(C.AmountInField, C.AmountOutField);
+  }
+};
+
+// Stores x as money in (x >= 0) or money out, clearing the other side.
+void StoreSignedAmount(TParsedTransaction& T, double x) {
+  if (x >= 0) {
+    T.SetAmountIn(x);
+    T.SetAmountOut(0);
+  } else {
+    T.SetAmountOut(-x);
+    T.SetAmountIn(0);
+  }
+}
+
+void ReadAmounts(const TColumnMap& m, const TStringList& Fields, TParsedTransaction& T) {
+  double x = 0;
+  if (m.InOutSeparate) {
+    // Both columns hold sizes; the column, not the sign, tells the direction.
+    if (ReadAmount(m.AmountIn.Value(Fields), x)) T.SetAmountIn(std::fabs(x));
+    if (ReadAmount(m.AmountOut.Value(Fields), x)) T.SetAmountOut(std::fabs(x));
+    return;
+  }
+  const TColumn& column = m.Amount.Set ? m.Amount : m.AmountIn;
+  if (!ReadAmount(column.Value(Fields), x)) return;
+  if (T.TransactionType() == 1)
+    x = -std::fabs(x);
+  else if (m.Amount.Set && T.TransactionType() == 2)
+    x = std::fabs(x);
+  StoreSignedAmount(T, x);
+}
+
+void ReadMemo(const TColumnMap& m, const TStringList& Fields, TParsedTransaction& T) {
+  if (m.Memo.Index < 0) return;
+  const u16 v = m.Memo.Value(Fields);
+  // A description split over numbered columns is read as one memo. Empty parts add no
+  // blank, so the joined text never carries doubled or dangling blanks.
+  u16 memo = v;
+  for (int index : m.MemoParts) {
+    if (index >= Fields.Count()) break;
+    const u16 part = Trim(Fields[index]);
+    if (part.empty()) continue;
+    if (!memo.empty()) memo += u' ';
+    memo += part;
+  }
+  if (!memo.empty()) {
+    T.SetRawMemo(memo);
+    T.SetMemo(T.RawMemo());
+  }
+  if (T.CheckNum().empty() && !v.empty()) {
+    u16 check;
+    ExtractCheckFromMemo(v, check);
+    if (!check.empty()) T.SetCheckNum(check);
+  }
+}
+
+void ReadAccount(const TColumnMap& m, const TStringList& Fields, u16v FileName,
+                 TParsedTransaction& T) {
+  const u16 bank = m.BankID.Value(Fields);
+  const u16 name = m.Account.Value(Fields);
+  const u16 id = m.AccountID.Value(Fields);
+  const u16 type = m.AccountType.Value(Fields);
+  u16 currency = m.Currency.Value(Fields);
+  int32_t number = 0;
+  // A numeric currency column (ISO 4217 numbers such as 840) names no currency code.
+  if (currency.size() != 3 || TryStrToInt(currency, number)) currency.clear();
+
+  if (bank.empty() && name.empty() && id.empty() && type.empty() && currency.empty()) {
+    T.AssignAccount(u"Default", FileName);
+    return;
+  }
+  TParsedAccount* A = T.AssignAccount(TParsedAccount::GetAccountLabel(name, id, type), FileName);
+  A->SetAccountName(name);
+  A->SetAccountRawType(type);
+  if (!type.empty()) A->SetAccountType(TParsedAccount::GetAccountType(type));
+  if (A->AccountType() == ACCOUNT_TYPE_UNKNOWN)
+    A->SetAccountType(TParsedAccount::GetAccountType(name));
+  // Written for every row: the last row of an account decides its bank and currency.
+  A->SetBankID(bank);
+  A->SetAccountID(id);
+  A->SetCurrency(currency);
+}
+
+void ReadSplits(const TColumnMap& m, const TStringList& Fields, TParsedTransaction& T) {
+  for (int k = 0; k < kSplitColumns; ++k) {
+    if (!m.Split[k].Set) continue;
+    auto S = std::make_unique<TParsedTransaction>();
+    S->SetCategory(k + 1);
+    S->SetRawCategory(*m.SplitTitle[k]);
+    S->SetRawName(T.RawName());
+    double x = 0;
+    if (ReadAmount(m.Split[k].Value(Fields), x)) S->SetSplitAmount(x);
+    if (k == 0) S->SetDate(T.Date());
+    T.AddSplitTransaction(std::move(S));
+  }
+}
+
+void ReadInvestment(TParsedTransaction& T) {
+  if (T.Price() == 0 && T.Quantity() == 0) return;
+  if (T.SecurityName().empty() && !T.RawMemo().empty()) {
+    // Brokers write the security before such phrases: "ACME CORP CL A ..." names ACME CORP.
+    u16 u = UpperCase(T.RawMemo());
+    u = StringReplace(u, u" WASH SALE ", u"@", false);
+    u = StringReplace(u, u" SPONS ADR ", u"@", false);
+    u = StringReplace(u, u" CL A ", u"@", false);
+    const size_t at = u.find(u'@');
+    if (at != u16::npos) T.SetSecurityName(Trim(u16v(u).substr(0, at)));
+  }
+  if (T.InvestmentAction().empty() &&
+      IsListEntry(UpperCase(T.TransType()), u",BUY,SELL,PURCHASE,SALE,"))
+    T.SetInvestmentAction(T.TransType());
+  const u16& action = T.InvestmentAction();
+  if (SameText(action, u"SALE") || SameText(action, u"SOLD"))
+    T.SetInvestmentAction(u"SELL");
+  else if (SameText(action, u"PURCHASE") || SameText(action, u"BOUGHT"))
+    T.SetInvestmentAction(u"BUY");
+  if (!T.SecurityName().empty() && T.InvestmentAction().empty()) {
+    if (T.Amount() > 0)
+      T.SetInvestmentAction(u"BUY");
+    else if (T.Amount() < 0)
+      T.SetInvestmentAction(u"SELL");
+  }
+  T.SetQuantity(std::fabs(T.Quantity()));
+  // The derived price (from amount, commission and quantity) is stored from here on.
+  T.SetPrice(std::fabs(T.Price()));
+}
+
+bool FillTransaction(const TColumnMap& m, const TStringList& Fields, const TCSVConfig& Config,
+                     u16v FileName, TParsedTransaction& T) {
+  // Date.
+  if (m.Date.Set) {
+    T.SetRawDate(m.Date.Value(Fields));
+    TDate d = 0;
+    if (ConvertDateText(T.RawDate(), d, Config.CDateFormat)) T.SetDate(d);
+  } else {
+    T.SetDate(Today());
+  }
+
+  // Transaction type: a debit marker or a numeric code from 400 up is a debit; any other
+  // text counts as a credit.
+  {
+    const u16 v = m.Type.Value(Fields);
+    if (!v.empty()) {
+      T.SetTransType(v);
+      const u16 u = UpperCase(v);
+      int32_t code = 0;
+      const bool debit =
+          IsListEntry(u, kDebitMarkers) || (TryStrToInt(u, code) && code >= kFirstDebitCode);
+      T.SetTransactionType(debit ? 1 : 2);
+    }
+  }
+
+  // Check number.
+  {
+    u16 v = m.Check.Value(Fields);
+    if (!v.empty() && v != u"0") {
+      v = ReplaceAll(ReplaceAll(v, u"'", u""), u"\"", u"");
+      u16 check;
+      ExtractCheckFromMemo(v, check);
+      T.SetCheckNum(check.empty() ? v : check);
+    }
+  }
+
+  // References.
+  if (u16 v = m.Reference.Value(Fields); !v.empty()) T.SetReference(v);
+  if (u16 v = m.Reference2.Value(Fields); !v.empty()) T.SetReference2(v);
+
+  ReadAmounts(m, Fields, T);
+
+  // Name; a check number written as N/A is looked for in the name instead.
+  if (u16 v = m.Name.Value(Fields); !v.empty()) {
+    T.SetRawName(v);
+    if (!T.CheckNum().empty() && SameText(T.CheckNum(), u"N/A")) {
+      u16 check;
+      ExtractCheckFromMemo(v, check);
+      T.SetCheckNum(check);
+    }
+  }
+
+  ReadMemo(m, Fields, T);
+
+  // Plain texts.
+  if (u16 v = m.Category.Value(Fields); !v.empty()) T.SetRawCategory(v);
+  if (u16 v = m.Tag.Value(Fields); !v.empty()) T.SetRawTag(v);
+  if (u16 v = m.ParentClass.Value(Fields); !v.empty()) T.SetParentClass(v);
+  if (u16 v = m.Class.Value(Fields); !v.empty()) T.SetRawClass(v);
+  if (u16 v = m.IIFType.Value(Fields); !v.empty()) T.SetIIFType(v);
+  if (u16 v = m.InvItem.Value(Fields); !v.empty()) T.SetInvItem(v);
+  if (u16 v = m.Address.Value(Fields); !v.empty()) T.SetAddress(v);
+  if (u16 v = m.Cleared.Value(Fields); !v.empty()) T.SetCleared(v);
+  if (u16 v = m.Reimbursed.Value(Fields); !v.empty()) T.SetReimbursed(v);
+  if (u16 v = m.InvestmentAction.Value(Fields); !v.empty()) T.SetInvestmentAction(v);
+
+  // Security.
+  if (u16 v = m.SecurityName.Value(Fields); !v.empty()) {
+    T.SetSecurityName(v);
+    T.SetSecurityType(u"INTERNAL");
+    T.RegisterSecurityByName();
+  }
+  if (u16 v = m.Ticker.Value(Fields); !v.empty()) {
+    T.SetTicker(v);
+    T.RegisterSecurityByName();
+  }
+
+  // Numbers.
+  if (m.Price.Set) T.SetPrice(ReadNumber(m.Price.Value(Fields)));
+  if (m.Quantity.Set) T.SetQuantity(ReadNumber(m.Quantity.Value(Fields)));
+  if (m.Commission.Set) T.SetCommission(std::fabs(ReadNumber(m.Commission.Value(Fields))));
+  if (m.AmountTransferred.Set)
+    T.SetAmountTransferred(ReadNumber(m.AmountTransferred.Value(Fields)));
+  if (m.Balance.Set) T.SetBalance(ReadNumber(m.Balance.Value(Fields)));
+
+  ReadAccount(m, Fields, FileName, T);
+  ReadSplits(m, Fields, T);
+  ReadInvestment(T);
+
+  return T.isTouched() && (T.Date() != 0 || T.Amount() != 0 || T.Quantity() != 0);
+}
+
+bool AllEmpty(const TStringList& Fields) {
+  return std::all_of(Fields.begin(), Fields.end(), [](const u16& f) { return f.empty(); });
+}
+
+// The row's text as the closing-total test reads it: the fields joined by line breaks.
+u16 RowText(const TStringList& Fields) {
+  u16 text;
+  for (int k = 0; k < Fields.Count(); ++k) {
+    if (k > 0) text += u'\n';
+    text += Fields[k];
+  }
+  return UpperCase(text);
+}
+
+bool IsBalanceRow(const TParsedTransaction& T) {
+  return T.Date() == 0 && T.Amount() == 0 &&
+         TMatchHelper::Match(T.RawMemo(), kBalancePhrases, false, true);
+}
+
+}  // namespace
+
+bool RowToTransaction(int /*Row*/, const TStringList& Header, const TStringList& Fields,
+                      const TCSVConfig& Config, u16v FileName, TParsedTransaction& T) {
+  const TColumnMap columns(Header, Config);
+  return FillTransaction(columns, Fields, Config, FileName, T);
+}
+
+int ScanCSV(TStringList& Lines, const TCSVConfig& Config, TStringList* Header,
+            TParsedTransactionList* Transactions, const THeaderMethod& HeaderMethod,
+            const TRowMethod& RowMethod, u16v ALabel) {
+  // Splitting the rows of an earlier file may have switched the dot off as a date separator.
+  TDateHelper::ConsiderDotAsSeparator(true);
+  TrimStrings(Lines);
+
+  TStringList ownHeader;
+  TStringList& header = Header ? *Header : ownHeader;
+  GetHeader(Lines, header, Config);
+  if (HeaderMethod) HeaderMethod(header);
+
+  const TColumnMap columns(header, Config);
+  const int first = (Config.StartLine > 1 ? Config.StartLine - 1 : 0) + (Config.CHasHeader ? 1 : 0);
+  // The post-scan passes act on this scan's rows only: the rows of files loaded earlier into
+  // the same list have had their own passes and must keep their amounts and dates.
+  const size_t firstNew = Transactions ? Transactions->size() : 0;
+
+  u16 debitText;
+  u16 creditText;
+  int count = 0;
+  TStringList fields;
+  u16 types;
+  for (int i = std::max(first, 0); i < Lines.Count(); ++i) {
+    const u16& line = Lines[i];
+    if (line.find(Config.CFieldSeparator) == u16::npos) continue;
+    ParseCSVLine(line, fields, Config.CFieldSeparator);
+    while (fields.Count() < header.Count()) fields.Add(u16());
+    if (AllEmpty(fields)) continue;
+    // The type letters are not used; typing the fields lets every date in the row teach
+    // the date recogniser the file's day-month order.
+    ParseTypes(fields, u'E', types);
+    // A closing "Total:" line under a table that starts below a title block ends the table.
+    if (i == Lines.Count() - 1 && first > 1 && Contains(RowText(fields), u"TOTAL:")) break;
+
+    if (RowMethod) RowMethod(i, header, fields, Config, ALabel);
+    if (!Transactions) continue;
+
+    auto T = std::make_unique<TParsedTransaction>();
+    if (!FillTransaction(columns, fields, Config, ALabel, *T)) continue;
+    if (IsBalanceRow(*T)) continue;
+
+    Transactions->push_back(std::move(T));
+    TParsedTransaction& t = *Transactions->back();
+    t.SetRow(static_cast<int>(Transactions->size()));
+    ++count;
+    if (applog::Enabled())
+      applog::log(FormatDateTime(u"yyyy-mm-dd", t.Date()) + u" " + t.RawDate());
+    if (t.Date() == 0) {
+      // Offered once more in the preferred order; only what the recogniser learns counts.
+      TDate unused = 0;
+      ConvertDateText(t.RawDate(), unused, TDateHelper::PreferredDateFormat());
+    }
+    if (t.TransactionType() == 1 && debitText.empty() && !t.TransType().empty())
+      debitText = t.TransType();
+    else if (t.TransactionType() == 2 && creditText.empty() && !t.TransType().empty())
+      creditText = t.TransType();
+  }
+
+  if (Transactions) {
+    const size_t end = Transactions->size();
+    // A type column that marks only credits leaves the debits unmarked: they are money out,
+    // whatever sign their amount column gave them.
+    if (debitText.empty() && !creditText.empty()) {
+      for (size_t k = firstNew; k < end; ++k) {
+        TParsedTransaction& t = *(*Transactions)[k];
+        if (t.TransType().empty()) t.SetAmount(-std::fabs(t.Amount()));
+      }
+    }
+  }
+
+  if (TDateHelper::RescanNeeded()) {
+    // The rows proved another day-month order: read this scan's dates again in it.
+    TDateHelper::SetConfirmedAsPreferredDateFormat();
+    if (Transactions) {
+      std::vector<TParsedAccount*> redated;
+      std::unordered_set<TParsedAccount*> seen;
+      const size_t end = Transactions->size();
+      for (size_t k = firstNew; k < end; ++k) {
+        TParsedTransaction& t = *(*Transactions)[k];
+        TDate d = 0;
+        if (!ConvertDateText(t.RawDate(), d, TDateHelper::GetCurrentDateFormat()) || d == t.Date())
+          continue;
+        t.SetDate(d);
+        if (t.Account() && seen.insert(t.Account()).second) redated.push_back(t.Account());
+      }
+      // Setting a date only widens an account's range, which would keep the dates as first
+      // misread; the range must cover the dates the transactions now carry.
+      for (TParsedAccount* a : redated) a->RefreshMinMaxDate();
+    }
+  }
+  return count;
+}
+
+}  // namespace moravex

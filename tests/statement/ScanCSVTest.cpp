@@ -1,0 +1,601 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/DateTime.h"
+#include "platform/FormatSettings.h"
+#include "statement/CSVParser.h"
+#include "statement/DateHelper.h"
+#include "statement/applog.h"
+
+namespace moravex {
+namespace {
+
+// A user with month-first dates and a decimal point; today is 15 March 2026.
+TFormatSettings UsRecord() {
+  TFormatSettings fs = TFormatSettings::Invariant();
+  fs.DecimalSeparator = u'.';
+  fs.ThousandSeparator = u',';
+  fs.DateSeparator = u'/';
+  fs.ListSeparator = u',';
+  fs.ShortDateFormat = u"M/d/yyyy";
+  fs.LongTimeFormat = u"hh:nn:ss";
+  return fs;
+}
+
+const TDate kToday = EncodeDate(2026, 3, 15);
+
+std::string Day(TDate d) { return Utf16ToUtf8(FormatDateTime(u"yyyy-mm-dd", d)); }
+std::string U8(u16v s) { return Utf16ToUtf8(s); }
+
+class ScanCSVTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FScope = std::make_unique<TFormatSettingsScope>(UsRecord());
+    SetFixedClock(TFixedClock{kToday + 0.4, 0});
+    TDateHelper::Reset();
+    ClearModel();
+  }
+  void TearDown() override {
+    applog::SetLogList(nullptr);
+    FList.clear();
+    ClearModel();
+    SetFixedClock(std::nullopt);
+    FScope.reset();
+    TDateHelper::Reset();
+  }
+  static void ClearModel() {
+    TParsedAccount::ClearRegistry();
+    ClearSecurities();
+  }
+
+  // A comma-separated table with a header on line 1, read month first.
+  static TCSVConfig Layout() {
+    TCSVConfig c;
+    GetNewCSVConfig(c);
+    c.CFieldSeparator = u',';
+    c.CDateFormat = u"m/d/y";
+    c.StartLine = 1;
+    c.CHasHeader = true;
+    return c;
+  }
+
+  int Scan(u16v text, const TCSVConfig& c, u16v label = u"test.csv") {
+    TStringList lines;
+    lines.SetText(text);
+    return ScanCSV(lines, c, nullptr, &FList, {}, {}, label);
+  }
+
+  TParsedTransaction& At(size_t i) { return *FList.at(i); }
+
+  std::unique_ptr<TFormatSettingsScope> FScope;
+  TParsedTransactionList FList;
+};
+
+// ---------------------------------------------------------------------------------------
+// Amounts and the transaction-type column
+
+TEST_F(ScanCSVTest, TypeColumnGivesDirectionOfUnsignedAmount) {
+  struct Case {
+    const char16_t* type;
+    const char16_t* amount;
+    int transactionType;
+    double in, out;
+  } cases[] = {
+      {u"DEBIT", u"12.50", 1, 0, 12.5},
+      {u"debit", u"12.50", 1, 0, 12.5},  // markers are tested upper-cased
+      {u"CREDIT", u"-12.50", 2, 12.5, 0},
+      {u"DR", u"3", 1, 0, 3},
+      {u"CR", u"3", 2, 3, 0},
+      {u"495", u"8.00", 1, 0, 8},  // numeric codes from 400 up are debits
+      {u"150", u"8.00", 2, 8, 0},
+      {u"0", u"8.00", 1, 0, 8},
+      {u"1", u"8.00", 2, 8, 0},
+      {u"POS", u"-8.00", 2, 8, 0},       // any other text counts as a credit
+      {u"\"DR,DB\"", u"8.00", 2, 8, 0},  // a value holding a comma is no single marker
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(U8(c.type));
+    FList.clear();
+    ClearModel();
+    TCSVConfig conf = Layout();
+    conf.DateField = u"Date";
+    conf.ColumnTypeField = u"Type";
+    conf.AmountField = u"Amount";
+    ASSERT_EQ(Scan(u"Date,Type,Amount\n01/05/2024," + u16(c.type) + u"," + c.amount, conf), 1);
+    EXPECT_EQ(At(0).TransactionType(), c.transactionType);
+    EXPECT_DOUBLE_EQ(At(0).AmountIn(), c.in);
+    EXPECT_DOUBLE_EQ(At(0).AmountOut(), c.out);
+  }
+}
+
+TEST_F(ScanCSVTest, AmountColumnsOfEachLayout) {
+  struct Case {
+    const char* what;
+    const char16_t* amountField;
+    const char16_t* inField;
+    const char16_t* outField;
+    const char16_t* in;
+    const char16_t* out;
+    double amountIn, amountOut;
+  } cases[] = {
+      {"money out written negative", u"", u"In", u"Out", u"", u"-12.50", 0, 12.5},
+      {"both sides on one row", u"", u"In", u"Out", u"12.00", u"3.00", 12, 3},
+      {"money in only", u"", u"In", u"", u"(4.00)", u"9.00", 4, 0},
+      {"text that is no amount", u"", u"In", u"Out", u"n/a", u"", 0, 0},
+      {"one title for both sides is signed", u"", u"In", u"IN", u"-7.25", u"", 0, 7.25},
+      {"single signed column", u"In", u"", u"", u"-7.25", u"", 0, 7.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FList.clear();
+    ClearModel();
+    TCSVConfig conf = Layout();
+    conf.DateField = u"Date";
+    conf.AmountField = c.amountField;
+    conf.AmountInField = c.inField;
+    conf.AmountOutField = c.outField;
+    ASSERT_EQ(Scan(u"Date,In,Out\n01/05/2024," + u16(c.in) + u"," + c.out, conf), 1);
+    EXPECT_DOUBLE_EQ(At(0).AmountIn(), c.amountIn);
+    EXPECT_DOUBLE_EQ(At(0).AmountOut(), c.amountOut);
+  }
+}
+
+TEST_F(ScanCSVTest, CreditOnlyTypeColumnTurnsUnmarkedRowsIntoMoneyOut) {
+  TCSVConfig plain = Layout();
+  plain.DateField = u"Date";
+  plain.AmountField = u"Amount";
+  plain.MemoField = u"Memo";
+  // An earlier file of the same batch, without a type column.
+  ASSERT_EQ(
+      Scan(u"Date,Memo,Amount\n01/02/2024,Refund,5.00\n01/03/2024,Fee,-2.00", plain, u"first.csv"),
+      2);
+
+  TCSVConfig typed = plain;
+  typed.ColumnTypeField = u"Type";
+  ASSERT_EQ(Scan(u"Date,Memo,Amount,Type\n"
+                 u"01/04/2024,Salary,100.00,CR\n"
+                 u"01/05/2024,Rent,40.00,\n"
+                 u"01/06/2024,Card,-3.00,",
+                 typed, u"second.csv"),
+            3);
+
+  EXPECT_DOUBLE_EQ(At(2).Amount(), 100);  // marked as a credit
+  EXPECT_DOUBLE_EQ(At(3).Amount(), -40);  // unmarked: money out
+  EXPECT_DOUBLE_EQ(At(4).Amount(), -3);   // already money out: stays money out
+  // The first file's rows have no type text either, and keep their amounts.
+  EXPECT_DOUBLE_EQ(At(0).Amount(), 5);
+  EXPECT_DOUBLE_EQ(At(1).Amount(), -2);
+}
+
+TEST_F(ScanCSVTest, TypeColumnWithDebitMarkersChangesNoUnmarkedRow) {
+  TCSVConfig c = Layout();
+  c.DateField = u"Date";
+  c.AmountField = u"Amount";
+  c.ColumnTypeField = u"Type";
+  ASSERT_EQ(
+      Scan(u"Date,Amount,Type\n01/04/2024,100.00,CR\n01/05/2024,40.00,DR\n01/06/2024,7.00,", c), 3);
+  EXPECT_DOUBLE_EQ(At(0).Amount(), 100);
+  EXPECT_DOUBLE_EQ(At(1).Amount(), -40);
+  EXPECT_DOUBLE_EQ(At(2).Amount(), 7);
+}
+
+// ---------------------------------------------------------------------------------------
+// Texts of a row
+
+TEST_F(ScanCSVTest, CheckNumberFromCheckNameAndMemoColumns) {
+  struct Case {
+    const char16_t* check;
+    const char16_t* name;
+    const char16_t* memo;
+    const char* expected;
+  } cases[] = {
+      {u"0", u"", u"", ""},
+      {u"Check 1234", u"", u"", "1234"},
+      {u"'5521'", u"", u"", "5521"},
+      {u"N/A", u"CHECK 5678 ACME", u"", "5678"},
+      {u"", u"", u"CHECK NO. 4321 PAID", "4321"},
+      {u"77", u"", u"CHECK NO. 4321 PAID", "77"},  // the column wins over the memo
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(U8(c.check) + "|" + U8(c.memo));
+    FList.clear();
+    ClearModel();
+    TCSVConfig conf = Layout();
+    conf.DateField = u"Date";
+    conf.CheckField = u"Check";
+    conf.NameField = u"Name";
+    conf.MemoField = u"Memo";
+    conf.AmountField = u"Amount";
+    ASSERT_EQ(Scan(u"Date,Check,Name,Memo,Amount\n01/05/2024," + u16(c.check) + u"," + c.name +
+                       u"," + c.memo + u",-1.00",
+                   conf),
+              1);
+    EXPECT_EQ(U8(At(0).CheckNum()), c.expected);
+  }
+}
+
+TEST_F(ScanCSVTest, NumberedDescriptionColumnsFormOneMemo) {
+  TCSVConfig c = Layout();
+  c.DateField = u"Date";
+  c.AmountField = u"Amount";
+  c.MemoField = u"Description1";
+  ASSERT_EQ(Scan(u"Date,Description1,Description2,Description3,Amount\n"
+                 u"01/05/2024,DIRECT DEBIT,HOLLOWAY GYM,JAN,-39.00\n"
+                 u"01/06/2024,CARD,,FLORIST,-5.00",
+                 c),
+            2);
+  EXPECT_EQ(U8(At(0).RawMemo()), "DIRECT DEBIT HOLLOWAY GYM JAN");
+  EXPECT_EQ(U8(At(0).Memo()), "DIRECT DEBIT HOLLOWAY GYM JAN");
+  EXPECT_EQ(U8(At(1).RawMemo()), "CARD FLORIST");  // an empty part adds no blank
+
+  // Generated titles are not a split description.
+  FList.clear();
+  TCSVConfig g = Layout();
+  g.CHasHeader = false;
+  g.StartLine = 0;
+  g.DateField = u"Field3";
+  g.MemoField = u"Field1";
+  g.AmountField = u"Field4";
+  ASSERT_EQ(Scan(u"SHOP,TOWN,01/05/2024,-1.00", g), 1);
+  EXPECT_EQ(U8(At(0).RawMemo()), "SHOP");
+}
+
+TEST_F(ScanCSVTest, PlainTextColumnsAndReferences) {
+  TCSVConfig c = Layout();
+  c.DateField = u"Date";
+  c.AmountField = u"Amount";
+  c.CategoryField = u"Category";
+  c.TagField = u"Tags";
+  c.ClassField = u"Class";
+  c.ReferenceField = u"Ref";
+  c.Reference2Field = u"Ref2";
+  c.ClearedField = u"Cleared";
+  c.BalanceField = u"Balance";
+  ASSERT_EQ(Scan(u"Date,Amount,Category,Tags,Class,Ref,Ref2,Cleared,Balance\n"
+                 u"01/05/2024,-1.00,Food,\"a, b\",Home,R-1,,*,\"1,234.50\"",
+                 c),
+            1);
+  const TParsedTransaction& t = At(0);
+  EXPECT_EQ(U8(t.RawCategory()), "Food /a /b");
+  EXPECT_EQ(U8(t.RawClass()), "Home");
+  EXPECT_EQ(U8(t.Reference()), "R-1");
+  EXPECT_EQ(U8(t.Reference2()), "");
+  EXPECT_EQ(U8(t.Cleared()), "*");
+  EXPECT_DOUBLE_EQ(t.Balance(), 1234.5);
+}
+
+// ---------------------------------------------------------------------------------------
+// Accounts
+
+TEST_F(ScanCSVTest, AccountColumnsPickAndDescribeTheAccount) {
+  TCSVConfig c = Layout();
+  c.DateField = u"Date";
+  c.AmountField = u"Amount";
+  c.AccountField = u"Account";
+  c.AccountIDField = u"Number";
+  c.AccountTypeField = u"Kind";
+  c.CurrencyField = u"Ccy";
+  c.BankIDField = u"Bank";
+  ASSERT_EQ(Scan(u"Date,Amount,Account,Number,Kind,Ccy,Bank\n"
+                 u"01/05/2024,-1.00,Visa,1234,,840,B1\n"
+                 u"01/06/2024,-2.00,Visa,1234,,EUR,B2\n"
+                 u"01/07/2024,-3.00,,1234,Savings,USD,\n",
+                 c, u"cards.csv"),
+            3);
+  TParsedAccount* visa = At(0).Account();
+  ASSERT_NE(visa, nullptr);
+  EXPECT_EQ(At(1).Account(), visa);
+  EXPECT_EQ(U8(visa->AccountLabel()), "Visa:1234");
+  EXPECT_EQ(visa->AccountType(), ACCOUNT_TYPE_CREDITCARD);  // no type text: read from the name
+  EXPECT_EQ(U8(visa->Currency()), "EUR");  // the last row decides; 840 names no code
+  EXPECT_EQ(U8(visa->BankID()), "B2");
+  EXPECT_EQ(U8(visa->FileName()), "cards.csv");
+  // The number alone is another label, so another account.
+  TParsedAccount* savings = At(2).Account();
+  ASSERT_NE(savings, nullptr);
+  EXPECT_NE(savings, visa);
+  EXPECT_EQ(U8(savings->AccountLabel()), "1234");
+  EXPECT_EQ(savings->AccountType(), ACCOUNT_TYPE_SAVING);
+  EXPECT_EQ(visa->Transactions().size(), 2u);
+}
+
+TEST_F(ScanCSVTest, RowsWithoutAccountColumnsShareTheDefaultAccountAcrossFiles) {
+  TCSVConfig c = Layout();
+  c.DateField = u"Date";
+  c.AmountField = u"Amount";
+  ASSERT_EQ(Scan(u"Date,Amount\n01/05/2024,-1.00", c, u"a.csv"), 1);
+  TParsedAccount* first = At(0).Account();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(U8(first->AccountLabel()), "Default");
+  first->SetTargetAccountID(u"mapped");
+  ASSERT_EQ(Scan(u"Date,Amount\n01/06/2024,-2.00", c, u"b.csv"), 1);
+  EXPECT_EQ(At(1).Account(), first);
+  EXPECT_EQ(U8(At(1).Account()->TargetAccountID()), "mapped");
+  EXPECT_EQ(TParsedAccount::RegistryCount(), 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Which rows become transactions
+
+TEST_F(ScanCSVTest, DatesAndDroppedRows) {
+  TCSVConfig c = Layout();
+  c.DateField = u"Date";
+  c.AmountField = u"Amount";
+  c.MemoField = u"Memo";
+  ASSERT_EQ(Scan(u"Date,Memo,Amount\n"
+                 u"01/05/2024,kept,-1.00\n"
+                 u"someday,no date and no amount,\n"
+                 u"someday,no date but an amount,-2.00\n",
+                 c),
+            2);
+  EXPECT_EQ(Day(At(0).Date()), "2024-01-05");
+  EXPECT_EQ(U8(At(1).RawMemo()), "no date but an amount");
+  EXPECT_EQ(At(1).Date(), 0);
+  EXPECT_EQ(U8(At(1).RawDate()), "someday");
+
+  // Without a date column every row is dated today.
+  FList.clear();
+  TCSVConfig undated = Layout();
+  undated.MemoField = u"Memo";
+  ASSERT_EQ(Scan(u"Memo,Note\nanything,x", undated), 1);
+  EXPECT_EQ(Day(At(0).Date()), Day(kToday));
+}
+
+TEST_F(ScanCSVTest, BalanceRowWithoutDateAndAmountIsDropped) {
+  TCSVConfig c = Layout();
+  c.DateField = u"Date";
+  c.AmountField = u"Amount";
+  c.MemoField = u"Memo";
+  c.QuantityField = u"Units";
+  c.BalanceField = u"Balance";
+  ASSERT_EQ(Scan(u"Date,Memo,Units,Amount,Balance\n"
+                 u",Opening Balance,150,,1000.00\n"         // holdings, no date, no amount
+                 u"01/02/2024,Opening Balance,,,1000.00\n"  // dated: a transaction
+                 u",Bought units,10,,\n",                   // not a balance phrase
+                 c),
+            2);
+  EXPECT_EQ(Day(At(0).Date()), "2024-01-02");
+  EXPECT_EQ(U8(At(1).RawMemo()), "Bought units");
+}
+
+TEST_F(ScanCSVTest, ClosingTotalLineEndsTableBelowTitleBlock) {
+  TCSVConfig c = Layout();
+  c.DateField = u"Date";
+  c.AmountOutField = u"Debit";
+  c.AmountInField = u"Credit";
+  const u16 table =
+      u"Date,Memo,Debit,Credit\n"
+      u"01/02/2024,Coffee,4.00,\n"
+      u"Total:,,4.00,\n";
+  // The table starts on line 3, below two title lines: the total line is not read.
+  c.StartLine = 3;
+  EXPECT_EQ(Scan(u"Harbor Bank\nChecking\n" + table, c), 1);
+  // A table that starts on line 1 reads the same line like any row.
+  FList.clear();
+  c.StartLine = 1;
+  EXPECT_EQ(Scan(table, c), 2);
+  EXPECT_DOUBLE_EQ(At(1).AmountOut(), 4);
+}
+
+TEST_F(ScanCSVTest, RowMethodSeesEveryReadRowAndNoSkippedLine) {
+  TCSVConfig c = Layout();
+  c.DateField = u"Date";
+  c.AmountField = u"Amount";
+  TStringList lines;
+  lines.SetText(
+      u"\n  \nDate,Amount\n01/02/2024,-1.00\nno separator here\n , \n"
+      u"not a date,\n01/03/2024,-2.00");
+  TStringList header;
+  std::vector<u16> headerSeen;
+  std::vector<int> rows;
+  std::vector<int> fieldCounts;
+  const int n = ScanCSV(
+      lines, c, &header, &FList, [&](const TStringList& h) { headerSeen = h.Items(); },
+      [&](int row, const TStringList& h, const TStringList& fields, const TCSVConfig&, u16v label) {
+        rows.push_back(row);
+        fieldCounts.push_back(fields.Count());
+        EXPECT_EQ(label, u"file.csv");
+        return true;
+      },
+      u"file.csv");
+  EXPECT_EQ(n, 2);
+  // Leading blank lines are gone; the indexes count in what is left.
+  EXPECT_EQ(U8(lines[0]), "Date,Amount");
+  EXPECT_EQ(header.Items(), (std::vector<u16>{u"Date", u"Amount"}));
+  EXPECT_EQ(headerSeen, header.Items());
+  // The dropped row ("not a date") is offered too; the blank and separator-free lines are not.
+  EXPECT_EQ(rows, (std::vector<int>{1, 4, 5}));
+  EXPECT_EQ(fieldCounts, (std::vector<int>{2, 2, 2}));
+  EXPECT_EQ(FList.at(0)->Row(), 1);
+  EXPECT_EQ(FList.at(1)->Row(), 2);
+}
+
+TEST_F(ScanCSVTest, WithoutOutputListOnlyTheMethodsRun) {
+  TCSVConfig c = Layout();
+  c.DateField = u"Date";
+  c.AmountField = u"Amount";
+  TStringList lines;
+  lines.SetText(u"Date,Amount\n01/02/2024,-1.00\n01/03/2024,-2.00");
+  int calls = 0;
+  EXPECT_EQ(ScanCSV(
+                lines, c, nullptr, nullptr, {},
+                [&](int, const TStringList&, const TStringList&, const TCSVConfig&, u16v) {
+                  return ++calls > 0;
+                },
+                u"x.csv"),
+            0);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(TParsedAccount::RegistryCount(), 0);
+}
+
+TEST_F(ScanCSVTest, ErrorInRowMethodReachesCallerAndKeepsEarlierRows) {
+  TCSVConfig c = Layout();
+  c.DateField = u"Date";
+  c.AmountField = u"Amount";
+  TStringList lines;
+  lines.SetText(u"Date,Amount\n01/02/2024,-1.00\n01/03/2024,-2.00\n01/04/2024,-3.00");
+  EXPECT_THROW(
+      ScanCSV(
+          lines, c, nullptr, &FList, {},
+          [](int row, const TStringList&, const TStringList&, const TCSVConfig&, u16v) -> bool {
+            if (row == 2) throw std::runtime_error("stop");
+            return true;
+          },
+          u"x.csv"),
+      std::runtime_error);
+  ASSERT_EQ(FList.size(), 1u);
+  EXPECT_DOUBLE_EQ(At(0).Amount(), -1);
+  ASSERT_NE(At(0).Account(), nullptr);
+  EXPECT_EQ(At(0).Account()->Transactions().size(), 1u);
+}
+
+TEST_F(ScanCSVTest, RowNumbersCountInTheWholeOutputList) {
+  TCSVConfig c = Layout();
+  c.DateField = u"Date";
+  c.AmountField = u"Amount";
+  ASSERT_EQ(Scan(u"Date,Amount\n01/02/2024,-1.00\n01/03/2024,-2.00", c), 2);
+  ASSERT_EQ(Scan(u"Date,Amount\n01/04/2024,-3.00", c), 1);
+  EXPECT_EQ(At(2).Row(), 3);
+}
+
+// ---------------------------------------------------------------------------------------
+// Dates
+
+TEST_F(ScanCSVTest, RowsProvingDayFirstAreReadAgainInThatOrder) {
+  TCSVConfig c = Layout();
+  c.DateField = u"Date";
+  c.AmountField = u"Amount";
+  c.AccountField = u"Account";
+  // An earlier file of the batch, read month first: 2 January.
+  ASSERT_EQ(Scan(u"Date,Amount,Account\n01/02/2024,-1.00,Main", c, u"first.csv"), 1);
+  ASSERT_EQ(Day(At(0).Date()), "2024-01-02");
+
+  // 13/04 only reads day first, which proves the order of 03/04 as well.
+  ASSERT_EQ(Scan(u"Date,Amount,Account\n03/04/2024,-2.00,Other\n13/04/2024,-3.00,Other\n"
+                 u"someday,-4.00,Other",
+                 c, u"second.csv"),
+            3);
+  EXPECT_EQ(U8(TDateHelper::PreferredDateFormat()), "d/m/y");
+  EXPECT_EQ(Day(At(1).Date()), "2024-04-03");
+  EXPECT_EQ(Day(At(2).Date()), "2024-04-13");
+  EXPECT_EQ(At(3).Date(), 0);
+  // The earlier file keeps its dates.
+  EXPECT_EQ(Day(At(0).Date()), "2024-01-02");
+  // The account's range covers the dates as read again, not 4 March as first misread.
+  TParsedAccount* other = At(1).Account();
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(Day(other->MinDate()), "2024-04-03");
+  EXPECT_EQ(Day(other->MaxDate()), "2024-04-13");
+}
+
+TEST_F(ScanCSVTest, DotIsADateSeparatorAgainAtEveryScan) {
+  TDateHelper::ConsiderDotAsSeparator(false);  // as an earlier file with 01/02/2024 leaves it
+  TCSVConfig c = Layout();
+  c.CFieldSeparator = u';';
+  c.CDateFormat = u"d/m/y";
+  c.DateField = u"Datum";
+  c.AmountField = u"Bedrag";
+  ASSERT_EQ(Scan(u"Datum;Bedrag\n31.12.2023;-5,00", c), 1);
+  EXPECT_EQ(Day(At(0).Date()), "2023-12-31");
+}
+
+// ---------------------------------------------------------------------------------------
+// Splits and investments
+
+TEST_F(ScanCSVTest, SplitColumnsBecomePartsOwnedByTheRow) {
+  TCSVConfig c = Layout();
+  c.DateField = u"Date";
+  c.NameField = u"Name";
+  c.AmountField = u"Net";
+  c.Split1Field = u"Gross";
+  c.Split2Field = u"Fee";
+  ASSERT_EQ(Scan(u"Date,Name,Gross,Fee,Net\n01/10/2024,Blue Heron,120.00,-3.78,116.22", c), 1);
+  const TParsedTransaction& t = At(0);
+  EXPECT_TRUE(t.SplitParent());
+  ASSERT_EQ(t.SplitCount(), 2);
+  const TParsedTransaction* gross = t.SplitItem(0);
+  const TParsedTransaction* fee = t.SplitItem(1);
+  EXPECT_EQ(gross->Category(), 1);
+  EXPECT_EQ(U8(gross->RawJustCategory()), "Gross");
+  EXPECT_EQ(U8(gross->RawName()), "Blue Heron");
+  EXPECT_DOUBLE_EQ(gross->SplitAmount(), 120);
+  EXPECT_EQ(gross->Date(), t.Date());
+  EXPECT_EQ(fee->Category(), 2);
+  EXPECT_DOUBLE_EQ(fee->SplitAmount(), -3.78);
+  EXPECT_EQ(fee->Date(), 0);  // only the first part takes the date
+  EXPECT_EQ(gross->Account(), nullptr);
+}
+
+TEST_F(ScanCSVTest, InvestmentRowsGetSecurityActionAndPrice) {
+  struct Case {
+    const char* what;
+    const char16_t* security;
+    const char16_t* type;
+    const char16_t* action;
+    const char16_t* memo;
+    const char16_t* amount;
+    const char* expectedSecurity;
+    const char* expectedAction;
+    double price;
+  } cases[] = {
+      {"action from the type column", u"NRTH", u"Purchase", u"", u"", u"-1005.00", "NRTH", "BUY",
+       100},
+      {"action column spelled Sold", u"NRTH", u"", u"Sold", u"", u"995.00", "NRTH", "SELL", 99},
+      {"action from the amount's sign", u"NRTH", u"", u"", u"", u"-1005.00", "NRTH", "SELL", 100},
+      {"security from the memo", u"", u"", u"", u"ACME CORP CL A COMMON", u"-1005.00", "ACME CORP",
+       "SELL", 100},
+      {"a fragment of BUY is no action", u"", u"Y", u"", u"", u"-1005.00", "", "", 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FList.clear();
+    ClearModel();
+    TCSVConfig conf = Layout();
+    conf.DateField = u"Date";
+    conf.SecurityNameField = u"Symbol";
+    conf.ColumnTypeField = u"Type";
+    conf.InvestmentActionField = u"Action";
+    conf.MemoField = u"Memo";
+    conf.QuantityField = u"Qty";
+    conf.CommissionField = u"Fee";
+    conf.AmountField = u"Amount";
+    ASSERT_EQ(Scan(u"Date,Symbol,Type,Action,Memo,Qty,Fee,Amount\n01/11/2024," + u16(c.security) +
+                       u"," + c.type + u"," + c.action + u"," + c.memo + u",-10,5.00," + c.amount,
+                   conf),
+              1);
+    const TParsedTransaction& t = At(0);
+    EXPECT_EQ(U8(t.SecurityName()), c.expectedSecurity);
+    EXPECT_EQ(U8(t.InvestmentAction()), c.expectedAction);
+    EXPECT_DOUBLE_EQ(t.Quantity(), 10);
+    EXPECT_DOUBLE_EQ(t.Price(), c.price);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Diagnostic trace
+
+TEST_F(ScanCSVTest, TraceGoesToTheInstalledListOnly) {
+  TCSVConfig c = Layout();
+  c.DateField = u"Date";
+  c.AmountField = u"Amount";
+  ASSERT_EQ(Scan(u"Date,Amount\n01/02/2024,-1.00", c), 1);  // nothing installed: no effect
+
+  TStringList trace;
+  applog::SetLogList(&trace);
+  ASSERT_EQ(Scan(u"Date,Amount\n01/03/2024,-1.00\n01/04/2024,-2.00", c), 2);
+  applog::SetLogList(nullptr);
+  ASSERT_EQ(trace.Count(), 2);
+  // The fixed clock reads 09:36:00.
+  EXPECT_EQ(U8(trace[0]), "09:36:00:2024-01-03 01/03/2024");
+  EXPECT_EQ(U8(trace[1]), "09:36:00:2024-01-04 01/04/2024");
+}
+
+}  // namespace
+}  // namespace moravex
