@@ -1,0 +1,443 @@
+#include "app/FiDir.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/Dialogs.h"
+#include "app/Resources.h"
+#include "app/UIHelper.h"
+#include "platform/Encoding.h"
+
+namespace moravex {
+
+namespace {
+
+constexpr int kProcessEventsMs = 500;
+constexpr int kTimerMs = 500;
+
+// Fields of a directory line, counted from 0.
+constexpr int kIdField = 0;
+constexpr int kNameField = 3;
+constexpr int kFirstStatusField = 7;
+constexpr int kLastStatusField = 9;
+constexpr int kLastServicesField = 11;
+constexpr int kHeadingLines = 2;
+
+QString Q(u16v s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
+
+QPointer<TfmFiDir>& KeptWindow() {
+  static QPointer<TfmFiDir> window;
+  return window;
+}
+
+// The directory file's path once a lookup found it, kept for the run. It is kept with the
+// resources folder it was found in, which changes only when tests point it elsewhere.
+struct TDirectoryPath {
+  std::filesystem::path folder;
+  QString path;
+};
+
+TDirectoryPath& KeptDirectoryPath() {
+  static TDirectoryPath kept;
+  return kept;
+}
+
+int& FillingEventsInterval() {
+  static int ms = kProcessEventsMs;
+  return ms;
+}
+
+bool& LookupRunning() {
+  static bool running = false;
+  return running;
+}
+
+// The directory file in the resources folder, or empty when it is not there.
+QString FindDirectoryFile() {
+  TDirectoryPath& kept = KeptDirectoryPath();
+  const std::filesystem::path folder = ResourcesFolder();
+  if (kept.path.isEmpty() || kept.folder != folder) {
+    kept.folder = folder;
+    const std::filesystem::path file = ResourceFile(u16(SFiDirFileName));
+    std::error_code ec;
+    kept.path = std::filesystem::is_regular_file(file, ec)
+                    ? QString::fromStdU16String(file.u16string())
+                    : QString();
+  }
+  return kept.path;
+}
+
+// What one directory line gives: the bank, or nothing when the line is not listed.
+struct TFiDirEntry {
+  u16 id, name, supports;
+};
+
+bool ParseDirectoryLine(u16v line, TFiDirEntry& entry) {
+  // A blank line is no bank; listing it would offer an empty item that chooses nothing.
+  if (Trim(line).empty()) return false;
+  TStringList fields;
+  fields.SetDelimitedText(line, u'\t', u'"', true);
+  const int count = fields.Count();
+  auto field = [&](int i) -> u16v { return i < count ? u16v(fields[i]) : u16v(); };
+  entry.id = u16(field(kIdField));
+  entry.name = u16(field(kNameField));
+
+  int statusField = -1;
+  for (int i = kFirstStatusField; i <= kLastStatusField && i < count; ++i) {
+    const u16 upper = UpperCase(fields[i]);
+    if (Contains(upper, u"ACTIVE")) {
+      // "INACTIVE" and the like: the bank is gone.
+      if (Trim(upper) != u"ACTIVE") return false;
+      statusField = i;
+      break;
+    }
+  }
+
+  u16 services;
+  const int firstServices = statusField >= 0 ? statusField + 1 : kLastServicesField;
+  for (int i = firstServices; i <= kLastServicesField && i < count; ++i) {
+    const u16 upper = UpperCase(fields[i]);
+    if (Contains(upper, u"&WEB-CONNECT")) {
+      services = Trim(upper);
+      break;
+    }
+  }
+  entry.supports.clear();
+  auto append = [&](u16v kinds) {
+    if (!entry.supports.empty()) entry.supports += u',';
+    entry.supports += kinds;
+  };
+  if (Contains(services, u"BANKING")) append(u"CHECKING,SAVINGS,CREDITLINE");
+  if (Contains(services, u"CREDIT")) append(u"CREDITCARD");
+  if (Contains(services, u"INVEST")) append(u"INVESTMENT");
+  if (entry.supports.empty()) entry.supports = SBankNotAllowed;
+  return true;
+}
+
+// Draws an item as its title over its detail line.
+class TTwoLineDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    const QString title = opt.text;
+    const QString detail = index.data(TfmFiDir::DetailRole).toString();
+    opt.text.clear();
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+
+    const QRect area = opt.rect.adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    const QFont titleFont = TitleFont(opt.font);
+    const QFontMetrics titleMetrics(titleFont), detailMetrics(opt.font);
+    const bool selected = (opt.state & QStyle::State_Selected) != 0;
+    const QPalette::ColorGroup group =
+        (opt.state & QStyle::State_Enabled) != 0 ? QPalette::Normal : QPalette::Disabled;
+    painter->save();
+    painter->setPen(
+        opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setFont(titleFont);
+    painter->drawText(QRect(area.left(), area.top(), area.width(), titleMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      titleMetrics.elidedText(title, Qt::ElideRight, area.width()));
+    painter->setFont(opt.font);
+    if (!selected) painter->setPen(opt.palette.color(group, QPalette::PlaceholderText));
+    painter->drawText(QRect(area.left(), area.top() + titleMetrics.height(), area.width(),
+                            detailMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      detailMetrics.elidedText(detail, Qt::ElideRight, area.width()));
+    painter->restore();
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option,
+                 const QModelIndex& /*index*/) const override {
+    const QFontMetrics titleMetrics(TitleFont(option.font)), detailMetrics(option.font);
+    return QSize(200, titleMetrics.height() + detailMetrics.height() + 2 * kMargin);
+  }
+
+ private:
+  static constexpr int kMargin = 4;
+  static QFont TitleFont(QFont font) {
+    font.setBold(true);
+    return font;
+  }
+};
+
+// Holds back repaints of the list and shows the busy cursor while the list fills.
+class TFillingScope {
+ public:
+  explicit TFillingScope(QWidget* list) : FList(list) {
+    FList->setUpdatesEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  ~TFillingScope() {
+    QApplication::restoreOverrideCursor();
+    if (FList) FList->setUpdatesEnabled(true);
+  }
+  TFillingScope(const TFillingScope&) = delete;
+  TFillingScope& operator=(const TFillingScope&) = delete;
+
+ private:
+  QPointer<QWidget> FList;
+};
+
+void SelectFirstItem(QComboBox* combo, const QString& text) {
+  if (combo == nullptr) return;
+  const int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (index >= 0) combo->setCurrentIndex(index);
+}
+
+}  // namespace
+
+TfmFiDir::TfmFiDir(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("fmFiDir"));
+  setWindowTitle(QStringLiteral("Choose your bank or choose any allowed bank"));
+  resize(640, 480);
+
+  SearchBox1 = new QLineEdit(this);
+  SearchBox1->setObjectName(QStringLiteral("SearchBox1"));
+  SearchBox1->setClearButtonEnabled(true);
+
+  ListView1 = new QListWidget(this);
+  ListView1->setObjectName(QStringLiteral("ListView1"));
+  ListView1->setAlternatingRowColors(true);
+  ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+  ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ListView1->setUniformItemSizes(true);
+  ListView1->setItemDelegate(new TTwoLineDelegate(ListView1));
+
+  Label1 = new QLabel(
+      QStringLiteral("Please make sure a bank you choose supports the account type you are "
+                     "converting for. If your bank is not allowed, choose any other allowed bank"),
+      this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setWordWrap(true);
+
+  ButtonSelect = new QPushButton(QStringLiteral("Select"), this);
+  ButtonSelect->setObjectName(QStringLiteral("ButtonSelect"));
+  ButtonSelect->setDefault(true);
+  ButtonClose = new QPushButton(QStringLiteral("Close"), this);
+  ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
+
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(Label1, 1);
+  bottom->addWidget(ButtonSelect);
+  bottom->addWidget(ButtonClose);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(SearchBox1);
+  layout->addWidget(ListView1, 1);
+  layout->addLayout(bottom);
+
+  connect(ButtonSelect, &QPushButton::clicked, this, &QDialog::accept);
+  connect(ButtonClose, &QPushButton::clicked, this, &QDialog::reject);
+  connect(ListView1, &QListWidget::itemDoubleClicked, this, [this] { ListView1DblClick(); });
+  connect(SearchBox1, &QLineEdit::textChanged, this,
+          [this](const QString& text) { SearchBox1Change(text); });
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(kTimerMs);
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+  FTimerEnabled = true;
+  FNeedRepopulate = true;
+  FSearchString.clear();
+  Timer1->start();
+}
+
+TfmFiDir::~TfmFiDir() = default;
+
+TfmFiDir* TfmFiDir::Instance() { return KeptWindow().data(); }
+
+void TfmFiDir::FreeInstance() { delete KeptWindow().data(); }
+
+void TfmFiDir::SetFillingEventsInterval(int ms) { FillingEventsInterval() = ms; }
+
+void TfmFiDir::LookupINTUBID(TINTUBID& result) {
+  result.Clear();
+  const QString path = FindDirectoryFile();
+  if (path.isEmpty() || !QFileInfo(path).isFile()) {
+    TUIHelper::ShowMessage(Q(SCannotFindBankIDDirectory));
+    return;
+  }
+  TINTUBID chosen;
+  SelectBankID(path, chosen);
+  if (!chosen.id.isEmpty()) result = chosen;
+}
+
+void TfmFiDir::SelectBankID(const QString& fileName, TINTUBID& result) {
+  result.Clear();
+  // The list lets the event loop run while it fills, so the main window's "Lookup" can be
+  // pressed again meanwhile; a second lookup would refill the list under the first.
+  bool& running = LookupRunning();
+  if (running) return;
+  running = true;
+  struct TRunning {
+    bool& flag;
+    ~TRunning() { flag = false; }
+  } runningScope{running};
+
+  QPointer<TfmFiDir>& kept = KeptWindow();
+  if (!kept) {
+    kept = new TfmFiDir();
+    // Widgets must go before the application object does; the kept window has no parent
+    // that would take it along. (The application forgets its routines once it has run
+    // them, so each new window registers again; freeing twice is harmless.)
+    qAddPostRoutine([] { FreeInstance(); });
+  }
+  QPointer<TfmFiDir> window = kept;
+  try {
+    window->PopulateList(fileName, window->FSearchString, false);
+  } catch (const EFileError& e) {
+    TUIHelper::ShowMessage(Q(SCannotFindBankIDDirectory) + u'\n' + QString::fromUtf8(e.what()));
+    return;
+  }
+  if (!window) return;
+  const int modalResult = window->exec();
+  if (!window || modalResult != QDialog::Accepted) return;
+  const QList<QListWidgetItem*> selected = window->ListView1->selectedItems();
+  if (selected.isEmpty() || selected.first()->isHidden()) return;
+  // The id comes from the item itself, not from its detail text: an id may hold a hyphen.
+  result.id = selected.first()->data(IdRole).toString();
+  result.supports = selected.first()->data(SupportsRole).toString();
+}
+
+void TfmFiDir::LoadList() {
+  FList.Clear();
+  if (FFileName.isEmpty() || !QFileInfo(FFileName).isFile()) return;
+  const std::string bytes = ReadFileBytes(std::filesystem::path(FFileName.toStdU16String()));
+  FList.SetText(DecodeText(bytes, CP_ANSI));
+}
+
+TStringList& TfmFiDir::GetFiDirList() {
+  if (FList.Empty()) LoadList();
+  return FList;
+}
+
+void TfmFiDir::PopulateList(const QString& fileName, const QString& filter, bool force) {
+  FTimerEnabled = false;
+  FNeedRepopulate = false;
+  // Whatever way this ends, a later filling may run again.
+  struct TDone {
+    bool& flag;
+    ~TDone() { flag = true; }
+  } done{FTimerEnabled};
+  const u16 upperFilter = UpperCase(filter.toStdU16String());
+
+  try {
+    GetFiDirList();
+    if (fileName != FFileName) {
+      force = true;
+      FFileName = fileName;
+      LoadList();
+    }
+  } catch (...) {
+    // Nothing of the old file may stay listed under the new name; the next lookup tries
+    // to read the file again.
+    FFileName.clear();
+    FList.Clear();
+    ListView1->clear();
+    FListComplete = false;
+    throw;
+  }
+  if (!force && FListComplete && upperFilter == FFilter) return;
+
+  FFilter = upperFilter;
+  FListComplete = false;
+  TFillingScope filling(ListView1);
+  ListView1->clear();
+  QString search = SearchBox1->text();
+  const int eventsInterval = FillingEventsInterval();
+  QElapsedTimer tick;
+  tick.start();
+  for (int i = kHeadingLines; i < FList.Count(); ++i) {
+    if (FNeedRepopulate) return;
+    if (tick.elapsed() > eventsInterval) {
+      QCoreApplication::processEvents();
+      tick.restart();
+      // The events may have asked for a new filling, emptied the lines or changed the
+      // search.
+      if (FNeedRepopulate || i >= FList.Count()) return;
+      search = SearchBox1->text();
+    }
+    TFiDirEntry entry;
+    if (!ParseDirectoryLine(FList[i], entry)) continue;
+    if (!upperFilter.empty() && !Contains(UpperCase(entry.id), upperFilter) &&
+        !Contains(UpperCase(entry.name), upperFilter))
+      continue;
+    const QString supports = Q(entry.supports);
+    auto* item = new QListWidgetItem(Q(entry.name));
+    item->setData(DetailRole, Q(entry.id) + QStringLiteral(" - ") + supports);
+    item->setData(IdRole, Q(Trim(entry.id)));
+    item->setData(SupportsRole, supports);
+    ListView1->addItem(item);
+    if (!search.isEmpty()) item->setHidden(!item->text().contains(search, Qt::CaseInsensitive));
+  }
+  FListComplete = true;
+}
+
+void TfmFiDir::ListView1DblClick() {
+  if (!ListView1->selectedItems().isEmpty()) accept();
+}
+
+void TfmFiDir::Timer1Timer() {
+  Timer1->stop();
+  if (!FTimerEnabled) {
+    // A filling is running; it gives way to the request and the timer tries again.
+    if (FNeedRepopulate) Timer1->start();
+    return;
+  }
+  try {
+    while (FNeedRepopulate) PopulateList(FFileName, FSearchString, false);
+  } catch (const EFileError& e) {
+    TUIHelper::ShowMessage(Q(SCannotFindBankIDDirectory) + u'\n' + QString::fromUtf8(e.what()));
+  }
+}
+
+void TfmFiDir::SearchBox1Change(const QString& text) {
+  for (int i = 0; i < ListView1->count(); ++i) {
+    QListWidgetItem* item = ListView1->item(i);
+    const bool hide = !text.isEmpty() && !item->text().contains(text, Qt::CaseInsensitive);
+    item->setHidden(hide);
+    // What the user cannot see, they cannot have chosen.
+    if (hide && item->isSelected()) item->setSelected(false);
+  }
+}
+
+void ApplyINTUBIDUS(QLineEdit* edINTUBID, QComboBox* cbCurrency) {
+  if (edINTUBID != nullptr) edINTUBID->setText(QStringLiteral("3000"));
+  SelectFirstItem(cbCurrency, QStringLiteral("USD"));
+}
+
+void ApplyINTUBIDCanada(QLineEdit* edINTUBID, QComboBox* cbCurrency) {
+  if (edINTUBID != nullptr) edINTUBID->setText(QStringLiteral("2"));
+  SelectFirstItem(cbCurrency, QStringLiteral("CAD"));
+}
+
+void ApplyINTUBIDLookup(QLineEdit* edINTUBID) {
+  TINTUBID result;
+  TfmFiDir::LookupINTUBID(result);
+  if (result.id.isEmpty() || edINTUBID == nullptr) return;
+  edINTUBID->setText(result.id);
+  edINTUBID->setToolTip(result.supports);
+}
+
+}  // namespace moravex
