@@ -40,6 +40,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/FiDir.h"
 #include "app/ParsedTransactionView.h"
 #include "app/Resources.h"
 #include "app/TransactionGridModel.h"
@@ -52,6 +53,9 @@
 #include "statement/DateHelper.h"
 
 namespace moravex {
+
+// The maker's online help page for this product.
+const QString kOnlineHelpAddress = QStringLiteral("https://zentrovar.example/moravex/help/");
 
 namespace fs = std::filesystem;
 
@@ -493,7 +497,15 @@ void TfmMain::BuildControls() {
   connect(btBrowse, &QPushButton::clicked, this, [this] { btBrowseClick(); });
   connect(MenuItem5, &QAction::triggered, this, [this] { MenuItem5Click(); });
   connect(MenuItem6, &QAction::triggered, this, [this] { MenuItem6Click(); });
+  connect(MenuItem2, &QAction::triggered, this, [this] { MenuItem2Click(); });
+  connect(btINTUBIDUS, &QPushButton::clicked, this,
+          [this] { ApplyINTUBIDUS(edINTUBID, cbCurrency); });
+  connect(btINTUBIDCanada, &QPushButton::clicked, this,
+          [this] { ApplyINTUBIDCanada(edINTUBID, cbCurrency); });
+  connect(ButtonLookup, &QPushButton::clicked, this, [this] { ApplyINTUBIDLookup(edINTUBID); });
 }
+
+void TfmMain::MenuItem2Click() { BrowseURL(kOnlineHelpAddress); }
 
 void TfmMain::FormCreate() {
   lasttick = 0;

@@ -99,6 +99,7 @@ class TfmMain : public QMainWindow {
   void btBrowseClick();
   void MenuItem5Click();  // File > Browse: what btBrowse does
   void MenuItem6Click();  // File > Save: what btSave does
+  void MenuItem2Click();  // Help > Online Help
   void edYearChange();
 
   // ---- Data ---------------------------------------------------------------------------

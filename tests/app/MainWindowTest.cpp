@@ -1,6 +1,9 @@
 #include "app/MainWindow.h"
+#include "app/UIHelper.h"
 
 #include <gtest/gtest.h>
+
+#include <QUrl>
 #include <stdlib.h>
 
 #include <QCheckBox>
@@ -460,6 +463,27 @@ TEST_F(MainWindowTest, MenuAndEnterKeyRunTheButtons) {
   QCoreApplication::sendEvent(w->edINTUBID, &enter);
   EXPECT_EQ(saves, 2);
   EXPECT_EQ(OpenDialogs(), 2u);
+}
+
+// The help item opens the maker's page without a shell; the US and Canada buttons set the
+// bank identifier and the currency that go with it.
+TEST_F(MainWindowTest, HelpItemAndCountryButtons) {
+  auto w = Start();
+  std::vector<QUrl> opened;
+  TUrlOpenerScope opener([&opened](const QUrl& url) {
+    opened.push_back(url);
+    return true;
+  });
+  w->MenuItem2->trigger();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].scheme(), QStringLiteral("https"));
+
+  w->btINTUBIDCanada->click();
+  EXPECT_EQ(w->edINTUBID->text(), QStringLiteral("2"));
+  EXPECT_EQ(w->cbCurrency->currentText(), QStringLiteral("CAD"));
+  w->btINTUBIDUS->click();
+  EXPECT_EQ(w->edINTUBID->text(), QStringLiteral("3000"));
+  EXPECT_EQ(w->cbCurrency->currentText(), QStringLiteral("USD"));
 }
 
 // Rows put into the window's list show in the grid, and the window frees them and leaves
