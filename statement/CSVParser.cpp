@@ -444,6 +444,11 @@ int ScanCSV(TStringList& Lines, const TCSVConfig& Config, TStringList* Header,
             const TRowMethod& RowMethod, u16v ALabel) {
   // Splitting the rows of an earlier file may have switched the dot off as a date separator.
   TDateHelper::ConsiderDotAsSeparator(true);
+  // The rows are read in the layout's date order, so that is the order they must be checked
+  // against: a file that proves another one is read again below. Compared with an order left
+  // by the locale or an earlier file instead, a day-first file read month first on a day-first
+  // machine would keep every date it could misread.
+  if (!Config.CDateFormat.empty()) TDateHelper::SetPreferredDateFormat(Config.CDateFormat);
   TrimStrings(Lines);
 
   TStringList ownHeader;

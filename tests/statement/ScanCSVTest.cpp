@@ -495,6 +495,40 @@ TEST_F(ScanCSVTest, RowsProvingDayFirstAreReadAgainInThatOrder) {
   EXPECT_EQ(Day(other->MaxDate()), "2024-04-13");
 }
 
+// The rows are compared with the order the user asked for, not with the machine's own:
+// a file that proves another order is read again in it whichever order the locale prefers.
+TEST_F(ScanCSVTest, RowsProvingAnotherOrderThanTheChosenOneAreReadAgain) {
+  struct Case {
+    const char* name;
+    bool dayFirstLocale;
+    const char16_t* chosen;
+    const char16_t* text;
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {
+      {"day-first file, month-first chosen, day-first locale", true, u"m/d/y",
+       u"Date,Amount\n02/01/2024,-1.00\n13/01/2024,-2.00", "2024-01-02", "2024-01-13"},
+      {"month-first file, day-first chosen, month-first locale", false, u"d/m/y",
+       u"Date,Amount\n01/02/2024,-1.00\n01/13/2024,-2.00", "2024-01-02", "2024-01-13"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TFormatSettings fs = UsRecord();
+    if (k.dayFirstLocale) fs.ShortDateFormat = u"dd/MM/yyyy";
+    TFormatSettingsScope scope(fs);
+    TDateHelper::Reset();
+    FList.clear();
+    TCSVConfig c = Layout();
+    c.CDateFormat = k.chosen;
+    c.DateField = u"Date";
+    c.AmountField = u"Amount";
+    ASSERT_EQ(Scan(k.text, c), 2);
+    EXPECT_EQ(Day(At(0).Date()), k.first);
+    EXPECT_EQ(Day(At(1).Date()), k.second);
+  }
+}
+
 TEST_F(ScanCSVTest, DotIsADateSeparatorAgainAtEveryScan) {
   TDateHelper::ConsiderDotAsSeparator(false);  // as an earlier file with 01/02/2024 leaves it
   TCSVConfig c = Layout();
