@@ -19,7 +19,7 @@
 #include "statement/CSVDetect.h"
 #include "statement/CSVParser.h"
 #include "statement/DateHelper.h"
-#include "statement/ParserCommons.h"
+#include "statement/StatementConverter.h"
 
 namespace moravex {
 namespace {
@@ -49,21 +49,6 @@ std::string Day(TDate d) { return d == 0 ? "" : U8(FormatDateTime(u"yyyy-mm-dd",
 
 std::filesystem::path Fixture(const char* name) {
   return std::filesystem::path(MORAVEX_FIXTURES) / "statements" / name;
-}
-
-// What the main window does after a scan until the conversion class takes it over: the memo
-// shown is the raw memo, the payee the raw name or else a payee cleaned out of the memo.
-void FillPayees(TParsedTransactionList& list) {
-  for (const auto& t : list) {
-    t->SetMemo(t->RawMemo());
-    if (!t->RawName().empty()) {
-      t->SetPayee(t->RawName());
-    } else {
-      u16 payee;
-      CleanupPayee(t->Memo(), payee);
-      t->SetPayee(payee);
-    }
-  }
 }
 
 struct TExpectedRow {
@@ -108,7 +93,8 @@ class StatementFixturesTest : public ::testing::Test {
     const size_t before = FList.size();
     const int count = ScanCSV(lines, FConfig, &FHeader, &FList, {}, {}, label);
     EXPECT_EQ(static_cast<size_t>(count), FList.size() - before);
-    FillPayees(FList);
+    // The memo shown is the raw memo, the payee the raw name or else one cleaned out of the memo.
+    TStatementConverter(FList).PostParse(false);
     return count;
   }
 

@@ -1,0 +1,473 @@
+#include "statement/StatementConverter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/DateTime.h"
+#include "platform/Encoding.h"
+#include "platform/FormatSettings.h"
+#include "platform/NumberText.h"
+#include "statement/CSVDetect.h"
+#include "statement/DateHelper.h"
+#include "statement/OFXParser.h"
+#include "statement/ParserCommons.h"
+
+namespace moravex {
+
+namespace {
+
+constexpr char16_t kDoNotUse[] = u"Do not use";
+constexpr char16_t kQFXExtension[] = u".QFX";
+constexpr char16_t kFallbackINTUBID[] = u"3000";
+
+// Account types of the two passes. The order inside a pass only decides membership: rows
+// are written in grid order.
+constexpr uint8_t kPassOneTypes[] = {ACCOUNT_TYPE_UNKNOWN,    ACCOUNT_TYPE_CHEQUING,  ACCOUNT_TYPE_SAVING,
+                                     ACCOUNT_TYPE_CREDITLINE, ACCOUNT_TYPE_CASH,      ACCOUNT_TYPE_ASSET,
+                                     ACCOUNT_TYPE_LIABILITY,  ACCOUNT_TYPE_INVESTMENT};
+constexpr uint8_t kPassTwoTypes[] = {ACCOUNT_TYPE_CREDITCARD};
+
+// The output is encoded this many lines at a time, so a statement of a million rows never
+// holds all its QFX lines as UTF-16 strings at once.
+constexpr int kLinesPerChunk = 8192;
+
+std::filesystem::path ToPath(u16v FileName) { return std::filesystem::path(Utf16ToUtf8(FileName)); }
+
+size_t NameStart(u16v FileName) {
+  const size_t slash = FileName.find_last_of(u'/');
+  return slash == u16v::npos ? 0 : slash + 1;
+}
+
+u16 DateOrder(int index) { return TDateHelper::GetDateFormatByIndex(std::max(index, 0)); }
+
+// The extensions compared are ASCII, so the comparison need not depend on the user's locale.
+u16 UpperExt(u16v FileName) { return AsciiUpperCase(ExtractFileExt(FileName)); }
+
+// Replaces the first space of every Pattern that follows a character other than a space or
+// a tab by a tab. A replacement skips the pattern, so "a   b" gets one tab.
+bool TabBeforePattern(u16& s, u16v Pattern) {
+  bool changed = false;
+  size_t from = 0;
+  while (from < s.size()) {
+    const size_t k = s.find(Pattern, from);
+    if (k == u16::npos) break;
+    if (k > 0 && s[k - 1] != u' ' && s[k - 1] != u'\t') {
+      s[k] = u'\t';
+      changed = true;
+      from = k + 2;
+    } else {
+      from = k + 1;
+    }
+  }
+  return changed;
+}
+
+// Marks a scan as running for the life of the scope.
+class TBusyScope {
+ public:
+  explicit TBusyScope(bool& flag) : FFlag(flag) { FFlag = true; }
+  ~TBusyScope() { FFlag = false; }
+  TBusyScope(const TBusyScope&) = delete;
+  TBusyScope& operator=(const TBusyScope&) = delete;
+
+ private:
+  bool& FFlag;
+};
+
+// The writer formats amounts with the process decimal separator; a QFX file wants ".".
+// Whatever ends the save, the user's separator comes back.
+class TDecimalPointScope {
+ public:
+  TDecimalPointScope() : FSaved(FormatSettings().DecimalSeparator) { SetDecimalSeparator(u'.'); }
+  ~TDecimalPointScope() { SetDecimalSeparator(FSaved); }
+  TDecimalPointScope(const TDecimalPointScope&) = delete;
+  TDecimalPointScope& operator=(const TDecimalPointScope&) = delete;
+
+ private:
+  char16_t FSaved;
+};
+
+// The QFX lines on their way to the file's bytes: the writer appends to Lines, and every
+// full chunk is encoded and dropped. Chunks end on line ends, so no character is cut.
+class TQFXOutput {
+ public:
+  TQFXOutput(u16v Encoding, size_t ExpectedRecords)
+      : FCodePage(OutputCodePage(Encoding)), FExpectedRecords(ExpectedRecords) {
+    // The UTF-8 choices write a byte-order mark; the single-byte and Japanese files
+    // declare their code page in the header instead.
+    if (FCodePage == CP_UTF8) FBytes = BomOf(CP_UTF8);
+  }
+
+  TStringList Lines;
+
+  void RecordWritten() {
+    ++FRecords;
+    if (Lines.Count() >= kLinesPerChunk) Flush();
+  }
+  std::string Finish() {
+    Flush();
+    return std::move(FBytes);
+  }
+
+ private:
+  void Flush() {
+    if (Lines.Empty()) return;
+    FBytes += EncodeText(Lines.Text(u"\r\n"), FCodePage);
+    Lines.Clear();
+    // A large statement's file runs to hundreds of megabytes; sized once from the first
+    // chunk, it is not copied again at every doubling while it grows.
+    if (!FReserved && FRecords > 0) {
+      FReserved = true;
+      const double perRecord = static_cast<double>(FBytes.size()) / static_cast<double>(FRecords);
+      const double estimate = perRecord * static_cast<double>(FExpectedRecords) * 1.1 + 4096;
+      if (estimate < 1e9) FBytes.reserve(static_cast<size_t>(estimate));
+    }
+  }
+
+  int FCodePage;
+  size_t FExpectedRecords;
+  size_t FRecords = 0;
+  bool FReserved = false;
+  std::string FBytes;
+};
+
+// Whether writing T gives at least one record. A split transaction is written as its parts,
+// so it counts by its parts' amounts even when its own amounts are 0 (a statement line whose
+// gross and fee are shown as parts of a line with no net amount).
+bool HasRecordToWrite(const TParsedTransaction& T) {
+  if (T.SplitParent()) {
+    for (int i = 0; i < T.SplitCount(); ++i) {
+      const TParsedTransaction* part = T.SplitItem(i);
+      if (part && part->SplitAmount() != 0) return true;
+    }
+    return false;
+  }
+  return T.AmountIn() != 0 || T.AmountOut() != 0;
+}
+
+// Only dates of the years 1 to 9999 have a year to change.
+bool HasCalendarDate(TDate d) {
+  static const TDateTime first = EncodeDate(1, 1, 1);
+  static const TDateTime after = EncodeDate(9999, 12, 31) + 1;
+  return d != 0 && std::isfinite(d) && d >= first && d < after;
+}
+
+TDateTime WithYear(TDateTime d, int Year) {
+  int y = 0, m = 0, day = 0;
+  DecodeDate(d, y, m, day);
+  int h = 0, n = 0, s = 0, ms = 0;
+  DecodeTime(d, h, n, s, ms);
+  // 29 February has no place in a common year; the last day of that February keeps the
+  // row in its month.
+  if (m == 2 && day == 29 && !IsLeapYear(Year)) day = 28;
+  const TDateTime date = EncodeDate(Year, m, day);
+  const TDateTime time = EncodeTime(h, n, s, ms);
+  // Before 30 December 1899 the day counts down while the time of day still counts up.
+  return date >= 0 ? date + time : date - time;
+}
+
+}  // namespace
+
+// ---- Files and encodings -----------------------------------------------------------------
+
+std::optional<int> InputCodePage(u16v EncodingItem) {
+  // ASCII-only: under a Turkish locale "Unicode" would upper-case to "UNİCODE" and match
+  // nothing.
+  u16 text = AsciiUpperCase(EncodingItem);
+  if (text.empty()) text = u"UTF8";
+  static constexpr struct {
+    u16v Word;
+    int CodePage;
+  } kWords[] = {{u"UTF8", CP_UTF8},     {u"WEST", CP_ANSI},   {u"UNICODE", CP_UTF16LE},
+                {u"HEBREW", 1255},      {u"JAPAN", 932},      {u"POL", 1250}};
+  for (const auto& w : kWords)
+    if (Contains(text, w.Word)) return w.CodePage;
+  return std::nullopt;
+}
+
+int OutputCodePage(u16v EncodingItem) {
+  if (EncodingItem == u"Japanese") return 932;
+  if (EncodingItem == u"Hebrew") return 1255;
+  if (EncodingItem == u"Unicode" || EncodingItem == u"UTF8") return CP_UTF8;
+  return CP_ANSI;
+}
+
+u16 ExtractFileName(u16v FileName) { return u16(FileName.substr(NameStart(FileName))); }
+
+u16 ExtractFileExt(u16v FileName) {
+  const u16v name = FileName.substr(NameStart(FileName));
+  const size_t dot = name.find_last_of(u'.');
+  return dot == u16v::npos ? u16() : u16(name.substr(dot));
+}
+
+u16 ExtractFileDir(u16v FileName) {
+  const size_t start = NameStart(FileName);
+  if (start == 0) return u16();
+  if (start == 1) return u"/";
+  return u16(FileName.substr(0, start - 1));
+}
+
+bool SpacesToTabs(u16& Line) {
+  const bool pairs = TabBeforePattern(Line, u"  ");
+  const bool dollars = TabBeforePattern(Line, u" $");
+  return pairs || dollars;
+}
+
+void PrepareLines(TStringList& Lines, bool TxtFile) {
+  const char16_t separator = GuessSeparator(Lines, FormatSettings().ListSeparator);
+  NormalizeLines(Lines, separator);
+  TrimStrings(Lines);
+  if (!TxtFile) return;
+  // A line that already holds a tab is tab-separated and stays as it is.
+  for (u16& line : Lines.Items())
+    if (line.find(u'\t') == u16::npos) SpacesToTabs(line);
+}
+
+u16 ProposeQFXFileName(u16v LoadedFileName) {
+  const u16 name = ExtractFileName(LoadedFileName);
+  const u16 ext = ExtractFileExt(name);
+  u16 base = name.substr(0, name.size() - ext.size());
+  // Never propose to overwrite the file that was opened.
+  if (AsciiUpperCase(ext) == kQFXExtension) base += u"-new";
+  return base + kQFXExtension;
+}
+
+u16 WithQFXExtension(u16v ChosenFileName) {
+  const u16 ext = ExtractFileExt(ChosenFileName);
+  return u16(ChosenFileName.substr(0, ChosenFileName.size() - ext.size())) + kQFXExtension;
+}
+
+u16 NormalizeINTUBID(u16v EditText) {
+  const u16 text = ReplaceAll(Trim(EditText), u" ", u"");
+  // Decimal digits only: the identifier is written as typed, so a hexadecimal form that a
+  // looser integer parse would take must not pass.
+  size_t digits = 0;
+  if (!text.empty() && (text[0] == u'+' || text[0] == u'-')) digits = 1;
+  bool valid = digits < text.size();
+  for (size_t i = digits; valid && i < text.size(); ++i) valid = IsDigit(text[i]);
+  int32_t value = 0;
+  if (valid && TryStrToInt(text, value) && value != 0) return text;
+  return kFallbackINTUBID;
+}
+
+// ---- The loaded statement -----------------------------------------------------------------
+
+TStatementConverter::TStatementConverter() : transactions(FOwnList) {}
+
+TStatementConverter::TStatementConverter(TParsedTransactionList& Transactions)
+    : transactions(Transactions) {}
+
+bool TStatementConverter::ReadLines(u16v Name, u16v EncodingItem) {
+  if (FBusy) return false;
+  const std::optional<int> codePage = InputCodePage(EncodingItem);
+  if (!codePage) return false;
+  TStringList read;
+  {
+    const u16 text = DecodeText(ReadFileBytes(ToPath(Name)), *codePage);
+    read.SetText(text);
+  }
+  lines = std::move(read);
+  return true;
+}
+
+int TStatementConverter::Scan(const TRowMethod& RowMethod) {
+  TBusyScope busy(FBusy);
+  return ScanCSV(lines, conf, &CSVHeader, &transactions, {}, RowMethod, ExtractFileName(FileName));
+}
+
+int TStatementConverter::ShowCSVFile(u16v Name, const TLoadOptions& Options, const TRowMethod& RowMethod) {
+  if (FBusy) return 0;
+  FileName = Name;
+  if (!ReadLines(Name, Options.InputEncoding)) return 0;
+  PrepareLines(lines, UpperExt(Name) == u".TXT");
+  DetectCSVConfig(lines, DateOrder(Options.DateOrderIndex), conf);
+  const int count = Scan(RowMethod);
+  if (count > 0) {
+    CSVHeader.Insert(0, kDoNotUse);
+    PostParse(Options.DuplicateMemoPayee);
+  }
+  return count;
+}
+
+int TStatementConverter::ShowExcelText(u16v Name, u16v Text, const TLoadOptions& Options) {
+  if (FBusy) return 0;
+  FileName = Name;
+  if (!Text.empty() && Text[0] == u'\uFEFF') Text.remove_prefix(1);
+  TStringList rendered;
+  rendered.SetText(Text);
+  PrepareLines(rendered, false);
+  lines = std::move(rendered);
+  DetectCSVConfig(lines, DateOrder(Options.DateOrderIndex), conf);
+  ClearTransactions();
+  const int count = Scan({});
+  if (count > 0) {
+    CSVHeader.Insert(0, kDoNotUse);
+    PostParse(Options.DuplicateMemoPayee);
+  }
+  return count;
+}
+
+int TStatementConverter::ReloadFile(const TLoadOptions& Options) {
+  if (FBusy || FileName.empty()) return 0;
+  ClearTransactions();
+  const u16 ext = UpperExt(FileName);
+  if (!Contains(ext, u".XLS") && ext != u".CSV" && ext != u".TXT") return 0;
+  SetNoBodyDetection(Options.ProcessAsIs);
+  conf.CDateFormat = DateOrder(Options.DateOrderIndex);
+  const int count = Scan({});
+  if (count > 0) PostParse(Options.DuplicateMemoPayee);
+  return count;
+}
+
+int TStatementConverter::ReloadCSVFile(const TLoadOptions& Options) {
+  if (FBusy) return 0;
+  SetNoBodyDetection(Options.ProcessAsIs);
+  ClearTransactions();
+  conf.CDateFormat = DateOrder(Options.DateOrderIndex);
+  const int count = Scan({});
+  if (count > 0) PostParse(Options.DuplicateMemoPayee);
+  return count;
+}
+
+void TStatementConverter::PostParse(bool DuplicateMemoPayee) {
+  if (FBusy) return;
+  u16 payee;
+  for (const auto& t : transactions) {
+    t->SetMemo(t->RawMemo());
+    if (!t->RawName().empty()) {
+      t->SetPayee(t->RawName());
+    } else {
+      CleanupPayee(t->Memo(), payee);
+      t->SetPayee(payee);
+    }
+    if (t->RawMemo().empty() && DuplicateMemoPayee) t->SetMemo(t->Payee());
+  }
+}
+
+void TStatementConverter::ClearTransactions() {
+  if (FBusy) return;
+  transactions.clear();
+}
+
+bool TStatementConverter::AdjustYear(int Year) {
+  if (FBusy || transactions.empty() || Year < 1 || Year > 9999) return false;
+  std::vector<TParsedAccount*> accounts;
+  std::unordered_set<TParsedAccount*> seen;
+  for (const auto& t : transactions) {
+    // A row without a date has no month and day to keep; it stays without one.
+    if (!HasCalendarDate(t->Date())) continue;
+    t->SetDate(WithYear(t->Date(), Year));
+    if (TParsedAccount* a = t->Account(); a && seen.insert(a).second) accounts.push_back(a);
+  }
+  // Re-dating only widens an account's range; its statement period must be that of the
+  // dates it now holds, not reach back into the old year.
+  for (TParsedAccount* a : accounts) a->RefreshMinMaxDate();
+  TDateHelper::DefaultYear = Year;
+  return true;
+}
+
+void TStatementConverter::ChangeAmountSign() {
+  if (FBusy) return;
+  for (const auto& t : transactions) {
+    const double in = t->AmountIn();
+    const double out = t->AmountOut();
+    if (in != out) {
+      t->SetAmountIn(out);
+      t->SetAmountOut(in);
+    }
+    for (int i = 0; i < t->SplitCount(); ++i) {
+      TParsedTransaction* part = t->SplitItem(i);
+      if (part && part->SplitAmount() != 0) part->SetSplitAmount(-part->SplitAmount());
+    }
+  }
+}
+
+TQFXSaveResult TStatementConverter::SaveOFXFile(u16v Name, const TQFXSaveOptions& Options) {
+  TQFXSaveResult result;
+  if (FBusy) {
+    result.INTUBID = Options.INTUBID;
+    result.Error = "a statement is still being loaded";
+    return result;
+  }
+  const TDecimalPointScope decimalPoint;
+
+  TOFXParser::SetNonNumericChecks(true);
+  TOFXParser::SetDeterministicReference(Options.DeterministicReferences);
+  if (Options.Currency) TOFXParser::SetDefaultCurrency(*Options.Currency);
+  TOFXParser::SetDefaultAccountID(u"1");
+  TOFXParser::SetDefaultBankID(Options.BankID);
+  TOFXParser::SetBranchID(Options.BranchID);
+  TOFXParser::SetEncoding(Options.Encoding);
+  // Read with the "." now in force; thousands separators or any other text give 0.
+  double balance = 0;
+  if (!TryStrToFloat(Options.Balance, balance)) balance = 0;
+  TOFXParser::SetBalance(balance);
+
+  result.INTUBID = NormalizeINTUBID(Options.INTUBID);
+  try {
+    TQFXOutput output(Options.Encoding, transactions.size());
+    TOFXParser::AddOFXHeader(output.Lines, result.INTUBID);
+    int counter = 0;
+    const auto flush = [&output] { output.RecordWritten(); };
+    PrepareOFXAccountType(output.Lines, kPassOneTypes, counter, flush);
+    PrepareOFXAccountType(output.Lines, kPassTwoTypes, counter, flush);
+    TOFXParser::AddOFXFooter(output.Lines);
+    WriteFileAtomic(ToPath(Name), output.Finish());
+    result.Saved = true;
+  } catch (const std::exception& e) {
+    result.Error = e.what();
+  }
+  return result;
+}
+
+void TStatementConverter::PrepareOFXAccountType(TStringList& OFXLines, std::span<const uint8_t> Types,
+                                                int& Counter) {
+  PrepareOFXAccountType(OFXLines, Types, Counter, {});
+}
+
+void TStatementConverter::PrepareOFXAccountType(TStringList& OFXLines, std::span<const uint8_t> Types,
+                                                int& Counter, const std::function<void()>& AfterRecord) {
+  bool firstInPass = true;
+  bool accountOpen = false;
+  TParsedAccount* current = nullptr;
+  uint8_t currentType = ACCOUNT_TYPE_UNKNOWN;
+  for (const auto& owned : transactions) {
+    TParsedTransaction* T = owned.get();
+    if (!HasRecordToWrite(*T)) continue;
+    TParsedAccount* A = T->Account();
+    uint8_t type = ACCOUNT_TYPE_UNKNOWN;
+    if (A) {
+      // The account row's choices stay on the account: they are what the file says.
+      if (!A->TargetAccountRawType().empty())
+        A->SetAccountType(TParsedAccount::GetAccountType(A->TargetAccountRawType()));
+      if (!A->TargetAccountID().empty()) A->SetAccountID(A->TargetAccountID());
+      type = A->AccountType();
+    }
+    if (std::find(Types.begin(), Types.end(), type) == Types.end()) continue;
+    ++Counter;
+    if (firstInPass) {
+      TOFXParser::AddAccountTypeHeader(OFXLines, A);
+      firstInPass = false;
+    }
+    if (!accountOpen || A != current) {
+      if (accountOpen) TOFXParser::AddAccountFooter(OFXLines, current);
+      current = A;
+      currentType = type;
+      TOFXParser::AddAccountHeader(OFXLines, A);
+      accountOpen = true;
+    }
+    TOFXParser::AddTransaction(OFXLines, T);
+    if (AfterRecord) AfterRecord();
+  }
+  if (accountOpen) TOFXParser::AddAccountFooter(OFXLines, current);
+  if (!firstInPass) {
+    TOFXParser::AddAccountTypeFooter(OFXLines, current);
+    // The security list belongs after the investment statements it serves.
+    if (currentType == ACCOUNT_TYPE_INVESTMENT) TOFXParser::OFXSecurities(OFXLines, TSecurityList{});
+  }
+}
+
+}  // namespace moravex

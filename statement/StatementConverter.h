@@ -1,0 +1,187 @@
+// The road of one conversion without the window around it: a statement file read in the
+// input encoding the user chose, its lines prepared and scanned into transactions, the
+// payees and memos filled in, the in-place edits of the options (year, amount sign), and the
+// QFX file written for the options of the output panel.
+//
+// TStatementConverter keeps what the main window keeps of the loaded file (its lines, its
+// layout, its column titles, its name) and the window's list of transactions, so the
+// re-scans that the option controls trigger work on exactly what the last load left. The
+// window turns the controls into the small option records below and shows the results; the
+// tests drive the same calls.
+//
+// Program-wide state touched (GUI thread only): the account and security registries, the
+// date recogniser (DefaultYear, date orders), the no-body-detection switch, the QFX writer's
+// settings and, while a file is written, the process-wide decimal separator.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/StringList.h"
+#include "platform/TextUtils.h"
+#include "statement/CSVConfig.h"
+#include "statement/CSVParser.h"
+#include "statement/ParsedTransaction.h"
+
+namespace moravex {
+
+// ---- Files and encodings -----------------------------------------------------------------
+
+// The code page in which a statement is read for the text of the input-encoding item:
+// the text, upper-cased, is tested for "UTF8", "WEST", "UNICODE", "HEBREW", "JAPAN" and "POL"
+// in that order, the first word found deciding. An empty text (no item selected) counts as
+// "UTF8". Nothing when no word is found.
+std::optional<int> InputCodePage(u16v EncodingItem);
+// The code page of a saved QFX file for the text of the output-encoding item, compared
+// exactly: "Japanese" 932, "Hebrew" 1255, "Unicode" and "UTF8" UTF-8 (written with its
+// byte-order mark), anything else windows-1252.
+int OutputCodePage(u16v EncodingItem);
+
+// The file name without its folder, and its extension (from the last "." of the name, the
+// dot included; empty when the name has none).
+u16 ExtractFileName(u16v FileName);
+u16 ExtractFileExt(u16v FileName);
+// The folder part, without the final "/"; empty for a bare name.
+u16 ExtractFileDir(u16v FileName);
+
+// The aligned-text rule of ".txt" statements for one line: in a first pass every pair of
+// spaces that follows a character other than a space or tab has its first space replaced by
+// a tab; in a second pass likewise every " $". Returns whether the line changed.
+bool SpacesToTabs(u16& Line);
+// What a loaded text goes through before detection: the separator guessed with the
+// locale's list separator as hint, lines normalised for it, leading blank lines dropped, and
+// for a ".txt" file the rule above on every line that holds no tab.
+void PrepareLines(TStringList& Lines, bool TxtFile);
+
+// The name the save dialog proposes for a loaded file (without folder): its name without
+// extension, then "-new" when its own extension is ".QFX" (any case), then ".QFX".
+u16 ProposeQFXFileName(u16v LoadedFileName);
+// The chosen target with its extension replaced by ".QFX" (added when it has none).
+u16 WithQFXExtension(u16v ChosenFileName);
+// The INTU.BID that is saved and shown in its edit: the trimmed text without any space;
+// "3000" when that is not a whole number other than 0.
+u16 NormalizeINTUBID(u16v EditText);
+
+// ---- Options -----------------------------------------------------------------------------
+
+// What the input controls say when a file is loaded or scanned again.
+struct TLoadOptions {
+  u16 InputEncoding = u"UTF8";    // text of the selected input-encoding item ("" = none)
+  int DateOrderIndex = 0;         // 0 "m/d/y", 1 "d/m/y", 2 "y/m/d"; -1 (none) counts as 0
+  bool ProcessAsIs = false;       // "Process as is"; read by the re-scans only
+  bool DuplicateMemoPayee = false;  // "Get missing memo from name"
+};
+
+// What the output panel says when a QFX file is saved.
+struct TQFXSaveOptions {
+  std::optional<u16> Currency;  // selected currency text; none keeps the writer's default
+  u16 BankID;                   // BANKID edit
+  u16 BranchID;                 // BRANCHID edit
+  u16 INTUBID;                  // INTU.BID edit, as typed
+  u16 Balance;                  // balance edit, read with "." as decimal separator
+  u16 Encoding = u"Western (ANSI)";  // selected output-encoding text (item 0 when none)
+  bool DeterministicReferences = false;
+};
+
+struct TQFXSaveResult {
+  bool Saved = false;
+  // The text the INTU.BID edit shows from now on (see NormalizeINTUBID); set even when the
+  // file could not be written.
+  u16 INTUBID;
+  // Why the file was not written (for a log; the window shows its fixed message).
+  std::string Error;
+};
+
+// ---- The loaded statement -----------------------------------------------------------------
+
+class TStatementConverter {
+  // Declared first: `transactions` may refer to it.
+  TParsedTransactionList FOwnList;
+
+ public:
+  // With a list of transactions of its own.
+  TStatementConverter();
+  // Working on the caller's list (the window's grid rows); it must outlive the converter.
+  explicit TStatementConverter(TParsedTransactionList& Transactions);
+  TStatementConverter(const TStatementConverter&) = delete;
+  TStatementConverter& operator=(const TStatementConverter&) = delete;
+
+  // What the window keeps of the last file loaded.
+  TStringList lines;      // its prepared lines; re-scans parse them again
+  TCSVConfig conf;        // its layout; the mapping controls change it between re-scans
+  TStringList CSVHeader;  // its column titles, "Do not use" first after a load with rows
+  u16 FileName;           // its full path, set by every load even when reading fails
+  TParsedTransactionList& transactions;  // the rows, in grid order
+
+  // True while a scan runs. The row method of a first load lets the window's event loop
+  // run; every call below that would change the lines or the rows under that scan does
+  // nothing while it is true (a save reports failure).
+  bool Busy() const { return FBusy; }
+
+  // Reads FileName into `lines` in the input encoding (a byte-order mark at the start
+  // decides the encoding and is skipped). Returns false, leaving `lines` as they were,
+  // when the encoding item names no known encoding. Raises EFileError when the file
+  // cannot be read; `lines` keep their content then as well.
+  bool ReadLines(u16v FileName, u16v EncodingItem);
+
+  // Loads a ".csv" or ".txt" file: reads and prepares its lines, detects the layout with
+  // the chosen date order, and scans the rows, appending them after the rows already
+  // there. RowMethod, when given, runs once per row with the row's 0-based index in `lines`
+  // (the window's progress; it may let the event loop run, see Busy). On a scan that
+  // found rows, "Do not use" goes before the column titles and PostParse runs. Returns the
+  // scan's result (the rows added); 0 when the encoding item is unknown (nothing changes).
+  // A file that cannot be read raises EFileError and changes nothing but FileName.
+  int ShowCSVFile(u16v FileName, const TLoadOptions& Options, const TRowMethod& RowMethod = {});
+  // The same for the text that the workbook API renders from a spreadsheet: no encoding,
+  // no ".txt" rule, no row method, and the rows of earlier files are removed first.
+  int ShowExcelText(u16v FileName, u16v Text, const TLoadOptions& Options);
+
+  // Re-scans after a change of date order or encoding: the rows are removed; when the
+  // loaded file is a ".csv", ".txt" or workbook, the no-body-detection switch follows
+  // ProcessAsIs and the kept lines are scanned again with `conf` in the chosen date order,
+  // PostParse following when rows were found. Nothing when no file name is kept. Returns
+  // the rows found.
+  int ReloadFile(const TLoadOptions& Options);
+  // The same without the test of the file name (mapping changes, "Process as is").
+  int ReloadCSVFile(const TLoadOptions& Options);
+
+  // Memo := raw memo; Payee := raw name, else the payee cleaned out of the memo; with
+  // DuplicateMemoPayee an empty raw memo takes the payee.
+  void PostParse(bool DuplicateMemoPayee);
+  // Frees every row.
+  void ClearTransactions();
+
+  // Gives every dated row the year Year (month, day and time kept; 29 February becomes 28
+  // February in a year without it), narrows each account's date range to its rows, and
+  // makes Year the year of dates written without one. Nothing when there are no rows or
+  // Year is outside 1..9999; returns whether the rows were changed.
+  bool AdjustYear(int Year);
+  // Swaps every row's money in and money out and negates its split parts' amounts.
+  void ChangeAmountSign();
+
+  // Writes the QFX file of the rows: the writer's settings from Options, the header, one
+  // pass over every account that is not a credit-card account, one over the credit-card
+  // accounts, the footer; lines ended by CR LF in the output encoding; written through a
+  // temporary file, so a failed save leaves any earlier file as it was. The process decimal
+  // separator is "." while it runs and restored on every way out.
+  TQFXSaveResult SaveOFXFile(u16v FileName, const TQFXSaveOptions& Options);
+
+  // Appends the statement blocks of one pass to OFXLines: the rows of the accounts whose
+  // type is in Types, each run of consecutive rows of one account as one block. Counter
+  // counts the rows written. A row is left out when it has nothing to write: no amount, or
+  // for a split transaction no part with an amount.
+  void PrepareOFXAccountType(TStringList& OFXLines, std::span<const uint8_t> Types, int& Counter);
+
+ private:
+  // Scans `lines` with `conf` into the rows (after those already there).
+  int Scan(const TRowMethod& RowMethod);
+  void PrepareOFXAccountType(TStringList& OFXLines, std::span<const uint8_t> Types, int& Counter,
+                             const std::function<void()>& AfterRecord);
+
+  bool FBusy = false;
+};
+
+}  // namespace moravex

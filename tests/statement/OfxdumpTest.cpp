@@ -1,0 +1,573 @@
+// Saved QFX files read back by a real OFX reader: every statement sample goes the whole road
+// (file, encoding, detection, scan, payees, QFX writer, output encoding, atomic write) and
+// the file is handed to "ofxdump" from the libofx tools. It must read the file without an
+// error and report the accounts and transactions the statement holds.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TestSettings.h"
+#include "platform/Clock.h"
+#include "platform/DateTime.h"
+#include "platform/Encoding.h"
+#include "platform/FormatSettings.h"
+#include "statement/CSVDetect.h"
+#include "statement/DateHelper.h"
+#include "statement/OFXParser.h"
+#include "statement/StatementConverter.h"
+
+extern char** environ;
+
+namespace moravex {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------------------------------
+// Running a program without a shell
+
+struct TRun {
+  int ExitCode = -1;
+  bool TimedOut = false;
+  std::string Out;
+  std::string Err;
+};
+
+// The first executable `name` in the folders of PATH, or "" when there is none.
+std::string FindInPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    const std::string dir = dirs.substr(start, end - start);
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0 && !fs::is_directory(candidate)) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
+// Runs program with args, stdin from /dev/null, stdout and stderr captured, TZ set to UTC so
+// that the dates it prints do not depend on the machine. Killed after timeoutMs.
+TRun RunProgram(const std::string& program, const std::vector<std::string>& args, int timeoutMs) {
+  TRun run;
+  int out[2], err[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) return run;
+  if (::pipe2(err, O_CLOEXEC) != 0) {
+    ::close(out[0]);
+    ::close(out[1]);
+    return run;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+
+  std::vector<std::string> argStore{program};
+  argStore.insert(argStore.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStore{"TZ=UTC"};
+  for (char** e = environ; e && *e; ++e)
+    if (std::strncmp(*e, "TZ=", 3) != 0) envStore.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  ::close(err[1]);
+  if (spawned != 0) {
+    ::close(out[0]);
+    ::close(err[0]);
+    run.Err = std::string("cannot start ") + program + ": " + std::strerror(spawned);
+    return run;
+  }
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* sinks[2] = {&run.Out, &run.Err};
+  int open = 2;
+  char buffer[65536];
+  while (open > 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      run.TimedOut = true;
+      break;
+    }
+    const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  if (run.TimedOut) ::kill(pid, SIGKILL);
+  for (pollfd& f : fds)
+    if (f.fd >= 0) ::close(f.fd);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!run.TimedOut && WIFEXITED(status)) run.ExitCode = WEXITSTATUS(status);
+  return run;
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading what ofxdump reports
+
+// One "ofx_proc_...():" block: its kind and its "Key: value" lines.
+struct TBlock {
+  std::string Kind;
+  std::map<std::string, std::string> Fields;
+  std::string operator[](const std::string& key) const {
+    auto it = Fields.find(key);
+    return it == Fields.end() ? std::string("<missing>") : it->second;
+  }
+};
+
+std::vector<TBlock> ParseReport(const std::string& out, const std::string& kind) {
+  std::vector<TBlock> blocks;
+  TBlock* current = nullptr;
+  size_t start = 0;
+  while (start < out.size()) {
+    size_t end = out.find('\n', start);
+    if (end == std::string::npos) end = out.size();
+    const std::string line = out.substr(start, end - start);
+    start = end + 1;
+    if (line.rfind("ofx_proc_", 0) == 0) {
+      const std::string k = line.substr(9, line.find('(') - 9);
+      if (k == kind) {
+        blocks.push_back(TBlock{k, {}});
+        current = &blocks.back();
+      } else {
+        current = nullptr;
+      }
+      continue;
+    }
+    if (line.empty()) {
+      current = nullptr;
+      continue;
+    }
+    if (!current) continue;
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    size_t k0 = line.find_first_not_of(' ');
+    size_t k1 = line.find_last_not_of(' ', colon - 1);
+    const std::string key = k1 == std::string::npos || k1 < k0 ? "" : line.substr(k0, k1 - k0 + 1);
+    std::string value = colon + 1 < line.size() ? line.substr(colon + 1) : "";
+    if (!value.empty() && value[0] == ' ') value.erase(0, 1);
+    current->Fields[key] = value;
+  }
+  return blocks;
+}
+
+// "Fri Jan  5 18:00:00 2024 UTC" as "2024-01-05 18:00".
+std::string ReportDate(const std::string& s) {
+  static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::vector<std::string> words;
+  size_t p = 0;
+  while (p < s.size()) {
+    const size_t start = s.find_first_not_of(' ', p);
+    if (start == std::string::npos) break;
+    const size_t end = std::min(s.find(' ', start), s.size());
+    words.push_back(s.substr(start, end - start));
+    p = end;
+  }
+  if (words.size() < 5 || words[3].size() != 8) return "unreadable: " + s;
+  int month = 0;
+  for (int i = 0; i < 12; ++i)
+    if (words[1] == months[i]) month = i + 1;
+  const std::string day = words[2].size() == 1 ? "0" + words[2] : words[2];
+  const std::string mm = month == 0 ? "??" : std::string(month < 10 ? "0" : "") + std::to_string(month);
+  return words[4] + "-" + mm + "-" + day + " " + words[3].substr(0, 5);
+}
+
+// The FITIDs of a saved file, in the order written.
+std::vector<std::string> FitidsOf(const std::string& bytes) {
+  std::vector<std::string> ids;
+  size_t p = 0;
+  while ((p = bytes.find("<FITID>", p)) != std::string::npos) {
+    p += 7;
+    ids.push_back(bytes.substr(p, bytes.find("\r\n", p) - p));
+  }
+  return ids;
+}
+
+// ---------------------------------------------------------------------------------------
+
+// The last blank-separated word of an "Account ID" line ("122000661  004821", "009917 ").
+std::string AccountNumber(const std::string& id) {
+  const size_t end = id.find_last_not_of(' ');
+  if (end == std::string::npos) return "";
+  const size_t blank = id.find_last_of(' ', end);
+  const size_t start = blank == std::string::npos ? 0 : blank + 1;
+  return id.substr(start, end - start + 1);
+}
+
+struct TExpectedRecord {
+  const char* account;  // the account number the reader reports for the record
+  const char* type;     // TRNTYPE
+  const char* posted;   // in UTC: a statement line's 13:00 five hours behind UTC
+  const char* amount;
+  const char* check;  // "" = none
+  const char* name;
+  const char* memo;  // "" = none
+};
+
+struct TSampleCase {
+  const char* file;
+  int dateOrder;
+  bool german;       // decimal comma, ";" lists, day-first dates
+  bool mapAccounts;  // the user maps the account columns and re-scans
+  const char16_t* encoding;
+  int rows;  // rows the scan finds
+  std::vector<std::pair<const char*, const char*>> accounts;  // number and type, in file order
+  std::vector<TExpectedRecord> records;                        // in file order
+};
+
+class OfxdumpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Install(testing::UsSettings());
+    FDir = fs::temp_directory_path() /
+           ("moravex-ofxdump-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(FDir);
+  }
+  void TearDown() override {
+    FConverter.ClearTransactions();
+    TParsedAccount::ClearRegistry();
+    ClearSecurities();
+    TOFXParser::ResetSettings();
+    SetNoBodyDetection(false);
+    SetFixedClock(std::nullopt);
+    FScope.reset();
+    TDateHelper::Reset();
+    std::error_code ec;
+    fs::remove_all(FDir, ec);
+  }
+
+  // A clock fixed at 15 March 2026 09:36 in a zone five hours behind UTC, so a statement
+  // line's 13:00 is reported as 18:00 UTC.
+  void Install(const TFormatSettings& settings) {
+    FConverter.ClearTransactions();
+    FScope.reset();
+    FScope = std::make_unique<TFormatSettingsScope>(settings);
+    SetFixedClock(TFixedClock{EncodeDate(2026, 3, 15) + EncodeTime(9, 36, 0, 0), -300});
+    TDateHelper::Reset();
+    TParsedAccount::ClearRegistry();
+    ClearSecurities();
+    TOFXParser::ResetSettings();
+  }
+
+  static u16 Fixture(const char* name) {
+    return U((fs::path(MORAVEX_FIXTURES) / "statements" / name).string());
+  }
+
+  int Load(const u16& path, int dateOrder = 0, bool mapAccounts = false) {
+    TLoadOptions options;
+    options.DateOrderIndex = dateOrder;
+    int count = FConverter.ShowCSVFile(path, options);
+    if (mapAccounts) {
+      FConverter.conf.AccountField = u"Account Name";
+      FConverter.conf.AccountIDField = u"Account Number";
+      FConverter.conf.NameField.clear();
+      count = FConverter.ReloadCSVFile(options);
+    }
+    return count;
+  }
+
+  // Saves the loaded rows as name in the chosen output encoding; returns the file's bytes.
+  std::string Save(const std::string& name, u16v encoding, bool deterministic = true) {
+    TQFXSaveOptions options;
+    options.Encoding = encoding;
+    options.DeterministicReferences = deterministic;
+    options.INTUBID = u"3000";
+    const fs::path path = FDir / name;
+    const TQFXSaveResult result = FConverter.SaveOFXFile(U(path.string()), options);
+    EXPECT_TRUE(result.Saved) << result.Error;
+    return result.Saved ? ReadFileBytes(path) : std::string();
+  }
+
+  // ofxdump's report of a saved file; fails the test when ofxdump is missing, hangs, exits
+  // with an error or reports one.
+  TRun Dump(const std::string& name) {
+    const std::string program = FindInPath("ofxdump");
+    if (program.empty()) {
+      ADD_FAILURE() << "ofxdump was not found on PATH; install the Debian package \"ofx\"";
+      return {};
+    }
+    TRun run = RunProgram(program, {(FDir / name).string()}, 30000);
+    EXPECT_FALSE(run.TimedOut) << "ofxdump did not finish within 30 s";
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err.find("LibOFX ERROR"), std::string::npos) << run.Err;
+    return run;
+  }
+
+  std::unique_ptr<TFormatSettingsScope> FScope;
+  TStatementConverter FConverter;
+  fs::path FDir;
+};
+
+const std::vector<TSampleCase>& SampleCases() {
+  static const std::vector<TSampleCase> cases = {
+      {"us_checking_preamble.csv", 0, false, false, u"Western (ANSI)", 6,
+       {{"000001", "CHECKING"}},
+       {
+           {"000001", "DEBIT", "2024-01-02 18:00", "-54.17", "", "MAPLE STREET GROCERY", "POS PURCHASE MAPLE STREET GROCERY"},
+           {"000001", "CREDIT", "2024-01-03 18:00", "1850.00", "", "PAYROLL NORTHWIND LOGISTICS", "PAYROLL DEPOSIT NORTHWIND LOGISTICS"},
+           {"000001", "CHECK", "2024-01-05 18:00", "-120.00", "1042", "CHECK", "CHECK 1042"},
+           {"000001", "DEBIT", "2024-01-09 18:00", "-200.00", "", "SAVINGS", "ONLINE TRANSFER TO SAVINGS"},
+           {"000001", "DEBIT", "2024-01-16 18:00", "-60.00", "", "ATM WITHDRAWAL 5TH AVE", "ATM WITHDRAWAL 5TH AVE"},
+           {"000001", "CREDIT", "2024-01-22 18:00", "0.42", "", "INTEREST PAYMENT", "INTEREST PAYMENT"},
+       }},
+      {"eu_semicolon_dayfirst.csv", 1, true, false, u"Western (ANSI)", 5,
+       {{"000001", "CHECKING"}},
+       {
+           {"000001", "DEBIT", "2024-01-02 18:00", "-12.35", "", "Bakkerij De Korenschoof", "Betaalautomaat Utrecht"},
+           {"000001", "DEBIT", "2024-01-05 18:00", "-1150.00", "", "Verhuurbedrijf Lindeboom", "Huur januari"},
+           {"000001", "CREDIT", "2024-01-15 18:00", "2845.10", "", "Stichting Groenwerk", "Salaris januari"},
+           {"000001", "DEBIT", "2024-01-19 18:00", "-64.20", "", "Tankstation De Vaart", "Betaalautomaat Gouda"},
+           {"000001", "DEBIT", "2024-01-28 18:00", "-131.95", "", "Cr\xC3\xA8" "che Zonnebloem", "Opvang januari"},
+       }},
+      {"type_debit_credit.csv", 0, false, false, u"UTF8", 5,
+       {{"000001", "CHECKING"}},
+       {
+           {"000001", "DEBIT", "2024-01-04 18:00", "-86.40", "", "ACH PAYMENT RIVERTON ELECTRIC", "ACH PAYMENT RIVERTON ELECTRIC"},
+           {"000001", "CREDIT", "2024-01-05 18:00", "250.00", "", "MOBILE DEPOSIT", "MOBILE DEPOSIT"},
+           {"000001", "DEBIT", "2024-01-08 18:00", "-23.99", "", "CORNER HARDWARE", "DEBIT CARD PURCHASE CORNER HARDWARE"},
+           {"000001", "CREDIT", "2024-01-12 18:00", "75.00", "", "ZELLE FROM MARISOL VEGA", "ZELLE FROM MARISOL VEGA"},
+           {"000001", "DEBIT", "2024-01-17 18:00", "-12.00", "", "MONTHLY SERVICE FEE", "MONTHLY SERVICE FEE"},
+       }},
+      {"credit_only_cr.csv", 0, false, false, u"Unicode", 5,
+       {{"000001", "CHECKING"}},
+       {
+           {"000001", "CREDIT", "2024-01-03 18:00", "500.00", "", "TRANSFER FROM OSPREY SAVINGS", "TRANSFER FROM OSPREY SAVINGS"},
+           {"000001", "DEBIT", "2024-01-04 18:00", "-18.45", "", "7731 CEDAR PHARMACY", "CARD 7731 CEDAR PHARMACY"},
+           {"000001", "DEBIT", "2024-01-06 18:00", "-42.80", "", "7731 LAKESIDE DINER", "CARD 7731 LAKESIDE DINER"},
+           {"000001", "CREDIT", "2024-01-10 18:00", "18.45", "", "REFUND CEDAR PHARMACY", "REFUND CEDAR PHARMACY"},
+           {"000001", "DEBIT", "2024-01-14 18:00", "-35.00", "", "STANDING ORDER CITY WATER", "STANDING ORDER CITY WATER"},
+       }},
+      // Bank accounts first, each run of one account's rows a statement of its own; the card
+      // follows in a message set of its own.
+      {"multi_account.csv", 0, false, true, u"Western (ANSI)", 6,
+       {{"004821", "CHECKING"}, {"005530", "SAVINGS"}, {"004821", "CHECKING"}, {"009917", "CREDITCARD"}},
+       {
+           {"004821", "DEBIT", "2024-01-03 18:00", "-61.30", "", "GAS BILL MERIDIAN ENERGY", "GAS BILL MERIDIAN ENERGY"},
+           {"004821", "CREDIT", "2024-01-04 18:00", "1850.00", "", "PAYROLL NORTHWIND LOGISTICS", "PAYROLL NORTHWIND LOGISTICS"},
+           {"005530", "CREDIT", "2024-01-05 18:00", "1.12", "", "INTEREST EARNED", "INTEREST EARNED"},
+           {"004821", "DEBIT", "2024-01-06 18:00", "-150.00", "", "REWARDS VISA", "CARD PAYMENT TO REWARDS VISA"},
+           {"009917", "DEBIT", "2024-01-03 18:00", "-23.10", "", "BRIGHTWAY BOOKS", "BRIGHTWAY BOOKS"},
+           {"009917", "CREDIT", "2024-01-06 18:00", "150.00", "", "PAYMENT THANK YOU", "PAYMENT THANK YOU"},
+       }},
+      {"no_header.csv", 0, false, false, u"Hebrew", 4,
+       {{"000001", "CHECKING"}},
+       {
+           {"000001", "DEBIT", "2024-01-03 18:00", "-18.50", "", "STARLIGHT CINEMA", "STARLIGHT CINEMA 0042"},
+           {"000001", "CREDIT", "2024-01-04 18:00", "120.00", "", "FROM JUNO PARK", "PAYPAL TRANSFER FROM JUNO PARK"},
+           {"000001", "DEBIT", "2024-01-07 18:00", "-2.75", "", "CITYLINE TRANSIT FARE", "CITYLINE TRANSIT FARE"},
+           {"000001", "DEBIT", "2024-01-11 18:00", "-31.06", "", "BAYSIDE BOOKS AND MUSIC", "BAYSIDE BOOKS AND MUSIC"},
+       }},
+      // "&" becomes a blank in names; quotes pass through.
+      {"quoted_fields.csv", 0, false, false, u"Western (ANSI)", 4,
+       {{"000001", "CHECKING"}},
+       {
+           {"000001", "DEBIT", "2024-01-06 18:00", "-450.00", "", "Fontaine, Marchetti   Co", "Invoice \"Q1-778\" retainer"},
+           {"000001", "DEBIT", "2024-01-07 18:00", "-82.13", "", "Greenleaf Market", "Weekly groceries paid by card"},
+           {"000001", "DEBIT", "2024-01-09 18:00", "-14.60", "", "Pine \" \" Pebble Cafe", "Lunch"},
+           {"000001", "DEBIT", "2024-01-10 18:00", "-210.00", "", "Orchard Lane HOA", "Dues, Q1"},
+       }},
+      {"description_columns.csv", 0, false, false, u"UTF8", 3,
+       {{"000001", "CHECKING"}},
+       {
+           {"000001", "DEBIT", "2024-01-08 18:00", "-39.00", "", "HOLLOWAY GYM MEMBERSHIP JAN", "DIRECT DEBIT HOLLOWAY GYM MEMBERSHIP JAN"},
+           {"000001", "CREDIT", "2024-01-09 18:00", "65.00", "", "FASTER R OKAFOR", "FASTER PAYMENT FROM R OKAFOR"},
+           {"000001", "DEBIT", "2024-01-11 18:00", "-27.50", "", "SUNBURST FLORIST", "CARD PURCHASE SUNBURST FLORIST"},
+       }},
+      // Each line is written as its parts; a part of 0 is not written.
+      {"split_columns.csv", 0, false, false, u"Western (ANSI)", 3,
+       {{"000001", "CHECKING"}},
+       {
+           {"000001", "CREDIT", "2024-01-10 18:00", "120.00", "", "Blue Heron Pottery- Gross /", "- Gross /"},
+           {"000001", "DEBIT", "2024-01-10 18:00", "-3.78", "", "Blue Heron Pottery- Fee /", "- Fee /"},
+           {"000001", "CREDIT", "2024-01-12 18:00", "45.00", "", "Ivy Tanaka- Gross /", "- Gross /"},
+           {"000001", "DEBIT", "2024-01-12 18:00", "-1.61", "", "Ivy Tanaka- Fee /", "- Fee /"},
+           {"000001", "DEBIT", "2024-01-13 18:00", "-20.00", "", "Harlow Print Shop- Gross /", "- Gross /"},
+       }},
+      {"investment.csv", 0, false, false, u"Western (ANSI)", 3,
+       {{"000001", "CHECKING"}},
+       {
+           {"000001", "DEBIT", "2024-01-11 18:00", "-429.95", "", "NORTHSTAR INDUSTRIES INC", "NORTHSTAR INDUSTRIES INC"},
+           {"000001", "CREDIT", "2024-01-18 18:00", "435.55", "", "QUILLMAN TECHNOLOGIES", "QUILLMAN TECHNOLOGIES"},
+           {"000001", "CREDIT", "2024-01-25 18:00", "12.40", "", "NORTHSTAR INDUSTRIES INC", "NORTHSTAR INDUSTRIES INC"},
+       }},
+      {"dates_many_forms.csv", 0, false, false, u"Japanese", 9,
+       {{"000001", "CHECKING"}},
+       {
+           {"000001", "DEBIT", "2024-01-02 18:00", "-4.25", "", "RIVERSTONE COFFEE", "RIVERSTONE COFFEE"},
+           {"000001", "DEBIT", "2024-01-03 18:00", "-6.00", "", "HILLCREST PARKING", "HILLCREST PARKING"},
+           {"000001", "DEBIT", "2024-01-04 18:00", "-12.99", "", "LANTERN BOOKSHOP", "LANTERN BOOKSHOP"},
+           {"000001", "DEBIT", "2024-01-05 18:00", "-9.40", "", "MAPLEWOOD DELI", "MAPLEWOOD DELI"},
+           {"000001", "DEBIT", "2024-01-08 18:00", "-38.10", "", "NORTHGATE FUEL", "NORTHGATE FUEL"},
+           {"000001", "DEBIT", "2024-01-09 18:00", "-25.00", "", "SUMMIT GYM", "SUMMIT GYM"},
+           {"000001", "DEBIT", "2024-01-10 18:00", "-15.75", "", "PRAIRIE FLOWERS", "PRAIRIE FLOWERS"},
+           {"000001", "DEBIT", "2024-01-11 18:00", "-7.30", "", "WILLOW PHARMACY", "WILLOW PHARMACY"},
+           {"000001", "DEBIT", "2024-01-12 18:00", "-3.50", "", "TIDEWATER TOLLS", "TIDEWATER TOLLS"},
+       }},
+  };
+  return cases;
+}
+
+// Compares ofxdump's report with the expected accounts and records, and its FITIDs with the
+// ones the file holds.
+void ExpectReport(const TRun& run, const std::string& bytes,
+                  const std::vector<std::pair<const char*, const char*>>& accounts,
+                  const std::vector<TExpectedRecord>& records) {
+  const std::vector<TBlock> reported = ParseReport(run.Out, "account");
+  ASSERT_EQ(reported.size(), accounts.size()) << run.Out;
+  for (size_t i = 0; i < accounts.size(); ++i) {
+    EXPECT_EQ(reported[i]["Account #"], accounts[i].first) << "account " << i + 1;
+    EXPECT_EQ(reported[i]["Account type"], accounts[i].second) << "account " << i + 1;
+  }
+  const std::vector<TBlock> txns = ParseReport(run.Out, "transaction");
+  const std::vector<std::string> written = FitidsOf(bytes);
+  ASSERT_EQ(txns.size(), records.size()) << run.Out;
+  ASSERT_EQ(written.size(), records.size());
+  EXPECT_EQ(std::set<std::string>(written.begin(), written.end()).size(), written.size())
+      << "FITIDs repeat within the file";
+  for (size_t i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE("record " + std::to_string(i + 1));
+    const TBlock& t = txns[i];
+    const TExpectedRecord& e = records[i];
+    EXPECT_EQ(AccountNumber(t["Account ID"]), e.account);
+    const std::string type = t["Transaction type"];
+    EXPECT_EQ(type.substr(0, type.find(':')), e.type);
+    EXPECT_EQ(ReportDate(t["Date posted"]), e.posted);
+    EXPECT_EQ(t["Total money amount"], e.amount);
+    EXPECT_EQ(t["Financial institution's ID for this transaction"], written[i]);
+    EXPECT_EQ(t.Fields.count("Check number") ? t["Check number"] : "", e.check);
+    EXPECT_EQ(t["Name of payee or transaction description"], e.name);
+    const char* memoKey = "Extra transaction information (memo)";
+    EXPECT_EQ(t.Fields.count(memoKey) ? t[memoKey] : "", e.memo);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+
+TEST_F(OfxdumpTest, EveryStatementSampleReadsBack) {
+  for (const TSampleCase& c : SampleCases()) {
+    SCOPED_TRACE(std::string(c.file) + " as " + Utf16ToUtf8(c.encoding));
+    Install(c.german ? testing::GermanSettings() : testing::UsSettings());
+    ASSERT_EQ(Load(Fixture(c.file), c.dateOrder, c.mapAccounts), c.rows);
+    const std::string bytes = Save("sample.qfx", c.encoding);
+    const TRun run = Dump("sample.qfx");
+    ExpectReport(run, bytes, c.accounts, c.records);
+  }
+}
+
+// Bank references become the FITIDs as they are; lines without one get identifiers of
+// their own, also when they repeat another line exactly.
+TEST_F(OfxdumpTest, BankReferencesAndRepeatedLines) {
+  const std::string statement =
+      "Date,Description,Reference,Amount\r\n"
+      "01/02/2024,CORNER DELI,TX-0001,-4.50\r\n"
+      "01/02/2024,CORNER DELI,,-4.50\r\n"
+      "01/02/2024,CORNER DELI,,-4.50\r\n"
+      "01/03/2024,CORNER DELI,TX-0002,-4.50\r\n";
+  WriteFileAtomic(FDir / "refs.csv", statement);
+  ASSERT_EQ(Load(U((FDir / "refs.csv").string())), 4);
+  const std::string bytes = Save("refs.qfx", u"UTF8");
+  const std::vector<std::string> ids = FitidsOf(bytes);
+  ASSERT_EQ(ids.size(), 4u);
+  EXPECT_EQ(ids[0], "TX-0001");
+  EXPECT_EQ(ids[3], "TX-0002");
+  EXPECT_EQ(ids[2], ids[1] + "-2");
+  const TRun run = Dump("refs.qfx");
+  const TExpectedRecord deli = {"000001", "DEBIT", "2024-01-02 18:00", "-4.50", "", "CORNER DELI", "CORNER DELI"};
+  TExpectedRecord later = deli;
+  later.posted = "2024-01-03 18:00";
+  ExpectReport(run, bytes, {{"000001", "CHECKING"}}, {deli, deli, deli, later});
+}
+
+// Each output encoding writes the header that names it and bytes that decode back to the
+// statement's text.
+TEST_F(OfxdumpTest, OutputEncodingsDecodeBack) {
+  const struct {
+    const char16_t* encoding;
+    int codePage;
+    const char* charset;
+    const char* encodingLine;
+    bool bom;
+    std::string text;        // UTF-8
+    bool readerDecodes;      // ofxdump honours this CHARSET
+  } cases[] = {
+      {u"Western (ANSI)", 1252, "CHARSET:1252", "ENCODING:USASCII", false, "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e", true},
+      {u"Polish", 1252, "CHARSET:1252", "ENCODING:USASCII", false, "Caf\xC3\xA9 Z\xC3\xBCrich", true},
+      {u"Hebrew", 1255, "CHARSET:1255", "ENCODING:USASCII", false, "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D shop", false},
+      {u"Japanese", 932, "CHARSET:932", "ENCODING:USASCII", false, "\xE6\x9D\xB1\xE4\xBA\xAC store", false},
+      {u"UTF8", CP_UTF8, "CHARSET:CSUNICODE", "ENCODING:UTF-8", true,
+       "\xE6\x9D\xB1\xE4\xBA\xAC \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D Cr\xC3\xA8me", true},
+      {u"Unicode", CP_UTF8, "CHARSET:CSUNICODE", "ENCODING:UTF-8", true, "Caf\xC3\xA9 \xE6\x9D\xB1", true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.encoding));
+    Install(testing::UsSettings());
+    const std::string csv = "statement" + std::to_string(++n) + ".csv";
+    WriteFileAtomic(FDir / csv, "Date,Description,Amount\r\n01/02/2024," + c.text + ",-4.50\r\n");
+    ASSERT_EQ(Load(U((FDir / csv).string())), 1);
+    const std::string bytes = Save("enc.qfx", c.encoding);
+    EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF", 0) == 0, c.bom);
+    const u16 text = DecodeText(bytes, c.codePage);
+    TStringList lines;
+    lines.SetText(text);
+    EXPECT_NE(lines.IndexOf(U(c.charset)), -1);
+    EXPECT_NE(lines.IndexOf(U(c.encodingLine)), -1);
+    EXPECT_NE(lines.IndexOf(u"<MEMO>" + U(c.text)), -1) << Utf16ToUtf8(text);
+    EXPECT_EQ(EncodeText(text, c.codePage), c.bom ? bytes.substr(3) : bytes);
+
+    const TRun run = Dump("enc.qfx");
+    const std::vector<TBlock> txns = ParseReport(run.Out, "transaction");
+    ASSERT_EQ(txns.size(), 1u);
+    if (c.readerDecodes) {
+      EXPECT_EQ(txns[0]["Extra transaction information (memo)"], c.text);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace moravex
