@@ -42,6 +42,7 @@
 
 #include "app/FiDir.h"
 #include "app/ParsedTransactionView.h"
+#include "app/QtText.h"
 #include "app/Resources.h"
 #include "app/TransactionGridModel.h"
 #include "app/UIHelper.h"
@@ -86,9 +87,6 @@ constexpr char kCurrencies[] =
     "MZN,NAD,NGN,NIO,NOK,NPR,NZD,OMR,PAB,PEN,PGK,PHP,PKR,PLN,PYG,QAR,RON,RSD,RUB,RWF,SAR,SBD,"
     "SCR,SDG,SEK,SGD,SHP,SLL,SOS,SPL,SRD,STD,SVC,SYP,SZL,THB,TJS,TMT,TND,TOP,TRY,TTD,TVD,TWD,"
     "TZS,UAH,UGX,USD,UYU,UZS,VEF,VND,VUV,WST,XAF,XCD,XDR,XOF,XPF,YER,ZAR,ZMK,ZWD";
-
-u16 Q2U(const QString& s) { return s.toStdU16String(); }
-QString U2Q(const u16& s) { return QString::fromStdU16String(s); }
 
 // The first line of the file, cut to kSuffixLimit characters and trimmed; empty when the
 // file is missing, is not a regular file or cannot be read.
@@ -559,8 +557,7 @@ void TfmMain::FormCreate() {
   GridModel->ViewUpdate();
   OpenDialog1.Filter = QString::fromLatin1(kOpenFilter);
   OpenDialog1.FilterIndex = 0;
-  // CreateMappingControls, which builds the column-role rows of the left panel, belongs
-  // here: after the lists it uses are made and before "inputdateformat" is read.
+  CreateMappingControls();
   paInputCSV->setVisible(true);
 
   TUIHelper::SetComboBox(InputDateFormat, readString(u"inputdateformat", QString()));
@@ -621,6 +618,8 @@ void TfmMain::FormCreate() {
 
   FirstTime = true;
   connect(edYear, &QSpinBox::valueChanged, this, [this] { edYearChange(); });
+  // The option controls act only from here on: restoring them above must not re-scan.
+  ConnectRoad();
   // A zero timer fires once the event loop has handled what is waiting: the first idle.
   QTimer::singleShot(0, this, [this] { AppIdle(); });
 }
@@ -724,6 +723,11 @@ void TfmMain::FormDestroy() {
   FDestroyed = true;
   // The grid must stop asking for rows before the rows go.
   if (GridModel != nullptr) GridModel->SetTransactions(nullptr);
+  // The controls outlive this point (Qt deletes them after the window's own members); none
+  // of them may reach a handler of a window that is going.
+  for (QComboBox* combo : FMappingCombos) QObject::disconnect(combo, nullptr, this, nullptr);
+  accountMappingLayouts.clear();
+  mappedAccounts.clear();
   transactions.clear();
   lines.Clear();
   CSVHeader.Clear();
@@ -747,18 +751,9 @@ void TfmMain::keyPressEvent(QKeyEvent* event) {
   QMainWindow::keyPressEvent(event);
 }
 
-void TfmMain::btBrowseClick() {
-  // Loading the picked files (OpenDialog1.Files) follows once the loading road is in.
-  OpenDialog1.Execute();
-  laProgress->clear();
-}
-
 void TfmMain::MenuItem5Click() { btBrowse->click(); }
 
 void TfmMain::MenuItem6Click() { btSave->click(); }
-
-// Attached at the end of FormCreate; re-dating the loaded rows comes with the loading road.
-void TfmMain::edYearChange() {}
 
 // ---------------------------------------------------------------------------------------
 // TApplication

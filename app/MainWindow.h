@@ -15,13 +15,16 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/Dialogs.h"
 #include "platform/StringList.h"
 #include "statement/CSVConfig.h"
 #include "statement/ParsedTransaction.h"
+#include "statement/StatementConverter.h"
 
 class QAction;
 class QCheckBox;
@@ -47,6 +50,14 @@ class QWidget;
 namespace moravex {
 
 class TTransactionGridModel;
+
+// First item of the column-role combos: no column feeds the role.
+inline constexpr char16_t SDoNotUse[] = u"Do not use";
+// Shown when the workbook command cannot open or export a workbook.
+inline constexpr char16_t SExcelCannotOpen[] =
+    u"It looks like I cannot open this excel file. Please make sure it is not opened in Excel "
+    u"right now, otherwise save it as CSV or copy to clipboard (press CTRL+A, then CTRL+C) and "
+    u"click Paste from clipboard here.";
 
 // A file dialog whose choices outlive one showing: it opens where the last file was picked
 // and keeps that file's name for the settings.
@@ -96,24 +107,88 @@ class TfmMain : public QMainWindow {
   void FormDestroy();
 
   // ---- Command handlers -------------------------------------------------------------
-  void btBrowseClick();
+  // Every handler below catches what goes wrong inside it, tells the user with the
+  // program's message for that road and leaves the window usable. While a statement is
+  // being scanned for the first time the event loop runs; the commands that would change
+  // the rows under that scan are disabled until it ends, and the handlers refuse to run
+  // as well (see Busy).
   void MenuItem5Click();  // File > Browse: what btBrowse does
   void MenuItem6Click();  // File > Save: what btSave does
   void MenuItem2Click();  // Help > Online Help
+
+  // ---- Opening statements (MainWindowOpen.cpp) ------------------------------------------
+  // The file dialog, then each picked file by its extension: workbooks (".XLS" anywhere in
+  // the upper-cased extension) through ShowExcelFile, ".CSV" and ".TXT" through
+  // ShowCSVFile, any other skipped. Rows of several text files add up. The rows already
+  // shown go only once a picked file is really being loaded, so a dialog whose files all
+  // fail to load leaves the window as it was.
+  void btBrowseClick();
+  void ShowCSVFile(const QString& FileName);
+  void ShowExcelFile(const QString& FileName);
+  // The first scan's progress: "Loading row: " and the row, and the event loop runs, at
+  // most once every 1000 ms of TickCount.
+  bool LoadCSVRow(int Row);
+  void PostParse();
+  // Empties the grid and the account rows (the accounts stay in their registry).
+  void ClearListView();
+  // Re-scans of the kept lines after an option change; the amount sign and the year the
+  // user set are applied again to the rows they rebuild.
+  void ReloadFile();
+  void ReloadCSVFile();
   void edYearChange();
+  void AdjustYear(int Year);
+  void btChangeAmountSignClick();
+  void DuplicateMemoPayeeChange();
+  void DuplicatePayeeMemoChange();
+  void ShowDatesChange();
+  void ViewUpdate();
+  void InputDateFormatChange();
+  void cbEncodingChange();
+  void PDFLibraryChange();
+  void ckProcessAsIsClick();
+  // True while a scan runs.
+  bool Busy() const { return Converter.Busy(); }
+
+  // ---- Column and account mapping (MainWindowMapping.cpp) -------------------------------
+  void CreateMappingControls();
+  void UpdateMappingDropDowns();
+  // Sender: a role combo (anything else does nothing).
+  void MappingChange(QObject* Sender);
+  void UpdateAccountMapping();
+  void AddAccountMapping(TParsedAccount* Account);
+  // Sender: an account row's type combo or identifier edit.
+  void AccountTypeMappingChange(QObject* Sender);
+  void edQIFAccountMappingChange(QObject* Sender);
+  // The combo of the column-role row titled Title, or null.
+  QComboBox* MappingCombo(const QString& Title) const;
+
+  // ---- Saving (MainWindowSave.cpp) -------------------------------------------------------
+  void btSaveClick();
+  // Writes the rows as a QFX file with the output panel's options; shows "Cannot save to
+  // this file" and returns false when it could not be written.
+  bool SaveOFXFile(const QString& FileName);
+  // The writer's options as the output panel shows them now.
+  TQFXSaveOptions QFXSaveOptions();
+
+  // ---- Workbook command (MainWindowIIF.cpp) ----------------------------------------------
+  void miExcelToIIFClick();
 
   // ---- Data ---------------------------------------------------------------------------
   uint32_t lasttick = 0;         // last progress update while a file is scanned
+  // Milliseconds of a steady clock; tests replace it to drive the progress display.
+  std::function<uint32_t()> TickCount;
   TStringList ColumnNames;       // the grid's column titles
-  TStringList CSVHeader;         // column titles of the loaded file
-  TCSVConfig conf;               // layout of the loaded file
   TParsedTransactionList transactions;          // the grid's rows, owned, in grid order
+  // The conversion road on those rows; it keeps what a re-scan needs of the loaded file.
+  TStatementConverter Converter{transactions};
+  TStringList& CSVHeader = Converter.CSVHeader;  // column titles of the loaded file
+  TCSVConfig& conf = Converter.conf;             // layout of the loaded file
+  TStringList& lines = Converter.lines;          // lines of the loaded file, kept for re-scans
   std::vector<TParsedAccount*> mappedAccounts;  // accounts with a mapping row (registry owns them)
   // One row of controls per mapped account. The rows are children of ScrollboxMap's content
   // as well; this list is destroyed with the window's members, before Qt deletes children,
   // so each row is deleted once (deleting a widget takes it out of its parent).
   std::vector<std::unique_ptr<QWidget>> accountMappingLayouts;
-  TStringList lines;             // lines of the loaded file, kept for re-scans
   QLabel* AccountMappingLabel = nullptr;  // "Map Account IDs:", made on first need
   QScrollArea* ScrollboxMap = nullptr;    // account rows, made on first need inside paOUT
   bool FirstTime = false;        // true until the first idle event has been handled
@@ -214,13 +289,36 @@ class TfmMain : public QMainWindow {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  class TScanScope;
+
   void BuildControls();
+  void ConnectRoad();
   void RestoreWindowPlace();
   void WriteWindowPlace();
   bool InNormalState() const;
 
+  // The input controls as the converter takes them.
+  TLoadOptions LoadOptions() const;
+  // The kept lines in the "Source" tab.
+  void ShowSource();
+  // After a load that found rows: the role combos and the account rows.
+  void AfterFirstScan(int Count);
+  // Applies the sign reversal and the year the user set to rows a re-scan rebuilt.
+  void ReapplyEdits();
+  // The rows of the last dialog go, once, when its first file really loads.
+  void ClearForNewDialog();
+  // Runs Action; a failure inside it is shown as Message and the window goes on.
+  void Guarded(const char16_t* Message, const std::function<void()>& Action);
+  // The commands that would change the rows or the lines while a scan runs.
+  void SetCommandsEnabled(bool Enabled);
+
   bool FDestroyed = false;
+  int FScanDepth = 0;  // scans running that let the event loop run
   QRect FNormalPlace;  // left, top, width and height out of the maximized state
+  std::vector<QComboBox*> FMappingCombos;  // the column-role combos, in row order
+  bool FClearPending = false;              // a confirmed dialog has not emptied the grid yet
+  bool FAmountSignReversed = false;        // "Change amount sign" pressed an odd number of times
+  std::optional<int> FAdjustedYear;        // the year the user gave the loaded rows
 };
 
 // The application object: a failure that escapes an event handler is shown to the user

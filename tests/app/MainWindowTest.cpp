@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "TestSettings.h"
+#include "WindowTestFixture.h"
 #include "app/Dialogs.h"
 #include "app/Resources.h"
 #include "app/TransactionGridModel.h"
@@ -47,119 +48,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    FApp = new TApplication(FArgc, FArgv);
-  }
-  void TearDown() override { delete FApp; }
+using namespace moravex::testing;
 
- private:
-  int FArgc = 1;
-  char FName[8] = "test";
-  char* FArgv[2] = {FName, nullptr};
-  TApplication* FApp = nullptr;
-};
-const auto* const gQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream f(p, std::ios::binary);
-  f << bytes;
-}
-
-void SpinEvents() {
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
-
-// Every test gets its own home, configuration and resources folders, a fixed date, the US
-// locale and scripted dialogs; the user's own files are never seen.
-class MainWindowTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "moravex-main-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    Root = tmpl;
-    Home = Root / "home";
-    Config = Root / "config";
-    Resources = Root / "resources";
-    fs::create_directories(Home / "Downloads");
-    fs::create_directories(Resources);
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DOWNLOAD_DIR"}) {
-      const char* v = getenv(name);
-      FSaved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-    }
-    setenv("HOME", Home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
-    unsetenv("XDG_DOWNLOAD_DIR");
-    SetFixedClock(TFixedClock{EncodeDate(2024, 6, 15) + 0.5, 0});
-    FFormats.emplace(testing::UsSettings());
-    FResources = std::make_unique<TResourcesFolderScope>(Resources);
-    FDialogs = std::make_unique<TDialogsScope>(Dlg);
-  }
-
-  void TearDown() override {
-    FDialogs.reset();
-    FResources.reset();
-    FFormats.reset();
-    SetFixedClock(std::nullopt);
-    Storage().SetOnFailure(nullptr);
-    for (auto& [name, value] : FSaved)
-      value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-    std::error_code ec;
-    fs::remove_all(Root, ec);
-  }
-
-  fs::path IniPath() const { return Config / "Zentrovar" / "Moravex.ini"; }
-
-  // A settings file as an earlier run would have left it.
-  void StoreSettings(const std::vector<std::pair<u16, u16>>& values) {
-    fs::create_directories(IniPath().parent_path());
-    TIniFile ini;
-    for (const auto& [key, value] : values) ini.WriteString(u"main", key, value);
-    ini.SaveToFile(IniPath());
-  }
-
-  TIniFile ReadSettings() const {
-    TIniFile ini;
-    ini.LoadFromFile(IniPath());
-    return ini;
-  }
-
-  // The program's start: the window is made and shown, then the event loop runs.
-  std::unique_ptr<TfmMain> Start() {
-    auto w = std::make_unique<TfmMain>();
-    w->show();
-    SpinEvents();
-    return w;
-  }
-
-  static void Close(std::unique_ptr<TfmMain>& w) {
-    EXPECT_TRUE(w->close());
-    w.reset();
-  }
-
-  size_t OpenDialogs() const {
-    size_t n = 0;
-    for (const auto& c : Dlg.Calls) n += c.Kind == TScriptedDialogs::TKind::Open ? 1 : 0;
-    return n;
-  }
-
-  static QPoint CentredOnScreen(const QSize& size) {
-    QRect r(QPoint(0, 0), size);
-    r.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());
-    return r.topLeft();
-  }
-
-  fs::path Root, Home, Config, Resources;
-  TScriptedDialogs Dlg;
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
-  std::optional<TFormatSettingsScope> FFormats;
-  std::unique_ptr<TResourcesFolderScope> FResources;
-  std::unique_ptr<TDialogsScope> FDialogs;
-};
+class MainWindowTest : public TWindowTest {};
 
 TEST_F(MainWindowTest, FirstStartWithoutSettings) {
   auto w = std::make_unique<TfmMain>();
@@ -487,8 +378,7 @@ TEST_F(MainWindowTest, HelpItemAndCountryButtons) {
 }
 
 // Rows put into the window's list show in the grid, and the window frees them and leaves
-// their accounts consistent when it goes. With MORAVEX_SCREENSHOT set to a file name the
-// window, as it looks with these rows, is saved there (scripts/screenshot.sh).
+// their accounts consistent when it goes.
 TEST_F(MainWindowTest, RowsInTheWindowsListShowInTheGrid) {
   struct Row {
     int day;
@@ -543,16 +433,6 @@ TEST_F(MainWindowTest, RowsInTheWindowsListShowInTheGrid) {
   EXPECT_EQ(model->data(model->index(2, 5)).toString(), "Riverside Apartments");
   ASSERT_NE(account, nullptr);
   EXPECT_EQ(account->Transactions().size(), 7u);
-
-  if (const char* shot = getenv("MORAVEX_SCREENSHOT"); shot != nullptr && *shot != '\0') {
-    // Wide enough for the picture to show most columns; a user's own folder in the edit.
-    w->resize(1180, 640);
-    w->edFileName->setText("/home/alex/Downloads/checking-june.csv");
-    w->grTransactions->resizeColumnsToContents();
-    w->grTransactions->selectRow(2);
-    SpinEvents();
-    EXPECT_TRUE(w->grab().save(QString::fromLocal8Bit(shot), "PNG"));
-  }
 
   w.reset();
   EXPECT_EQ(account->Transactions().size(), 0u);

@@ -1,0 +1,316 @@
+// Opening statements: the file dialog, the dispatch by extension, the text and workbook
+// roads, the progress of a first scan, and the option changes that re-scan the kept lines
+// or rewrite the loaded rows in place.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSpinBox>
+
+#include <chrono>
+#include <cstddef>
+#include <exception>
+#include <string>
+
+#include "app/MainWindow.h"
+#include "app/QtText.h"
+#include "app/StringConstantsUI.h"
+#include "app/TransactionGridModel.h"
+#include "app/UIHelper.h"
+#include "platform/Encoding.h"
+#include "platform/FormatSettings.h"
+#include "spreadsheet/api/XlsFile.h"
+
+namespace moravex {
+
+namespace {
+
+u16 UpperExtension(const QString& FileName) {
+  return AsciiUpperCase(ExtractFileExt(Q2U(FileName)));
+}
+
+// Whether the file can be opened for reading, found out without reading it, so that a
+// file that cannot be loaded is told before anything shown goes.
+bool CanOpenForReading(const QString& FileName) {
+  const QFileInfo info(FileName);
+  if (!info.isFile()) return false;
+  QFile file(FileName);
+  return file.open(QIODevice::ReadOnly);
+}
+
+}  // namespace
+
+// Marks a scan: the grid waits for its end, and while a first scan lets the event loop
+// run, the commands that would change the rows under it are off.
+class TfmMain::TScanScope {
+ public:
+  TScanScope(TfmMain& Window, bool LetsEventsRun) : W(Window), FEvents(LetsEventsRun) {
+    if (FEvents && W.FScanDepth++ == 0) W.SetCommandsEnabled(false);
+    W.GridModel->BeginUpdate();
+  }
+  ~TScanScope() {
+    W.GridModel->EndUpdate();
+    if (FEvents && --W.FScanDepth == 0) W.SetCommandsEnabled(true);
+  }
+  TScanScope(const TScanScope&) = delete;
+  TScanScope& operator=(const TScanScope&) = delete;
+
+ private:
+  TfmMain& W;
+  bool FEvents;
+};
+
+void TfmMain::ConnectRoad() {
+  connect(btSave, &QPushButton::clicked, this, [this] { btSaveClick(); });
+  connect(miExcelToIIF, &QAction::triggered, this, [this] { miExcelToIIFClick(); });
+  connect(btChangeAmountSign, &QPushButton::clicked, this, [this] { btChangeAmountSignClick(); });
+  connect(DuplicateMemoPayee, &QCheckBox::toggled, this, [this] { DuplicateMemoPayeeChange(); });
+  connect(DuplicatePayeeMemo, &QCheckBox::toggled, this, [this] { DuplicatePayeeMemoChange(); });
+  connect(ShowDates, &QComboBox::currentIndexChanged, this, [this] { ShowDatesChange(); });
+  connect(InputDateFormat, &QComboBox::currentIndexChanged, this,
+          [this] { InputDateFormatChange(); });
+  // The output encoding is read when a file is saved; the rows do not depend on it.
+  connect(cbEncoding, &QComboBox::currentIndexChanged, this, [this] { cbEncodingChange(); });
+  connect(PDFLibrary, &QComboBox::currentIndexChanged, this, [this] { PDFLibraryChange(); });
+  connect(ckProcessAsIs, &QCheckBox::toggled, this, [this] { ckProcessAsIsClick(); });
+}
+
+void TfmMain::SetCommandsEnabled(bool Enabled) {
+  for (QWidget* w : {static_cast<QWidget*>(btBrowse), static_cast<QWidget*>(btSave),
+                     static_cast<QWidget*>(btChangeAmountSign), static_cast<QWidget*>(Scrollbox1),
+                     static_cast<QWidget*>(DuplicateMemoPayee),
+                     static_cast<QWidget*>(DuplicatePayeeMemo)})
+    w->setEnabled(Enabled);
+  for (QAction* a : {MenuItem5, MenuItem6, miExcelToIIF}) a->setEnabled(Enabled);
+}
+
+void TfmMain::Guarded(const char16_t* Message, const std::function<void()>& Action) {
+  try {
+    Action();
+    return;
+  } catch (const std::exception&) {
+  } catch (...) {
+  }
+  // Rows a scan kept before it failed still get their account rows, so that what the grid
+  // shows can be mapped and saved.
+  try {
+    if (!Busy()) UpdateAccountMapping();
+  } catch (...) {
+  }
+  TUIHelper::ShowMessage(QString::fromUtf16(Message));
+}
+
+TLoadOptions TfmMain::LoadOptions() const {
+  TLoadOptions o;
+  o.InputEncoding = cbEncoding->currentIndex() >= 0 ? Q2U(cbEncoding->currentText()) : u16();
+  o.DateOrderIndex = InputDateFormat->currentIndex();
+  o.ProcessAsIs = ckProcessAsIs->isChecked();
+  o.DuplicateMemoPayee = DuplicateMemoPayee->isChecked();
+  return o;
+}
+
+void TfmMain::btBrowseClick() {
+  if (Busy()) return;
+  if (OpenDialog1.Execute()) {
+    FClearPending = true;
+    const QStringList files = OpenDialog1.Files;
+    for (const QString& file : files) {
+      const u16 ext = UpperExtension(file);
+      if (Contains(ext, u".XLS"))
+        ShowExcelFile(file);
+      else if (ext == u".CSV" || ext == u".TXT")
+        ShowCSVFile(file);
+    }
+    FClearPending = false;
+  }
+  laProgress->clear();
+}
+
+void TfmMain::ClearForNewDialog() {
+  if (!FClearPending) return;
+  FClearPending = false;
+  ClearListView();
+  // The sign and the year were set for the rows that have just gone.
+  FAmountSignReversed = false;
+  FAdjustedYear.reset();
+}
+
+void TfmMain::ShowCSVFile(const QString& FileName) {
+  if (Busy()) return;
+  if (!CanOpenForReading(FileName)) {
+    TUIHelper::ShowMessage(QString::fromUtf16(SCannotOpenFile));
+    return;
+  }
+  ClearForNewDialog();
+  const u16 loadedBefore = Converter.FileName;
+  const QString shownBefore = edFileName->text();
+  edFileName->setText(FileName);
+  Guarded(SCannotOpenFile, [&] {
+    TScanScope scan(*this, true);
+    const size_t before = transactions.size();
+    int count = 0;
+    try {
+      count = Converter.ShowCSVFile(
+          Q2U(FileName), LoadOptions(),
+          [this](int Row, const TStringList&, const TStringList&, const TCSVConfig&, u16v) {
+            return LoadCSVRow(Row);
+          });
+    } catch (const EFileError&) {
+      // Not read after all: the lines, the layout and the rows are still those of the file
+      // loaded before, and the name must say so.
+      Converter.FileName = loadedBefore;
+      edFileName->setText(shownBefore);
+      throw;
+    } catch (...) {
+      // A statement read in part must not pass for the whole of it.
+      transactions.erase(transactions.begin() + static_cast<std::ptrdiff_t>(before),
+                         transactions.end());
+      throw;
+    }
+    ShowSource();
+    AfterFirstScan(count);
+  });
+}
+
+void TfmMain::ShowExcelFile(const QString& FileName) {
+  if (Busy()) return;
+  Guarded(SCannotOpenFile, [&] {
+    u16 text;
+    {
+      TXlsFile workbook;
+      workbook.Open(Q2U(FileName));
+      std::string bytes;
+      workbook.Save(bytes, TFileFormats::Text, FormatSettings().ListSeparator, CP_UTF8);
+      text = DecodeText(bytes, CP_UTF8);
+    }
+    // Only a workbook that opened and rendered replaces what is shown.
+    ClearForNewDialog();
+    edFileName->setText(FileName);
+    TScanScope scan(*this, false);
+    ClearListView();
+    const int count = Converter.ShowExcelText(Q2U(FileName), text, LoadOptions());
+    ShowSource();
+    AfterFirstScan(count);
+  });
+}
+
+void TfmMain::ShowSource() {
+  u16 text = lines.Text(u"\n");
+  if (!text.empty()) text.pop_back();  // no empty line after the last one
+  meSource->setPlainText(U2Q(text));
+}
+
+void TfmMain::AfterFirstScan(int Count) {
+  if (Count <= 0) return;
+  UpdateMappingDropDowns();
+  UpdateAccountMapping();
+}
+
+bool TfmMain::LoadCSVRow(int Row) {
+  const uint32_t now = TickCount ? TickCount()
+                                 : static_cast<uint32_t>(
+                                       std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now().time_since_epoch())
+                                           .count());
+  // Unsigned: the difference stays right when the count wraps.
+  if (static_cast<uint32_t>(now - lasttick) > 1000) {
+    lasttick = now;
+    laProgress->setText(QStringLiteral("Loading row: ") + QString::number(Row));
+    QCoreApplication::processEvents();
+  }
+  return true;
+}
+
+void TfmMain::PostParse() {
+  if (Busy()) return;
+  Converter.PostParse(DuplicateMemoPayee->isChecked());
+}
+
+void TfmMain::ClearListView() {
+  if (Busy()) return;
+  GridModel->BeginUpdate();
+  Converter.ClearTransactions();
+  mappedAccounts.clear();
+  accountMappingLayouts.clear();
+  GridModel->EndUpdate();
+}
+
+void TfmMain::ReapplyEdits() {
+  if (FAmountSignReversed) Converter.ChangeAmountSign();
+  if (FAdjustedYear) Converter.AdjustYear(*FAdjustedYear);
+}
+
+void TfmMain::ReloadFile() {
+  if (Busy() || Converter.FileName.empty()) return;
+  Guarded(SCannotOpenFile, [&] {
+    TScanScope scan(*this, false);
+    ClearListView();
+    if (Converter.ReloadFile(LoadOptions()) > 0) ReapplyEdits();
+    UpdateAccountMapping();
+  });
+}
+
+void TfmMain::ReloadCSVFile() {
+  if (Busy()) return;
+  Guarded(SCannotOpenFile, [&] {
+    TScanScope scan(*this, false);
+    ClearListView();
+    if (Converter.ReloadCSVFile(LoadOptions()) > 0) {
+      ReapplyEdits();
+      UpdateAccountMapping();
+    }
+  });
+}
+
+void TfmMain::edYearChange() { AdjustYear(edYear->value()); }
+
+void TfmMain::AdjustYear(int Year) {
+  if (Busy()) return;
+  Guarded(SCannotOpenFile, [&] {
+    if (!Converter.AdjustYear(Year)) return;
+    FAdjustedYear = Year;
+    ViewUpdate();
+  });
+}
+
+void TfmMain::btChangeAmountSignClick() {
+  if (Busy() || transactions.empty()) return;
+  Guarded(SCannotOpenFile, [&] {
+    Converter.ChangeAmountSign();
+    FAmountSignReversed = !FAmountSignReversed;
+    ViewUpdate();
+  });
+}
+
+void TfmMain::DuplicateMemoPayeeChange() {
+  if (Busy()) return;
+  Guarded(SCannotOpenFile, [&] {
+    PostParse();
+    ViewUpdate();
+  });
+}
+
+void TfmMain::DuplicatePayeeMemoChange() { DuplicateMemoPayeeChange(); }
+
+void TfmMain::ShowDatesChange() {
+  GridModel->SetOptions(TGridViewOptions{Q2U(ShowDates->currentText())});
+}
+
+void TfmMain::ViewUpdate() { GridModel->ViewUpdate(); }
+
+void TfmMain::InputDateFormatChange() { ReloadFile(); }
+
+void TfmMain::cbEncodingChange() { ReloadFile(); }
+
+void TfmMain::PDFLibraryChange() { ReloadFile(); }
+
+void TfmMain::ckProcessAsIsClick() { ReloadCSVFile(); }
+
+}  // namespace moravex

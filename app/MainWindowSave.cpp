@@ -1,0 +1,70 @@
+// Saving the QFX file: the target proposed and chosen in the save dialog, the writer's
+// options as the output panel shows them, and the file opened afterwards when the user
+// asked for that.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "app/MainWindow.h"
+#include "app/ParsedTransactionView.h"
+#include "app/QtText.h"
+#include "app/StringConstantsUI.h"
+#include "app/TransactionGridModel.h"
+#include "app/UIHelper.h"
+#include "statement/DateHelper.h"
+
+namespace moravex {
+
+void TfmMain::btSaveClick() {
+  if (Busy()) return;
+  Guarded(SCannotSaveToFile, [&] {
+    // The output date format of the other targets; the QFX writer formats its own dates.
+    if (cbOutputCSVDateFormat->currentIndex() >= 0)
+      TParsedTransactionView::SetOutputDateFormat(
+          TDateHelper::NormalizeDateFormat(Q2U(cbOutputCSVDateFormat->currentText())));
+
+    // Next to the statement, named after it; with nothing loaded, where the last file was
+    // saved.
+    const u16 loaded = Q2U(edFileName->text());
+    if (!loaded.empty()) {
+      SaveDialog1.InitialDir = U2Q(ExtractFileDir(loaded));
+      SaveDialog1.FileName = U2Q(ProposeQFXFileName(loaded));
+    }
+    SaveDialog1.Filter = QStringLiteral("(*.QFX)|*.QFX");
+    if (!SaveDialog1.Execute()) return;
+    SaveOFXFile(U2Q(WithQFXExtension(Q2U(SaveDialog1.FileName))));
+  });
+}
+
+TQFXSaveOptions TfmMain::QFXSaveOptions() {
+  TQFXSaveOptions o;
+  if (cbCurrency->currentIndex() >= 0) o.Currency = Q2U(cbCurrency->currentText());
+  o.BankID = Q2U(edOFXBankID->text());
+  o.BranchID = Q2U(OFXBranchID->text());
+  o.INTUBID = Q2U(edINTUBID->text());
+  o.Balance = Q2U(edOFXBalance->text());
+  if (cbOFXEncoding->currentIndex() < 0) cbOFXEncoding->setCurrentIndex(0);
+  o.Encoding = Q2U(cbOFXEncoding->currentText());
+  o.DeterministicReferences = ckDeterministicReferences->isChecked();
+  return o;
+}
+
+bool TfmMain::SaveOFXFile(const QString& FileName) {
+  if (Busy()) return false;
+  bool saved = false;
+  Guarded(SCannotSaveToFile, [&] {
+    const TQFXSaveResult result = Converter.SaveOFXFile(Q2U(FileName), QFXSaveOptions());
+    edINTUBID->setText(U2Q(result.INTUBID));
+    // Saving gives the accounts the types and numbers of their rows; the grid shows them.
+    ViewUpdate();
+    if (!result.Saved) {
+      TUIHelper::ShowMessage(QString::fromUtf16(SCannotSaveToFile));
+      return;
+    }
+    saved = true;
+    if (ckOpenAfterSave->isChecked()) TUIHelper::OpenFile(FileName);
+  });
+  return saved;
+}
+
+}  // namespace moravex

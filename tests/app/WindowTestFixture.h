@@ -1,0 +1,169 @@
+// What every test of the real main window needs: a Qt application on the offscreen
+// platform, and a fixture that gives each test its own home, configuration and resources
+// folders, a fixed date, the US locale and scripted dialogs, so that the user's own files
+// and the machine's settings are never seen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
+#include <QString>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TestSettings.h"
+#include "app/Dialogs.h"
+#include "app/MainWindow.h"
+#include "app/Resources.h"
+#include "app/settings_helper.h"
+#include "platform/Clock.h"
+#include "platform/DateTime.h"
+#include "platform/FormatSettings.h"
+#include "platform/IniFile.h"
+#include "statement/CSVDetect.h"
+#include "statement/DateHelper.h"
+#include "statement/OFXParser.h"
+#include "statement/ParsedTransaction.h"
+
+// Readable failures for Qt's texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace moravex::testing {
+
+namespace fs = std::filesystem;
+
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    FApp = new TApplication(FArgc, FArgv);
+  }
+  void TearDown() override { delete FApp; }
+
+ private:
+  int FArgc = 1;
+  char FName[8] = "test";
+  char* FArgv[2] = {FName, nullptr};
+  TApplication* FApp = nullptr;
+};
+inline ::testing::Environment* const gQtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+inline void WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream f(p, std::ios::binary);
+  f << bytes;
+}
+
+inline void SpinEvents() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+class TWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "moravex-main-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    Root = tmpl;
+    Home = Root / "home";
+    Config = Root / "config";
+    Resources = Root / "resources";
+    fs::create_directories(Home / "Downloads");
+    fs::create_directories(Resources);
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DOWNLOAD_DIR"}) {
+      const char* v = getenv(name);
+      FSaved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+    }
+    setenv("HOME", Home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
+    unsetenv("XDG_DOWNLOAD_DIR");
+    SetFixedClock(TFixedClock{EncodeDate(2024, 6, 15) + 0.5, 0});
+    FFormats.emplace(UsSettings());
+    TDateHelper::Reset();
+    FResources = std::make_unique<TResourcesFolderScope>(Resources);
+    FDialogs = std::make_unique<TDialogsScope>(Dlg);
+  }
+
+  void TearDown() override {
+    FDialogs.reset();
+    FResources.reset();
+    // What a run leaves in the program-wide state must not reach the next test. The
+    // windows are gone by now, and with them the rows that refer to the accounts.
+    TParsedAccount::ClearRegistry();
+    ClearSecurities();
+    TOFXParser::ResetSettings();
+    SetNoBodyDetection(false);
+    FFormats.reset();
+    SetFixedClock(std::nullopt);
+    TDateHelper::Reset();
+    Storage().SetOnFailure(nullptr);
+    for (auto& [name, value] : FSaved)
+      value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    std::error_code ec;
+    fs::remove_all(Root, ec);
+  }
+
+  fs::path IniPath() const { return Config / "Zentrovar" / "Moravex.ini"; }
+
+  // A settings file as an earlier run would have left it.
+  void StoreSettings(const std::vector<std::pair<u16, u16>>& values) {
+    fs::create_directories(IniPath().parent_path());
+    TIniFile ini;
+    for (const auto& [key, value] : values) ini.WriteString(u"main", key, value);
+    ini.SaveToFile(IniPath());
+  }
+
+  TIniFile ReadSettings() const {
+    TIniFile ini;
+    ini.LoadFromFile(IniPath());
+    return ini;
+  }
+
+  // The program's start: the window is made and shown, then the event loop runs (and the
+  // first idle event opens the file dialog, which takes the first scripted answer).
+  std::unique_ptr<TfmMain> Start() {
+    auto w = std::make_unique<TfmMain>();
+    w->show();
+    SpinEvents();
+    return w;
+  }
+
+  static void Close(std::unique_ptr<TfmMain>& w) {
+    EXPECT_TRUE(w->close());
+    w.reset();
+  }
+
+  size_t OpenDialogs() const {
+    size_t n = 0;
+    for (const auto& c : Dlg.Calls) n += c.Kind == TScriptedDialogs::TKind::Open ? 1 : 0;
+    return n;
+  }
+
+  static QPoint CentredOnScreen(const QSize& size) {
+    QRect r(QPoint(0, 0), size);
+    r.moveCenter(QGuiApplication::primaryScreen()->availableGeometry().center());
+    return r.topLeft();
+  }
+
+  fs::path Root, Home, Config, Resources;
+  TScriptedDialogs Dlg;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
+  std::optional<TFormatSettingsScope> FFormats;
+  std::unique_ptr<TResourcesFolderScope> FResources;
+  std::unique_ptr<TDialogsScope> FDialogs;
+};
+
+}  // namespace moravex::testing
