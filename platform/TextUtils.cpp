@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <charconv>
 
 namespace moravex {
@@ -47,6 +48,23 @@ u16 Fold(u16v s) {
   return MapCodePoints(s, [](UChar32 c) { return u_foldCase(c, U_FOLD_CASE_DEFAULT); });
 }
 
+// Case mapping runs on every field of every row of a statement, which is almost always
+// plain ASCII. For code points below U+0080 ICU's simple mappings are exactly the ASCII
+// ones (upper: a-z -> A-Z, lower and fold: A-Z -> a-z, nothing else moves), so ASCII text
+// is mapped here without calling ICU; any other text takes the general path.
+bool IsAsciiText(u16v s) {
+  char16_t any = 0;
+  for (char16_t c : s) any |= c;
+  return any < 0x80;
+}
+
+u16 AsciiMapped(u16v s, char16_t first, char16_t last, int shift) {
+  u16 out(s);
+  for (auto& c : out)
+    if (c >= first && c <= last) c = static_cast<char16_t>(c + shift);
+  return out;
+}
+
 }  // namespace
 
 u16 Trim(u16v s) {
@@ -69,11 +87,20 @@ u16 TrimRight(u16v s) {
 }
 
 u16 UpperCase(u16v s) {
+  if (IsAsciiText(s)) return AsciiMapped(s, u'a', u'z', -32);
   return MapCodePoints(s, [](UChar32 c) { return u_toupper(c); });
 }
 
 u16 LowerCase(u16v s) {
+  if (IsAsciiText(s)) return AsciiMapped(s, u'A', u'Z', 32);
   return MapCodePoints(s, [](UChar32 c) { return u_tolower(c); });
+}
+
+char16_t UpperCaseChar(char16_t c) {
+  if (c < 0x80) return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+  if (IsHigh(c) || IsLow(c)) return c;
+  const UChar32 m = u_toupper(static_cast<UChar32>(c));
+  return m >= 0 && m < 0x10000 && !(m >= 0xD800 && m <= 0xDFFF) ? static_cast<char16_t>(m) : c;
 }
 
 u16 AsciiUpperCase(u16v s) {
@@ -90,13 +117,33 @@ u16 AsciiLowerCase(u16v s) {
   return out;
 }
 
+namespace {
+
+char16_t AsciiFold(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+}
+
+}  // namespace
+
 bool SameText(u16v a, u16v b) {
   if (a.size() != b.size()) return false;  // folding keeps lengths
+  if (IsAsciiText(a) && IsAsciiText(b)) {
+    for (size_t i = 0; i < a.size(); ++i)
+      if (AsciiFold(a[i]) != AsciiFold(b[i])) return false;
+    return true;
+  }
   return Fold(a) == Fold(b);
 }
 
 int CompareText(u16v a, u16v b) {
-  int r = Fold(a).compare(Fold(b));
+  int r = 0;
+  if (IsAsciiText(a) && IsAsciiText(b)) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n && r == 0; ++i) r = int(AsciiFold(a[i])) - int(AsciiFold(b[i]));
+    if (r == 0) r = a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+  } else {
+    r = Fold(a).compare(Fold(b));
+  }
   return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
@@ -155,6 +202,62 @@ u16 StringReplace(u16v s, u16v from, u16v to, bool all, bool ignoreCase) {
   if (start < s.size()) out.append(s.substr(start));
   return out;
 }
+
+void TrimIn(u16& s) {
+  size_t e = s.size();
+  while (e > 0 && IsBlank(s[e - 1])) --e;
+  s.resize(e);
+  size_t b = 0;
+  while (b < s.size() && IsBlank(s[b])) ++b;
+  s.erase(0, b);
+}
+
+void UpperCaseIn(u16& s) {
+  char16_t any = 0;
+  for (char16_t& c : s) {
+    any |= c;
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  }
+  // Past ASCII the whole mapping is needed; it maps ASCII as above, so starting from the
+  // half-mapped text gives the same result.
+  if (any >= 0x80) s = UpperCase(s);
+}
+
+void ReplaceFirstIn(u16& s, u16v from, u16v to) {
+  if (from.empty()) return;
+  const size_t p = s.find(from);
+  if (p != u16::npos) s.replace(p, from.size(), to);
+}
+
+void ReplaceAllIn(u16& s, u16v from, u16v to) {
+  if (from.empty()) return;
+  size_t p = s.find(from);
+  if (p == u16::npos) return;
+  if (to.size() > from.size()) {
+    s = StringReplace(s, from, to, true);
+    return;
+  }
+  // The text shrinks or keeps its length, so it is rewritten front to back in its own
+  // buffer: the writing never overtakes the part still to be searched.
+  size_t r = p, w = p;
+  while (p != u16::npos) {
+    if (w != r) std::copy(s.begin() + r, s.begin() + p, s.begin() + w);
+    w += p - r;
+    std::copy(to.begin(), to.end(), s.begin() + w);
+    w += to.size();
+    r = p + from.size();
+    p = s.find(from, r);
+  }
+  if (w != r) std::copy(s.begin() + r, s.end(), s.begin() + w);
+  s.resize(w + (s.size() - r));
+}
+
+void ReplaceCharIn(u16& s, char16_t from, char16_t to) {
+  for (char16_t& c : s)
+    if (c == from) c = to;
+}
+
+void RemoveCharIn(u16& s, char16_t c) { s.erase(std::remove(s.begin(), s.end(), c), s.end()); }
 
 u16 LeftCut(u16v s, size_t n) {
   if (n >= s.size()) return u16(s);

@@ -26,6 +26,9 @@ u16 LowerCase(u16v s);
 // Only a-z / A-Z are mapped; every other code unit stays.
 u16 AsciiUpperCase(u16v s);
 u16 AsciiLowerCase(u16v s);
+// One code unit as UpperCase maps it where it stands outside a surrogate pair (a surrogate
+// unit stays as it is), for scanners that compare unit by unit without a mapped copy.
+char16_t UpperCaseChar(char16_t c);
 
 // Case-insensitive comparison (simple case folding through ICU).
 bool SameText(u16v a, u16v b);
@@ -48,6 +51,16 @@ bool EndsText(u16v s, u16v suffix);    // case-insensitive
 u16 StringReplace(u16v s, u16v from, u16v to, bool all, bool ignoreCase = false);
 inline u16 ReplaceAll(u16v s, u16v from, u16v to) { return StringReplace(s, from, to, true, false); }
 inline u16 ReplaceAllText(u16v s, u16v from, u16v to) { return StringReplace(s, from, to, true, true); }
+
+// In-place forms for code that rewrites one buffer many times over (the recognisers run
+// on every field of every row): each gives exactly what its counterpart above gives,
+// without making a new string.
+void TrimIn(u16& s);                               // s = Trim(s)
+void UpperCaseIn(u16& s);                          // s = UpperCase(s)
+void ReplaceFirstIn(u16& s, u16v from, u16v to);   // s = StringReplace(s, from, to, false)
+void ReplaceAllIn(u16& s, u16v from, u16v to);     // s = ReplaceAll(s, from, to)
+void ReplaceCharIn(u16& s, char16_t from, char16_t to);  // s = ReplaceAll(s, {from}, {to})
+void RemoveCharIn(u16& s, char16_t c);             // s = ReplaceAll(s, {c}, u"")
 
 // Prefix of at most n code units; never ends on the high half of a surrogate pair
 // (it is dropped instead).

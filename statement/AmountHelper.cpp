@@ -1,5 +1,8 @@
 #include "statement/AmountHelper.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "platform/FormatSettings.h"
 #include "platform/NumberText.h"
 
@@ -10,16 +13,128 @@ namespace {
 constexpr double kMaxAmount = 999999999999.99;
 constexpr size_t kMaxAmountLength = 120;
 
-u16 RemoveAll(u16v s, u16v what) { return ReplaceAll(s, what, u""); }
-
-u16 ReplaceFirst(u16v s, u16v from, u16v to) { return StringReplace(s, from, to, false); }
-
 bool IsBlank(char16_t c) { return c == u' '; }
 
 // 1-based position of the first c, 0 when absent (the decimal-mark rules compare them).
 size_t Pos1(u16v s, char16_t c) {
   size_t p = s.find(c);
   return p == u16v::npos ? 0 : p + 1;
+}
+
+// The ASCII characters a text holds, one bit each, and whether it holds anything else.
+// The clean-up below tests dozens of signs and codes against every field of a statement;
+// most fields lack their characters, and the test for those is a few bit operations. The
+// set is kept a superset of the text: removals leave it, and what a step writes is added.
+struct TPresent {
+  uint64_t bits[2] = {0, 0};
+  bool other = false;
+
+  explicit TPresent(u16v s) {
+    uint64_t lo = 0, hi = 0;
+    char16_t any = 0;
+    for (char16_t c : s) {
+      any |= c;
+      lo |= c < 64 ? uint64_t{1} << c : 0;
+      hi |= c >= 64 && c < 128 ? uint64_t{1} << (c - 64) : 0;
+    }
+    bits[0] = lo;
+    bits[1] = hi;
+    other = any >= 0x80;
+  }
+  void Add(char16_t c) {
+    if (c < 0x80)
+      bits[c >> 6] |= uint64_t{1} << (c & 63);
+    else
+      other = true;
+  }
+  bool Has(char16_t c) const { return c < 0x80 ? (bits[c >> 6] >> (c & 63)) & 1 : other; }
+  bool MayHold(u16v w) const {
+    for (char16_t c : w)
+      if (!Has(c)) return false;
+    return true;
+  }
+};
+
+bool EndsWithText(const u16& t, u16v suffix) {
+  return suffix.size() <= t.size() && u16v(t).substr(t.size() - suffix.size()) == suffix;
+}
+
+// Optional minus, digits, and optionally a dot followed by digits.
+bool IsPlainNumber(u16v s) {
+  size_t i = 0;
+  if (i < s.size() && s[i] == u'-') ++i;
+  const size_t digits = i;
+  while (i < s.size() && IsDigit(s[i])) ++i;
+  if (i == digits) return false;
+  if (i == s.size()) return true;
+  if (s[i] != u'.') return false;
+  const size_t fraction = ++i;
+  while (i < s.size() && IsDigit(s[i])) ++i;
+  return i > fraction && i == s.size();
+}
+
+// AmountCleanup on t in place.
+void CleanupIn(u16& t) {
+  TrimIn(t);
+  for (char16_t& c : t)
+    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  TPresent present(t);
+
+  // Brackets mark a negative amount.
+  if (present.Has(u'(') && present.Has(u')') && t.find(u'(') != u16::npos &&
+      t.find(u')') != u16::npos) {
+    ReplaceFirstIn(t, u")", u"");
+    ReplaceFirstIn(t, u"(", u"");
+    t.insert(0, 1, u'-');
+    present.Add(u'-');
+  }
+
+  // Minus signs as some code pages deliver them, then signs, codes and symbols that
+  // carry no value.
+  static const char16_t* const kToMinus[] = {u"\u00AF$", u"_$", u"\u0096"};
+  for (const char16_t* m : kToMinus) {
+    if (!present.MayHold(m)) continue;
+    ReplaceAllIn(t, m, u"-");
+    present.Add(u'-');
+  }
+  static const char16_t* const kDropped[] = {
+      u"--", u"+", u"#", u"(", u")", u"US$", u"USD", u"GBP", u"EUR", u"AED",
+      u"\u00E2\u201A\u00AC",  // the euro sign's UTF-8 bytes read as windows-1252
+      u"$", u"\u20AC", u"\u00A3", u"\u00A5", u"\u00C2", u"\u00A8", u"\u00A4", u"POS"};
+  for (const char16_t* d : kDropped)
+    if (present.MayHold(d)) ReplaceAllIn(t, d, u"");
+
+  // Debit and credit markers at the end.
+  if (EndsWithText(t, u" DR")) ReplaceAllIn(t, u" DR", u"-");
+  if (EndsWithText(t, u"OD")) ReplaceAllIn(t, u"OD", u"-");
+  if (EndsWithText(t, u" D")) ReplaceAllIn(t, u" D", u"-");
+  if (EndsWithText(t, u"D")) {
+    t.pop_back();
+    t.insert(0, 1, u'-');
+  }
+  if (EndsWithText(t, u"C")) t.pop_back();
+  if (present.Has(u'C') && present.Has(u'R')) {
+    ReplaceFirstIn(t, u" CR", u"-");
+    ReplaceFirstIn(t, u"CR ", u"-");
+    if (EndsWithText(t, u"CR")) ReplaceFirstIn(t, u"CR", u"-");
+  }
+  if (EndsWithText(t, u"DB")) ReplaceFirstIn(t, u"DB", u"-");
+
+  if (present.Has(u'R')) RemoveCharIn(t, u'R');
+  if (present.Has(u'K') && present.Has(u'T')) ReplaceAllIn(t, u"KT", u"");
+  if (present.other) RemoveCharIn(t, u'\u00A0');
+  if (present.Has(u'\'')) RemoveCharIn(t, u'\'');
+
+  // A comma two places before the end is a decimal comma: 1.234,56 -> 1234.56.
+  if (t.size() >= 3 && t[t.size() - 3] == u',') {
+    const size_t comma = t.size() - 3;
+    const char16_t tail[2] = {t[comma + 1], t[comma + 2]};
+    t.resize(comma);
+    RemoveCharIn(t, u'.');
+    t += u'.';
+    for (char16_t c : tail)
+      if (c != u'.') t += c;
+  }
 }
 
 }  // namespace
@@ -30,43 +145,8 @@ u16& TAmountHelper::ForcedDecimalMark() {
 }
 
 u16 TAmountHelper::AmountCleanup(u16v s) {
-  u16 t = AsciiUpperCase(Trim(s));
-
-  // Brackets mark a negative amount.
-  if (t.find(u'(') != u16::npos && t.find(u')') != u16::npos) {
-    t = ReplaceFirst(t, u")", u"");
-    t = u"-" + ReplaceFirst(t, u"(", u"");
-  }
-
-  // Minus signs as some code pages deliver them, then signs, codes and symbols that
-  // carry no value.
-  static const char16_t* const kToMinus[][2] = {
-      {u"\u00AF$", u"-"}, {u"_$", u"-"}, {u"\u0096", u"-"}};
-  for (const auto& r : kToMinus) t = ReplaceAll(t, r[0], r[1]);
-  static const char16_t* const kDropped[] = {
-      u"--", u"+", u"#", u"(", u")", u"US$", u"USD", u"GBP", u"EUR", u"AED",
-      u"\u00E2\u201A\u00AC",  // the euro sign's UTF-8 bytes read as windows-1252
-      u"$", u"\u20AC", u"\u00A3", u"\u00A5", u"\u00C2", u"\u00A8", u"\u00A4", u"POS"};
-  for (const char16_t* d : kDropped) t = RemoveAll(t, d);
-
-  // Debit and credit markers at the end.
-  if (EndsWith(t, u" DR")) t = ReplaceAll(t, u" DR", u"-");
-  if (EndsWith(t, u"OD")) t = ReplaceAll(t, u"OD", u"-");
-  if (EndsWith(t, u" D")) t = ReplaceAll(t, u" D", u"-");
-  if (EndsWith(t, u"D")) t = u"-" + t.substr(0, t.size() - 1);
-  if (EndsWith(t, u"C")) t.pop_back();
-  t = ReplaceFirst(t, u" CR", u"-");
-  t = ReplaceFirst(t, u"CR ", u"-");
-  if (EndsWith(t, u"CR")) t = ReplaceFirst(t, u"CR", u"-");
-  if (EndsWith(t, u"DB")) t = ReplaceFirst(t, u"DB", u"-");
-
-  for (u16v d : {u16v(u"R"), u16v(u"KT"), u16v(u"\u00A0"), u16v(u"'")}) t = RemoveAll(t, d);
-
-  // A comma two places before the end is a decimal comma: 1.234,56 -> 1234.56.
-  if (t.size() >= 3 && t[t.size() - 3] == u',') {
-    const size_t comma = t.size() - 3;
-    t = RemoveAll(u16v(t).substr(0, comma), u".") + u"." + RemoveAll(u16v(t).substr(comma + 1), u".");
-  }
+  u16 t(s);
+  CleanupIn(t);
   return t;
 }
 
@@ -74,7 +154,36 @@ bool TAmountHelper::TryConvertAmount(u16v s, double& value, bool Strict) {
   value = 0;
   try {
     if (s.size() > kMaxAmountLength) return false;
-    u16 t = AmountCleanup(s);
+    // Most amount cells are plain numbers (-123.45, 2500): the clean-up and the rules
+    // below leave them as they are, but for the dot written as the locale's decimal
+    // separator (the guess needs a comma to act, a forced "." removes only commas). That
+    // holds for "." and "," as separator; any other goes the whole way.
+    const char16_t D = FormatSettings().DecimalSeparator;
+    // The number read at the end needs a digit, and no step on the way writes one (unless
+    // the decimal separator is one): a text without digits, a payee, is no amount.
+    if (!IsDigit(D) && std::none_of(s.begin(), s.end(), [](char16_t c) { return IsDigit(c); }))
+      return false;
+    const u16& forcedMark = ForcedDecimalMark();
+    if ((D == u'.' || D == u',') && (forcedMark.empty() || forcedMark == u".") &&
+        IsPlainNumber(s)) {
+      double v = 0;
+      bool ok;
+      if (D == u'.') {
+        ok = TryStrToFloat(s, v, FormatSettings());
+      } else {
+        char16_t local[kMaxAmountLength];
+        std::copy(s.begin(), s.end(), local);
+        std::replace(local, local + s.size(), u'.', D);
+        ok = TryStrToFloat(u16v(local, s.size()), v, FormatSettings());
+      }
+      if (!ok || !(v <= kMaxAmount)) return false;
+      value = v;
+      return true;
+    }
+    // Called for every field of every row: one buffer per thread, reused.
+    thread_local u16 t;
+    t.assign(s);
+    CleanupIn(t);
 
     // Two dots such as 12.31.20 make a date, not an amount.
     if (t.size() >= 3 && t[t.size() - 3] == u'.') {
@@ -94,37 +203,41 @@ bool TAmountHelper::TryConvertAmount(u16v s, double& value, bool Strict) {
       while (first < t.size() && !IsDigit(t[first]) && t[first] != u'+' && t[first] != u',' &&
              t[first] != u'-' && t[first] != u'.')
         ++first;
-      t = Trim(u16v(t).substr(first));
+      t.erase(0, first);
+      TrimIn(t);
     }
 
     const u16& forced = ForcedDecimalMark();
     if (forced == u",") {
-      t = ReplaceAll(RemoveAll(t, u"."), u",", u".");
+      RemoveCharIn(t, u'.');
+      ReplaceCharIn(t, u',', u'.');
     } else if (forced == u".") {
-      t = RemoveAll(t, u",");
+      RemoveCharIn(t, u',');
     } else {
       const size_t d = Pos1(t, u'.');
       const size_t c = Pos1(t, u',');
       const size_t b = Pos1(t, u' ');
       if (d > 0 && c > 0 && c < d) {
-        t = RemoveAll(t, u",");  // 1,234.56
+        RemoveCharIn(t, u',');  // 1,234.56
       } else if (d > 0 && c > 0 && d < c) {
-        t = ReplaceAll(RemoveAll(t, u"."), u",", u".");  // 1.234,56
+        RemoveCharIn(t, u'.');  // 1.234,56
+        ReplaceCharIn(t, u',', u'.');
       } else if (b > 0 && c > 0 && b < c) {
-        t = ReplaceAll(RemoveAll(t, u" "), u",", u".");  // 1 234,56
+        RemoveCharIn(t, u' ');  // 1 234,56
+        ReplaceCharIn(t, u',', u'.');
       } else if (c > 0 && d == 0) {
         const size_t after = t.size() - c;
-        if (after == 1 || after == 2 || after == 4) t = ReplaceAll(t, u",", u".");  // 12,5 12,50 12,5000
+        // 12,5 12,50 12,5000
+        if (after == 1 || after == 2 || after == 4) ReplaceCharIn(t, u',', u'.');
       }
     }
 
     // The text now uses "." as its decimal mark, and any comma left is a thousands
     // separator. Commas always go: keeping them where the locale's decimal separator is
     // "," would read 1,234 as 1.234.
-    const char16_t D = FormatSettings().DecimalSeparator;
-    if (!IsBlank(D)) t = RemoveAll(t, u" ");
-    t = RemoveAll(t, u",");
-    if (D != u'.') t = ReplaceAll(t, u".", u16(1, D));
+    if (!IsBlank(D)) RemoveCharIn(t, u' ');
+    RemoveCharIn(t, u',');
+    if (D != u'.') ReplaceCharIn(t, u'.', D);
 
     if (!Strict) {
       size_t end = t.size();
@@ -134,7 +247,8 @@ bool TAmountHelper::TryConvertAmount(u16v s, double& value, bool Strict) {
       t.resize(end);
     }
 
-    if (t.empty() || t == u16(1, D) || t.find_first_of(u"Ee") != u16::npos) return false;
+    if (t.empty() || (t.size() == 1 && t[0] == D) || t.find_first_of(u"Ee") != u16::npos)
+      return false;
 
     double v = 0;
     if (!TryStrToFloat(t, v, FormatSettings()) || !(v <= kMaxAmount)) return false;

@@ -37,6 +37,10 @@ class TDateHelper {
 
   static u16 MonthToEnglish(u16v s);
   static int LocateMonth(u16v s);
+  // Whether MonthToEnglish(s) is an English three-letter month abbreviation once the
+  // keyword matcher's normalisation (punctuation, blanks and case dropped) is applied: the
+  // answer of TMatchHelper::Match(MonthToEnglish(s), u"JAN,FEB,...,DEC", true, false).
+  static bool IsMonthAbbreviation(u16v s);
   static bool HasMonth(u16v s);
 
   static const TStringList& GetDefaultDateFormats();

@@ -1,5 +1,6 @@
 #include "statement/MatchHelper.h"
 
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/NumberText.h"
@@ -14,6 +15,22 @@ constexpr char16_t kIgnoredChars[] = {
     u'(', u')', u':', u'/', u'$', u'\u20AC', u'\u00A3', u'\u00A5', u'\u00C2', u'\u2122', u'\u00AE',
     u'*', u'&', u'\\', u'|', u'.', u'=', u'-', u'#', u'\'', u'`'};
 
+// kIgnoredChars as a lookup: a table for ASCII, the list for the rest.
+bool IsIgnored(char16_t c) {
+  struct TAsciiTable {
+    bool ignored[128] = {};
+    TAsciiTable() {
+      for (char16_t i : kIgnoredChars)
+        if (i < 128) ignored[i] = true;
+    }
+  };
+  static const TAsciiTable table;
+  if (c < 128) return table.ignored[c];
+  for (char16_t i : kIgnoredChars)
+    if (c == i) return true;
+  return false;
+}
+
 u16 RemoveChar(u16v s, char16_t c) {
   u16 r;
   r.reserve(s.size());
@@ -22,42 +39,98 @@ u16 RemoveChar(u16v s, char16_t c) {
   return r;
 }
 
-u16 NormaliseValue(u16v sValue) {
-  u16 t(sValue);
-  for (char16_t c : kIgnoredChars) t = RemoveChar(t, c);
+// "payment s" replaced without regard to case, as StringReplace does it (searching the
+// upper-cased text); for ASCII text that is a comparison of upper-cased ASCII letters.
+void ProtectPaymentS(u16& t) {
+  constexpr u16v kWord = u"PAYMENT S";
+  char16_t any = 0;
+  for (char16_t c : t) any |= c;
+  if (any >= 0x80) {
+    t = StringReplace(t, u"payment s", u"payment_s", true, true);
+    return;
+  }
+  const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? c - 32 : c; };
+  for (size_t i = 0; i + kWord.size() <= t.size(); ++i) {
+    size_t k = 0;
+    while (k < kWord.size() && upper(t[i + k]) == kWord[k]) ++k;
+    if (k < kWord.size()) continue;
+    t.replace(i, kWord.size(), u"payment_s");
+    i += kWord.size() - 1;
+  }
+}
+
+// The text as the phrases are compared with it: without the ignored characters and
+// blanks, upper-cased. Removing the ignored characters one after the other, as the rule
+// reads, is removing every one of them in one pass: a removal never makes another.
+void NormaliseValue(u16v sValue, u16& t) {
+  t.clear();
+  for (char16_t c : sValue)
+    if (!IsIgnored(c)) t += c;
   // "Payment (s)" must not turn into the word PAYMENTS.
-  if (t.size() > 5) t = StringReplace(t, u"payment s", u"payment_s", true, true);
-  t = RemoveChar(t, u' ');
-  return UpperCase(t);
+  if (t.size() > 5) ProtectPaymentS(t);
+  RemoveCharIn(t, u' ');
+  UpperCaseIn(t);
 }
 
 // Phrase tables are long constants and are matched once per tested text, so their
 // upper-cased, space- and dot-free split form is kept, keyed by the table text itself.
 // The key is the raw text because the processing depends on nothing else.
+struct TPhraseCache {
+  std::unordered_map<u16, TStringList> lists;
+  // The tables asked for last, by where their text lies: nearly every caller passes the
+  // same few constants, which are then found by comparing their text (memcmp-fast)
+  // instead of hashing it. An entry is trusted only when the text is equal.
+  struct TRecent {
+    const char16_t* data = nullptr;
+    size_t size = 0;
+    const u16* key = nullptr;
+    const TStringList* list = nullptr;
+  };
+  TRecent recent[8];
+  size_t next = 0;
+};
+
 const TStringList& PhraseList(u16v MatchesAsString) {
-  thread_local std::unordered_map<u16, TStringList> cache;
-  auto it = cache.find(u16(MatchesAsString));
-  if (it != cache.end()) return it->second;
-  // A caller that builds phrase lists on the fly must not make the cache grow forever.
-  if (cache.size() >= 512) cache.clear();
-  u16 text = RemoveChar(RemoveChar(UpperCase(MatchesAsString), u' '), u'.');
-  TStringList list;
-  list.SetCommaText(text);
-  return cache.emplace(u16(MatchesAsString), std::move(list)).first->second;
+  thread_local TPhraseCache cache;
+  for (const TPhraseCache::TRecent& r : cache.recent) {
+    if (r.list && r.data == MatchesAsString.data() && r.size == MatchesAsString.size() &&
+        std::memcmp(r.key->data(), r.data, r.size * sizeof(char16_t)) == 0)
+      return *r.list;
+  }
+  auto it = cache.lists.find(u16(MatchesAsString));
+  if (it == cache.lists.end()) {
+    // A caller that builds phrase lists on the fly must not make the cache grow forever.
+    if (cache.lists.size() >= 512) {
+      cache.lists.clear();
+      for (TPhraseCache::TRecent& r : cache.recent) r = {};
+    }
+    u16 text = RemoveChar(RemoveChar(UpperCase(MatchesAsString), u' '), u'.');
+    TStringList list;
+    list.SetCommaText(text);
+    it = cache.lists.emplace(u16(MatchesAsString), std::move(list)).first;
+  }
+  cache.recent[cache.next] = {MatchesAsString.data(), MatchesAsString.size(), &it->first,
+                              &it->second};
+  cache.next = (cache.next + 1) % 8;
+  return it->second;
 }
 
 bool PhraseHits(u16v phrase, u16v value, bool HasToBeExact, bool HastoStartWith) {
   if (HasToBeExact) return phrase == value;
-  size_t p = Pos(phrase, value);  // an empty phrase is never found
-  if (p == u16v::npos) return false;
-  return !HastoStartWith || p == 0;
+  if (phrase.empty()) return false;  // an empty phrase is never found
+  // The first occurrence is at 0 exactly when the value begins with the phrase.
+  if (HastoStartWith) return value.starts_with(phrase);
+  return value.find(phrase) != u16v::npos;
 }
 
 }  // namespace
 
 bool TMatchHelper::Match(u16v sValue, u16v MatchesAsString, bool HasToBeExact, bool HastoStartWith,
                          u16v ExtraValue) {
-  const u16 value = NormaliseValue(sValue);
+  // Match runs for many fields of every row and never re-enters itself: one buffer per
+  // thread, reused.
+  thread_local u16 value;
+  NormaliseValue(sValue, value);
   const TStringList& phrases = PhraseList(MatchesAsString);
   for (const u16& phrase : phrases)
     if (PhraseHits(phrase, value, HasToBeExact, HastoStartWith)) return true;

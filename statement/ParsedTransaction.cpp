@@ -80,6 +80,11 @@ u16 CollapseDoubleSpaces(u16v s) {
 // ---------------------------------------------------------------------------------------
 // TParsedTransaction
 
+const u16& TParsedTransaction::TLazyText::Empty() {
+  static const u16 empty;
+  return empty;
+}
+
 TParsedTransaction::TParsedTransaction() = default;
 
 TParsedTransaction::TParsedTransaction(TParsedAccount* AAccount) {
@@ -92,7 +97,7 @@ TParsedTransaction::TParsedTransaction(u16v ALabel, u16v AFileName) {
 
 TParsedTransaction::~TParsedTransaction() {
   // Split parts first: one of them may be attached to an account too.
-  FSplit.reset();
+  if (FExt) FExt->Split.reset();
   if (FAccount) FAccount->RemoveTransaction(this);
 }
 
@@ -121,14 +126,16 @@ int TParsedTransaction::AddSplitTransaction(std::unique_ptr<TParsedTransaction> 
   if (!S) return -1;
   SetSplitParent(true);
   S->SetSplitPart(true);
-  if (!FSplit) FSplit = std::make_unique<TParsedTransactionList>();
-  FSplit->push_back(std::move(S));
-  return static_cast<int>(FSplit->size()) - 1;
+  TExtension& e = Ext();
+  if (!e.Split) e.Split = std::make_unique<TParsedTransactionList>();
+  e.Split->push_back(std::move(S));
+  return static_cast<int>(e.Split->size()) - 1;
 }
 
 TParsedTransaction* TParsedTransaction::SplitItem(int i) const {
-  if (!FSplit || i < 0 || i >= static_cast<int>(FSplit->size())) return nullptr;
-  return (*FSplit)[static_cast<size_t>(i)].get();
+  const TParsedTransactionList* split = Split();
+  if (!split || i < 0 || i >= static_cast<int>(split->size())) return nullptr;
+  return (*split)[static_cast<size_t>(i)].get();
 }
 
 double TParsedTransaction::GetSplitAmounts(int i) const {
@@ -143,22 +150,52 @@ u16 TParsedTransaction::GetSplitCategory(int i) const {
 
 void TParsedTransaction::EnhanceMemo() {
   const u16 oldPayee = FPayee;
-  const u16 oldMemo = FMemo;
+  const u16 oldMemo = Memo();
+  u16 payee = oldPayee;
+  u16 memo = oldMemo;
   if (TMatchHelper::Match(oldPayee, kMemoPhrases, true, false)) {
-    FPayee = oldMemo;
+    payee = oldMemo;
   } else if (TMatchHelper::Match(oldPayee, kMemoPhrases, false, true) && !oldMemo.empty() &&
              oldMemo != oldPayee) {
-    FMemo = oldMemo + u" " + oldPayee;
-    FPayee = oldMemo;
+    memo = oldMemo + u" " + oldPayee;
+    payee = oldMemo;
   } else if (oldPayee != oldMemo && TMatchHelper::Match(oldMemo, kMemoPhrases, false, true)) {
-    FMemo = oldPayee + u" " + oldMemo;
+    memo = oldPayee + u" " + oldMemo;
   }
-  FPayee = CollapseDoubleSpaces(FPayee);
-  FMemo = CollapseDoubleSpaces(FMemo);
+  payee = CollapseDoubleSpaces(payee);
+  memo = CollapseDoubleSpaces(memo);
+  if (payee != oldPayee) {
+    KeepMappedPayee();
+    FPayee = std::move(payee);
+  }
+  if (memo != oldMemo) StoreMemo(std::move(memo));
+}
+
+void TParsedTransaction::KeepMappedPayee() {
+  if (!FMappedPayeeIsPayee) return;
+  FMappedPayee.Set(u16v(FPayee));
+  FMappedPayeeIsPayee = false;
+}
+
+void TParsedTransaction::KeepMemo() {
+  if (!FMemoIsRawMemo) return;
+  FMemo.Set(u16v(FRawMemo));
+  FMemoIsRawMemo = false;
+}
+
+void TParsedTransaction::StoreMemo(u16&& v) {
+  // The scan sets the memo to the raw memo: one text serves both.
+  if (!v.empty() && v == FRawMemo) {
+    FMemo.Set(u16());
+    FMemoIsRawMemo = true;
+  } else {
+    FMemo.Set(std::move(v));
+    FMemoIsRawMemo = false;
+  }
 }
 
 int TParsedTransaction::NeedReverse() const {
-  const u16 text = UpperCase(FMemo + FPayee);
+  const u16 text = UpperCase(Memo() + FPayee);
   const double amount = Amount();
   int vote = 0;
   if (amount != 0 && std::fabs(amount) < 200 &&
@@ -169,7 +206,7 @@ int TParsedTransaction::NeedReverse() const {
 }
 
 void TParsedTransaction::RegisterSecurityByName() {
-  const u16 key = Trim(UpperCase(FSecurityName));
+  const u16 key = Trim(UpperCase(SecurityName()));
   if (key.empty()) return;
   TSecurityList& list = Securities();
   int i = list.IndexOf(key);
@@ -177,15 +214,15 @@ void TParsedTransaction::RegisterSecurityByName() {
   if (i < 0) {
     auto s = std::make_unique<TSecurity>();
     s->TypeID = u"INTERNAL";
-    s->Name = FSecurityName;
-    if (!FTicker.empty()) s->Ticker = FTicker;
+    s->Name = SecurityName();
+    if (!Ticker().empty()) s->Ticker = Ticker();
     sec = s.get();
     i = list.AddObject(key, std::move(s));
     sec->ID = IntToStr(i + 1);
   } else {
     sec = list.Objects(i);
-    if (!FTicker.empty())
-      sec->Ticker = FTicker;
+    if (!Ticker().empty())
+      sec->Ticker = Ticker();
     else
       SetTicker(sec->Ticker);
   }
@@ -195,28 +232,30 @@ void TParsedTransaction::RegisterSecurityByName() {
 
 void TParsedTransaction::PopulateSecurityByName() {
   if (!SecuritiesExist()) return;
-  if (FSecurityName.empty()) {
-    FSecurityID.clear();
-    FSecurityType.clear();
+  if (SecurityName().empty()) {
+    if (FExt) {
+      FExt->SecurityID.clear();
+      FExt->SecurityType.clear();
+    }
     return;
   }
   const TSecurityList& list = Securities();
-  const int i = list.IndexOf(Trim(UpperCase(FSecurityName)));
+  const int i = list.IndexOf(Trim(UpperCase(SecurityName())));
   if (i < 0) return;
   const TSecurity* sec = list.Objects(i);
-  FSecurityID = sec->ID;
-  FSecurityType = sec->TypeID;
-  FTicker = sec->Ticker;
+  SetExtText(&TExtension::SecurityID, sec->ID);
+  SetExtText(&TExtension::SecurityType, sec->TypeID);
+  SetExtText(&TExtension::Ticker, sec->Ticker);
 }
 
 void TParsedTransaction::PopulateSecurityById() {
-  if (!SecuritiesExist() || FSecurityID.empty()) return;
+  if (!SecuritiesExist() || SecurityID().empty()) return;
   const TSecurityList& list = Securities();
-  const int i = list.IndexOf(FSecurityType + u":" + FSecurityID);
+  const int i = list.IndexOf(SecurityType() + u":" + SecurityID());
   if (i < 0) return;
   const TSecurity* sec = list.Objects(i);
-  FSecurityName = sec->Name;
-  FTicker = sec->Ticker;
+  SetExtText(&TExtension::SecurityName, sec->Name);
+  SetExtText(&TExtension::Ticker, sec->Ticker);
 }
 
 void TParsedTransaction::DestroyButKeepAccount(std::unique_ptr<TParsedTransaction> T) {
@@ -224,44 +263,52 @@ void TParsedTransaction::DestroyButKeepAccount(std::unique_ptr<TParsedTransactio
   // Leaving the transaction in the account's list would leave a dangling pointer there;
   // what "keep" preserves is the account's date range.
   if (TParsedAccount* a = T->FAccount) {
+    // The range kept is the one of the list with T still in it.
+    a->SettleRange();
     if (a->DetachTransaction(T.get())) a->FRangeExact = false;
   }
   T->FAccount = nullptr;
   T.reset();
 }
 
-u16 TParsedTransaction::RawCategory() const { return FRawJustCategory + u" /" + Trim(FRawTag); }
-
-u16 TParsedTransaction::ClassTag() const { return FRawClass.empty() ? FRawTag : FRawClass; }
-
-u16 TParsedTransaction::Notes() const { return Trim(FMemo + u" " + FReference2); }
-
-u16 TParsedTransaction::NotesWithoutCategory() const {
-  if (FMemo.empty()) return FPayee;
-  if (FPayee.empty()) return FMemo;
-  return FMemo + u": " + FPayee;
+u16 TParsedTransaction::RawCategory() const {
+  return RawJustCategory() + u" /" + Trim(RawTag());
 }
 
-u16 TParsedTransaction::Description() const { return FPayee.empty() ? FMemo : FPayee; }
+u16 TParsedTransaction::ClassTag() const { return RawClass().empty() ? RawTag() : RawClass(); }
+
+u16 TParsedTransaction::Notes() const { return Trim(Memo() + u" " + Reference2()); }
+
+u16 TParsedTransaction::NotesWithoutCategory() const {
+  const u16& memo = Memo();
+  if (memo.empty()) return FPayee;
+  if (FPayee.empty()) return memo;
+  return memo + u": " + FPayee;
+}
+
+u16 TParsedTransaction::Description() const { return FPayee.empty() ? Memo() : FPayee; }
 
 u16 TParsedTransaction::DescriptionOriginal() const { return Description(); }
 
 u16 TParsedTransaction::Currency() const {
-  if (!FCurrency.empty()) return FCurrency;
+  const u16& currency = ExtText(&TExtension::Currency);
+  if (!currency.empty()) return currency;
   return FAccount ? FAccount->Currency() : u16();
 }
 
 double TParsedTransaction::Price() const {
-  if (FPrice != 0) return FPrice;
+  const double price = FExt ? FExt->Price : 0;
+  if (price != 0) return price;
   const double amount = Amount();
-  if (FQuantity == 0 || amount == 0) return 0;
-  const double p = (std::fabs(amount) - std::fabs(FCommission)) / std::fabs(FQuantity);
+  const double quantity = Quantity();
+  if (quantity == 0 || amount == 0) return 0;
+  const double p = (std::fabs(amount) - std::fabs(Commission())) / std::fabs(quantity);
   return RoundHalfEven(p * 10000) / 10000;
 }
 
 double TParsedTransaction::SplitAmount() const {
   if (FSplitParent) return 0;
-  if (FSplitPart) return FSplitAmount;
+  if (FSplitPart) return FExt ? FExt->SplitAmount : 0;
   return Amount();
 }
 
@@ -300,19 +347,21 @@ u16 TParsedTransaction::ParentAccountType() const {
 }
 
 void TParsedTransaction::SetMemo(u16v v) {
-  FMemo = CleanupText(v);
+  StoreMemo(CleanupText(v));
   FHasMemo = true;
   SetTouched();
 }
 
 void TParsedTransaction::SetPayee(u16v v) {
   FPayee = CleanupText(v);
-  FMappedPayee = FPayee;
+  // The mapped payee is the payee until it is mapped: one text serves both.
+  FMappedPayee.Set(u16());
+  FMappedPayeeIsPayee = true;
   SetTouched();
 }
 
 void TParsedTransaction::SetRawCategory(u16v v) {
-  FRawJustCategory = CleanupText(v);
+  FRawJustCategory.Set(CleanupText(v));
   FHasCategory = true;
   SetTouched();
 }
@@ -324,20 +373,55 @@ void TParsedTransaction::SetRawTag(u16v v) {
   t = ReplaceAll(t, u", ", u",");
   t = ReplaceAll(t, u" ,", u",");
   t = ReplaceAll(t, u",", u" /");
-  FRawTag = std::move(t);
+  SetExtText(&TExtension::RawTag, std::move(t));
   SetTouched();
 }
 
-void TParsedTransaction::SetAddress(u16v v) { FAddress = CleanupText(v); SetTouched(); }
-void TParsedTransaction::SetAddress2(u16v v) { FAddress2 = CleanupText(v); SetTouched(); }
-void TParsedTransaction::SetCheckNum(u16v v) { FCheckNum = CleanupText(v); SetTouched(); }
-void TParsedTransaction::SetCurrency(u16v v) { FCurrency = CleanupText(v); SetTouched(); }
-void TParsedTransaction::SetMappedPayee(u16v v) { FMappedPayee = CleanupText(v); SetTouched(); }
-void TParsedTransaction::SetNameType(u16v v) { FNameType = CleanupText(v); SetTouched(); }
-void TParsedTransaction::SetRawMemo(u16v v) { FRawMemo = CleanupText(v); SetTouched(); }
-void TParsedTransaction::SetRawName(u16v v) { FRawName = CleanupText(v); SetTouched(); }
-void TParsedTransaction::SetReference(u16v v) { FReference = CleanupText(v); SetTouched(); }
-void TParsedTransaction::SetReference2(u16v v) { FReference2 = CleanupText(v); SetTouched(); }
+void TParsedTransaction::SetAddress(u16v v) {
+  SetExtText(&TExtension::Address, CleanupText(v));
+  SetTouched();
+}
+void TParsedTransaction::SetAddress2(u16v v) {
+  SetExtText(&TExtension::Address2, CleanupText(v));
+  SetTouched();
+}
+void TParsedTransaction::SetCheckNum(u16v v) {
+  FCheckNum.Set(CleanupText(v));
+  SetTouched();
+}
+void TParsedTransaction::SetCurrency(u16v v) {
+  SetExtText(&TExtension::Currency, CleanupText(v));
+  SetTouched();
+}
+void TParsedTransaction::SetMappedPayee(u16v v) {
+  FMappedPayee.Set(CleanupText(v));
+  FMappedPayeeIsPayee = false;
+  SetTouched();
+}
+void TParsedTransaction::SetNameType(u16v v) {
+  SetExtText(&TExtension::NameType, CleanupText(v));
+  SetTouched();
+}
+void TParsedTransaction::SetRawMemo(u16v v) {
+  u16 raw = CleanupText(v);
+  if (raw != FRawMemo) {
+    KeepMemo();
+    FRawMemo = std::move(raw);
+  }
+  SetTouched();
+}
+void TParsedTransaction::SetRawName(u16v v) {
+  FRawName.Set(CleanupText(v));
+  SetTouched();
+}
+void TParsedTransaction::SetReference(u16v v) {
+  FReference.Set(CleanupText(v));
+  SetTouched();
+}
+void TParsedTransaction::SetReference2(u16v v) {
+  SetExtText(&TExtension::Reference2, CleanupText(v));
+  SetTouched();
+}
 
 void TParsedTransaction::SetAmount(double v) {
   FAmountIn = 0;
@@ -363,6 +447,8 @@ void TParsedTransaction::SetAmountOut(double v) {
 }
 
 void TParsedTransaction::SetDate(TDate v) {
+  // A range left to compute is the one of the dates before this change.
+  if (FAccount) FAccount->SettleRange();
   const TDate old = FDate;
   FDate = v;
   if (FInitiatedDate == 0) FInitiatedDate = v;
@@ -417,8 +503,10 @@ TParsedAccount* TParsedAccount::FindByLabel(u16v ALabel) {
 TParsedAccount::~TParsedAccount() {
   // The transactions that a list or a parent owns outlive the account, unattached; the
   // ones handed to the account go with it.
-  for (TParsedTransaction* t : FTransactions) t->FAccount = nullptr;
+  for (TParsedTransaction* t : FTransactions)
+    if (t) t->FAccount = nullptr;
   FTransactions.clear();
+  FHoles = FLead = FBase = 0;
   FOwned.clear();
 
   if (TRegistries::Alive) {
@@ -440,11 +528,67 @@ TParsedAccount::~TParsedAccount() {
 }
 
 bool TParsedAccount::DetachTransaction(TParsedTransaction* T) {
-  auto it = std::find(FTransactions.begin(), FTransactions.end(), T);
-  if (it == FTransactions.end()) return false;
-  FTransactions.erase(it);
+  // A transaction stands in one list at most, at the index it keeps.
+  if (T->FAccountIndex < FBase) return false;
+  const size_t i = T->FAccountIndex - FBase;
+  if (i >= FTransactions.size() || FTransactions[i] != T) return false;
+  FTransactions[i] = nullptr;
+  ++FHoles;
+  if (i == FLead)
+    while (FLead < FTransactions.size() && FTransactions[FLead] == nullptr) ++FLead;
+  while (!FTransactions.empty() && FTransactions.back() == nullptr) {
+    FTransactions.pop_back();
+    --FHoles;
+  }
+  if (FTransactions.empty()) {
+    FLead = 0;
+    FBase = 0;
+  }
+  // Holes are closed once they are half of the list, which keeps the list within twice
+  // its transactions at a constant cost per removal. Those in front go by moving the list
+  // up, without renumbering the transactions.
+  if (FLead > 16 && FLead * 2 > FTransactions.size()) DropLeadingHoles();
+  const size_t inner = FHoles - FLead;
+  if (inner > 16 && inner * 2 > FTransactions.size()) Compact();
   if (T->FAccount == this) T->FAccount = nullptr;
   return true;
+}
+
+void TParsedAccount::DropLeadingHoles() const {
+  const auto lead = static_cast<std::ptrdiff_t>(FLead);
+  FTransactions.erase(FTransactions.begin(), FTransactions.begin() + lead);
+  FBase += FLead;
+  FHoles -= FLead;
+  FLead = 0;
+}
+
+void TParsedAccount::Compact() const {
+  if (FHoles == FLead) {
+    DropLeadingHoles();
+    return;
+  }
+  size_t w = 0;
+  for (TParsedTransaction* t : FTransactions) {
+    if (!t) continue;
+    t->FAccountIndex = w;
+    FTransactions[w++] = t;
+  }
+  FTransactions.resize(w);
+  FHoles = 0;
+  FLead = 0;
+  FBase = 0;
+}
+
+void TParsedAccount::ComputeRange() const {
+  FMinDate = 0;
+  FMaxDate = 0;
+  for (const TParsedTransaction* t : FTransactions) {
+    if (!t || t->FDate == 0) continue;
+    if (t->FDate < FMinDate || FMinDate == 0) FMinDate = t->FDate;
+    if (t->FDate > FMaxDate) FMaxDate = t->FDate;
+  }
+  FRangeExact = true;
+  FRangePending = false;
 }
 
 void TParsedAccount::AddTransaction(TParsedTransaction* T) {
@@ -461,9 +605,11 @@ void TParsedAccount::AddTransaction(TParsedTransaction* T) {
       T->FOwnerAccount = this;
     }
   }
+  T->FAccountIndex = FBase + FTransactions.size();
   FTransactions.push_back(T);
   T->FAccount = this;
-  UpdateMinMaxDateForTransaction(T);
+  // A range left to compute covers T as well once it is computed.
+  if (!FRangePending) UpdateMinMaxDateForTransaction(T);
 }
 
 TParsedTransaction* TParsedAccount::AdoptTransaction(std::unique_ptr<TParsedTransaction> T) {
@@ -479,31 +625,37 @@ void TParsedAccount::RemoveTransaction(TParsedTransaction* T) {
   if (!T) return;
   const TDate d = T->FDate;
   if (!DetachTransaction(T)) return;
-  if (FTransactions.empty()) {
-    // The range stays as it was, which no longer matches an empty list.
+  if (!HasTransactions()) {
+    // The range stays as it was, which no longer matches an empty list. One left to
+    // compute is the range of T alone, the last transaction there was.
+    if (FRangePending) {
+      FMinDate = d;
+      FMaxDate = d;
+      FRangePending = false;
+    }
     FRangeExact = false;
     return;
   }
+  // A range left to compute is the one of the transactions that remain.
+  if (FRangePending) return;
   // A date strictly inside an exact range cannot be on its edge, so the rebuilt range would
-  // be the same; this keeps freeing a long list from walking it once per transaction.
+  // be the same.
   if (FRangeExact && (d == 0 || (d > FMinDate && d < FMaxDate))) return;
-  RefreshMinMaxDate();
+  // The range is rebuilt from the rest when it is next needed: freeing a long list removes
+  // edge after edge, and must not walk the list once per transaction.
+  FRangePending = true;
 }
 
 void TParsedAccount::UpdateMinMaxDateForTransaction(const TParsedTransaction* T) {
   if (!T) return;
+  SettleRange();
   const TDate d = T->FDate;
   if (d == 0) return;
   if (d < FMinDate || FMinDate == 0) FMinDate = d;
   if (d > FMaxDate) FMaxDate = d;
 }
 
-void TParsedAccount::RefreshMinMaxDate() {
-  FMinDate = 0;
-  FMaxDate = 0;
-  for (const TParsedTransaction* t : FTransactions) UpdateMinMaxDateForTransaction(t);
-  FRangeExact = true;
-}
+void TParsedAccount::RefreshMinMaxDate() { ComputeRange(); }
 
 u16 TParsedAccount::GetAccountLabel(u16v Name, u16v ID, u16v RawType) {
   if (!Name.empty() && !ID.empty()) return u16(Name) + u":" + u16(ID);
@@ -597,6 +749,7 @@ void TParsedAccount::ApplyBalance(bool AForward, bool ASubtract) {
     FBalance = b;
   else
     b = FBalance;
+  Compact();
   if (AForward) {
     for (TParsedTransaction* t : FTransactions) {
       t->SetBalance(b);
@@ -614,6 +767,7 @@ void TParsedAccount::ApplyBalance(bool AForward, bool ASubtract) {
 
 void TParsedAccount::PopulateSecurities() {
   if (!SecuritiesExist()) return;
+  Compact();
   for (TParsedTransaction* t : FTransactions) t->PopulateSecurityById();
 }
 

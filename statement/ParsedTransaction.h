@@ -26,9 +26,18 @@
 // * The security registry (Securities) is made on first use, owns its securities and is
 //   freed at program end (before the accounts) or by ClearSecurities.
 //
+// Memory: a statement may hold a million lines, so a transaction keeps inline only what a
+// bank line has. The texts that many lines lack take a pointer's room until first set, and
+// the investment, split, class, address and other rare fields live in an extension made
+// when one of them is first given a value (reading an absent one gives the empty text or
+// 0). A memo equal to the raw memo, and a mapped payee equal to the payee, share its text.
+// The references the text getters return stay valid while the transaction lives; they
+// give the field's value as of the call, so read them before changing the transaction.
+//
 // Everything here runs on the GUI thread; the registries are unguarded.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -86,8 +95,8 @@ class TParsedTransaction {
   double GetSplitAmounts(int i) const;
   u16 GetSplitCategory(int i) const;
   // The split parts; null until the first part is added.
-  const TParsedTransactionList* Split() const { return FSplit.get(); }
-  int SplitCount() const { return FSplit ? static_cast<int>(FSplit->size()) : 0; }
+  const TParsedTransactionList* Split() const { return FExt ? FExt->Split.get() : nullptr; }
+  int SplitCount() const { return Split() ? static_cast<int>(Split()->size()) : 0; }
   // The i-th split part, or null when outside the list.
   TParsedTransaction* SplitItem(int i) const;
 
@@ -118,56 +127,56 @@ class TParsedTransaction {
   int Id() const { return FId; }
   const u16& RawDate() const { return FRawDate; }
   TDate Date() const { return FDate; }
-  TDate SettleDate() const { return FSettleDate; }
-  TDate TradeDate() const { return FTradeDate; }
+  TDate SettleDate() const { return FExt ? FExt->SettleDate : 0; }
+  TDate TradeDate() const { return FExt ? FExt->TradeDate : 0; }
   TDate InitiatedDate() const { return FInitiatedDate; }
   int TransactionType() const { return FTransactionType; }  // 0 none, 1 debit, 2 credit
   double AmountIn() const { return FAmountIn; }
   double AmountOut() const { return FAmountOut; }
   int Category() const { return FCategory; }
   double Rate() const { return FRate; }
-  const u16& RawClass() const { return FRawClass; }
-  const u16& ParentClass() const { return FParentClass; }
-  const u16& IIFType() const { return FIIFType; }
-  const u16& RawJustCategory() const { return FRawJustCategory; }
-  const u16& RawTag() const { return FRawTag; }
+  const u16& RawClass() const { return ExtText(&TExtension::RawClass); }
+  const u16& ParentClass() const { return ExtText(&TExtension::ParentClass); }
+  const u16& IIFType() const { return ExtText(&TExtension::IIFType); }
+  const u16& RawJustCategory() const { return FRawJustCategory.Get(); }
+  const u16& RawTag() const { return ExtText(&TExtension::RawTag); }
   const u16& RawMemo() const { return FRawMemo; }
-  const u16& Memo() const { return FMemo; }
+  const u16& Memo() const { return FMemoIsRawMemo ? FRawMemo : FMemo.Get(); }
   const u16& Payee() const { return FPayee; }
-  const u16& RawName() const { return FRawName; }
-  const u16& NameType() const { return FNameType; }
-  const u16& Reference() const { return FReference; }
-  const u16& Reference2() const { return FReference2; }
-  const u16& CheckNum() const { return FCheckNum; }
-  const u16& TransType() const { return FTransType; }
-  int AlreadyAdded() const { return FAlreadyAdded; }
+  const u16& RawName() const { return FRawName.Get(); }
+  const u16& NameType() const { return ExtText(&TExtension::NameType); }
+  const u16& Reference() const { return FReference.Get(); }
+  const u16& Reference2() const { return ExtText(&TExtension::Reference2); }
+  const u16& CheckNum() const { return FCheckNum.Get(); }
+  const u16& TransType() const { return FTransType.Get(); }
+  int AlreadyAdded() const { return FExt ? FExt->AlreadyAdded : 0; }
   TParsedAccount* Account() const { return FAccount; }
   double Balance() const { return FBalance; }
-  const u16& Address() const { return FAddress; }
-  const u16& Address2() const { return FAddress2; }
-  const u16& Cleared() const { return FCleared; }
-  const u16& Reimbursed() const { return FReimbursed; }
-  const u16& InvestmentAction() const { return FInvestmentAction; }
-  const u16& RawInvestmentAction() const { return FRawInvestmentAction; }
-  const u16& SecurityName() const { return FSecurityName; }
-  const u16& SecurityID() const { return FSecurityID; }
-  const u16& Ticker() const { return FTicker; }
-  const u16& SecurityType() const { return FSecurityType; }
-  double Quantity() const { return FQuantity; }
-  double Commission() const { return FCommission; }
-  double AmountTransferred() const { return FAmountTransferred; }
+  const u16& Address() const { return ExtText(&TExtension::Address); }
+  const u16& Address2() const { return ExtText(&TExtension::Address2); }
+  const u16& Cleared() const { return ExtText(&TExtension::Cleared); }
+  const u16& Reimbursed() const { return ExtText(&TExtension::Reimbursed); }
+  const u16& InvestmentAction() const { return ExtText(&TExtension::InvestmentAction); }
+  const u16& RawInvestmentAction() const { return ExtText(&TExtension::RawInvestmentAction); }
+  const u16& SecurityName() const { return ExtText(&TExtension::SecurityName); }
+  const u16& SecurityID() const { return ExtText(&TExtension::SecurityID); }
+  const u16& Ticker() const { return ExtText(&TExtension::Ticker); }
+  const u16& SecurityType() const { return ExtText(&TExtension::SecurityType); }
+  double Quantity() const { return FExt ? FExt->Quantity : 0; }
+  double Commission() const { return FExt ? FExt->Commission : 0; }
+  double AmountTransferred() const { return FExt ? FExt->AmountTransferred : 0; }
   bool SplitPart() const { return FSplitPart; }
   bool SplitParent() const { return FSplitParent; }
-  double Fees() const { return FFees; }
-  double Markup() const { return FMarkup; }
-  const u16& OptionSellType() const { return FOptionSellType; }
-  const u16& OptionBuyType() const { return FOptionBuyType; }
+  double Fees() const { return FExt ? FExt->Fees : 0; }
+  double Markup() const { return FExt ? FExt->Markup : 0; }
+  const u16& OptionSellType() const { return ExtText(&TExtension::OptionSellType); }
+  const u16& OptionBuyType() const { return ExtText(&TExtension::OptionBuyType); }
   bool IsAdjustment() const { return FIsAdjustment; }
-  const u16& Entry() const { return FEntry; }
+  const u16& Entry() const { return ExtText(&TExtension::Entry); }
   bool Billable() const { return FBillable; }
-  const u16& MappedPayee() const { return FMappedPayee; }
-  const u16& InvItem() const { return FInvItem; }
-  const u16& MappedCategory() const { return FMappedCategory; }
+  const u16& MappedPayee() const { return FMappedPayeeIsPayee ? FPayee : FMappedPayee.Get(); }
+  const u16& InvItem() const { return ExtText(&TExtension::InvItem); }
+  const u16& MappedCategory() const { return ExtText(&TExtension::MappedCategory); }
 
   // Derived properties.
   double Amount() const { return FAmountIn - FAmountOut; }
@@ -221,113 +230,176 @@ class TParsedTransaction {
   void SetAmountIn(double v);
   void SetAmountOut(double v);
   void SetDate(TDate v);
-  void SetRawInvestmentAction(u16v v) { FRawInvestmentAction = v; }
+  void SetRawInvestmentAction(u16v v) { SetExtText(&TExtension::RawInvestmentAction, v); }
   void SetRow(int v) { FRow = v; SetTouched(); }
   void SetId(int v) { FId = v; SetTouched(); }
   void SetRawDate(u16v v) { FRawDate = v; SetTouched(); }
-  void SetSettleDate(TDate v) { FSettleDate = v; SetTouched(); }
-  void SetTradeDate(TDate v) { FTradeDate = v; SetTouched(); }
+  void SetSettleDate(TDate v) { SetExtNumber(&TExtension::SettleDate, v); SetTouched(); }
+  void SetTradeDate(TDate v) { SetExtNumber(&TExtension::TradeDate, v); SetTouched(); }
   void SetInitiatedDate(TDate v) { FInitiatedDate = v; SetTouched(); }
   void SetTransactionType(int v) { FTransactionType = v; SetTouched(); }
   void SetRate(double v) { FRate = v; SetTouched(); }
   void SetCategory(int v) { FCategory = v; SetTouched(); }
-  void SetRawClass(u16v v) { FRawClass = v; SetTouched(); }
-  void SetParentClass(u16v v) { FParentClass = v; SetTouched(); }
-  void SetIIFType(u16v v) { FIIFType = v; SetTouched(); }
-  void SetInvItem(u16v v) { FInvItem = v; SetTouched(); }
-  void SetMappedCategory(u16v v) { FMappedCategory = v; SetTouched(); }
-  void SetAlreadyAdded(int v) { FAlreadyAdded = v; SetTouched(); }
-  void SetTransType(u16v v) { FTransType = v; SetTouched(); }
-  void SetOptionSellType(u16v v) { FOptionSellType = v; SetTouched(); }
-  void SetOptionBuyType(u16v v) { FOptionBuyType = v; SetTouched(); }
-  void SetEntry(u16v v) { FEntry = v; SetTouched(); }
+  void SetRawClass(u16v v) { SetExtText(&TExtension::RawClass, v); SetTouched(); }
+  void SetParentClass(u16v v) { SetExtText(&TExtension::ParentClass, v); SetTouched(); }
+  void SetIIFType(u16v v) { SetExtText(&TExtension::IIFType, v); SetTouched(); }
+  void SetInvItem(u16v v) { SetExtText(&TExtension::InvItem, v); SetTouched(); }
+  void SetMappedCategory(u16v v) { SetExtText(&TExtension::MappedCategory, v); SetTouched(); }
+  void SetAlreadyAdded(int v) {
+    if (v != 0 || FExt) Ext().AlreadyAdded = v;
+    SetTouched();
+  }
+  void SetTransType(u16v v) { FTransType.Set(v); SetTouched(); }
+  void SetOptionSellType(u16v v) { SetExtText(&TExtension::OptionSellType, v); SetTouched(); }
+  void SetOptionBuyType(u16v v) { SetExtText(&TExtension::OptionBuyType, v); SetTouched(); }
+  void SetEntry(u16v v) { SetExtText(&TExtension::Entry, v); SetTouched(); }
   void SetIsAdjustment(bool v) { FIsAdjustment = v; SetTouched(); }
   void SetBillable(bool v) { FBillable = v; SetTouched(); }
-  void SetCleared(u16v v) { FCleared = v; SetTouched(); }
-  void SetReimbursed(u16v v) { FReimbursed = v; SetTouched(); }
-  void SetInvestmentAction(u16v v) { FInvestmentAction = v; SetTouched(); }
-  void SetSecurityName(u16v v) { FSecurityName = v; SetTouched(); }
-  void SetSecurityID(u16v v) { FSecurityID = v; SetTouched(); }
-  void SetTicker(u16v v) { FTicker = v; SetTouched(); }
-  void SetSecurityType(u16v v) { FSecurityType = v; SetTouched(); }
-  void SetPrice(double v) { FPrice = v; SetTouched(); }
-  void SetQuantity(double v) { FQuantity = v; SetTouched(); }
-  void SetCommission(double v) { FCommission = v; SetTouched(); }
-  void SetAmountTransferred(double v) { FAmountTransferred = v; SetTouched(); }
+  void SetCleared(u16v v) { SetExtText(&TExtension::Cleared, v); SetTouched(); }
+  void SetReimbursed(u16v v) { SetExtText(&TExtension::Reimbursed, v); SetTouched(); }
+  void SetInvestmentAction(u16v v) { SetExtText(&TExtension::InvestmentAction, v); SetTouched(); }
+  void SetSecurityName(u16v v) { SetExtText(&TExtension::SecurityName, v); SetTouched(); }
+  void SetSecurityID(u16v v) { SetExtText(&TExtension::SecurityID, v); SetTouched(); }
+  void SetTicker(u16v v) { SetExtText(&TExtension::Ticker, v); SetTouched(); }
+  void SetSecurityType(u16v v) { SetExtText(&TExtension::SecurityType, v); SetTouched(); }
+  void SetPrice(double v) { SetExtNumber(&TExtension::Price, v); SetTouched(); }
+  void SetQuantity(double v) { SetExtNumber(&TExtension::Quantity, v); SetTouched(); }
+  void SetCommission(double v) { SetExtNumber(&TExtension::Commission, v); SetTouched(); }
+  void SetAmountTransferred(double v) {
+    SetExtNumber(&TExtension::AmountTransferred, v);
+    SetTouched();
+  }
   void SetSplitPart(bool v) { FSplitPart = v; SetTouched(); }
   void SetSplitParent(bool v) { FSplitParent = v; SetTouched(); }
-  void SetSplitAmount(double v) { FSplitAmount = v; SetTouched(); }
-  void SetFees(double v) { FFees = v; SetTouched(); }
-  void SetMarkup(double v) { FMarkup = v; SetTouched(); }
+  void SetSplitAmount(double v) { SetExtNumber(&TExtension::SplitAmount, v); SetTouched(); }
+  void SetFees(double v) { SetExtNumber(&TExtension::Fees, v); SetTouched(); }
+  void SetMarkup(double v) { SetExtNumber(&TExtension::Markup, v); SetTouched(); }
   void SetBalance(double v) { FBalance = v; SetTouched(); }
 
  private:
   friend class TParsedAccount;
 
+  // A text that takes a pointer's room until it is first given a non-empty value. Once
+  // made, its text lives as long as its owner, so references to it stay valid.
+  class TLazyText {
+   public:
+    const u16& Get() const { return FText ? *FText : Empty(); }
+    void Set(u16v v) {
+      if (FText)
+        *FText = v;
+      else if (!v.empty())
+        FText = std::make_unique<u16>(v);
+    }
+    void Set(u16&& v) {
+      if (FText)
+        *FText = std::move(v);
+      else if (!v.empty())
+        FText = std::make_unique<u16>(std::move(v));
+    }
+    static const u16& Empty();
+
+   private:
+    std::unique_ptr<u16> FText;
+  };
+
+  // The fields that a bank line seldom has, made on the first non-default value.
+  struct TExtension {
+    TDate SettleDate = 0;
+    TDate TradeDate = 0;
+    double Price = 0;
+    double Quantity = 0;
+    double Commission = 0;
+    double AmountTransferred = 0;
+    double SplitAmount = 0;
+    double Fees = 0;
+    double Markup = 0;
+    int AlreadyAdded = 0;
+    u16 RawClass;
+    u16 ParentClass;
+    u16 IIFType;
+    u16 RawTag;
+    u16 NameType;
+    u16 Reference2;
+    u16 Address;
+    u16 Address2;
+    u16 Cleared;
+    u16 Reimbursed;
+    u16 InvestmentAction;
+    u16 RawInvestmentAction;
+    u16 SecurityName;
+    u16 SecurityID;
+    u16 Ticker;
+    u16 SecurityType;
+    u16 OptionSellType;
+    u16 OptionBuyType;
+    u16 Entry;
+    u16 InvItem;
+    u16 Currency;
+    u16 MappedCategory;
+    std::unique_ptr<TParsedTransactionList> Split;
+  };
+
+  TExtension& Ext() {
+    if (!FExt) FExt = std::make_unique<TExtension>();
+    return *FExt;
+  }
+  const u16& ExtText(u16 TExtension::*field) const {
+    return FExt ? (*FExt).*field : TLazyText::Empty();
+  }
+  // An empty text needs no extension; once there is one, every value is stored.
+  void SetExtText(u16 TExtension::*field, u16v v) {
+    if (!v.empty() || FExt) Ext().*field = v;
+  }
+  void SetExtText(u16 TExtension::*field, u16&& v) {
+    if (!v.empty() || FExt) Ext().*field = std::move(v);
+  }
+  // Likewise +0, the default; -0 and NaN are stored as given.
+  void SetExtNumber(double TExtension::*field, double v) {
+    if (v != 0 || std::signbit(v) || FExt) Ext().*field = v;
+  }
+  // The payee changes while the mapped payee keeps the value it had.
+  void KeepMappedPayee();
+  // The raw memo changes while the memo keeps the value it had.
+  void KeepMemo();
+  // Stores the memo without marking the transaction (EnhanceMemo writes it so).
+  void StoreMemo(u16&& v);
+
   int FRow = 0;
   int FId = 0;
-  u16 FRawDate;
-  TDate FDate = 0;
-  TDate FSettleDate = 0;
-  TDate FTradeDate = 0;
-  TDate FInitiatedDate = 0;
   int FTransactionType = 0;
+  int FCategory = 0;
+  TDate FDate = 0;
+  TDate FInitiatedDate = 0;
   double FAmountIn = 0;
   double FAmountOut = 0;
-  int FCategory = 0;
   double FRate = 1.0;
-  u16 FRawClass;
-  u16 FParentClass;
-  u16 FIIFType;
-  u16 FRawJustCategory;
-  u16 FRawTag;
-  u16 FRawMemo;
-  u16 FMemo;
-  u16 FPayee;
-  u16 FRawName;
-  u16 FNameType;
-  u16 FReference;
-  u16 FReference2;
-  u16 FCheckNum;
-  u16 FTransType;
-  int FAlreadyAdded = 0;
-  TParsedAccount* FAccount = nullptr;
   double FBalance = 0;
-  u16 FAddress;
-  u16 FAddress2;
-  u16 FCleared;
-  u16 FReimbursed;
-  u16 FInvestmentAction;
-  u16 FRawInvestmentAction;
-  u16 FSecurityName;
-  u16 FSecurityID;
-  u16 FTicker;
-  u16 FSecurityType;
-  double FPrice = 0;
-  double FQuantity = 0;
-  double FCommission = 0;
-  double FAmountTransferred = 0;
+  TParsedAccount* FAccount = nullptr;
+  // The account that owns this transaction (AdoptTransaction), else null.
+  TParsedAccount* FOwnerAccount = nullptr;
+  // Where the transaction stands in its account's list (see TParsedAccount).
+  size_t FAccountIndex = 0;
+  std::unique_ptr<TExtension> FExt;
+  u16 FRawDate;
+  u16 FRawMemo;
+  u16 FPayee;
+  TLazyText FMemo;         // unused while FMemoIsRawMemo
+  TLazyText FMappedPayee;  // unused while FMappedPayeeIsPayee
+  TLazyText FRawJustCategory;
+  TLazyText FRawName;
+  TLazyText FReference;
+  TLazyText FCheckNum;
+  TLazyText FTransType;
+  bool FMemoIsRawMemo = false;
+  bool FMappedPayeeIsPayee = false;
   bool FTouched = false;
-  std::unique_ptr<TParsedTransactionList> FSplit;
   bool FSplitPart = false;
   bool FSplitParent = false;
-  double FSplitAmount = 0;
-  double FFees = 0;
-  double FMarkup = 0;
-  u16 FOptionSellType;
-  u16 FOptionBuyType;
   bool FIsAdjustment = false;
-  u16 FEntry;
   bool FBillable = false;
   bool FHasCategory = false;
   bool FHasMemo = false;
   bool FHasAmount = false;
-  u16 FMappedPayee;
-  u16 FInvItem;
-  u16 FCurrency;
-  u16 FMappedCategory;
-  // The account that owns this transaction (AdoptTransaction), else null.
-  TParsedAccount* FOwnerAccount = nullptr;
 };
 
 class TParsedAccount {
@@ -362,12 +434,23 @@ class TParsedAccount {
   void RemoveTransaction(TParsedTransaction* T);
   void UpdateMinMaxDateForTransaction(const TParsedTransaction* T);
   void RefreshMinMaxDate();
-  TDate GetMinDate() const { return FMinDate; }
-  TDate GetMaxDate() const { return FMaxDate; }
-  TDate MinDate() const { return FMinDate; }
-  TDate MaxDate() const { return FMaxDate; }
-  bool HasTransactions() const { return !FTransactions.empty(); }
-  const std::vector<TParsedTransaction*>& Transactions() const { return FTransactions; }
+  TDate GetMinDate() const { return MinDate(); }
+  TDate GetMaxDate() const { return MaxDate(); }
+  TDate MinDate() const {
+    SettleRange();
+    return FMinDate;
+  }
+  TDate MaxDate() const {
+    SettleRange();
+    return FMaxDate;
+  }
+  bool HasTransactions() const { return FTransactions.size() > FHoles; }
+  // The attached transactions in the order they were attached. The list is current as of
+  // the call: take it again after attaching or detaching transactions.
+  const std::vector<TParsedTransaction*>& Transactions() const {
+    if (FHoles > 0) Compact();
+    return FTransactions;
+  }
 
   static u16 GetAccountLabel(u16v Name, u16v ID, u16v RawType);
   u16 AccountLabel() const;
@@ -430,9 +513,17 @@ class TParsedAccount {
   explicit TParsedAccount(u16v AFileName);
   // Takes T out of the list without touching the date range; true when it was there.
   bool DetachTransaction(TParsedTransaction* T);
+  // Closes the holes that detaching left in the list, keeping the order.
+  void Compact() const;
+  void DropLeadingHoles() const;
+  // Computes the date range that a removal left pending (see FRangePending).
+  void SettleRange() const {
+    if (FRangePending) ComputeRange();
+  }
+  void ComputeRange() const;
 
-  TDate FMinDate = 0;
-  TDate FMaxDate = 0;
+  mutable TDate FMinDate = 0;
+  mutable TDate FMaxDate = 0;
   u16 FAccountName;
   u16 FBankID;
   u16 FBranchID;
@@ -443,7 +534,16 @@ class TParsedAccount {
   u16 FCurrency;
   u16 FRawBalance;
   double FBalance = 0;
-  std::vector<TParsedTransaction*> FTransactions;
+  // The attached transactions, in order. Detaching one leaves a null hole in its place (each
+  // transaction knows its index, so it is found at once); holes at the end are dropped at
+  // once, the others when the list is next read or when they make up half of it. Freeing a
+  // long list therefore costs a constant time per transaction, whatever the order.
+  mutable std::vector<TParsedTransaction*> FTransactions;
+  mutable size_t FHoles = 0;  // null entries in FTransactions
+  mutable size_t FLead = 0;   // of which at its start
+  // A transaction's FAccountIndex less FBase is its place in FTransactions: dropping the
+  // holes at the start moves the list up by raising FBase instead of renumbering.
+  mutable size_t FBase = 0;
   u16 FFileName;
   u16 FIntuBID;
   u16 FFinancialOrganization;
@@ -459,7 +559,12 @@ class TParsedAccount {
   TParsedTransactionList FOwned;
   // True while the range is exactly what RefreshMinMaxDate would give, so that removing a
   // transaction dated strictly inside it need not walk the whole list again.
-  bool FRangeExact = true;
+  mutable bool FRangeExact = true;
+  // True when a removal called for RefreshMinMaxDate: the range is then, by definition, the
+  // one of the transactions attached now, and is computed when it is next needed (read,
+  // re-dating, DestroyButKeepAccount). Until then further attachments and removals keep it
+  // so, and cost nothing; the last removal sets the range of that last transaction.
+  mutable bool FRangePending = false;
 
   friend class TParsedTransaction;
 };

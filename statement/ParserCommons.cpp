@@ -1,6 +1,8 @@
 #include "statement/ParserCommons.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "platform/NumberText.h"
 #include "statement/DateHelper.h"
@@ -11,6 +13,79 @@ namespace moravex {
 namespace {
 
 u16 RemoveAllText(u16v s, u16v what) { return ReplaceAllText(s, what, u""); }
+
+// Which pairs of neighbouring code units a text holds, hashed into 1024 bits. A word can
+// only occur where its first two units stand together, so most of the long phrase lists
+// below are ruled out for a given text by a bit test each instead of a search.
+class TPairFilter {
+ public:
+  explicit TPairFilter(u16v s) { Build(s); }
+  void Build(u16v s) {
+    std::fill(std::begin(FBits), std::end(FBits), 0);
+    for (size_t i = 1; i < s.size(); ++i) Set(Hash(s[i - 1], s[i]));
+  }
+  bool May(u16v word) const {
+    if (word.size() < 2) return true;
+    const unsigned h = Hash(word[0], word[1]);
+    return (FBits[h >> 6] >> (h & 63)) & 1;
+  }
+
+ private:
+  static unsigned Hash(char16_t a, char16_t b) { return (unsigned{a} * 31u + b) & 1023u; }
+  void Set(unsigned h) { FBits[h >> 6] |= uint64_t{1} << (h & 63); }
+  uint64_t FBits[16];
+};
+
+// A text and its upper-cased copy, kept in step through many case-insensitive removals
+// (RemoveAllText one word after another). Case mapping keeps lengths, so a removal cuts
+// both at the same places. A removal can join the halves of a surrogate pair, which the
+// copy then holds unmapped; the words removed are plain ASCII, so where they are found is
+// the same in the copy and in the text upper-cased afresh.
+class TCaseText {
+ public:
+  explicit TCaseText(u16 text) : FText(std::move(text)), FUpper(FText), FPairs(u16v()) {
+    UpperCaseIn(FUpper);
+    FPairs.Build(FUpper);
+  }
+  // RemoveAllText(text, word) for a word given upper-cased.
+  void RemoveAll(u16v upperWord) {
+    if (upperWord.empty() || !FPairs.May(upperWord)) return;
+    size_t p = FUpper.find(upperWord);
+    if (p == u16::npos) return;
+    size_t r = p, w = p;
+    while (p != u16::npos) {
+      Move(r, p, w);
+      w += p - r;
+      r = p + upperWord.size();
+      p = FUpper.find(upperWord, r);
+    }
+    Move(r, FUpper.size(), w);
+    const size_t size = w + (FUpper.size() - r);
+    FText.resize(size);
+    FUpper.resize(size);
+    FPairs.Build(FUpper);
+  }
+  u16& Text() { return FText; }
+
+ private:
+  void Move(size_t from, size_t to, size_t dest) {
+    if (dest == from) return;
+    std::copy(FText.begin() + from, FText.begin() + to, FText.begin() + dest);
+    std::copy(FUpper.begin() + from, FUpper.begin() + to, FUpper.begin() + dest);
+  }
+
+  u16 FText;
+  u16 FUpper;
+  TPairFilter FPairs;
+};
+
+// A list of words with their upper-cased forms, made once.
+template <size_t N>
+std::array<u16, N> UpperWords(const char16_t* const (&words)[N]) {
+  std::array<u16, N> r;
+  for (size_t i = 0; i < N; ++i) r[i] = UpperCase(words[i]);
+  return r;
+}
 
 // Letters for the payee pass: ASCII letters, and any other character that has two cases.
 bool IsLetterChar(char16_t c) {
@@ -64,9 +139,13 @@ bool InPhraseTail(u16v s, size_t i, size_t runStart) {
 // Removes each boiler-plate phrase, once, together with the numbers that follow it. A
 // phrase with nothing after it, or followed directly by a letter, is part of a name.
 u16 RemovePayeePhrases(u16 payee) {
+  // The upper-cased text and its pairs change only when a phrase is removed.
+  u16 upper = UpperCase(payee);
+  TPairFilter pairs(upper);
   for (const char16_t* phrase : kPayeePhrases) {
     const u16v f(phrase);
-    const size_t p = Pos(f, UpperCase(payee));
+    if (!pairs.May(f)) continue;
+    const size_t p = Pos(f, upper);
     if (p == u16v::npos) continue;
     const size_t runStart = p + f.size();
     size_t i = runStart;
@@ -74,6 +153,8 @@ u16 RemovePayeePhrases(u16 payee) {
     if (i == runStart) continue;
     if (u16v(payee).substr(i, 3) == u"AT ") i += 3;
     payee.replace(p, i - p, u" ");
+    upper = UpperCase(payee);
+    pairs.Build(upper);
   }
   return payee;
 }
@@ -118,9 +199,16 @@ bool IsCheckNumber(u16v s) {
 }  // namespace
 
 u16 CleanupText(u16v S) {
-  u16 r = ReplaceAll(S, u"\u00B7", u"-");
-  r = ReplaceAll(r, u"\u2022", u"-");
-  return ReplaceAll(r, u"\u2018", u"'");
+  // Three replacements of one unit by another that none of them replaces again: one pass.
+  u16 r(S);
+  for (char16_t& c : r) {
+    if (c < 0x80) continue;
+    if (c == u'\u00B7' || c == u'\u2022')
+      c = u'-';
+    else if (c == u'\u2018')
+      c = u'\'';
+  }
+  return r;
 }
 
 u16 CleanupMemoForPayee(u16v Memo) {
@@ -129,20 +217,24 @@ u16 CleanupMemoForPayee(u16v Memo) {
       u"TRANSFER REFERENCE", u"CARD PAYMENT TO", u"BILL PAYMENT VIA FASTER PAYMENT TO",
       u"Direct Debit to", u"Credit Payment to", u"Debit Card Purchase at", u"Debit Card Purchase,",
       u"Online Bill Payment,", u"^"};
-  u16 r(Memo);
-  for (const char16_t* w : kRemoved) r = RemoveAllText(r, w);
-  r = Trim(ReplaceAll(r, u"#", u" "));
+  static const auto kRemovedUpper = UpperWords(kRemoved);
+  TCaseText text{u16(Memo)};
+  for (const u16& w : kRemovedUpper) text.RemoveAll(w);
+  u16& r = text.Text();
+  ReplaceCharIn(r, u'#', u' ');
+  TrimIn(r);
 
   // A date in front: "01/02/2024 SHELL OIL".
   const size_t space = r.find(u' ');
   if (space != u16::npos && space >= 8 && TDateHelper::IsDate(u16v(r).substr(0, space)))
-    r = r.substr(space + 1);
+    r.erase(0, space + 1);
 
   // A date at the end: "TESCO STORES 03/02/2024".
   if (Memo.size() > 11 && r.size() >= 11 && r[r.size() - 11] == u' ' &&
       TDateHelper::IsDate(u16v(r).substr(r.size() - 10)))
     r.resize(r.size() - 11);
-  return Trim(r);
+  TrimIn(r);
+  return std::move(r);
 }
 
 void CleanupPayee(u16v Memo, u16& Payee) {
@@ -171,14 +263,17 @@ void CleanupPayee(u16v Memo, u16& Payee) {
       u"ACB CREDIT", u"IBANK PAYMENT TO ABSA BANK", u"LOAN PAYMENT", u"CREDIT TRANSFER",
       u"PAYMENT RECEIVED", u"PAYMENT FROM", u"PAYMENT TO", u"CHECKCARD", u"CKCD", u"XXXX",
       u"DEBIT", u"CARD"};
-  for (const char16_t* w : kRemoved) Payee = RemoveAllText(Payee, w);
+  static const auto kRemovedUpper = UpperWords(kRemoved);
+  TCaseText text{std::move(Payee)};
+  for (const u16& w : kRemovedUpper) text.RemoveAll(w);
 
-  if (!TMatchHelper::Match(Payee, u"\"PURCHASES\"", false, false))
-    Payee = RemoveAllText(Payee, u"PURCHASE");
+  if (!TMatchHelper::Match(text.Text(), u"\"PURCHASES\"", false, false))
+    text.RemoveAll(u"PURCHASE");
   for (u16v w : {u16v(u"OUTWARD"), u16v(u"INWARD"), u16v(u"RECEIVED"), u16v(u")))")})
-    Payee = RemoveAllText(Payee, w);
+    text.RemoveAll(w);
 
-  Payee = Trim(Payee);
+  Payee = std::move(text.Text());
+  TrimIn(Payee);
   if (Payee.empty()) Payee = fallback;
   fallback = Payee;
 
@@ -201,20 +296,31 @@ void CleanupPayee(u16v Memo, u16& Payee) {
 }
 
 u16 CleanUpCheck(u16v S) {
-  u16 r = ReplaceAll(Trim(S), u"*", u"");
-  r = RemoveAllText(r, u" T");
-  for (u16v w : {u16v(u"^"), u16v(u"<"), u16v(u">"), u16v(u"|"), u16v(u"\u2022")}) r = ReplaceAll(r, w, u"");
-  return Trim(r);
+  u16 r(S);
+  TrimIn(r);
+  RemoveCharIn(r, u'*');
+  if (r.find(u' ') != u16::npos) r = RemoveAllText(r, u" T");
+  for (char16_t c : {u'^', u'<', u'>', u'|', u'\u2022'}) RemoveCharIn(r, c);
+  TrimIn(r);
+  return r;
 }
 
 void ExtractCheckFromMemo(u16v Memo, u16& Check) {
   Check.clear();
-  u16 s = UpperCase(Memo);
+  // A check number has a digit 1-9 (it is not 0), and nothing below writes one.
+  if (std::none_of(Memo.begin(), Memo.end(), [](char16_t c) { return c >= u'1' && c <= u'9'; }))
+    return;
+  thread_local u16 s;
+  s.assign(Memo);
+  UpperCaseIn(s);
   // A payment for a check is not a check.
   if (Contains(s, u" FOR CHE")) return;
-  for (u16v w : {u16v(u"NUMBER"), u16v(u"NBR"), u16v(u"NUM"), u16v(u"NO"), u16v(u"."), u16v(u","),
-                 u16v(u"#"), u16v(u":"), u16v(u"-"), u16v(u"/")})
-    s = ReplaceAll(s, w, u" ");
+  // Every check word holds a C, which no rewrite below makes: without one there is no
+  // check number (and the clean-up of an empty one is empty).
+  if (s.find(u'C') == u16::npos) return;
+  for (u16v w : {u16v(u"NUMBER"), u16v(u"NBR"), u16v(u"NUM"), u16v(u"NO")})
+    ReplaceAllIn(s, w, u" ");
+  for (char16_t c : {u'.', u',', u'#', u':', u'-', u'/'}) ReplaceCharIn(s, c, u' ');
   for (const char16_t* word : kCheckWords) {
     const size_t p = Pos(word, s);
     if (p == u16::npos) continue;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ios>
+
 namespace moravex {
 namespace {
 
@@ -39,6 +41,46 @@ TEST(TextUtilsTest, CaseMappingKeepsLengthAndPairs) {
   }
   EXPECT_EQ(AsciiUpperCase(u"abz é"), u"ABZ é");
   EXPECT_EQ(AsciiLowerCase(u"ABZ É"), u"abz É");
+}
+
+// ASCII text is case-mapped and compared without ICU; it must come out as through ICU,
+// which a trailing non-ASCII letter forces.
+TEST(TextUtilsTest, AsciiShortcutsAgreeWithTheFullMapping) {
+  int mismatches = 0;
+  for (char16_t c = 0; c < 0x80; ++c) {
+    const u16 plain{c}, forced{c, u'\u00E9'};
+    mismatches += UpperCase(plain)[0] != UpperCase(forced)[0];
+    mismatches += LowerCase(plain)[0] != LowerCase(forced)[0];
+    for (char16_t d = 0; d < 0x80; ++d) {
+      mismatches += SameText(plain, u16{d}) != SameText(forced, u16{d, u'\u00E9'});
+      mismatches += CompareText(plain, u16{d}) != CompareText(forced, u16{d, u'\u00E9'});
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+// The recognisers map single units with UpperCaseChar and search upper-cased text for
+// upper-cased words without mapping it again; both rest on these properties.
+TEST(TextUtilsTest, UnitMappingAgreesAndUpperCaseIsIdempotent) {
+  int mismatches = 0;
+  char32_t first = 0;
+  for (char32_t c = 0; c <= 0xFFFF; ++c) {
+    const u16 upper = UpperCase(u16(1, static_cast<char16_t>(c)));
+    const bool ok =
+        UpperCaseChar(static_cast<char16_t>(c)) == upper[0] && UpperCase(upper) == upper;
+    if (!ok && mismatches++ == 0) first = c;
+  }
+  // Scripts with cased letters beyond the first plane, written as pairs.
+  for (char32_t from : {0x10400u, 0x104B0u, 0x10C80u, 0x118A0u, 0x16E40u, 0x1E900u}) {
+    for (char32_t c = from; c < from + 0x80; ++c) {
+      const char32_t v = c - 0x10000;
+      const u16 pair{static_cast<char16_t>(0xD800 + (v >> 10)),
+                     static_cast<char16_t>(0xDC00 + (v & 0x3FF))};
+      const u16 upper = UpperCase(pair);
+      if (UpperCase(upper) != upper && mismatches++ == 0) first = c;
+    }
+  }
+  EXPECT_EQ(mismatches, 0) << "first at U+" << std::hex << static_cast<uint32_t>(first);
 }
 
 TEST(TextUtilsTest, CaseInsensitiveComparison) {
@@ -80,6 +122,48 @@ TEST(TextUtilsTest, StringReplace) {
       {u"abcabc", u"abc", u"", true, false, u""},
   };
   for (const auto& c : cases) EXPECT_EQ(StringReplace(c.s, c.from, c.to, c.all, c.ignoreCase), c.want) << Utf16ToUtf8(c.s);
+}
+
+// The in-place forms used on hot paths give what the forms that return a new string give.
+TEST(TextUtilsTest, InPlaceFormsMatchTheirCounterparts) {
+  struct Case {
+    u16 s, from, to;
+  } cases[] = {
+      {u"a-b-c", u"-", u"/"},     {u"a--b---c", u"--", u"-"}, {u"aaa", u"a", u"aa"},
+      {u"abcabc", u"abc", u""},   {u"", u"x", u"y"},          {u"abc", u"", u"x"},
+      {u"xyz", u"q", u""},        {u" , a, ,b", u", ", u","}, {u"AKST", u"AKST", u" "},
+      {u"aXbXc", u"X", u"YY"},    {u"\xD801-\xDC28", u"-", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.s) + " / " + Utf16ToUtf8(c.from));
+    u16 first = c.s;
+    ReplaceFirstIn(first, c.from, c.to);
+    EXPECT_EQ(first, StringReplace(c.s, c.from, c.to, false));
+    u16 all = c.s;
+    ReplaceAllIn(all, c.from, c.to);
+    EXPECT_EQ(all, ReplaceAll(c.s, c.from, c.to));
+    if (c.from.size() == 1) {
+      u16 removed = c.s;
+      RemoveCharIn(removed, c.from[0]);
+      EXPECT_EQ(removed, ReplaceAll(c.s, c.from, u""));
+      if (c.to.size() == 1) {
+        u16 replaced = c.s;
+        ReplaceCharIn(replaced, c.from[0], c.to[0]);
+        EXPECT_EQ(replaced, ReplaceAll(c.s, c.from, c.to));
+      }
+    }
+  }
+  for (const u16& s : {u16(u"  a b \t"), u16(u"\u00A0x "), u16(u""), u16(u" \x01 ")}) {
+    u16 t = s;
+    TrimIn(t);
+    EXPECT_EQ(t, Trim(s));
+  }
+  for (const u16& s : {u16(u"abc"), u16(u"stra\u00DFe \u00E9t\u00E9"), u16(u"\U00010428x"),
+                       u16{u'a', 0xD800, u'b'}}) {
+    u16 t = s;
+    UpperCaseIn(t);
+    EXPECT_EQ(t, UpperCase(s));
+  }
 }
 
 TEST(TextUtilsTest, LeftCutNeverSplitsAPair) {

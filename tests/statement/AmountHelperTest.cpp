@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/FormatSettings.h"
 #include "statement/AmountHelper.h"
 #include "TestSettings.h"
@@ -132,6 +134,30 @@ TEST_P(AmountTest, ForcedDecimalMarkReplacesTheGuess) {
   TAmountHelper::ForcedDecimalMark() = u".";
   ExpectAmount({u"1,2", true, 12}, false);
   ExpectAmount({u"1,234.5", true, 1234.5}, false);
+}
+
+// Plain numbers (-123.45, 2500) take a short way; a trailing blank, which the clean-up
+// trims, sends the same number the whole way. Both must read alike, whatever the forced
+// decimal mark and the separator.
+TEST_P(AmountTest, PlainNumbersReadAsTheWholeWayReadsThem) {
+  const u16 numbers[] = {u"-123.45", u"2500", u"0",     u"-0",    u"007.50",
+                         u"1.234",   u"12.5", u"-1.05", u"999999999999.99",
+                         u"1000000000000", u"123456789012345678901234567890.5"};
+  for (const char16_t* forced : {u"", u",", u"."}) {
+    TAmountHelper::ForcedDecimalMark() = forced;
+    for (const u16& n : numbers) {
+      for (bool strict : {false, true}) {
+        SCOPED_TRACE(Utf16ToUtf8(n) + " forced '" + Utf16ToUtf8(forced) + "'");
+        double shortWay = 1, wholeWay = 2;
+        EXPECT_EQ(TAmountHelper::TryConvertAmount(n, shortWay, strict),
+                  TAmountHelper::TryConvertAmount(n + u" ", wholeWay, strict));
+        EXPECT_EQ(shortWay, wholeWay);
+        EXPECT_EQ(std::signbit(shortWay), std::signbit(wholeWay));
+      }
+    }
+  }
+  TAmountHelper::ForcedDecimalMark() = u",";
+  ExpectAmount({u"1.234", true, 1234}, false);  // the forced comma makes the dot a separator
 }
 
 TEST_P(AmountTest, CleanupNormalisesMarkers) {

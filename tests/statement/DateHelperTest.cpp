@@ -8,6 +8,7 @@
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
 #include "statement/DateHelper.h"
+#include "statement/MatchHelper.h"
 #include "TestSettings.h"
 
 namespace moravex {
@@ -96,8 +97,33 @@ const DateCase kDateCases[] = {
     {"02/29/2021", u"m/d/y", 0, 2021, 2, 28, u"m/d/y"},
     {"02/29/2024", u"m/d/y", 0, 2024, 2, 29, u"m/d/y"},
     {"02/30/2021", u"m/d/y", 0, 0, 0, 0, nullptr},
+    // Signs and words that only some texts hold, and that each take their own rewrite.
+    {"12/31/2020 EST", u"m/d/y", 0, 2020, 12, 31, u"m/d/y"},
+    {"#12/31/2020", u"m/d/y", 0, 2020, 12, 31, u"m/d/y"},
+    {"12 - 31 - 2020", u"m/d/y", 0, 2020, 12, 31, u"m/d/y"},
+    {"12*31*2020", u"m/d/y", 0, 2020, 12, 31, nullptr},
+    {"12\xC2\xA0" "31\xC2\xA0" "2020", u"m/d/y", 0, 2020, 12, 31, nullptr},
+    {"2020'12'31", u"m/d/y", 0, 2020, 12, 31, u"y/m/d"},
+    {"Dec '20", u"m/d/y", 0, 2026, 12, 20, nullptr},
+    {"5 DE C 2020", u"m/d/y", 0, 2020, 12, 5, nullptr},
+    {"Wed 3rd Mar 2021", u"m/d/y", 0, 2021, 3, 3, nullptr},
+    {"31 Dec", u"m/d/y", 0, 2026, 12, 31, nullptr},
+    {"15 JUIN 2021", u"m/d/y", 0, 2021, 6, 15, nullptr},
+    {"15 juil. 2021", u"m/d/y", 0, 2021, 7, 15, nullptr},
+    {"\xC5\xBF" "ep 5 2021", u"m/d/y", 0, 2021, 9, 5, nullptr},  // long s upper-cases to S
+    {"1.05", u"m/d/y", 0, 2026, 1, 5, nullptr},  // a small amount reads as a date
+    {"MONDAY, 1ST FEB 2021", u"m/d/y", 0, 0, 0, 0, nullptr},
+    {"Thu, 04 Apr 2024 10:30:00 EST", u"m/d/y", 0, 0, 0, 0, nullptr},
+    {"12/31/2020 1st", u"m/d/y", 0, 0, 0, 0, nullptr},
+    {"3 de marzo de 2021", u"m/d/y", 0, 0, 0, 0, nullptr},
+    {"5 \xC4\xB1" "an 2021", u"m/d/y", 0, 0, 0, 0, nullptr},  // dotless i upper-cases to I
     // Not dates.
     {"Opening Balance 12/31/2020", u"m/d/y", 0, 0, 0, 0, nullptr},
+    {"balance 12/31/2020", u"m/d/y", 0, 0, 0, 0, nullptr},
+    {"POS PURCHASE MAPLE STREET GROCERY #1234", u"m/d/y", 0, 0, 0, 0, nullptr},
+    {"ATM WITHDRAWAL 5TH AVE BRANCH", u"m/d/y", 0, 0, 0, 0, nullptr},
+    {"-123.45", u"m/d/y", 0, 0, 0, 0, nullptr},
+    {"2500.00", u"m/d/y", 0, 0, 0, 0, nullptr},
     {"$12.31", u"m/d/y", 0, 0, 0, 0, nullptr},
     {"+12/31/2020", u"m/d/y", 0, 0, 0, 0, nullptr},
     {"00/00/0000", u"m/d/y", 0, 0, 0, 0, nullptr},
@@ -189,6 +215,7 @@ TEST_P(DateHelperConvertTest, MalformedTextIsRefusedSafely) {
       u"JAN5/JAN", u"\xD83D",        u"1\xDE00" u"2", u"\xD83D\xDE00" u"12/31/2020",
       u"1.\xD83D\xDE00" u"5",        u"99999999999/1/1", u"1/1/-5",    u"-1/-1/-1",
       u"0x1/0x1/0x7E4", u"  ",       u"\u00A0\u00A0", u"12/31/2020 BALANCE",
+      u"1\xD801#\xDC28/2/2020",  // removing the sign joins the halves of a pair
       u16(5000, u'1'), u16(3000, u' ') + u"1", u16(2000, u'/') + u"1",
   };
   for (const u16& t : texts) {
@@ -285,10 +312,51 @@ TEST_P(DateHelperStateTest, MonthNames) {
     EXPECT_EQ(TDateHelper::HasMonth(U(c.text)), (us ? c.us : c.german) > 0) << c.text;
   }
 
+  // The English name replaces the first occurrence of each word, whatever its case; the
+  // rest of the text keeps its case.
+  const std::pair<u16, u16> translations[] = {
+      {u"15 DE ENERO", u"15 DE January"},
+      {u"janvier juin juillet", u"January June July"},
+      {u"MARZO marzo", u"March mar"},
+      {u"Marzo, marzo y mars", u"March, mar y March"},
+      {u"Mei mai MYE", u"May May May"},
+      {u"1 Januar 2 Februar", u"1 January 2 February"},
+      {u"Januarie", u"January"},
+      {u"f\u00C9VRIER", u"February"},
+      {u"ao\u00FB ao\u017Et", u"Aug Aug"},
+      {u"juinjuini", u"JuneJune"},
+      {u"DIC dic", u"Dec dic"},
+      {u"Oktober Dezember M\u00E4rz", u"October December March"},
+      {u"12/31/2020", u"12/31/2020"},
+  };
+  for (const auto& [text, english] : translations)
+    EXPECT_EQ(TDateHelper::MonthToEnglish(text), english) << Utf16ToUtf8(text);
   EXPECT_EQ(TDateHelper::MonthToEnglish(u"15 Januar 2021"), u"15 January 2021");
   EXPECT_EQ(TDateHelper::MonthToEnglish(u"15 January 2021"), u"15 January 2021");
   EXPECT_EQ(TDateHelper::MonthToEnglish(u"1 FEBRUARY"), u"1 FEBRUARY");
   EXPECT_EQ(TDateHelper::MonthToEnglish(U("3 d\xC3\xA9" "cembre")), u"3 December");
+}
+
+// The abbreviation test decides what the keyword matcher decides on the translated text,
+// and answers repeated questions from memory with the same answer.
+TEST_P(DateHelperStateTest, MonthAbbreviationAgreesWithTheMatcher) {
+  const u16 texts[] = {
+      u"JAN",   u"jan",    u"Jan.",   u"(Feb)",  u"Mei",     u"mai",        u"maio",
+      u"marzo", u"Maart",  u"abr",    u"a b r",  u"d\u00E9c", u"De-c",      u"DEC 1",
+      u"juil",  u"Juin",   u"Juni",   u"JANUARY", u"\u017Fep", u"\u0131an", u"J\u00A0AN",
+      u"",      u"  ",     u"#$*",    u"S\xD801" u"EP", u"\xD801\xDC28" u"JAN", u"Sept",
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const u16& text : texts) {
+      const bool matcher = TMatchHelper::Match(TDateHelper::MonthToEnglish(text),
+                                               u"JAN,FEB,MAR,APR,MAY,JUN,JUL,AUG,SEP,OCT,NOV,DEC",
+                                               true, false);
+      EXPECT_EQ(TDateHelper::IsMonthAbbreviation(text), matcher) << Utf16ToUtf8(text);
+    }
+  }
+  EXPECT_TRUE(TDateHelper::IsMonthAbbreviation(u"(Feb)"));
+  EXPECT_TRUE(TDateHelper::IsMonthAbbreviation(u"\u017Fep"));
+  EXPECT_FALSE(TDateHelper::IsMonthAbbreviation(u"Maart"));
 }
 
 // A German statement writes its month names in German.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "statement/MatchHelper.h"
 #include "statement/utils_cmd.h"
 
@@ -53,6 +55,27 @@ INSTANTIATE_TEST_SUITE_P(
         // The extra phrase keeps its blanks, so it cannot equal a normalised text.
         MatchCase{"ExtraPhraseKeepsBlanks", u"Val uta", kDateTitles, Mode::Exact, u"VAL UTA", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Phrase tables are remembered by where their text lies; a table rewritten in the same
+// place must be read again, not taken from memory.
+TEST(MatchPhraseCacheTest, TableRewrittenInPlaceIsReadAgain) {
+  u16 table = u"\"ALPHA\",\"BETA\"";
+  const char16_t* const where = table.data();
+  ASSERT_TRUE(TMatchHelper::Match(u"alpha", table, true, false));
+  const u16v other = u"\"GAMMA\",\"DELT\"";
+  ASSERT_EQ(other.size(), table.size());
+  std::copy(other.begin(), other.end(), table.begin());
+  ASSERT_EQ(table.data(), where);
+  EXPECT_FALSE(TMatchHelper::Match(u"alpha", table, true, false));
+  EXPECT_TRUE(TMatchHelper::Match(u"Gamma", table, true, false));
+}
+
+// "Payment (s)" keeps its mark in text with letters beyond ASCII too.
+TEST(MatchPaymentMarkTest, AnyText) {
+  EXPECT_FALSE(TMatchHelper::Match(u"Payment (s) \u00E9", u"PAYMENTS", false, true));
+  EXPECT_TRUE(TMatchHelper::Match(u"Payment (s) \u00E9", u"PAYMENT_S", false, true));
+  EXPECT_TRUE(TMatchHelper::Match(u"PAYMENT S paYment s", u"\"PAYMENT_SPAYMENT_S\"", true, false));
+}
 
 TEST(MatchExtraPhraseTest, NotKeptInTheCachedPhraseList) {
   ASSERT_TRUE(TMatchHelper::Match(u"Valuta", kDateTitles, true, false, u"VALUTA"));

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
@@ -426,13 +429,74 @@ TEST_F(ParsedModelTest, EnhanceMemoMovesBoilerPlateOutOfThePayee) {
   for (const Case& c : cases) {
     TParsedTransaction t;
     t.SetPayee(c.payee);
+    t.SetRawMemo(c.memo);
     t.SetMemo(c.memo);
     t.SetNotTouched();
     t.EnhanceMemo();
     EXPECT_EQ(t.Payee(), c.newPayee) << c.name;
     EXPECT_EQ(t.Memo(), c.newMemo) << c.name;
+    // What was read stays as it was read.
+    EXPECT_EQ(t.MappedPayee(), c.payee) << c.name;
+    EXPECT_EQ(t.RawMemo(), c.memo) << c.name;
     EXPECT_FALSE(t.isTouched()) << c.name;
   }
+}
+
+// The memo is often the raw memo and the mapped payee the payee; each keeps its own value
+// when the other changes.
+TEST_F(ParsedModelTest, MemoAndMappedPayeeKeepTheirOwnValues) {
+  TParsedTransaction t;
+  t.SetRawMemo(u"CARD 1234 SHOP");
+  t.SetMemo(t.RawMemo());
+  t.SetRawMemo(u"other");
+  EXPECT_EQ(t.Memo(), u"CARD 1234 SHOP");
+  EXPECT_EQ(t.RawMemo(), u"other");
+  t.SetMemo(u"other");
+  t.SetRawMemo(u"third");
+  EXPECT_EQ(t.Memo(), u"other");
+
+  t.SetPayee(u"ACME");
+  EXPECT_EQ(t.MappedPayee(), u"ACME");
+  t.SetMappedPayee(u"Acme Inc");
+  EXPECT_EQ(t.MappedPayee(), u"Acme Inc");
+  EXPECT_EQ(t.Payee(), u"ACME");
+  t.SetPayee(u"ACME 2");  // a new payee is its own mapping again
+  EXPECT_EQ(t.MappedPayee(), u"ACME 2");
+  t.SetMappedPayee(t.MappedPayee() + u" Ltd");
+  EXPECT_EQ(t.MappedPayee(), u"ACME 2 Ltd");
+}
+
+// The rare fields read as unset until given a value, and keep every value given,
+// the defaults and negative zero included.
+TEST_F(ParsedModelTest, RareFieldsReadAsUnsetUntilGiven) {
+  TParsedTransaction t;
+  EXPECT_EQ(t.Ticker(), u"");
+  EXPECT_EQ(t.Quantity(), 0);
+  EXPECT_EQ(t.SettleDate(), 0);
+  EXPECT_EQ(t.AlreadyAdded(), 0);
+  EXPECT_EQ(t.Split(), nullptr);
+  EXPECT_EQ(t.SplitCount(), 0);
+  EXPECT_EQ(t.Reference(), u"");
+  t.SetTicker(u"");
+  EXPECT_TRUE(t.isTouched());
+
+  t.SetQuantity(-0.0);
+  EXPECT_TRUE(std::signbit(t.Quantity()));
+  t.SetFees(3);
+  t.SetFees(0);
+  EXPECT_EQ(t.Fees(), 0);
+  t.SetTicker(u"ACME");
+  t.SetTicker(u"");
+  EXPECT_EQ(t.Ticker(), u"");
+  t.SetReference(u"R1");
+  t.SetReference(u"");
+  EXPECT_EQ(t.Reference(), u"");
+  t.SetCurrency(u"EUR");
+  t.SetSettleDate(kMar2);
+  t.SetAlreadyAdded(2);
+  EXPECT_EQ(t.Currency(), u"EUR");
+  EXPECT_EQ(t.SettleDate(), kMar2);
+  EXPECT_EQ(t.AlreadyAdded(), 2);
 }
 
 TEST_F(ParsedModelTest, NeedReverseVotes) {
@@ -665,6 +729,111 @@ TEST_F(ParsedModelTest, DestroyingAnAccountClearsParentLinksAndNotifies) {
   EXPECT_EQ(seen, (std::vector<TParsedAccount*>{parent, parent}));
   EXPECT_EQ(child->ParentAccount(), nullptr);
   EXPECT_EQ(t.ParentAccountName(), u"");
+}
+
+// Detaching leaves holes in the account's list that are closed later, in front, in the
+// middle or at the end. Whatever the pattern, the list read keeps the order in which the
+// remaining transactions were attached.
+TEST_F(ParsedModelTest, RemovalsKeepTheOrderOfTheRest) {
+  TParsedAccount* a = TParsedAccount::Create(u"a.csv");
+  TParsedTransactionList owned;
+  std::vector<TParsedTransaction*> expected;
+  auto add = [&] {
+    owned.push_back(std::make_unique<TParsedTransaction>(a));
+    expected.push_back(owned.back().get());
+  };
+  auto remove = [&](size_t i) {
+    TParsedTransaction* t = expected[i];
+    expected.erase(expected.begin() + static_cast<ptrdiff_t>(i));
+    a->RemoveTransaction(t);
+    ASSERT_EQ(t->Account(), nullptr);
+    a->RemoveTransaction(t);  // no longer there: nothing happens
+  };
+  uint32_t seed = 7;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int i = 0; i < 200; ++i) add();
+  for (int round = 0; round < 40; ++round) {
+    // Runs from the front, from the back and from anywhere, with attachments between.
+    const uint32_t kind = next(4);
+    for (uint32_t k = 0, n = 1 + next(40); k < n && !expected.empty(); ++k) {
+      if (kind == 0) remove(0);
+      if (kind == 1) remove(expected.size() - 1);
+      if (kind == 2) remove(next(static_cast<uint32_t>(expected.size())));
+      if (kind == 3) add();
+      ASSERT_EQ(a->HasTransactions(), !expected.empty());
+    }
+    if (round % 3 == 0) {
+      ASSERT_EQ(a->Transactions(), expected) << round;
+    }
+    // A detached transaction attached again goes to the end.
+    if (round % 5 == 0 && !expected.empty()) {
+      TParsedTransaction* t = expected.front();
+      remove(0);
+      a->AddTransaction(t);
+      expected.push_back(t);
+    }
+  }
+  EXPECT_EQ(a->Transactions(), expected);
+  // Freeing what is left, the list's own order: the account ends empty and usable.
+  owned.clear();
+  EXPECT_FALSE(a->HasTransactions());
+  EXPECT_TRUE(a->Transactions().empty());
+  add();
+  EXPECT_EQ(a->Transactions(), expected);
+}
+
+// A removal from the edge of the range has it rebuilt from the rest; that range is the
+// one of the dates the transactions had at the removal, whatever comes after it.
+TEST_F(ParsedModelTest, RangeRebuiltAfterRemovalUsesTheDatesOfThatMoment) {
+  struct Case {
+    const char* name;
+    void (*after)(TParsedAccount* a, TParsedTransaction* t1, TParsedTransaction* t5,
+                  TParsedTransaction* t3);
+    TDate min, max;
+  } cases[] = {
+      // Rebuilt to Mar 3 - Mar 5, then widened by the new date.
+      {"Redated", [](TParsedAccount*, TParsedTransaction*, TParsedTransaction*,
+                     TParsedTransaction* t3) { t3->SetDate(kMar9); },
+       kMar3, kMar9},
+      {"FreedKeepingTheRange", [](TParsedAccount*, TParsedTransaction*, TParsedTransaction* t5,
+                                  TParsedTransaction*) {
+         TParsedTransaction::DestroyButKeepAccount(std::unique_ptr<TParsedTransaction>(t5));
+       },
+       kMar3, kMar5},
+      {"Widened", [](TParsedAccount* a, TParsedTransaction*, TParsedTransaction*,
+                     TParsedTransaction*) {
+         auto t = std::make_unique<TParsedTransaction>();
+         t->SetDate(kMar9);
+         a->AdoptTransaction(std::move(t));
+       },
+       kMar3, kMar9},
+      // The last removal leaves the range of the last transaction alone.
+      {"AllRemoved", [](TParsedAccount* a, TParsedTransaction*, TParsedTransaction* t5,
+                        TParsedTransaction* t3) {
+         a->RemoveTransaction(t3);
+         a->RemoveTransaction(t5);
+       },
+       kMar5, kMar5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TParsedAccount::ClearRegistry();
+    TParsedAccount* a = TParsedAccount::Create(u"a.csv");
+    TParsedTransactionList list;
+    for (TDate d : {kMar1, kMar5, kMar3}) {
+      list.push_back(std::make_unique<TParsedTransaction>(a));
+      list.back()->SetDate(d);
+    }
+    a->RemoveTransaction(list[0].get());  // Mar 1, an edge
+    TParsedTransaction* t5 = list[1].get();
+    if (std::string(c.name) == "FreedKeepingTheRange") (void)list[1].release();
+    c.after(a, list[0].get(), t5, list[2].get());
+    EXPECT_EQ(a->MinDate(), c.min);
+    EXPECT_EQ(a->MaxDate(), c.max);
+  }
 }
 
 TEST_F(ParsedModelTest, DestroyButKeepAccountLeavesTheRangeAlone) {

@@ -70,6 +70,11 @@ TEST_P(ParserCommonsTest, CleanupPayee) {
       {u"AMAZON\u2022MKTPLACE", u"AMAZON-MKTPLACE"},
       {u"", u""},
       {u"#", u"#"},
+      // Letters beyond ASCII keep their case; a removal may join the halves of a pair.
+      {u"Caf\u00E9 DEBIT CARD 1234 BERLIN", u"Caf\u00E9 BERLIN"},
+      {u"STRA\u00DFE POS PURCHASE 12/03/2024", u"STRA\u00DFE POS"},
+      {u"\xD801" u"DEBIT\xDC28 SHOP", u"\xD801\xDC28 SHOP"},
+      {u"CARD 7731 LAKESIDE DINER SPRINGFIELD", u"7731 LAKESIDE DINER SPRINGFIELD"},
   };
   for (const auto& [memo, expected] : cases) {
     u16 payee = u"stale";
