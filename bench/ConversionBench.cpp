@@ -12,14 +12,13 @@
 // statement yet. For the peak of one size alone, run one size in its own process, e.g.
 //   /usr/bin/time -v ./bench_ConversionBench --benchmark_filter='ConversionRoad/1000000'
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
 
+#include "GeneratedStatement.h"
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
 #include "platform/FormatSettings.h"
@@ -33,82 +32,6 @@ namespace {
 
 using namespace moravex;
 namespace fs = std::filesystem;
-
-const char* const kMerchants[] = {
-    "POS PURCHASE MAPLE STREET GROCERY #%",
-    "ACH DEBIT RIVERTON ELECTRIC CO",
-    "PAYROLL DEPOSIT NORTHWIND LOGISTICS",
-    "CHECK %",
-    "ATM WITHDRAWAL 5TH AVE BRANCH",
-    "ONLINE TRANSFER TO SAVINGS XXXX5530",
-    "DEBIT CARD PURCHASE CORNER HARDWARE",
-    "ZELLE FROM MARISOL VEGA",
-    "RECURRING PAYMENT HOLLOWAY GYM",
-    "\"BRIGHTWAY BOOKS, INC.\"",
-    "INTEREST PAYMENT",
-    "MONTHLY SERVICE FEE",
-    "CARD 7731 LAKESIDE DINER SPRINGFIELD",
-    "MOBILE DEPOSIT REF %",
-    "BILL PAY CITY WATER DEPT ACCT %",
-    "PURCHASE RETURN CEDAR PHARMACY",
-};
-
-void AppendTwoDigits(std::string& s, int v) {
-  s += static_cast<char>('0' + v / 10 % 10);
-  s += static_cast<char>('0' + v % 10);
-}
-
-std::string Cents(int64_t cents) {
-  std::string s;
-  if (cents < 0) {
-    s += '-';
-    cents = -cents;
-  }
-  s += std::to_string(cents / 100);
-  s += '.';
-  AppendTwoDigits(s, static_cast<int>(cents % 100));
-  return s;
-}
-
-// A deterministic statement of `rows` lines under a header line.
-std::string MakeStatement(int rows) {
-  std::string s = "Date,Description,Check Number,Amount,Balance\r\n";
-  s.reserve(static_cast<size_t>(rows) * 75);
-  uint32_t seed = 20240101;
-  int64_t balance = 250000;
-  for (int i = 0; i < rows; ++i) {
-    seed = seed * 1664525u + 1013904223u;
-    const int month = 1 + (i / 2000) % 12;
-    const int day = 1 + (i / 70) % 28;
-    const int year = 2015 + (i / 24000) % 10;
-    std::string merchant = kMerchants[(seed >> 8) % (sizeof(kMerchants) / sizeof(kMerchants[0]))];
-    std::string check;
-    const size_t mark = merchant.find('%');
-    if (mark != std::string::npos) {
-      const std::string number = std::to_string(1000 + (seed >> 12) % 9000);
-      merchant.replace(mark, 1, number);
-      if (merchant.rfind("CHECK", 0) == 0) check = number;
-    }
-    int64_t cents = static_cast<int64_t>((seed >> 4) % 25000) + 1;
-    if ((seed >> 20) % 5 != 0) cents = -cents;  // most lines are money out
-    balance += cents;
-    AppendTwoDigits(s, month);
-    s += '/';
-    AppendTwoDigits(s, day);
-    s += '/';
-    s += std::to_string(year);
-    s += ',';
-    s += merchant;
-    s += ',';
-    s += check;
-    s += ',';
-    s += Cents(cents);
-    s += ',';
-    s += Cents(balance);
-    s += "\r\n";
-  }
-  return s;
-}
 
 // The folder of the generated statements and outputs, removed when the program ends.
 class TBenchFolder {
@@ -138,23 +61,17 @@ u16 StatementFile(int rows) {
   auto it = files.find(rows);
   if (it == files.end()) {
     const fs::path path = Folder() / ("statement-" + std::to_string(rows) + ".csv");
-    WriteFileAtomic(path, MakeStatement(rows));
+    WriteFileAtomic(path, bench::MakeStatement(rows, true, "\r\n"));
     it = files.emplace(rows, U(path.string())).first;
   }
   return it->second;
-}
-
-double PeakRssMB() {
-  struct rusage usage {};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in kB on Linux
 }
 
 // A user with month-first dates and a decimal point; the clock is fixed so every run writes
 // the same file.
 class TBenchEnvironment {
  public:
-  TBenchEnvironment() : FScope(Settings()) {
+  TBenchEnvironment() : FScope(bench::MonthFirstSettings()) {
     SetFixedClock(TFixedClock{EncodeDate(2026, 3, 15) + 0.4, -300});
     TDateHelper::Reset();
     TOFXParser::ResetSettings();
@@ -166,12 +83,6 @@ class TBenchEnvironment {
   }
 
  private:
-  static TFormatSettings Settings() {
-    TFormatSettings fs = TFormatSettings::Invariant();
-    fs.ListSeparator = u',';
-    fs.ShortDateFormat = u"M/d/yyyy";
-    return fs;
-  }
   TFormatSettingsScope FScope;
 };
 
@@ -211,7 +122,7 @@ void BM_ConversionRoad(benchmark::State& state) {
   if (!saved) state.SkipWithError("the QFX file could not be written");
   state.counters["rows_per_s"] =
       benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["peak_rss_MB"] = PeakRssMB();
+  state.counters["peak_rss_MB"] = bench::PeakRssMB();
   state.counters["qfx_MB"] = static_cast<double>(fs::file_size(Folder() / "out.QFX")) / 1e6;
 }
 
@@ -230,7 +141,7 @@ void BM_SaveQFX(benchmark::State& state) {
   if (!saved) state.SkipWithError("the QFX file could not be written");
   state.counters["rows_per_s"] =
       benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["peak_rss_MB"] = PeakRssMB();
+  state.counters["peak_rss_MB"] = bench::PeakRssMB();
   Unload(converter);
 }
 

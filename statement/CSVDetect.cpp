@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <initializer_list>
 #include <set>
 #include <unordered_map>
 #include <vector>
@@ -18,47 +19,6 @@ namespace {
 
 // Phrase tables: comma-separated quoted lists, matched by TMatchHelper (which drops the
 // blanks and dots of the phrases and compares upper-cased).
-
-// Words that make a line look like a column header.
-constexpr u16v kHeaderWords =
-    uR"~("DATE", "DATUM", "POST", "TRANS", "TRAN", "DIA", "Data Mov", "Data do",)~"
-    uR"~("DATE OF TRANSACTION", "POST DATE", "EFF DATE", "DATE OF", "DATE OF TRANSACTION",)~"
-    uR"~("OKFDATUM", "COMPLETION TIME", "TRANSACTION DATE", "POSTING DATE",)~"
-    uR"~("DATE OF TRANSACTION", "TRANSACTION DATE", "ENTRY DATE", "VALUEDATE", "OKFDATUM",)~"
-    uR"~("Dt balancete", "Dt. movimento", "DATA", "DATE DE L'OPÉRATION", "DATE D'INSCRIPTION",)~"
-    uR"~("POSTED", "DATEDE", "EFFECTIVE", "TRANS DATE", "OKFDATUM", "Дата", "日付", "TXN DATE",)~"
-    uR"~("BOKFDATUM", "FECHA", "OKFDATUM", "EFF DATE", "DATE PAID", "TRANSMMDD",)~"
-    uR"~("RECEIVED BY US", "DUE DATE", "Dt. Contábil", "DATE POSTED", "Buchungsdatum",)~"
-    uR"~("Valutadatum", "VALUATIONDATE", "FECHAPROC", "FECHAVALOR", "FECHATRANS", "FECHAENTRADA",)~"
-    uR"~("DATE", "EFF", "POST", "TRANS", "TRAN", "OF TRANSACTION", "POSTING", "POSTED", "Datum",)~"
-    uR"~("transactie", "boeking", "DATE DE", "EFFECTIVE", "TXN", "OPER", "LIQ", "BOOKED AND",)~"
-    uR"~("OPERAZIONE", "COMPLETION", "AMOUNT", "transaksiebedrag", "Valor", "Bedrag", "MONTANT",)~"
-    uR"~("TRANSACTION AMOUNT", "BELOPP", "Připsáno", "Cantidad", "TRANS AMOUNT", "MONTANT",)~"
-    uR"~("menge", "wert", "net", "MUTASI", "量", "Betrag", "USD", "Movimento", "CHARGES", "DEBIT",)~"
-    uR"~("WITHDRAWAL", "WTHDRAWAL", "WITHDRAWN", "MONEY OUT", "SUBTRACT", "FROM YOUR", "PAYMENT",)~"
-    uR"~("Retrait", "PAID OUT", "Subtractions", "DÉBIT", "ChequesDebits", "CHEQUE DEBIT",)~"
-    uR"~("saídas", "débitos", "Débit", "CARGOS", "DEBIT AMOUNT", "USCITE", "DEBITS",)~"
-    uR"~("MONTO DEL RETIRO", "RETIRO", "CHEQUE/DEBIT", "DŽBITO", "D_BITO", "DBITO",)~"
-    uR"~("AMOUNT DEBIT", "Zahlung", "zurücktreten", "Расход", "soll", "Ausgabe", "subtract",)~"
-    uR"~("支払総額", "DÉBITO", "EXPENSE", "saídas", "PAYMENTS", "CREDIT", "DEPOSIT", "MONEY IN",)~"
-    uR"~("ADDED", "ADDITION", "TO YOUR", "RECEIPT", "Dépôt", "PAID IN", "CRÉDITO",)~"
-    uR"~("DepositsCredits", "DEPOSIT CREDIT", "entrada", "créditos", "Crédit", "CRÉDIT",)~"
-    uR"~("ABONOS", "CREDIT AMOUNT", "ENTRATE", "CREDITS", "MONTO DEL DEPOSITO", "DEPOSIT/CREDIT",)~"
-    uR"~("Dépôt", "entradas", "Kredit", "CRŽDITO", "CR_DITO", "CRDITO", "Credit Amount",)~"
-    uR"~("Amount credit", "paid in", "money in", "Deposit", "Приход", "amount added", "CRÉDITO",)~"
-    uR"~("DETAILS", "DESCRIPTION", "MEMO", "NARRATIVE", "Merchant Name", "SOURCE", "LOCATION",)~"
-    uR"~("TRANSACTION", "beskrywing", "eskrivning", "HISTÓRICO", "PARTICULARS",)~"
-    uR"~("ACTIVITY DESCRIPTION", "Payment type and details", "Nome do", "Favorecido", "Libell",)~"
-    uR"~("Merchant Name or Transaction Description", "TEXT", "DESCRIZIONE", "Descripción",)~"
-    uR"~("DESCRIPCION", "ACTIVITY", "DESCRIÇÃO", "Transaktion", "Lançamento", "descrição",)~"
-    uR"~("TRANSACTION TYPE", "TYPE", "GST TYPE", "payee", "name", "VENDOR NAME", "vendor",)~"
-    uR"~("Naam", "Empfaenger", "Beguenstigter", "Zahlungspflichtiger", "merchant", "Transaktion",)~"
-    uR"~("CATEGORY", "Ledger", "CODE", "Kategori", "CHECK", "CHEQUE", "SERIAL NO", "SERIAL",)~"
-    uR"~("SERIAL NO", "Nr. Doc.", "NUMBER", "CHECK NO.", "CHECK NUMBER", "chkref", "docnum",)~"
-    uR"~("Schecknummer", "Numéro de mouvement", "Nœmero de Referencia", "Nmero de Referencia",)~"
-    uR"~("N_mero de Referencia", "Dcto", "Instrument No", "DRAFTNUMBER", "CK NUM", "CHECKNBR",)~"
-    uR"~("BALANCE", "SOLDE", "saldo", "RESULTING BALANCE", "STATEMENT BALANCE", "ANCIEN SOLDE",)~"
-    uR"~("BOOKED BALANCE", "NEWBALANCE", "ACCOUNTBALANCE")~";
 
 // Date titles, one list per matching pass: equals, begins with, contains.
 constexpr u16v kDateWordsExact =
@@ -122,7 +82,9 @@ constexpr u16v kNameWords =
     uR"~("payee", "name", "VENDOR NAME", "vendor", "Naam", "Empfaenger", "Beguenstigter",)~"
     uR"~("Zahlungspflichtiger", "merchant", "Transaktion")~";
 
-constexpr u16v kMemoWords =
+// Description titles: the memo role takes both lists; the common ones of the second also
+// mark a header line.
+constexpr u16v kMemoRoleWords =
     uR"~("DETAILS", "DESCRIPTION", "MEMO", "NARRATIVE", "Merchant Name", "SOURCE", "LOCATION",)~"
     uR"~("TRANSACTION", "beskrywing", "HISTÓRICO", "Histórico", "PARTICULARS", "Descrição",)~"
     uR"~("ACTIVITY DESCRIPTION", "Payment type and details", "Payments Credits",)~"
@@ -130,16 +92,28 @@ constexpr u16v kMemoWords =
     uR"~("Libell", "Destination", "MERCHANT NAME OR TRANSACTION DESCRIPTION", "eskrivning",)~"
     uR"~("TEXT", "DESCRIZIONE", "Popis transakce", "Descripción", "PAYMENT PURPOSE", "ACTIVITY",)~"
     uR"~("Transaktion", "TRANSACTION DESCRIPTION", "DETAIL", "ADDITIONAL", "Lançamento",)~"
-    uR"~("KETERANGAN", "NOM", "DESC", "Buchungstext", "Opération", "DETAILS", "DESCRIPTION",)~"
-    uR"~("MEMO", "NARRATIVE", "Merchant Name", "SOURCE", "LOCATION", "TRANSACTION", "beskrywing",)~"
-    uR"~("eskrivning", "HISTÓRICO", "PARTICULARS", "ACTIVITY DESCRIPTION",)~"
-    uR"~("Payment type and details", "Nome do", "Favorecido", "Libell",)~"
+    uR"~("KETERANGAN", "NOM", "DESC", "Buchungstext", "Opération")~";
+
+constexpr u16v kDescriptionWords =
+    uR"~("DETAILS", "DESCRIPTION", "MEMO", "NARRATIVE", "Merchant Name", "SOURCE", "LOCATION",)~"
+    uR"~("TRANSACTION", "beskrywing", "eskrivning", "HISTÓRICO", "PARTICULARS",)~"
+    uR"~("ACTIVITY DESCRIPTION", "Payment type and details", "Nome do", "Favorecido", "Libell",)~"
     uR"~("Merchant Name or Transaction Description", "TEXT", "DESCRIZIONE", "Descripción",)~"
     uR"~("DESCRIPCION", "ACTIVITY", "DESCRIÇÃO", "Transaktion", "Lançamento", "descrição")~";
 
 constexpr u16v kBalanceWords =
     uR"~("BALANCE", "SOLDE", "saldo", "RESULTING BALANCE", "STATEMENT BALANCE", "ANCIEN SOLDE",)~"
     uR"~("BOOKED BALANCE", "NEWBALANCE", "ACCOUNTBALANCE")~";
+
+// Words that mark a header line without giving a column its role.
+constexpr u16v kHeaderOnlyDateWords =
+    uR"~("DATE", "EFF", "POST", "TRANS", "TRAN", "OF TRANSACTION", "POSTING", "POSTED", "Datum",)~"
+    uR"~("transactie", "boeking", "DATE DE", "EFFECTIVE", "TXN", "OPER", "LIQ", "BOOKED AND",)~"
+    uR"~("OPERAZIONE", "COMPLETION")~";
+
+constexpr u16v kHeaderOnlyTypeWords = uR"~("TRANSACTION TYPE", "TYPE", "GST TYPE")~";
+
+constexpr u16v kHeaderOnlyCategoryWords = uR"~("CATEGORY", "Ledger", "CODE", "Kategori")~";
 
 constexpr u16v kCurrencyWords = uR"~("CCY", "Currency", "MONEDA", "DEVISE", "Валюта")~";
 
@@ -220,16 +194,41 @@ bool MayBeDate(u16v s) {
 
 bool gNoBodyDetection = false;
 
+// One phrase table made of several.
+u16 JoinPhrases(std::initializer_list<u16v> tables) {
+  u16 words;
+  for (u16v table : tables) {
+    if (!words.empty()) words += u", ";
+    words += table;
+  }
+  return words;
+}
+
 const u16& AmountWords() {
-  static const u16 words = u16(kAmountWordsHead) + u", " + u16(kAmountCurrencyWords);
+  static const u16 words = JoinPhrases({kAmountWordsHead, kAmountCurrencyWords});
   return words;
 }
 
 // A title that holds any money or balance word is never the date column ("Amount Date").
 // The leading empty entry never matches.
 const u16& DateNegativeWords() {
-  static const u16 words = u"\"\", " + u16(kAmountOutWords) + u", " + u16(kAmountInWords) + u", " +
-                           u16(kAmountWordsHead) + u", " + u16(kBalanceWords);
+  static const u16 words =
+      JoinPhrases({u"\"\"", kAmountOutWords, kAmountInWords, kAmountWordsHead, kBalanceWords});
+  return words;
+}
+
+const u16& MemoWords() {
+  static const u16 words = JoinPhrases({kMemoRoleWords, kDescriptionWords});
+  return words;
+}
+
+// Words that make a line look like a column header: the titles of the date, money, text,
+// check and balance roles, and the header-only words.
+const u16& HeaderWords() {
+  static const u16 words =
+      JoinPhrases({kDateWordsExact, kHeaderOnlyDateWords, kAmountWordsHead, kAmountOutWords,
+                   kAmountInWords, kDescriptionWords, kHeaderOnlyTypeWords, kNameWords,
+                   kHeaderOnlyCategoryWords, kCheckWords, kBalanceWords});
   return words;
 }
 
@@ -344,7 +343,7 @@ const std::vector<TRoleRule>& RoleRules() {
       {rAmount, AmountWords(), u""},
       {rCheck, kCheckWords, kCheckNegativeWords},
       {rName, kNameWords, u""},
-      {rMemo, kMemoWords, u""},
+      {rMemo, MemoWords(), u""},
       {rBalance, kBalanceWords, u""},
       {rCurrency, kCurrencyWords, u""},
       {rAccountType, kAccountTypeWords, u""},
@@ -441,7 +440,7 @@ int DetectBody(const TStringList& Lines, char16_t Separator) {
           break;
         }
       }
-      if (TMatchHelper::Match(field, kHeaderWords, false, false)) ++score;
+      if (TMatchHelper::Match(field, HeaderWords(), false, false)) ++score;
     }
     if (score > bestScore && score > 2) {
       bestScore = score;

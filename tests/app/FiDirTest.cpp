@@ -1,7 +1,6 @@
 #include "app/FiDir.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,40 +12,23 @@
 
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "QtTestApp.h"
+#include "TestFolders.h"
 #include "app/Dialogs.h"
 #include "app/Resources.h"
-
-// Readable failures for texts.
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace moravex {
 namespace {
 
 namespace fs = std::filesystem;
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    FApp = new QApplication(FArgc, FArgv);
-  }
-  void TearDown() override { delete FApp; }
-
- private:
-  int FArgc = 1;
-  char FName[8] = "test";
-  char* FArgv[2] = {FName, nullptr};
-  QApplication* FApp = nullptr;
-};
-const auto* const gQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const gQt = testing::AddQtEnvironment();
 
 const QString kFixtureFolder = QStringLiteral(MORAVEX_FIXTURES "/fidir");
 const QString kFixtureFile = kFixtureFolder + QStringLiteral("/fidir-qfx.txt");
@@ -153,10 +135,9 @@ class FiDirTest : public ::testing::Test {
 
   // A fresh empty folder, removed after the test.
   QString TempFolder() {
-    std::string tmpl = (fs::temp_directory_path() / "moravex-fidir-XXXXXX").string();
-    EXPECT_NE(mkdtemp(tmpl.data()), nullptr);
-    Temp = tmpl;
-    return QString::fromStdString(tmpl);
+    Temp = testing::MakeTempFolder("moravex-fidir");
+    EXPECT_FALSE(Temp.empty());
+    return QString::fromStdString(Temp.string());
   }
 
   // Points the program's resources folder elsewhere for the test.
@@ -334,11 +315,9 @@ TEST_F(FiDirTest, AnotherDirectoryFileIsReadAfresh) {
     ApplyINTUBIDLookup(&Edit);
   }
   const QString folder = TempFolder();
-  {
-    std::ofstream out(Temp / "fidir-qfx.txt", std::ios::binary);
-    out << "head\r\nhead\r\n"
-           "5001\t1\tA\tLinden M\xfchle Bank\tx\tDE\t-\tACTIVE\t\t\t&WEB-CONNECT CREDIT\r\n";
-  }
+  testing::WriteFile(Temp / "fidir-qfx.txt",
+                     "head\r\nhead\r\n"
+                     "5001\t1\tA\tLinden M\xfchle Bank\tx\tDE\t-\tACTIVE\t\t\t&WEB-CONNECT CREDIT\r\n");
   UseResourcesFolder(folder);
   TWindowDriver driver({[](TfmFiDir& w) {
     EXPECT_EQ(ShownRows(*w.ListView1),

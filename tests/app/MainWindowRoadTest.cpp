@@ -35,6 +35,7 @@
 #include "app/TransactionGridModel.h"
 #include "app/UIHelper.h"
 #include "platform/Encoding.h"
+#include "statement/OFXTestFixture.h"
 #include "statement/StatementConverter.h"
 
 namespace moravex {
@@ -85,17 +86,6 @@ QString AccountLabel(TfmMain& w, size_t row) {
   if (row >= w.accountMappingLayouts.size()) return QString();
   QLabel* label = w.accountMappingLayouts[row]->findChild<QLabel*>();
   return label != nullptr ? label->text() : QString();
-}
-
-// The amounts of the saved file, in the order written.
-std::vector<std::string> Amounts(const std::string& bytes) {
-  std::vector<std::string> amounts;
-  size_t p = 0;
-  while ((p = bytes.find("<TRNAMT>", p)) != std::string::npos) {
-    p += 8;
-    amounts.push_back(bytes.substr(p, bytes.find("\r\n", p) - p));
-  }
-  return amounts;
 }
 
 class MainWindowRoadTest : public TWindowTest {
@@ -312,7 +302,7 @@ TEST_F(MainWindowRoadTest, SignAndYearSurviveRescansAndAreSaved) {
 
   const std::string bytes = Convert(*w, Root / "out.QFX");
   EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF", 0), 0u) << "UTF-8 with its byte-order mark";
-  EXPECT_EQ(Amounts(bytes), (std::vector<std::string>{"86.40", "-250.00", "23.99", "-75.00", "12.00"}));
+  EXPECT_EQ(TagValues(bytes, "<TRNAMT>"), (std::vector<std::string>{"86.40", "-250.00", "23.99", "-75.00", "12.00"}));
   EXPECT_NE(bytes.find("<DTPOSTED>20230104"), std::string::npos);
 
   // Pressed again, every amount is as the statement has it, also after a re-scan.

@@ -52,6 +52,14 @@ using namespace moravex::testing;
 
 class MainWindowTest : public TWindowTest {};
 
+// The window's place as the settings file holds it: maximized, width, height, left, top.
+std::vector<u16> StoredPlace(const TIniFile& ini) {
+  std::vector<u16> place;
+  for (u16v key : {u"Maximized", u"formwidth", u"formheight", u"formleft", u"formtop"})
+    place.push_back(ini.ReadString(u"main", key, u""));
+  return place;
+}
+
 TEST_F(MainWindowTest, FirstStartWithoutSettings) {
   auto w = std::make_unique<TfmMain>();
   // Nothing is asked before the event loop has run.
@@ -296,12 +304,7 @@ TEST_F(MainWindowTest, MaximizedWindowKeepsItsNormalPlace) {
   auto w = Start();
   EXPECT_TRUE(w->isMaximized());
   Close(w);
-  const TIniFile ini = ReadSettings();
-  EXPECT_EQ(ini.ReadString(u"main", u"Maximized", u""), u"1");
-  EXPECT_EQ(ini.ReadString(u"main", u"formwidth", u""), u"640");
-  EXPECT_EQ(ini.ReadString(u"main", u"formheight", u""), u"560");
-  EXPECT_EQ(ini.ReadString(u"main", u"formleft", u""), u"12");
-  EXPECT_EQ(ini.ReadString(u"main", u"formtop", u""), u"34");
+  EXPECT_EQ(StoredPlace(ReadSettings()), (std::vector<u16>{u"1", u"640", u"560", u"12", u"34"}));
 
   // Maximized by the user after the start.
   StoreSettings({{u"formwidth", u"700"}, {u"formheight", u"560"}, {u"formleft", u"30"},
@@ -311,12 +314,7 @@ TEST_F(MainWindowTest, MaximizedWindowKeepsItsNormalPlace) {
   w->showMaximized();
   SpinEvents();
   Close(w);
-  const TIniFile after = ReadSettings();
-  EXPECT_EQ(after.ReadString(u"main", u"Maximized", u""), u"1");
-  EXPECT_EQ(after.ReadString(u"main", u"formwidth", u""), u"700");
-  EXPECT_EQ(after.ReadString(u"main", u"formheight", u""), u"560");
-  EXPECT_EQ(after.ReadString(u"main", u"formleft", u""), u"30");
-  EXPECT_EQ(after.ReadString(u"main", u"formtop", u""), u"40");
+  EXPECT_EQ(StoredPlace(ReadSettings()), (std::vector<u16>{u"1", u"700", u"560", u"30", u"40"}));
 }
 
 // A settings folder that cannot be made: the window starts, tells the user once, keeps

@@ -4,13 +4,12 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "TestFolders.h"
 #include "platform/DateTime.h"
 #include "platform/Encoding.h"
 
@@ -21,37 +20,28 @@ namespace fs = std::filesystem;
 
 std::string S(const u16& s) { return Utf16ToUtf8(s); }
 
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream f(p, std::ios::binary);
-  f << bytes;
-}
+using testing::WriteFile;
 
 // A private configuration and home folder for each test; the real ones are never touched.
 class SettingsStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "moravex-settings-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    FRoot = tmpl;
+    FRoot = testing::MakeTempFolder("moravex-settings");
+    ASSERT_FALSE(FRoot.empty());
     Config = FRoot / "config";
     Home = FRoot / "home";
     fs::create_directories(Home);
-    Remember("XDG_CONFIG_HOME");
-    Remember("HOME");
+    FSaved.Save("XDG_CONFIG_HOME");
+    FSaved.Save("HOME");
     setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
     setenv("HOME", Home.c_str(), 1);
   }
   void TearDown() override {
     Storage().SetOnFailure(nullptr);
-    for (auto& [name, value] : FSaved)
-      value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    FSaved.Restore();
     std::error_code ec;
     fs::permissions(FRoot, fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(FRoot, ec);
-  }
-  void Remember(const std::string& name) {
-    const char* v = getenv(name.c_str());
-    FSaved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
   }
   // What another run of the program would read from the file now.
   static u16 OnDisk(const fs::path& file, u16v key) {
@@ -64,7 +54,7 @@ class SettingsStoreTest : public ::testing::Test {
 
  private:
   fs::path FRoot;
-  std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
+  testing::TSavedEnvironment FSaved;
 };
 
 TEST_F(SettingsStoreTest, WhereTheFilesGo) {
@@ -83,8 +73,8 @@ TEST_F(SettingsStoreTest, WhereTheFilesGo) {
     SCOPED_TRACE(c.name);
     fs::remove_all(Config);
     fs::create_directories(Config);
-    if (c.productDirect) WriteBytes(Config / "Moravex.ini", "[main]\nINTUBID=1234\n");
-    if (c.makerDirect) WriteBytes(Config / "zentrovar.ini", "");
+    if (c.productDirect) WriteFile(Config / "Moravex.ini", "[main]\nINTUBID=1234\n");
+    if (c.makerDirect) WriteFile(Config / "zentrovar.ini", "");
     if (c.danglingProductLink) fs::create_symlink(Config / "gone.ini", Config / "Moravex.ini");
 
     InitStorage(u"Moravex");
@@ -147,9 +137,9 @@ TEST_F(SettingsStoreTest, EveryWriteReachesTheDiskAtOnce) {
 
 TEST_F(SettingsStoreTest, ValuesThatDoNotParseGiveTheDefault) {
   fs::create_directories(Config);
-  WriteBytes(Config / "Moravex.ini",
-             "[main]\nb2=2\nbneg=-1\nb0=0\nbtext=yes\nhex=$10\nbig=99999999999\n"
-             "f1=2.5\nf3=abc\nd1=2023-1-5\nd2=2023-02-30\nd3=05/01/2023\n");
+  WriteFile(Config / "Moravex.ini",
+            "[main]\nb2=2\nbneg=-1\nb0=0\nbtext=yes\nhex=$10\nbig=99999999999\n"
+            "f1=2.5\nf3=abc\nd1=2023-1-5\nd2=2023-02-30\nd3=05/01/2023\n");
   InitStorage(u"Moravex");
   TStorage& st = Storage();
 
@@ -195,10 +185,10 @@ TEST_F(SettingsStoreTest, StringLists) {
 
 TEST_F(SettingsStoreTest, DamagedListCountIsBoundedByTheItemsPresent) {
   fs::create_directories(Config);
-  WriteBytes(Config / "Moravex.ini",
-             "[main]\nrecent=2000000000\nshort=2\n"
-             "[main_recent]\n5=five\n01=not item one\n0=zero\n-1=minus\n"
-             "[main_short]\n0=a\n1=b\n2=beyond the count\n");
+  WriteFile(Config / "Moravex.ini",
+            "[main]\nrecent=2000000000\nshort=2\n"
+            "[main_recent]\n5=five\n01=not item one\n0=zero\n-1=minus\n"
+            "[main_short]\n0=a\n1=b\n2=beyond the count\n");
   InitStorage(u"Moravex");
   TStringList list;
   Storage().ReadStringList(u"recent", list);
@@ -223,7 +213,7 @@ TEST_F(SettingsStoreTest, StoreWithoutFileAnswersDefaultsAndIgnoresWrites) {
 // says so once, however many settings are written afterwards.
 TEST_F(SettingsStoreTest, UnusableFolderIsReportedOnceAndValuesStayInMemory) {
   fs::create_directories(Config.parent_path());
-  WriteBytes(Config, "a file where the configuration folder should be");
+  WriteFile(Config, "a file where the configuration folder should be");
 
   ASSERT_NO_THROW(InitStorage(u"Moravex"));
   TStorage& st = Storage();
@@ -259,7 +249,7 @@ TEST_F(SettingsStoreTest, FailedWriteIsRetriedAndNothingIsLost) {
     ASSERT_EQ(failures, 0);
 
     fs::rename(folder, Config / "moved");
-    WriteBytes(folder, "not a folder");
+    WriteFile(folder, "not a folder");
     st.WriteString(u"b", u"2");
     st.WriteString(u"c", u"3");
     EXPECT_EQ(failures, 1);
@@ -281,7 +271,7 @@ TEST_F(SettingsStoreTest, FailedWriteIsRetriedAndNothingIsLost) {
 TEST_F(SettingsStoreTest, UnreadableFileIsNotOverwritten) {
   fs::create_directories(Config);
   const fs::path file = Config / "Moravex.ini";
-  WriteBytes(file, "[main]\nINTUBID=1234\n");
+  WriteFile(file, "[main]\nINTUBID=1234\n");
   fs::resize_file(file, TIniFile::MaxFileBytes + 10);  // too large to be read
 
   InitStorage(u"Moravex");

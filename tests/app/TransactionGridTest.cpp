@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "QtTestApp.h"
 #include "TestSettings.h"
 #include "app/ParsedTransactionColumnNames.h"
 #include "app/ParsedTransactionView.h"
@@ -24,21 +25,7 @@
 namespace moravex {
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    FApp = new QApplication(FArgc, FArgv);
-  }
-  void TearDown() override { delete FApp; }
-
- private:
-  int FArgc = 1;
-  char FName[8] = "test";
-  char* FArgv[2] = {FName, nullptr};
-  QApplication* FApp = nullptr;
-};
-const auto* const gQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const gQt = testing::AddQtEnvironment();
 
 enum class TLocale { Us, German };
 

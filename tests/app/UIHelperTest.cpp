@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "QtTestApp.h"
+#include "TestFolders.h"
 #include "app/Dialogs.h"
 #include "app/StringConstantsUI.h"
 #include "app/settings_helper.h"
@@ -22,44 +24,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    FApp = new QApplication(FArgc, FArgv);
-  }
-  void TearDown() override { delete FApp; }
-
- private:
-  int FArgc = 1;
-  char FName[8] = "test";
-  char* FArgv[2] = {FName, nullptr};
-  QApplication* FApp = nullptr;
-};
-const auto* const gQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+const auto* const gQt = testing::AddQtEnvironment();
 
 // Private home and configuration folders, so that neither the user's Downloads folder nor
 // their settings are seen.
 class UIHelperTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "moravex-ui-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    Root = tmpl;
+    Root = testing::MakeTempFolder("moravex-ui");
+    ASSERT_FALSE(Root.empty());
     Home = Root / "home";
     fs::create_directories(Home / ".config");
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DOWNLOAD_DIR"}) {
-      const char* v = getenv(name);
-      FSaved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-    }
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DOWNLOAD_DIR"}) FSaved.Save(name);
     setenv("HOME", Home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (Home / ".config").c_str(), 1);
     unsetenv("XDG_DOWNLOAD_DIR");
   }
   void TearDown() override {
     Storage().SetOnFailure(nullptr);
-    for (auto& [name, value] : FSaved)
-      value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    FSaved.Restore();
     std::error_code ec;
     fs::remove_all(Root, ec);
   }
@@ -67,7 +50,7 @@ class UIHelperTest : public ::testing::Test {
   fs::path Root, Home;
 
  private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
+  testing::TSavedEnvironment FSaved;
 };
 
 TEST_F(UIHelperTest, SetComboBoxSelectsByTextWithoutRegardToCase) {

@@ -15,14 +15,14 @@
 #include <QString>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "QtTestApp.h"
+#include "TestFolders.h"
 #include "TestSettings.h"
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
@@ -37,34 +37,11 @@
 #include "statement/OFXParser.h"
 #include "statement/ParsedTransaction.h"
 
-// Readable failures for Qt's texts.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace moravex::testing {
 
 namespace fs = std::filesystem;
 
-class QtEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    FApp = new TApplication(FArgc, FArgv);
-  }
-  void TearDown() override { delete FApp; }
-
- private:
-  int FArgc = 1;
-  char FName[8] = "test";
-  char* FArgv[2] = {FName, nullptr};
-  TApplication* FApp = nullptr;
-};
-inline ::testing::Environment* const gQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-inline void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream f(p, std::ios::binary);
-  f << bytes;
-}
+inline ::testing::Environment* const gQtEnvironment = AddQtEnvironment<TApplication>();
 
 inline void SpinEvents() {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
@@ -73,18 +50,14 @@ inline void SpinEvents() {
 class TWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "moravex-main-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    Root = tmpl;
+    Root = MakeTempFolder("moravex-main");
+    ASSERT_FALSE(Root.empty());
     Home = Root / "home";
     Config = Root / "config";
     Resources = Root / "resources";
     fs::create_directories(Home / "Downloads");
     fs::create_directories(Resources);
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DOWNLOAD_DIR"}) {
-      const char* v = getenv(name);
-      FSaved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-    }
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DOWNLOAD_DIR"}) FSaved.Save(name);
     setenv("HOME", Home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
     unsetenv("XDG_DOWNLOAD_DIR");
@@ -108,8 +81,7 @@ class TWindowTest : public ::testing::Test {
     SetFixedClock(std::nullopt);
     TDateHelper::Reset();
     Storage().SetOnFailure(nullptr);
-    for (auto& [name, value] : FSaved)
-      value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    FSaved.Restore();
     std::error_code ec;
     fs::remove_all(Root, ec);
   }
@@ -160,7 +132,7 @@ class TWindowTest : public ::testing::Test {
   TScriptedDialogs Dlg;
 
  private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> FSaved;
+  TSavedEnvironment FSaved;
   std::optional<TFormatSettingsScope> FFormats;
   std::unique_ptr<TResourcesFolderScope> FResources;
   std::unique_ptr<TDialogsScope> FDialogs;

@@ -1,14 +1,13 @@
 #include "platform/IniFile.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unicode/locid.h>
 
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
+#include "TestFolders.h"
 #include "platform/Encoding.h"
 
 namespace moravex {
@@ -20,10 +19,8 @@ std::string S(const u16& s) { return Utf16ToUtf8(s); }
 
 class TempFolder {
  public:
-  TempFolder() {
-    std::string tmpl = (fs::temp_directory_path() / "moravex-ini-XXXXXX").string();
-    if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    FPath = tmpl;
+  TempFolder() : FPath(testing::MakeTempFolder("moravex-ini")) {
+    if (FPath.empty()) throw std::runtime_error("mkdtemp failed");
   }
   ~TempFolder() {
     std::error_code ec;
@@ -35,10 +32,7 @@ class TempFolder {
   fs::path FPath;
 };
 
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-  std::ofstream f(p, std::ios::binary);
-  f << bytes;
-}
+using testing::WriteFile;
 
 TEST(IniFileParse, DamagedLinesAreSkippedAndTheRestIsKept) {
   TIniFile ini;
@@ -175,10 +169,10 @@ TEST(IniFileDisk, SaveAndLoad) {
   EXPECT_EQ(in.ReadString(u"main", u"path", u""), out.ReadString(u"main", u"path", u""));
 
   // An older editor's Western bytes, and a UTF-8 file with a byte-order mark.
-  WriteBytes(file, "[main]\r\nname=caf\xE9\r\n");
+  WriteFile(file, "[main]\r\nname=caf\xE9\r\n");
   in.LoadFromFile(file);
   EXPECT_EQ(S(in.ReadString(u"main", u"name", u"")), "caf\xC3\xA9");
-  WriteBytes(file, "\xEF\xBB\xBF[main]\nname=caf\xC3\xA9\n");
+  WriteFile(file, "\xEF\xBB\xBF[main]\nname=caf\xC3\xA9\n");
   in.LoadFromFile(file);
   EXPECT_EQ(S(in.ReadString(u"main", u"name", u"")), "caf\xC3\xA9");
 }
@@ -188,7 +182,7 @@ TEST(IniFileDisk, LinkedFileStaysLinked) {
   fs::create_directory(tmp.Path() / "dotfiles");
   const fs::path real = tmp.Path() / "dotfiles" / "settings.ini";
   const fs::path link = tmp.Path() / "settings.ini";
-  WriteBytes(real, "[main]\nold=1\n");
+  WriteFile(real, "[main]\nold=1\n");
   fs::create_symlink(real, link);
 
   TIniFile ini;
@@ -204,7 +198,7 @@ TEST(IniFileDisk, WhatIsNotASettingsFileIsRefusedWithoutTouchingTheContent) {
   const fs::path folder = tmp.Path() / "a-folder.ini";
   fs::create_directory(folder);
   const fs::path huge = tmp.Path() / "huge.ini";
-  WriteBytes(huge, "[main]\n");
+  WriteFile(huge, "[main]\n");
   fs::resize_file(huge, TIniFile::MaxFileBytes + 1);  // sparse: costs no disk space
 
   for (const fs::path& p : {folder, huge}) {

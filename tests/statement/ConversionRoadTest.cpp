@@ -4,8 +4,6 @@
 // panel's options.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "OFXTestFixture.h"
 #include "TestSettings.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
@@ -30,57 +27,18 @@ namespace moravex {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::SavedLines;
+using testing::TagValues;
 
 std::string U8(u16v s) { return Utf16ToUtf8(s); }
 std::string Day(TDate d) { return d == 0 ? "" : U8(FormatDateTime(u"yyyy-mm-dd hh:nn", d)); }
 TDate At13(int y, int m, int d) { return EncodeDate(y, m, d) + EncodeTime(13, 0, 0, 0); }
 
-// Sets the process time zone for one test and puts the previous one back.
-class TimeZoneScope {
- public:
-  explicit TimeZoneScope(const char* tz) {
-    if (const char* old = std::getenv("TZ")) FOld = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~TimeZoneScope() {
-    if (FOld)
-      setenv("TZ", FOld->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> FOld;
-};
-
-// The lines of a saved file (split at CR LF).
-std::vector<std::string> LinesOf(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) end = bytes.size();
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-// The values of every line that starts with tag, in order.
-std::vector<std::string> Values(const std::string& bytes, const std::string& tag) {
-  std::vector<std::string> out;
-  for (const std::string& l : LinesOf(bytes))
-    if (l.rfind(tag, 0) == 0) out.push_back(l.substr(tag.size()));
-  return out;
-}
-
 // The block structure of a saved file in one line: message sets, one [ACCTID: amounts] per
 // statement block.
 std::string Shape(const std::string& bytes) {
   std::string shape;
-  for (const std::string& l : LinesOf(bytes)) {
+  for (const std::string& l : SavedLines(bytes)) {
     if (l == "<BANKMSGSRSV1>" || l == "<CREDITCARDMSGSRSV1>" || l == "<INVSTMTMSGSRSV1>" ||
         l == "</BANKMSGSRSV1>" || l == "</CREDITCARDMSGSRSV1>" || l == "</INVSTMTMSGSRSV1>")
       shape += (shape.empty() ? "" : " ") + l.substr(1, l.size() - 2);
@@ -94,60 +52,13 @@ std::string Shape(const std::string& bytes) {
   return shape;
 }
 
-class ConversionRoadTest : public ::testing::Test {
+class ConversionRoadTest : public testing::TConversionTest {
  protected:
-  void SetUp() override {
-    Install(testing::UsSettings());
-    FDir = fs::temp_directory_path() /
-           ("moravex-road-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(FDir);
-  }
-  void TearDown() override {
-    FConverter.ClearTransactions();
-    TParsedAccount::ClearRegistry();
-    ClearSecurities();
-    TOFXParser::ResetSettings();
-    SetNoBodyDetection(false);
-    SetFixedClock(std::nullopt);
-    FScope.reset();
-    TDateHelper::Reset();
-    std::error_code ec;
-    fs::remove_all(FDir, ec);
-  }
+  ConversionRoadTest() : TConversionTest("moravex-road") {}
 
-  void Install(const TFormatSettings& settings) {
-    FScope.reset();
-    FScope = std::make_unique<TFormatSettingsScope>(settings);
-    SetFixedClock(TFixedClock{EncodeDate(2026, 3, 15) + EncodeTime(9, 36, 0, 0), -300});
-    TDateHelper::Reset();
-    TParsedAccount::ClearRegistry();
-    ClearSecurities();
-    TOFXParser::ResetSettings();
-  }
-
-  u16 Write(const std::string& name, const std::string& bytes) {
-    const fs::path path = FDir / name;
-    WriteFileAtomic(path, bytes);
-    return U(path.string());
-  }
-  static u16 Fixture(const char* name) {
-    return U((fs::path(MORAVEX_FIXTURES) / "statements" / name).string());
-  }
-
-  TParsedAccount* Account(uint8_t type, u16v id) {
-    TParsedAccount* a = TParsedAccount::Create(u"manual.csv");
-    a->SetAccountType(type);
-    a->SetAccountID(id);
-    return a;
-  }
+  static TParsedAccount* Account(uint8_t type, u16v id) { return testing::MakeAccount(type, id, u"manual.csv"); }
   TParsedTransaction* Row(TParsedAccount* a, TDate date, double amount, u16v payee = u"SHOP") {
-    FConverter.transactions.push_back(std::make_unique<TParsedTransaction>(a));
-    TParsedTransaction* t = FConverter.transactions.back().get();
-    t->SetDate(date);
-    t->SetAmount(amount);
-    t->SetPayee(payee);
-    return t;
+    return testing::AddRow(FConverter.transactions, a, date, amount, payee);
   }
 
   TQFXSaveResult SaveAs(const std::string& name, TQFXSaveOptions options = {}) {
@@ -164,10 +75,6 @@ class ConversionRoadTest : public ::testing::Test {
     for (const auto& t : FConverter.transactions) out.push_back(U8(t->Memo()));
     return out;
   }
-
-  std::unique_ptr<TFormatSettingsScope> FScope;
-  TStatementConverter FConverter;
-  fs::path FDir;
 };
 
 const std::string kHeader = "Date,Description,Amount\r\n";
@@ -509,7 +416,7 @@ TEST_F(ConversionRoadTest, IntuBidFallsBackTo3000) {
   const TQFXSaveResult r = SaveAs("bid.qfx", options);
   ASSERT_TRUE(r.Saved);
   EXPECT_EQ(r.INTUBID, u"3000");
-  EXPECT_EQ(Values(ReadFileBytes(FDir / "bid.qfx"), "<INTU.BID>"), std::vector<std::string>{"3000"});
+  EXPECT_EQ(TagValues(ReadFileBytes(FDir / "bid.qfx"), "<INTU.BID>"), std::vector<std::string>{"3000"});
 }
 
 TEST_F(ConversionRoadTest, SaveTakesTheOutputPanelsOptions) {
@@ -523,11 +430,11 @@ TEST_F(ConversionRoadTest, SaveTakesTheOutputPanelsOptions) {
   options.BankID = u" 021000021 ";
   options.BranchID = u"77";
   std::string bytes = Save(options);
-  EXPECT_EQ(Values(bytes, "<CURDEF>"), std::vector<std::string>{"EUR"});  // no currency chosen
-  EXPECT_EQ(Values(bytes, "<BANKID>"), std::vector<std::string>{"021000021"});
-  EXPECT_EQ(Values(bytes, "<BRANCHID>"), std::vector<std::string>{"77"});
-  EXPECT_EQ(Values(bytes, "<ACCTID>"), std::vector<std::string>{"000001"});  // default account id "1"
-  EXPECT_EQ(Values(bytes, "<TRNAMT>"), std::vector<std::string>{"-1234.50"});
+  EXPECT_EQ(TagValues(bytes, "<CURDEF>"), std::vector<std::string>{"EUR"});  // no currency chosen
+  EXPECT_EQ(TagValues(bytes, "<BANKID>"), std::vector<std::string>{"021000021"});
+  EXPECT_EQ(TagValues(bytes, "<BRANCHID>"), std::vector<std::string>{"77"});
+  EXPECT_EQ(TagValues(bytes, "<ACCTID>"), std::vector<std::string>{"000001"});  // default account id "1"
+  EXPECT_EQ(TagValues(bytes, "<TRNAMT>"), std::vector<std::string>{"-1234.50"});
   EXPECT_EQ(FormatSettings().DecimalSeparator, u',');
 
   const struct {
@@ -540,8 +447,8 @@ TEST_F(ConversionRoadTest, SaveTakesTheOutputPanelsOptions) {
     options.Balance = b.typed;
     options.Currency = u"cad";
     bytes = Save(options);
-    EXPECT_EQ(Values(bytes, "<BALAMT>"), std::vector<std::string>{b.written}) << U8(b.typed);
-    EXPECT_EQ(Values(bytes, "<CURDEF>"), std::vector<std::string>{"CAD"});
+    EXPECT_EQ(TagValues(bytes, "<BALAMT>"), std::vector<std::string>{b.written}) << U8(b.typed);
+    EXPECT_EQ(TagValues(bytes, "<CURDEF>"), std::vector<std::string>{"CAD"});
   }
 
   // Every line, the last included, ends with CR LF.
@@ -599,8 +506,8 @@ TEST_F(ConversionRoadTest, StatementWithoutAmountsHasNoStatementBlocks) {
   Row(a, At13(2024, 1, 3), 0);
   const std::string bytes = Save();
   EXPECT_EQ(Shape(bytes), "");
-  EXPECT_EQ(LinesOf(bytes).back(), "</OFX>");
-  EXPECT_EQ(Values(bytes, "<INTU.BID>"), std::vector<std::string>{"3000"});
+  EXPECT_EQ(SavedLines(bytes).back(), "</OFX>");
+  EXPECT_EQ(TagValues(bytes, "<INTU.BID>"), std::vector<std::string>{"3000"});
 }
 
 // A split line whose own amounts are 0 still carries its parts: they are written, and only
@@ -634,7 +541,7 @@ TEST_F(ConversionRoadTest, DeterministicFitidsAreUniqueAndStable) {
                                 "01/02/2024,CORNER DELI,-4.50\r\n"
                                 "01/02/2024,CORNER DELI,-6.00\r\n"
                                 "07/10/2024,CORNER DELI,-4.50\r\n";
-  TimeZoneScope zone("EST5EDT,M3.2.0,M11.1.0");
+  testing::TTimeZoneScope zone("EST5EDT,M3.2.0,M11.1.0");
   ASSERT_EQ(FConverter.ShowCSVFile(Write("deli.csv", statement), {}), 5);
   TQFXSaveOptions options;
   options.DeterministicReferences = true;
@@ -644,21 +551,21 @@ TEST_F(ConversionRoadTest, DeterministicFitidsAreUniqueAndStable) {
   const std::string winter = Save(options);
   SetFixedClock(TFixedClock{EncodeDate(2024, 8, 1) + EncodeTime(9, 0, 0, 0), std::nullopt});
   const std::string summer = Save(options);
-  EXPECT_EQ(Values(winter, "<DTSERVER>"), std::vector<std::string>{"20240201090000.000[-5]"});
-  EXPECT_EQ(Values(summer, "<DTSERVER>"), std::vector<std::string>{"20240801090000.000[-4]"});
+  EXPECT_EQ(TagValues(winter, "<DTSERVER>"), std::vector<std::string>{"20240201090000.000[-5]"});
+  EXPECT_EQ(TagValues(summer, "<DTSERVER>"), std::vector<std::string>{"20240801090000.000[-4]"});
 
-  const std::vector<std::string> ids = Values(winter, "<FITID>");
+  const std::vector<std::string> ids = TagValues(winter, "<FITID>");
   ASSERT_EQ(ids.size(), 5u);
   EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 5u);
-  EXPECT_EQ(Values(summer, "<FITID>"), ids);
+  EXPECT_EQ(TagValues(summer, "<FITID>"), ids);
   // A third save in the same session gives them again.
-  EXPECT_EQ(Values(Save(options), "<FITID>"), ids);
+  EXPECT_EQ(TagValues(Save(options), "<FITID>"), ids);
 }
 
 TEST_F(ConversionRoadTest, GeneratedFitidsAreUniqueWithinAFile) {
   const std::string statement = kHeader + "01/02/2024,CORNER DELI,-4.50\r\n01/02/2024,CORNER DELI,-4.50\r\n";
   ASSERT_EQ(FConverter.ShowCSVFile(Write("deli.csv", statement), {}), 2);
-  const std::vector<std::string> ids = Values(Save(), "<FITID>");
+  const std::vector<std::string> ids = TagValues(Save(), "<FITID>");
   ASSERT_EQ(ids.size(), 2u);
   EXPECT_NE(ids[0], ids[1]);
 }
@@ -688,7 +595,7 @@ TEST_F(ConversionRoadTest, GoldenFileOfAMultiAccountStatement) {
   if (actual != expected) {
     const fs::path out = fs::temp_directory_path() / "multi_account.qfx.actual";
     WriteFileAtomic(out, actual);
-    const std::vector<std::string> a = LinesOf(actual), e = LinesOf(expected);
+    const std::vector<std::string> a = SavedLines(actual), e = SavedLines(expected);
     size_t i = 0;
     while (i < a.size() && i < e.size() && a[i] == e[i]) ++i;
     ADD_FAILURE() << "output differs from " << golden << " at line " << i + 1 << ": expected \""

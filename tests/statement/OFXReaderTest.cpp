@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "OFXTestFixture.h"
 #include "TestSettings.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
@@ -25,6 +26,7 @@ namespace moravex {
 namespace {
 
 using testing::GermanSettings;
+using testing::WriteOFXFile;
 using testing::UsSettings;
 
 const TDateTime kNow = EncodeDate(2024, 3, 10) + EncodeTime(9, 0, 0, 0);
@@ -91,48 +93,18 @@ class OFXReaderTest : public ::testing::Test {
     SetFixedClock(std::nullopt);
   }
   static void Reset() {
-    TParsedAccount::ClearRegistry();
-    ClearSecurities();
-    TOFXParser::ResetSettings();
+    testing::ResetStatementModel();
     TAmountHelper::ForcedDecimalMark().clear();
   }
 
-  static TParsedAccount* Account(uint8_t type, u16v id) {
-    TParsedAccount* a = TParsedAccount::Create(u"statement.csv");
-    a->SetAccountType(type);
-    a->SetAccountID(id);
-    return a;
-  }
+  static TParsedAccount* Account(uint8_t type, u16v id) { return testing::MakeAccount(type, id); }
 
   TParsedTransaction* Txn(TParsedAccount* a, TDate date, double amount, u16v payee, u16v memo, u16v ref) {
-    FList.push_back(std::make_unique<TParsedTransaction>(a));
-    TParsedTransaction* t = FList.back().get();
-    t->SetDate(date);
-    t->SetAmount(amount);
-    t->SetPayee(payee);
+    TParsedTransaction* t = testing::AddRow(FList, a, date, amount, payee);
     t->SetMemo(memo);
     t->SetRawMemo(memo);
     t->SetReference(ref);
     return t;
-  }
-
-  // A whole file the way the main window writes it, with the security list after the
-  // investment group.
-  static TStringList WriteFile(const std::vector<TParsedAccount*>& accounts, const TSecurityList* securities,
-                               u16v intuBid) {
-    TStringList lines;
-    TOFXParser::AddOFXHeader(lines, intuBid);
-    for (TParsedAccount* a : accounts) {
-      TOFXParser::AddAccountTypeHeader(lines, a);
-      TOFXParser::AddAccountHeader(lines, a);
-      for (TParsedTransaction* t : std::vector<TParsedTransaction*>(a->Transactions()))
-        TOFXParser::AddTransaction(lines, t);
-      TOFXParser::AddAccountFooter(lines, a);
-      TOFXParser::AddAccountTypeFooter(lines, a);
-      if (securities && a->AccountType() == ACCOUNT_TYPE_INVESTMENT) TOFXParser::OFXSecurities(lines, *securities);
-    }
-    TOFXParser::AddOFXFooter(lines);
-    return lines;
   }
 
   static int Read(const TStringList& lines, u16v fileName = u"download.qfx") {
@@ -177,7 +149,7 @@ TEST_F(OFXReaderTest, WrittenFileReadsBackWithNothingLost) {
   TSecurityList securities;
   securities.AddObject(u"A", std::make_unique<TSecurity>(TSecurity{u"1", u"INTERNAL", u"Acme & Sons <Class A>", u"AC&M"}));
 
-  const TStringList file = WriteFile({checking, savings, card, invest}, &securities, u"30<0&");
+  const TStringList file = WriteOFXFile({checking, savings, card, invest}, u"30<0&", &securities);
   TParsedAccount::ClearRegistry();
 
   struct Expected {
@@ -600,7 +572,7 @@ TEST_F(OFXReaderTest, InjectIntuitID) {
   // The result still reads: the identifier reaches every account.
   TParsedAccount* a = Account(ACCOUNT_TYPE_CHEQUING, u"1");
   Txn(a, kJan10, -1, u"x", u"", u"1");
-  TStringList file = WriteFile({a}, nullptr, u"");
+  TStringList file = WriteOFXFile({a}, u"");
   TParsedAccount::ClearRegistry();
   EXPECT_TRUE(TOFXParser::InjectIntuitID(file, u"4321", true, u"CAD"));
   EXPECT_EQ(Read(file), 1);
@@ -695,7 +667,7 @@ TEST_F(OFXReaderTest, WriterVariantsOfTheTargetPrograms) {
     // A name that only repeats the start of its memo.
     Txn(a, kJan12, -1, u"Repeat", u"Repeat purchase", u"F2")->SetRow(43);
     Txn(a, kJan12, -1, u"Repeat", u"Other", u"F3")->SetRow(44);
-    const TStringList file = WriteFile({a}, nullptr, u"");
+    const TStringList file = WriteOFXFile({a}, u"");
     for (const u16& line : c.present)
       EXPECT_GE(file.IndexOf(line), 0) << Utf16ToUtf8(line) << "\n" << Utf16ToUtf8(file.Text());
     for (const u16& line : c.absent) EXPECT_LT(file.IndexOf(line), 0) << Utf16ToUtf8(line);

@@ -3,13 +3,13 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "OFXTestFixture.h"
+#include "OfxdumpRunner.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Encoding.h"
@@ -22,6 +22,8 @@
 namespace moravex {
 namespace {
 
+using testing::WriteOFXFile;
+
 using Record = std::vector<u16>;
 
 const TDateTime kNow = EncodeDate(2024, 1, 15) + EncodeTime(10, 20, 30, 456);
@@ -29,26 +31,6 @@ const TDateTime kNow = EncodeDate(2024, 1, 15) + EncodeTime(10, 20, 30, 456);
 const TDate kJan10 = EncodeDate(2024, 1, 10) + EncodeTime(13, 0, 0, 0);
 const TDate kJan12 = EncodeDate(2024, 1, 12) + EncodeTime(13, 0, 0, 0);
 const TDate kJul10 = EncodeDate(2024, 7, 10) + EncodeTime(13, 0, 0, 0);
-
-// Sets the process time zone for one test and puts the previous one back.
-class TimeZoneScope {
- public:
-  explicit TimeZoneScope(const char* tz) {
-    if (const char* old = std::getenv("TZ")) FOld = old;
-    setenv("TZ", tz, 1);
-    tzset();
-  }
-  ~TimeZoneScope() {
-    if (FOld)
-      setenv("TZ", FOld->c_str(), 1);
-    else
-      unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> FOld;
-};
 
 // Every test starts from the writer's start-up settings, empty registries, the "." decimal
 // separator the main window sets while saving, and a clock fixed at 15 January 2024
@@ -66,25 +48,12 @@ class OFXWriterTest : public ::testing::Test {
     Reset();
     SetFixedClock(std::nullopt);
   }
-  static void Reset() {
-    TParsedAccount::ClearRegistry();
-    ClearSecurities();
-    TOFXParser::ResetSettings();
-  }
+  static void Reset() { testing::ResetStatementModel(); }
 
-  static TParsedAccount* Account(uint8_t type, u16v id = u"1234") {
-    TParsedAccount* a = TParsedAccount::Create(u"statement.csv");
-    a->SetAccountType(type);
-    a->SetAccountID(id);
-    return a;
-  }
+  static TParsedAccount* Account(uint8_t type, u16v id = u"1234") { return testing::MakeAccount(type, id); }
 
   TParsedTransaction* Txn(TParsedAccount* a, TDate date, double amount, u16v payee, u16v memo = u"") {
-    FList.push_back(std::make_unique<TParsedTransaction>(a));
-    TParsedTransaction* t = FList.back().get();
-    t->SetDate(date);
-    t->SetAmount(amount);
-    t->SetPayee(payee);
+    TParsedTransaction* t = testing::AddRow(FList, a, date, amount, payee);
     t->SetMemo(memo);
     return t;
   }
@@ -119,19 +88,9 @@ class OFXWriterTest : public ::testing::Test {
     return std::nullopt;
   }
 
-  // A whole file the way the main window writes it: every account in its own group.
-  static TStringList WriteFile(const std::vector<TParsedAccount*>& accounts, u16v intuBid = u"3000") {
+  static TStringList AccountHeader(TParsedAccount* a) {
     TStringList lines;
-    TOFXParser::AddOFXHeader(lines, intuBid);
-    for (TParsedAccount* a : accounts) {
-      TOFXParser::AddAccountTypeHeader(lines, a);
-      TOFXParser::AddAccountHeader(lines, a);
-      for (TParsedTransaction* t : std::vector<TParsedTransaction*>(a->Transactions()))
-        TOFXParser::AddTransaction(lines, t);
-      TOFXParser::AddAccountFooter(lines, a);
-      TOFXParser::AddAccountTypeFooter(lines, a);
-    }
-    TOFXParser::AddOFXFooter(lines);
+    TOFXParser::AddAccountHeader(lines, a);
     return lines;
   }
 
@@ -204,7 +163,7 @@ TEST_F(OFXWriterTest, CloseAllTagsClosesValueLinesOnly) {
   TOFXParser::SetCloseAllTags(true);
   TParsedAccount* a = Account(ACCOUNT_TYPE_CHEQUING);
   Txn(a, kJan10, -5, u"Shop");
-  const TStringList lines = WriteFile({a});
+  const TStringList lines = WriteOFXFile({a});
   for (u16v line : {u16v(u"<CODE>0</CODE>"), u16v(u"<SEVERITY>INFO</SEVERITY>"),
                     u16v(u"<MESSAGE>OK</MESSAGE>"), u16v(u"<INTU.BID>3000</INTU.BID>"),
                     u16v(u"<TRNUID>0</TRNUID>"), u16v(u"<TRNTYPE>DEBIT</TRNTYPE>"),
@@ -216,7 +175,7 @@ TEST_F(OFXWriterTest, CloseAllTagsClosesValueLinesOnly) {
 TEST_F(OFXWriterTest, TypedBankIdentifiersAreEscaped) {
   TOFXParser::SetDefaultBankID(u" 12<3&4 ");
   TParsedAccount* a = Account(ACCOUNT_TYPE_CHEQUING);
-  const TStringList lines = WriteFile({a}, u"30<0&");
+  const TStringList lines = WriteOFXFile({a}, u"30<0&");
   EXPECT_TRUE(Has(lines, u"<INTU.BID>30&lt;0&amp;")) << Utf16ToUtf8(lines.Text());
   EXPECT_TRUE(Has(lines, u"<BANKID>12&lt;3&amp;4"));
 }
@@ -254,16 +213,16 @@ TEST_F(OFXWriterTest, OFXDateToStr) {
 // The zone written with a date is the one in force at that date, so the same statement
 // gives the same text (and the same deterministic identifiers) in winter and in summer.
 TEST_F(OFXWriterTest, ZoneAndDeterministicIdentifiersFollowTheTransactionDate) {
-  TimeZoneScope zone("EST5EDT,M3.2.0,M11.1.0");
+  testing::TTimeZoneScope zone("EST5EDT,M3.2.0,M11.1.0");
   TOFXParser::SetDeterministicReference(true);
   TParsedAccount* a = Account(ACCOUNT_TYPE_CHEQUING);
   Txn(a, kJan10, -12.5, u"Coffee Shop");
   Txn(a, kJul10, -12.5, u"Coffee Shop");
 
   SetFixedClock(TFixedClock{EncodeDate(2024, 2, 1) + EncodeTime(9, 0, 0, 0), std::nullopt});
-  const TStringList winter = WriteFile({a});
+  const TStringList winter = WriteOFXFile({a});
   SetFixedClock(TFixedClock{EncodeDate(2024, 8, 1) + EncodeTime(9, 0, 0, 0), std::nullopt});
-  const TStringList summer = WriteFile({a});
+  const TStringList summer = WriteOFXFile({a});
 
   EXPECT_TRUE(Has(winter, u"<DTSERVER>20240201090000.000[-5]"));
   EXPECT_TRUE(Has(summer, u"<DTSERVER>20240801090000.000[-4]"));
@@ -335,11 +294,11 @@ TEST_F(OFXWriterTest, AccountFamilies) {
        u"CCACCTFROM", u"BANKTRANLIST", nullptr, false, false, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "type " << int(c.type));
+    SCOPED_TRACE(::testing::Message() << "type " << int(c.type));
     Reset();
     if (c.defaultType) TOFXParser::SetDefaultAccountType(c.defaultType);
     TParsedAccount* a = Account(c.type);
-    const TStringList lines = WriteFile({a});
+    const TStringList lines = WriteOFXFile({a});
     const auto open = [](const char16_t* s) { return u"<" + u16(s) + u">"; };
     const auto close = [](const char16_t* s) { return u"</" + u16(s) + u">"; };
     for (const char16_t* tag : {c.messageSet, c.response, c.statement, c.from, c.list}) {
@@ -383,8 +342,7 @@ TEST_F(OFXWriterTest, AccountIdentifiers) {
     if (c.defaultId) TOFXParser::SetDefaultAccountID(c.defaultId);
     TParsedAccount* a = Account(ACCOUNT_TYPE_CHEQUING, c.own);
     a->SetTargetAccountID(c.target);
-    TStringList lines;
-    TOFXParser::AddAccountHeader(lines, a);
+    const TStringList lines = AccountHeader(a);
     EXPECT_TRUE(Has(lines, u"<ACCTID>" + u16(c.expected))) << Utf16ToUtf8(lines.Text());
   }
 }
@@ -396,16 +354,14 @@ TEST_F(OFXWriterTest, BankIdentifierAndCurrencyChoice) {
   a->SetBankID(u"987654321");
   a->SetCurrency(u"eur");
 
-  TStringList plain;
-  TOFXParser::AddAccountHeader(plain, a);
+  const TStringList plain = AccountHeader(a);
   EXPECT_TRUE(Has(plain, u"<BANKID>122000661"));
   EXPECT_TRUE(Has(plain, u"<CURDEF>EUR"));
   EXPECT_FALSE(Has(plain, u"<BRANCHID>"));
 
   TOFXParser::SetKeepAsInSource(true);
   TOFXParser::SetForceCurrency(true, u"cad");
-  TStringList kept;
-  TOFXParser::AddAccountHeader(kept, a);
+  const TStringList kept = AccountHeader(a);
   EXPECT_TRUE(Has(kept, u"<BANKID>987654321"));
   EXPECT_TRUE(Has(kept, u"<CURDEF>CAD"));
   EXPECT_EQ(TOFXParser::GetDefaultCurrency(), u"cad");
@@ -414,8 +370,7 @@ TEST_F(OFXWriterTest, BankIdentifierAndCurrencyChoice) {
   TOFXParser::SetForceCurrency(false, u"USD");
   a->SetBankID(u"   ");
   a->SetCurrency(u"  ");
-  TStringList blank;
-  TOFXParser::AddAccountHeader(blank, a);
+  const TStringList blank = AccountHeader(a);
   EXPECT_TRUE(Has(blank, u"<BANKID>122000661"));
   EXPECT_TRUE(Has(blank, u"<CURDEF>USD"));
 }
@@ -426,12 +381,12 @@ TEST_F(OFXWriterTest, GivenBalanceOverridesOnlyWhenNotZero) {
   a->SetBalance(10);
   b->SetBalance(-20.125);
   TOFXParser::SetBalance(0);
-  TStringList own = WriteFile({a, b});
+  TStringList own = WriteOFXFile({a, b});
   EXPECT_TRUE(Has(own, u"<BALAMT>10.00"));
   EXPECT_TRUE(Has(own, u"<BALAMT>-20.13"));
 
   TOFXParser::SetBalance(99.5);
-  TStringList given = WriteFile({a, b});
+  TStringList given = WriteOFXFile({a, b});
   EXPECT_EQ(IndexOf(given, u"<BALAMT>10.00"), -1);
   int count = 0;
   for (const u16& l : given) count += l == u"<BALAMT>99.50";
@@ -463,7 +418,7 @@ TEST_F(OFXWriterTest, TransactionTypeAndCheckNumber) {
       {ACCOUNT_TYPE_CHEQUING, -5, u"<b>12&", true, u"CHECK", u"-5.00", u"b12&amp;"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << Utf16ToUtf8(c.check) << " " << c.amount);
+    SCOPED_TRACE(::testing::Message() << Utf16ToUtf8(c.check) << " " << c.amount);
     TOFXParser::SetNonNumericChecks(c.nonNumeric);
     TParsedTransaction* t = Txn(Account(c.type), kJan10, c.amount, u"Payee");
     t->SetCheckNum(c.check);
@@ -563,10 +518,10 @@ TEST_F(OFXWriterTest, BankReferenceIsTheIdentifierAndIsEscapedOnce) {
   Txn(a, kJan10, -1, u"x")->SetReference(u"55");
   Txn(a, kJan10, -1, u"x")->SetReference(u"A&B<1>");
   Txn(a, kJan10, -1, u"x")->SetReference(u"&amp;");
-  EXPECT_EQ(Fitids(WriteFile({a})), (std::vector<u16>{u"55", u"A&amp;B1", u"&amp;amp;"}));
+  EXPECT_EQ(Fitids(WriteOFXFile({a})), (std::vector<u16>{u"55", u"A&amp;B1", u"&amp;amp;"}));
 
   TOFXParser::SetGenerateUniqueReference(true);
-  for (const u16& id : Fitids(WriteFile({a}))) EXPECT_TRUE(StartsWith(id, u"R20240115102030456")) << Utf16ToUtf8(id);
+  for (const u16& id : Fitids(WriteOFXFile({a}))) EXPECT_TRUE(StartsWith(id, u"R20240115102030456")) << Utf16ToUtf8(id);
 }
 
 TEST_F(OFXWriterTest, GeneratedIdentifiersDifferByTheCounter) {
@@ -574,7 +529,7 @@ TEST_F(OFXWriterTest, GeneratedIdentifiersDifferByTheCounter) {
   Txn(a, kJan10, -1, u"x");
   Txn(a, kJan10, -1, u"x");
   const int before = TOFXParser::RowCounter();
-  const auto ids = Fitids(WriteFile({a}));
+  const auto ids = Fitids(WriteOFXFile({a}));
   ASSERT_EQ(ids.size(), 2u);
   EXPECT_EQ(ids[0], u"R20240115102030456" + IntToStr(before + 1));
   EXPECT_EQ(ids[1], u"R20240115102030456" + IntToStr(before + 2));
@@ -587,11 +542,11 @@ TEST_F(OFXWriterTest, ReferenceThatCleansToNothingFallsBackToAMadeIdentifier) {
   TParsedAccount* a = Account(ACCOUNT_TYPE_CHEQUING);
   Txn(a, kJan10, -1, u"x")->SetReference(u"<>");
   Txn(a, kJan10, -2, u"x")->SetReference(u"< >");
-  auto ids = Fitids(WriteFile({a}));
+  auto ids = Fitids(WriteOFXFile({a}));
   for (const u16& id : ids) EXPECT_TRUE(StartsWith(id, u"R20240115102030456")) << Utf16ToUtf8(id);
 
   TOFXParser::SetDeterministicReference(true);
-  ids = Fitids(WriteFile({a}));
+  ids = Fitids(WriteOFXFile({a}));
   EXPECT_EQ(ids[0], u"R" + FNV1aHash(u"20240110130000.000[-5]-1.00X"));
 }
 
@@ -604,7 +559,7 @@ TEST_F(OFXWriterTest, RepeatedDeterministicIdentifiersAreNumberedPerFile) {
   Txn(a, kJan12, -5, u"ATM");
   Txn(a, kJan10, -5, u"ATM");
   Txn(b, kJan10, -5, u"ATM");
-  const auto first = Fitids(WriteFile({a, b}));
+  const auto first = Fitids(WriteOFXFile({a, b}));
   ASSERT_EQ(first.size(), 5u);
   const u16 base = first[0];
   EXPECT_EQ(first[1], base + u"-2");
@@ -612,16 +567,16 @@ TEST_F(OFXWriterTest, RepeatedDeterministicIdentifiersAreNumberedPerFile) {
   EXPECT_EQ(first[3], base + u"-3");
   EXPECT_EQ(first[4], base + u"-4");
   // Saving again (a new header starts a new file) gives the very same identifiers.
-  EXPECT_EQ(Fitids(WriteFile({a, b})), first);
+  EXPECT_EQ(Fitids(WriteOFXFile({a, b})), first);
 }
 
 TEST_F(OFXWriterTest, DeterministicIdentifierOfAnUndatedLineDoesNotDependOnTheClock) {
   TOFXParser::SetDeterministicReference(true);
   TParsedAccount* a = Account(ACCOUNT_TYPE_CHEQUING);
   Txn(a, 0, -5, u"x");
-  const auto first = Fitids(WriteFile({a}));
+  const auto first = Fitids(WriteOFXFile({a}));
   SetFixedClock(TFixedClock{kNow + 0.5, -300});
-  EXPECT_EQ(Fitids(WriteFile({a})), first);
+  EXPECT_EQ(Fitids(WriteOFXFile({a})), first);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -713,7 +668,7 @@ TEST_F(OFXWriterTest, TextHelpers) {
 // A real OFX reader accepts the file, markup characters in the data included.
 
 TEST_F(OFXWriterTest, OfxdumpReadsTheFile) {
-  if (std::system("command -v ofxdump >/dev/null 2>&1") != 0) GTEST_SKIP() << "ofxdump is not installed";
+  if (testing::FindInPath("ofxdump").empty()) GTEST_SKIP() << "ofxdump is not installed";
   TOFXParser::SetDefaultBankID(u"12<3");
   TParsedAccount* bank = Account(ACCOUNT_TYPE_CHEQUING, u"1234-56");
   TParsedAccount* card = Account(ACCOUNT_TYPE_CREDITCARD, u"4111");
@@ -723,18 +678,14 @@ TEST_F(OFXWriterTest, OfxdumpReadsTheFile) {
   t->SetCheckNum(u"101");
   Txn(bank, kJan12, 100, u"Salary");
   Txn(card, kJan12, -3, u"Coffee")->SetReference(u"X&Y");
-  const TStringList lines = WriteFile({bank, card}, u"3&0");
+  const TStringList lines = WriteOFXFile({bank, card}, u"3&0");
 
-  const auto dir = std::filesystem::temp_directory_path();
-  const auto file = dir / ("moravex-ofxdump-" + std::to_string(getpid()) + ".qfx");
-  const auto out = dir / ("moravex-ofxdump-" + std::to_string(getpid()) + ".txt");
+  const auto file =
+      std::filesystem::temp_directory_path() / ("moravex-ofxdump-" + std::to_string(getpid()) + ".qfx");
   WriteFileAtomic(file, EncodeText(lines.Text(), CP_ANSI));
-  const std::string cmd = "ofxdump '" + file.string() + "' >'" + out.string() + "' 2>&1";
-  const int rc = std::system(cmd.c_str());
-  const std::string dump = ReadFileBytes(out);
+  const testing::TRun run = testing::Ofxdump(file.string());  // exit code 0 is checked there
   std::filesystem::remove(file);
-  std::filesystem::remove(out);
-  EXPECT_EQ(rc, 0) << dump;
+  const std::string dump = run.Out + run.Err;
   EXPECT_EQ(dump.find("LibOFX ERROR"), std::string::npos) << dump;
   EXPECT_NE(dump.find("A&B"), std::string::npos) << dump;
   EXPECT_NE(dump.find("X&Y"), std::string::npos) << dump;

@@ -4,8 +4,6 @@
 // error and report the accounts and transactions the statement holds.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "OFXTestFixture.h"
 #include "OfxdumpRunner.h"
 #include "TestSettings.h"
 #include "platform/Clock.h"
@@ -33,6 +32,7 @@ namespace fs = std::filesystem;
 using testing::AccountNumber;
 using testing::Ofxdump;
 using testing::ParseReport;
+using testing::TagValues;
 using testing::TBlock;
 using testing::TRun;
 
@@ -58,17 +58,6 @@ std::string ReportDate(const std::string& s) {
   return words[4] + "-" + mm + "-" + day + " " + words[3].substr(0, 5);
 }
 
-// The FITIDs of a saved file, in the order written.
-std::vector<std::string> FitidsOf(const std::string& bytes) {
-  std::vector<std::string> ids;
-  size_t p = 0;
-  while ((p = bytes.find("<FITID>", p)) != std::string::npos) {
-    p += 7;
-    ids.push_back(bytes.substr(p, bytes.find("\r\n", p) - p));
-  }
-  return ids;
-}
-
 // ---------------------------------------------------------------------------------------
 
 struct TExpectedRecord {
@@ -92,44 +81,9 @@ struct TSampleCase {
   std::vector<TExpectedRecord> records;                        // in file order
 };
 
-class OfxdumpTest : public ::testing::Test {
+class OfxdumpTest : public testing::TConversionTest {
  protected:
-  void SetUp() override {
-    Install(testing::UsSettings());
-    FDir = fs::temp_directory_path() /
-           ("moravex-ofxdump-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(FDir);
-  }
-  void TearDown() override {
-    FConverter.ClearTransactions();
-    TParsedAccount::ClearRegistry();
-    ClearSecurities();
-    TOFXParser::ResetSettings();
-    SetNoBodyDetection(false);
-    SetFixedClock(std::nullopt);
-    FScope.reset();
-    TDateHelper::Reset();
-    std::error_code ec;
-    fs::remove_all(FDir, ec);
-  }
-
-  // A clock fixed at 15 March 2026 09:36 in a zone five hours behind UTC, so a statement
-  // line's 13:00 is reported as 18:00 UTC.
-  void Install(const TFormatSettings& settings) {
-    FConverter.ClearTransactions();
-    FScope.reset();
-    FScope = std::make_unique<TFormatSettingsScope>(settings);
-    SetFixedClock(TFixedClock{EncodeDate(2026, 3, 15) + EncodeTime(9, 36, 0, 0), -300});
-    TDateHelper::Reset();
-    TParsedAccount::ClearRegistry();
-    ClearSecurities();
-    TOFXParser::ResetSettings();
-  }
-
-  static u16 Fixture(const char* name) {
-    return U((fs::path(MORAVEX_FIXTURES) / "statements" / name).string());
-  }
+  OfxdumpTest() : TConversionTest("moravex-ofxdump") {}
 
   int Load(const u16& path, int dateOrder = 0, bool mapAccounts = false) {
     TLoadOptions options;
@@ -159,10 +113,6 @@ class OfxdumpTest : public ::testing::Test {
   // ofxdump's report of a saved file; fails the test when ofxdump is missing, hangs, exits
   // with an error or reports one.
   TRun Dump(const std::string& name) { return Ofxdump((FDir / name).string()); }
-
-  std::unique_ptr<TFormatSettingsScope> FScope;
-  TStatementConverter FConverter;
-  fs::path FDir;
 };
 
 const std::vector<TSampleCase>& SampleCases() {
@@ -286,7 +236,7 @@ void ExpectReport(const TRun& run, const std::string& bytes,
     EXPECT_EQ(reported[i]["Account type"], accounts[i].second) << "account " << i + 1;
   }
   const std::vector<TBlock> txns = ParseReport(run.Out, "transaction");
-  const std::vector<std::string> written = FitidsOf(bytes);
+  const std::vector<std::string> written = TagValues(bytes, "<FITID>");
   ASSERT_EQ(txns.size(), records.size()) << run.Out;
   ASSERT_EQ(written.size(), records.size());
   EXPECT_EQ(std::set<std::string>(written.begin(), written.end()).size(), written.size())
@@ -330,10 +280,9 @@ TEST_F(OfxdumpTest, BankReferencesAndRepeatedLines) {
       "01/02/2024,CORNER DELI,,-4.50\r\n"
       "01/02/2024,CORNER DELI,,-4.50\r\n"
       "01/03/2024,CORNER DELI,TX-0002,-4.50\r\n";
-  WriteFileAtomic(FDir / "refs.csv", statement);
-  ASSERT_EQ(Load(U((FDir / "refs.csv").string())), 4);
+  ASSERT_EQ(Load(Write("refs.csv", statement)), 4);
   const std::string bytes = Save("refs.qfx", u"UTF8");
-  const std::vector<std::string> ids = FitidsOf(bytes);
+  const std::vector<std::string> ids = TagValues(bytes, "<FITID>");
   ASSERT_EQ(ids.size(), 4u);
   EXPECT_EQ(ids[0], "TX-0001");
   EXPECT_EQ(ids[3], "TX-0002");
@@ -370,8 +319,7 @@ TEST_F(OfxdumpTest, OutputEncodingsDecodeBack) {
     SCOPED_TRACE(Utf16ToUtf8(c.encoding));
     Install(testing::UsSettings());
     const std::string csv = "statement" + std::to_string(++n) + ".csv";
-    WriteFileAtomic(FDir / csv, "Date,Description,Amount\r\n01/02/2024," + c.text + ",-4.50\r\n");
-    ASSERT_EQ(Load(U((FDir / csv).string())), 1);
+    ASSERT_EQ(Load(Write(csv, "Date,Description,Amount\r\n01/02/2024," + c.text + ",-4.50\r\n")), 1);
     const std::string bytes = Save("enc.qfx", c.encoding);
     EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF", 0) == 0, c.bom);
     const u16 text = DecodeText(bytes, c.codePage);

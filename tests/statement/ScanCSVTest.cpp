@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSettings.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
@@ -17,18 +18,7 @@
 namespace moravex {
 namespace {
 
-// A user with month-first dates and a decimal point; today is 15 March 2026.
-TFormatSettings UsRecord() {
-  TFormatSettings fs = TFormatSettings::Invariant();
-  fs.DecimalSeparator = u'.';
-  fs.ThousandSeparator = u',';
-  fs.DateSeparator = u'/';
-  fs.ListSeparator = u',';
-  fs.ShortDateFormat = u"M/d/yyyy";
-  fs.LongTimeFormat = u"hh:nn:ss";
-  return fs;
-}
-
+// Today is 15 March 2026.
 const TDate kToday = EncodeDate(2026, 3, 15);
 
 std::string Day(TDate d) { return Utf16ToUtf8(FormatDateTime(u"yyyy-mm-dd", d)); }
@@ -37,7 +27,7 @@ std::string U8(u16v s) { return Utf16ToUtf8(s); }
 class ScanCSVTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FScope = std::make_unique<TFormatSettingsScope>(UsRecord());
+    FScope = std::make_unique<TFormatSettingsScope>(testing::UsSettings());
     SetFixedClock(TFixedClock{kToday + 0.4, 0});
     TDateHelper::Reset();
     ClearModel();
@@ -63,6 +53,14 @@ class ScanCSVTest : public ::testing::Test {
     c.CDateFormat = u"m/d/y";
     c.StartLine = 1;
     c.CHasHeader = true;
+    return c;
+  }
+
+  // Layout() with the rows' dates and amounts in the "Date" and "Amount" columns.
+  static TCSVConfig DatedLayout() {
+    TCSVConfig c = Layout();
+    c.DateField = u"Date";
+    c.AmountField = u"Amount";
     return c;
   }
 
@@ -104,10 +102,8 @@ TEST_F(ScanCSVTest, TypeColumnGivesDirectionOfUnsignedAmount) {
     SCOPED_TRACE(U8(c.type));
     FList.clear();
     ClearModel();
-    TCSVConfig conf = Layout();
-    conf.DateField = u"Date";
+    TCSVConfig conf = DatedLayout();
     conf.ColumnTypeField = u"Type";
-    conf.AmountField = u"Amount";
     ASSERT_EQ(Scan(u"Date,Type,Amount\n01/05/2024," + u16(c.type) + u"," + c.amount, conf), 1);
     EXPECT_EQ(At(0).TransactionType(), c.transactionType);
     EXPECT_DOUBLE_EQ(At(0).AmountIn(), c.in);
@@ -148,9 +144,7 @@ TEST_F(ScanCSVTest, AmountColumnsOfEachLayout) {
 }
 
 TEST_F(ScanCSVTest, CreditOnlyTypeColumnTurnsUnmarkedRowsIntoMoneyOut) {
-  TCSVConfig plain = Layout();
-  plain.DateField = u"Date";
-  plain.AmountField = u"Amount";
+  TCSVConfig plain = DatedLayout();
   plain.MemoField = u"Memo";
   // An earlier file of the same batch, without a type column.
   ASSERT_EQ(
@@ -175,9 +169,7 @@ TEST_F(ScanCSVTest, CreditOnlyTypeColumnTurnsUnmarkedRowsIntoMoneyOut) {
 }
 
 TEST_F(ScanCSVTest, TypeColumnWithDebitMarkersChangesNoUnmarkedRow) {
-  TCSVConfig c = Layout();
-  c.DateField = u"Date";
-  c.AmountField = u"Amount";
+  TCSVConfig c = DatedLayout();
   c.ColumnTypeField = u"Type";
   ASSERT_EQ(
       Scan(u"Date,Amount,Type\n01/04/2024,100.00,CR\n01/05/2024,40.00,DR\n01/06/2024,7.00,", c), 3);
@@ -207,12 +199,10 @@ TEST_F(ScanCSVTest, CheckNumberFromCheckNameAndMemoColumns) {
     SCOPED_TRACE(U8(c.check) + "|" + U8(c.memo));
     FList.clear();
     ClearModel();
-    TCSVConfig conf = Layout();
-    conf.DateField = u"Date";
+    TCSVConfig conf = DatedLayout();
     conf.CheckField = u"Check";
     conf.NameField = u"Name";
     conf.MemoField = u"Memo";
-    conf.AmountField = u"Amount";
     ASSERT_EQ(Scan(u"Date,Check,Name,Memo,Amount\n01/05/2024," + u16(c.check) + u"," + c.name +
                        u"," + c.memo + u",-1.00",
                    conf),
@@ -222,9 +212,7 @@ TEST_F(ScanCSVTest, CheckNumberFromCheckNameAndMemoColumns) {
 }
 
 TEST_F(ScanCSVTest, NumberedDescriptionColumnsFormOneMemo) {
-  TCSVConfig c = Layout();
-  c.DateField = u"Date";
-  c.AmountField = u"Amount";
+  TCSVConfig c = DatedLayout();
   c.MemoField = u"Description1";
   ASSERT_EQ(Scan(u"Date,Description1,Description2,Description3,Amount\n"
                  u"01/05/2024,DIRECT DEBIT,HOLLOWAY GYM,JAN,-39.00\n"
@@ -248,9 +236,7 @@ TEST_F(ScanCSVTest, NumberedDescriptionColumnsFormOneMemo) {
 }
 
 TEST_F(ScanCSVTest, PlainTextColumnsAndReferences) {
-  TCSVConfig c = Layout();
-  c.DateField = u"Date";
-  c.AmountField = u"Amount";
+  TCSVConfig c = DatedLayout();
   c.CategoryField = u"Category";
   c.TagField = u"Tags";
   c.ClassField = u"Class";
@@ -275,9 +261,7 @@ TEST_F(ScanCSVTest, PlainTextColumnsAndReferences) {
 // Accounts
 
 TEST_F(ScanCSVTest, AccountColumnsPickAndDescribeTheAccount) {
-  TCSVConfig c = Layout();
-  c.DateField = u"Date";
-  c.AmountField = u"Amount";
+  TCSVConfig c = DatedLayout();
   c.AccountField = u"Account";
   c.AccountIDField = u"Number";
   c.AccountTypeField = u"Kind";
@@ -307,9 +291,7 @@ TEST_F(ScanCSVTest, AccountColumnsPickAndDescribeTheAccount) {
 }
 
 TEST_F(ScanCSVTest, RowsWithoutAccountColumnsShareTheDefaultAccountAcrossFiles) {
-  TCSVConfig c = Layout();
-  c.DateField = u"Date";
-  c.AmountField = u"Amount";
+  TCSVConfig c = DatedLayout();
   ASSERT_EQ(Scan(u"Date,Amount\n01/05/2024,-1.00", c, u"a.csv"), 1);
   TParsedAccount* first = At(0).Account();
   ASSERT_NE(first, nullptr);
@@ -325,9 +307,7 @@ TEST_F(ScanCSVTest, RowsWithoutAccountColumnsShareTheDefaultAccountAcrossFiles) 
 // Which rows become transactions
 
 TEST_F(ScanCSVTest, DatesAndDroppedRows) {
-  TCSVConfig c = Layout();
-  c.DateField = u"Date";
-  c.AmountField = u"Amount";
+  TCSVConfig c = DatedLayout();
   c.MemoField = u"Memo";
   ASSERT_EQ(Scan(u"Date,Memo,Amount\n"
                  u"01/05/2024,kept,-1.00\n"
@@ -349,9 +329,7 @@ TEST_F(ScanCSVTest, DatesAndDroppedRows) {
 }
 
 TEST_F(ScanCSVTest, BalanceRowWithoutDateAndAmountIsDropped) {
-  TCSVConfig c = Layout();
-  c.DateField = u"Date";
-  c.AmountField = u"Amount";
+  TCSVConfig c = DatedLayout();
   c.MemoField = u"Memo";
   c.QuantityField = u"Units";
   c.BalanceField = u"Balance";
@@ -385,9 +363,7 @@ TEST_F(ScanCSVTest, ClosingTotalLineEndsTableBelowTitleBlock) {
 }
 
 TEST_F(ScanCSVTest, RowMethodSeesEveryReadRowAndNoSkippedLine) {
-  TCSVConfig c = Layout();
-  c.DateField = u"Date";
-  c.AmountField = u"Amount";
+  TCSVConfig c = DatedLayout();
   TStringList lines;
   lines.SetText(
       u"\n  \nDate,Amount\n01/02/2024,-1.00\nno separator here\n , \n"
@@ -418,9 +394,7 @@ TEST_F(ScanCSVTest, RowMethodSeesEveryReadRowAndNoSkippedLine) {
 }
 
 TEST_F(ScanCSVTest, WithoutOutputListOnlyTheMethodsRun) {
-  TCSVConfig c = Layout();
-  c.DateField = u"Date";
-  c.AmountField = u"Amount";
+  TCSVConfig c = DatedLayout();
   TStringList lines;
   lines.SetText(u"Date,Amount\n01/02/2024,-1.00\n01/03/2024,-2.00");
   int calls = 0;
@@ -436,9 +410,7 @@ TEST_F(ScanCSVTest, WithoutOutputListOnlyTheMethodsRun) {
 }
 
 TEST_F(ScanCSVTest, ErrorInRowMethodReachesCallerAndKeepsEarlierRows) {
-  TCSVConfig c = Layout();
-  c.DateField = u"Date";
-  c.AmountField = u"Amount";
+  TCSVConfig c = DatedLayout();
   TStringList lines;
   lines.SetText(u"Date,Amount\n01/02/2024,-1.00\n01/03/2024,-2.00\n01/04/2024,-3.00");
   EXPECT_THROW(
@@ -457,9 +429,7 @@ TEST_F(ScanCSVTest, ErrorInRowMethodReachesCallerAndKeepsEarlierRows) {
 }
 
 TEST_F(ScanCSVTest, RowNumbersCountInTheWholeOutputList) {
-  TCSVConfig c = Layout();
-  c.DateField = u"Date";
-  c.AmountField = u"Amount";
+  TCSVConfig c = DatedLayout();
   ASSERT_EQ(Scan(u"Date,Amount\n01/02/2024,-1.00\n01/03/2024,-2.00", c), 2);
   ASSERT_EQ(Scan(u"Date,Amount\n01/04/2024,-3.00", c), 1);
   EXPECT_EQ(At(2).Row(), 3);
@@ -469,9 +439,7 @@ TEST_F(ScanCSVTest, RowNumbersCountInTheWholeOutputList) {
 // Dates
 
 TEST_F(ScanCSVTest, RowsProvingDayFirstAreReadAgainInThatOrder) {
-  TCSVConfig c = Layout();
-  c.DateField = u"Date";
-  c.AmountField = u"Amount";
+  TCSVConfig c = DatedLayout();
   c.AccountField = u"Account";
   // An earlier file of the batch, read month first: 2 January.
   ASSERT_EQ(Scan(u"Date,Amount,Account\n01/02/2024,-1.00,Main", c, u"first.csv"), 1);
@@ -514,15 +482,13 @@ TEST_F(ScanCSVTest, RowsProvingAnotherOrderThanTheChosenOneAreReadAgain) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    TFormatSettings fs = UsRecord();
+    TFormatSettings fs = testing::UsSettings();
     if (k.dayFirstLocale) fs.ShortDateFormat = u"dd/MM/yyyy";
     TFormatSettingsScope scope(fs);
     TDateHelper::Reset();
     FList.clear();
-    TCSVConfig c = Layout();
+    TCSVConfig c = DatedLayout();
     c.CDateFormat = k.chosen;
-    c.DateField = u"Date";
-    c.AmountField = u"Amount";
     ASSERT_EQ(Scan(k.text, c), 2);
     EXPECT_EQ(Day(At(0).Date()), k.first);
     EXPECT_EQ(Day(At(1).Date()), k.second);
@@ -591,15 +557,13 @@ TEST_F(ScanCSVTest, InvestmentRowsGetSecurityActionAndPrice) {
     SCOPED_TRACE(c.what);
     FList.clear();
     ClearModel();
-    TCSVConfig conf = Layout();
-    conf.DateField = u"Date";
+    TCSVConfig conf = DatedLayout();
     conf.SecurityNameField = u"Symbol";
     conf.ColumnTypeField = u"Type";
     conf.InvestmentActionField = u"Action";
     conf.MemoField = u"Memo";
     conf.QuantityField = u"Qty";
     conf.CommissionField = u"Fee";
-    conf.AmountField = u"Amount";
     ASSERT_EQ(Scan(u"Date,Symbol,Type,Action,Memo,Qty,Fee,Amount\n01/11/2024," + u16(c.security) +
                        u"," + c.type + u"," + c.action + u"," + c.memo + u",-10,5.00," + c.amount,
                    conf),
@@ -616,9 +580,10 @@ TEST_F(ScanCSVTest, InvestmentRowsGetSecurityActionAndPrice) {
 // Diagnostic trace
 
 TEST_F(ScanCSVTest, TraceGoesToTheInstalledListOnly) {
-  TCSVConfig c = Layout();
-  c.DateField = u"Date";
-  c.AmountField = u"Amount";
+  TFormatSettings fs = testing::UsSettings();
+  fs.LongTimeFormat = u"hh:nn:ss";  // the trace's time stamps
+  TFormatSettingsScope scope(fs);
+  TCSVConfig c = DatedLayout();
   ASSERT_EQ(Scan(u"Date,Amount\n01/02/2024,-1.00", c), 1);  // nothing installed: no effect
 
   TStringList trace;

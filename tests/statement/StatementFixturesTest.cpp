@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TestSettings.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Encoding.h"
@@ -23,16 +24,6 @@
 
 namespace moravex {
 namespace {
-
-TFormatSettings UsRecord() {
-  TFormatSettings fs = TFormatSettings::Invariant();
-  fs.DecimalSeparator = u'.';
-  fs.ThousandSeparator = u',';
-  fs.DateSeparator = u'/';
-  fs.ListSeparator = u',';
-  fs.ShortDateFormat = u"M/d/yyyy";
-  return fs;
-}
 
 TFormatSettings DutchRecord() {
   TFormatSettings fs = TFormatSettings::Invariant();
@@ -62,14 +53,24 @@ struct TExpectedRow {
 
 class StatementFixturesTest : public ::testing::Test {
  protected:
-  void SetUp() override { Install(UsRecord()); }
+  void SetUp() override { Install(testing::UsSettings()); }
   void TearDown() override {
-    FList.clear();
-    TParsedAccount::ClearRegistry();
-    ClearSecurities();
+    ClearRows();
     SetFixedClock(std::nullopt);
     FScope.reset();
     TDateHelper::Reset();
+  }
+
+  void ClearRows() {
+    FList.clear();
+    TParsedAccount::ClearRegistry();
+    ClearSecurities();
+  }
+  // Forgets what earlier loads left, the way a test of its own would start.
+  void Restart() {
+    ClearRows();
+    FHeader.Clear();
+    Install(testing::UsSettings());
   }
 
   void Install(const TFormatSettings& fs) {
@@ -172,30 +173,56 @@ TEST_F(StatementFixturesTest, DayFirstFileReadMonthFirstIsDatedAgain) {
   EXPECT_EQ(Day(account->MaxDate()), "2024-01-28");
 }
 
-TEST_F(StatementFixturesTest, DebitCreditTypeColumn) {
-  ASSERT_EQ(Load("type_debit_credit.csv"), 5);
-  ExpectRows({
-      {"2024-01-04", 0, 86.40, "ACH PAYMENT RIVERTON ELECTRIC", "ACH PAYMENT RIVERTON ELECTRIC", "",
-       "Default"},
-      {"2024-01-05", 250, 0, "MOBILE DEPOSIT", "MOBILE DEPOSIT", "", "Default"},
-      {"2024-01-08", 0, 23.99, "CORNER HARDWARE", "DEBIT CARD PURCHASE CORNER HARDWARE", "",
-       "Default"},
-      {"2024-01-12", 75, 0, "ZELLE FROM MARISOL VEGA", "ZELLE FROM MARISOL VEGA", "", "Default"},
-      {"2024-01-17", 0, 12, "MONTHLY SERVICE FEE", "MONTHLY SERVICE FEE", "", "Default"},
-  });
-}
-
-TEST_F(StatementFixturesTest, CreditOnlyTypeColumn) {
-  ASSERT_EQ(Load("credit_only_cr.csv"), 5);
-  ExpectRows({
-      {"2024-01-03", 500, 0, "TRANSFER FROM OSPREY SAVINGS", "TRANSFER FROM OSPREY SAVINGS", "",
-       "Default"},
-      {"2024-01-04", 0, 18.45, "7731 CEDAR PHARMACY", "CARD 7731 CEDAR PHARMACY", "", "Default"},
-      {"2024-01-06", 0, 42.80, "7731 LAKESIDE DINER", "CARD 7731 LAKESIDE DINER", "", "Default"},
-      {"2024-01-10", 18.45, 0, "REFUND CEDAR PHARMACY", "REFUND CEDAR PHARMACY", "", "Default"},
-      {"2024-01-14", 0, 35, "STANDING ORDER CITY WATER", "STANDING ORDER CITY WATER", "",
-       "Default"},
-  });
+// Files whose rows tell all there is to check about their layout.
+TEST_F(StatementFixturesTest, RowsOfEachLayout) {
+  const struct {
+    const char* what;
+    const char* file;
+    int rows;
+    std::vector<TExpectedRow> expected;
+  } cases[] = {
+      {"a debit/credit type column", "type_debit_credit.csv", 5,
+       {
+           {"2024-01-04", 0, 86.40, "ACH PAYMENT RIVERTON ELECTRIC", "ACH PAYMENT RIVERTON ELECTRIC", "",
+            "Default"},
+           {"2024-01-05", 250, 0, "MOBILE DEPOSIT", "MOBILE DEPOSIT", "", "Default"},
+           {"2024-01-08", 0, 23.99, "CORNER HARDWARE", "DEBIT CARD PURCHASE CORNER HARDWARE", "",
+            "Default"},
+           {"2024-01-12", 75, 0, "ZELLE FROM MARISOL VEGA", "ZELLE FROM MARISOL VEGA", "", "Default"},
+           {"2024-01-17", 0, 12, "MONTHLY SERVICE FEE", "MONTHLY SERVICE FEE", "", "Default"},
+       }},
+      {"a type column that marks only credits", "credit_only_cr.csv", 5,
+       {
+           {"2024-01-03", 500, 0, "TRANSFER FROM OSPREY SAVINGS", "TRANSFER FROM OSPREY SAVINGS", "",
+            "Default"},
+           {"2024-01-04", 0, 18.45, "7731 CEDAR PHARMACY", "CARD 7731 CEDAR PHARMACY", "", "Default"},
+           {"2024-01-06", 0, 42.80, "7731 LAKESIDE DINER", "CARD 7731 LAKESIDE DINER", "", "Default"},
+           {"2024-01-10", 18.45, 0, "REFUND CEDAR PHARMACY", "REFUND CEDAR PHARMACY", "", "Default"},
+           {"2024-01-14", 0, 35, "STANDING ORDER CITY WATER", "STANDING ORDER CITY WATER", "",
+            "Default"},
+       }},
+      {"quoted fields: separators, doubled quotes and line breaks", "quoted_fields.csv", 4,
+       {
+           {"2024-01-06", 0, 450, "Fontaine, Marchetti & Co", "Invoice \"Q1-778\" retainer", "",
+            "Default"},
+           {"2024-01-07", 0, 82.13, "Greenleaf Market", "Weekly groceries paid by card", "", "Default"},
+           {"2024-01-09", 0, 14.60, "Pine \"&\" Pebble Cafe", "Lunch", "", "Default"},
+           {"2024-01-10", 0, 210, "Orchard Lane HOA", "Dues, Q1", "", "Default"},
+       }},
+      {"a description split over numbered columns", "description_columns.csv", 3,
+       {
+           {"2024-01-08", 0, 39, "HOLLOWAY GYM MEMBERSHIP JAN",
+            "DIRECT DEBIT HOLLOWAY GYM MEMBERSHIP JAN", "", "Default"},
+           {"2024-01-09", 65, 0, "FASTER R OKAFOR", "FASTER PAYMENT FROM R OKAFOR", "", "Default"},
+           {"2024-01-11", 0, 27.50, "SUNBURST FLORIST", "CARD PURCHASE SUNBURST FLORIST", "", "Default"},
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    ASSERT_EQ(Load(c.file), c.rows);
+    ExpectRows(c.expected);
+  }
 }
 
 TEST_F(StatementFixturesTest, InterleavedAccountsIncludingACard) {
@@ -243,27 +270,6 @@ TEST_F(StatementFixturesTest, FileWithoutHeaderRow) {
       {"2024-01-04", 120, 0, "FROM JUNO PARK", "PAYPAL TRANSFER FROM JUNO PARK", "", "Default"},
       {"2024-01-07", 0, 2.75, "CITYLINE TRANSIT FARE", "CITYLINE TRANSIT FARE", "", "Default"},
       {"2024-01-11", 0, 31.06, "BAYSIDE BOOKS AND MUSIC", "BAYSIDE BOOKS AND MUSIC", "", "Default"},
-  });
-}
-
-TEST_F(StatementFixturesTest, QuotedFieldsSeparatorsDoubledQuotesAndLineBreaks) {
-  ASSERT_EQ(Load("quoted_fields.csv"), 4);
-  ExpectRows({
-      {"2024-01-06", 0, 450, "Fontaine, Marchetti & Co", "Invoice \"Q1-778\" retainer", "",
-       "Default"},
-      {"2024-01-07", 0, 82.13, "Greenleaf Market", "Weekly groceries paid by card", "", "Default"},
-      {"2024-01-09", 0, 14.60, "Pine \"&\" Pebble Cafe", "Lunch", "", "Default"},
-      {"2024-01-10", 0, 210, "Orchard Lane HOA", "Dues, Q1", "", "Default"},
-  });
-}
-
-TEST_F(StatementFixturesTest, DescriptionSplitOverNumberedColumns) {
-  ASSERT_EQ(Load("description_columns.csv"), 3);
-  ExpectRows({
-      {"2024-01-08", 0, 39, "HOLLOWAY GYM MEMBERSHIP JAN",
-       "DIRECT DEBIT HOLLOWAY GYM MEMBERSHIP JAN", "", "Default"},
-      {"2024-01-09", 65, 0, "FASTER R OKAFOR", "FASTER PAYMENT FROM R OKAFOR", "", "Default"},
-      {"2024-01-11", 0, 27.50, "SUNBURST FLORIST", "CARD PURCHASE SUNBURST FLORIST", "", "Default"},
   });
 }
 
