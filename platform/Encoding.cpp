@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <system_error>
 
@@ -127,32 +129,9 @@ class FileDescriptor {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
-  // Closes now and reports the result: close() can be the first to report a failed
-  // delayed write (network file systems), so a writer must check it.
-  int Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd);
-  }
 
  private:
   int fd_;
-};
-
-// Removes the temporary file unless the write got as far as renaming it.
-class TempFileGuard {
- public:
-  explicit TempFileGuard(std::filesystem::path path) : path_(std::move(path)) {}
-  TempFileGuard(const TempFileGuard&) = delete;
-  TempFileGuard& operator=(const TempFileGuard&) = delete;
-  ~TempFileGuard() {
-    if (armed_) ::unlink(path_.c_str());
-  }
-  void Release() { armed_ = false; }
-
- private:
-  std::filesystem::path path_;
-  bool armed_ = true;
 };
 
 constexpr int kTempNameAttempts = 100;
@@ -205,16 +184,16 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 bool IsCodePageSupported(int codePage) { return OpenConverter(codePage) != nullptr; }
 
-u16 DecodeBytes(std::string_view bytes, int codePage) {
-  ConverterPtr cnv = OpenConverterOrThrow(codePage);
-  if (bytes.empty()) return u16();
+namespace {
+
+// Decodes through ICU into out.
+void DecodeWithConverter(UConverter* cnv, std::string_view bytes, u16& out) {
   UErrorCode err = U_ZERO_ERROR;
-  ucnv_setToUCallBack(cnv.get(), ToUnicodeReplacement, nullptr, nullptr, nullptr, &err);
+  ucnv_setToUCallBack(cnv, ToUnicodeReplacement, nullptr, nullptr, nullptr, &err);
   CheckIcu(err);
 
   // Nearly every code page gives at most one UTF-16 unit per byte; the rare exception
   // grows the buffer below.
-  u16 out;
   out.resize(bytes.size() + kMinSpare);
   size_t used = 0;
   const char* src = bytes.data();
@@ -226,32 +205,27 @@ u16 DecodeBytes(std::string_view bytes, int codePage) {
     UChar* target = out.data() + used;
     UChar* const targetEnd = target + std::min(out.size() - used, kWindow);
     err = U_ZERO_ERROR;
-    ucnv_toUnicode(cnv.get(), &target, targetEnd, &src, chunkEnd, nullptr, flush, &err);
+    ucnv_toUnicode(cnv, &target, targetEnd, &src, chunkEnd, nullptr, flush, &err);
     used = static_cast<size_t>(target - out.data());
     if (err == U_BUFFER_OVERFLOW_ERROR) continue;
     CheckIcu(err);
     if (flush) break;
   }
   out.resize(used);
-  return out;
 }
 
-std::string EncodeText(u16v text, int codePage, bool* lossy) {
-  ConverterPtr cnv = OpenConverterOrThrow(codePage);
-  bool lost = false;
-  if (lossy) *lossy = false;
-  if (text.empty()) return std::string();
+// Encodes through ICU into out.
+void EncodeWithConverter(UConverter* cnv, u16v text, std::string& out, bool& lost) {
   UErrorCode err = U_ZERO_ERROR;
   static const UChar kQuestionMark[] = {u'?'};
   // A Unicode substitution string is converted per code page, so UTF-16 targets get
   // "?" as two bytes.
-  ucnv_setSubstString(cnv.get(), kQuestionMark, 1, &err);
+  ucnv_setSubstString(cnv, kQuestionMark, 1, &err);
   CheckIcu(err);
-  ucnv_setFromUCallBack(cnv.get(), FromUnicodeSubstitute, &lost, nullptr, nullptr, &err);
+  ucnv_setFromUCallBack(cnv, FromUnicodeSubstitute, &lost, nullptr, nullptr, &err);
   CheckIcu(err);
 
-  const size_t perUnit = std::min<size_t>(static_cast<size_t>(ucnv_getMaxCharSize(cnv.get())), 2);
-  std::string out;
+  const size_t perUnit = std::min<size_t>(static_cast<size_t>(ucnv_getMaxCharSize(cnv)), 2);
   out.resize(text.size() * perUnit + kMinSpare);
   size_t used = 0;
   const UChar* src = text.data();
@@ -263,14 +237,96 @@ std::string EncodeText(u16v text, int codePage, bool* lossy) {
     char* target = out.data() + used;
     char* const targetEnd = target + std::min(out.size() - used, kWindow);
     err = U_ZERO_ERROR;
-    ucnv_fromUnicode(cnv.get(), &target, targetEnd, &src, chunkEnd, nullptr, flush, &err);
+    ucnv_fromUnicode(cnv, &target, targetEnd, &src, chunkEnd, nullptr, flush, &err);
     used = static_cast<size_t>(target - out.data());
     if (err == U_BUFFER_OVERFLOW_ERROR) continue;
     CheckIcu(err);
     if (flush) break;
   }
   out.resize(used);
+}
+
+bool IsAscii(u16v text) {
+  char16_t any = 0;
+  for (char16_t c : text) any |= c;
+  return any < 0x80;
+}
+
+// Whether the code page writes every ASCII character as the one byte of the same value, and
+// reads every such byte back as that character, as the single-byte Windows pages and UTF-8
+// do: ASCII text in such a page is its own encoding, and the statements read and the files
+// written are nearly all ASCII. Found out once per code page by converting the 128
+// characters both ways; a page ICU lacks throws as the conversions do.
+struct TAsciiTransparency {
+  bool Encode = false;
+  bool Decode = false;
+};
+
+TAsciiTransparency AsciiTransparency(int codePage) {
+  static std::mutex mutex;
+  static std::map<int, TAsciiTransparency> known;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (auto it = known.find(codePage); it != known.end()) return it->second;
+  }
+  ConverterPtr cnv = OpenConverterOrThrow(codePage);
+  u16 ascii(128, u'\0');
+  std::string bytes(128, '\0');
+  for (int c = 0; c < 128; ++c) {
+    ascii[static_cast<size_t>(c)] = static_cast<char16_t>(c);
+    bytes[static_cast<size_t>(c)] = static_cast<char>(c);
+  }
+  TAsciiTransparency t;
+  std::string encoded;
+  bool lost = false;
+  EncodeWithConverter(cnv.get(), ascii, encoded, lost);
+  t.Encode = !lost && encoded == bytes;
+  ConverterPtr decoder = OpenConverterOrThrow(codePage);
+  u16 decoded;
+  DecodeWithConverter(decoder.get(), bytes, decoded);
+  t.Decode = decoded == ascii;
+  std::lock_guard<std::mutex> lock(mutex);
+  known.emplace(codePage, t);
+  return t;
+}
+
+bool IsAsciiBytes(std::string_view bytes) {
+  unsigned char any = 0;
+  for (char c : bytes) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
+
+}  // namespace
+
+u16 DecodeBytes(std::string_view bytes, int codePage) {
+  if (AsciiTransparency(codePage).Decode && IsAsciiBytes(bytes))
+    return u16(bytes.begin(), bytes.end());
+  ConverterPtr cnv = OpenConverterOrThrow(codePage);
+  u16 out;
+  if (bytes.empty()) return out;
+  DecodeWithConverter(cnv.get(), bytes, out);
+  return out;
+}
+
+void EncodeTextInto(u16v text, int codePage, std::string& out, bool* lossy) {
+  const bool transparent = AsciiTransparency(codePage).Encode;  // throws for an unknown page
+  if (lossy) *lossy = false;
+  if (transparent && IsAscii(text)) {
+    out.resize(text.size());
+    for (size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char>(text[i]);
+    return;
+  }
+  ConverterPtr cnv = OpenConverterOrThrow(codePage);
+  out.clear();
+  if (text.empty()) return;
+  bool lost = false;
+  EncodeWithConverter(cnv.get(), text, out, lost);
   if (lossy) *lossy = lost;
+}
+
+std::string EncodeText(u16v text, int codePage, bool* lossy) {
+  std::string out;
+  EncodeTextInto(text, codePage, out, lossy);
   return out;
 }
 
@@ -339,37 +395,61 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
 }
 
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
+  TAtomicFileWriter writer(path);
+  writer.Write(bytes);
+  writer.Commit();
+}
+
+TAtomicFileWriter::TAtomicFileWriter(const std::filesystem::path& path) : FPath(path), FTarget(path) {
   namespace fs = std::filesystem;
   std::error_code ec;
   // Writing through a link replaces the file it points to and keeps the link.
-  fs::path target = path;
   if (fs::is_symlink(fs::symlink_status(path, ec))) {
     fs::path resolved = fs::canonical(path, ec);
-    if (!ec) target = std::move(resolved);
+    if (!ec) FTarget = std::move(resolved);
   }
 
-  if (target.filename().empty()) ThrowFileError("write", path, "no file name");
+  if (FTarget.filename().empty()) ThrowFileError("write", path, "no file name");
   struct stat existing {};
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) ThrowFileError("write", path, "it is a folder");
+  FExists = ::stat(FTarget.c_str(), &existing) == 0;
+  if (FExists && S_ISDIR(existing.st_mode)) ThrowFileError("write", path, "it is a folder");
   // Renaming would replace a write-protected file as easily as any other; the user
   // protected it so that it is not overwritten.
-  if (exists && ::access(target.c_str(), W_OK) != 0) ThrowFileError("write", path, errno);
+  if (FExists && ::access(FTarget.c_str(), W_OK) != 0) ThrowFileError("write", path, errno);
+  FRegular = FExists && S_ISREG(existing.st_mode);
+  FMode = existing.st_mode;
 
-  fs::path tempPath;
-  FileDescriptor fd(CreateTempFile(target, tempPath));
-  TempFileGuard guard(tempPath);
-  WriteAll(fd.get(), bytes, path);
+  FFd = CreateTempFile(FTarget, FTempPath);
+}
+
+TAtomicFileWriter::~TAtomicFileWriter() {
+  if (FFd >= 0) ::close(FFd);
+  if (!FDone) ::unlink(FTempPath.c_str());
+}
+
+void TAtomicFileWriter::Write(std::string_view bytes) {
+  if (FFd < 0 || FDone) ThrowFileError("write", FPath, EBADF);
+  WriteAll(FFd, bytes, FPath);
+}
+
+void TAtomicFileWriter::Commit() {
+  namespace fs = std::filesystem;
+  if (FFd < 0 || FDone) ThrowFileError("write", FPath, EBADF);
   // A replaced file keeps its permissions (best effort: a file owned by another user
   // cannot be given them, and that is no reason to fail the save).
-  if (exists && S_ISREG(existing.st_mode)) ::fchmod(fd.get(), existing.st_mode & 07777);
-  if (::fsync(fd.get()) != 0) ThrowFileError("write", path, errno);
-  if (fd.Close() != 0) ThrowFileError("write", path, errno);
+  if (FRegular) ::fchmod(FFd, FMode & 07777);
+  if (::fsync(FFd) != 0) ThrowFileError("write", FPath, errno);
+  // close() can be the first to report a failed delayed write (network file systems), so
+  // its result counts.
+  const int fd = FFd;
+  FFd = -1;
+  if (::close(fd) != 0) ThrowFileError("write", FPath, errno);
 
-  fs::rename(tempPath, target, ec);
-  if (ec) ThrowFileError("write", path, ec.message());
-  guard.Release();
-  fs::path folder = target.parent_path();
+  std::error_code ec;
+  fs::rename(FTempPath, FTarget, ec);
+  if (ec) ThrowFileError("write", FPath, ec.message());
+  FDone = true;
+  fs::path folder = FTarget.parent_path();
   SyncFolder(folder.empty() ? fs::path(".") : folder);
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <sys/types.h>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,9 @@ u16 DecodeBytes(std::string_view bytes, int codePage);
 // Encodes text in the code page. A character the code page lacks becomes "?"; *lossy (when
 // given) tells whether that happened. UTF-16 targets write no byte-order mark.
 std::string EncodeText(u16v text, int codePage, bool* lossy = nullptr);
+// The same into out (its content replaced), so that a caller encoding a long text piece by
+// piece reuses one buffer.
+void EncodeTextInto(u16v text, int codePage, std::string& out, bool* lossy = nullptr);
 
 // Recognises a UTF-8, UTF-16LE or UTF-16BE byte-order mark at the start of bytes; returns
 // its code page and sets bomLength, or returns 0 (and bomLength 0) when there is none.
@@ -56,5 +60,32 @@ std::string ReadFileBytes(const std::filesystem::path& path);
 // the target only when everything was written. On any failure the temporary file is
 // removed, the previous target is left as it was, and EFileError is thrown.
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+// WriteFileAtomic for a file made piece by piece, so that a large file never has to be held
+// whole in memory. The constructor makes the checks of WriteFileAtomic and creates the
+// temporary file; Write appends to it; Commit flushes it and renames it over the target.
+// Destroyed without a successful Commit, the writer removes the temporary file and the
+// target stays as it was. Every failure throws EFileError, with the messages of
+// WriteFileAtomic.
+class TAtomicFileWriter {
+ public:
+  explicit TAtomicFileWriter(const std::filesystem::path& path);
+  ~TAtomicFileWriter();
+  TAtomicFileWriter(const TAtomicFileWriter&) = delete;
+  TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
+
+  void Write(std::string_view bytes);
+  void Commit();
+
+ private:
+  std::filesystem::path FPath;    // as the caller named it, for messages
+  std::filesystem::path FTarget;  // the file replaced (a link's target)
+  std::filesystem::path FTempPath;
+  int FFd = -1;
+  bool FExists = false;
+  bool FRegular = false;
+  mode_t FMode = 0;
+  bool FDone = false;  // renamed into place
+};
 
 }  // namespace moravex

@@ -232,9 +232,21 @@ TFormatSettings TFormatSettings::FromLocale(const char* localeName) {
 
 const TFormatSettings& FormatSettings() { return Current(); }
 
-void SetFormatSettings(const TFormatSettings& settings) { Current() = settings; }
+namespace {
+uint64_t gSettingsVersion = 0;
+}  // namespace
 
-void SetDecimalSeparator(char16_t sep) { Current().DecimalSeparator = sep; }
+void SetFormatSettings(const TFormatSettings& settings) {
+  Current() = settings;
+  ++gSettingsVersion;
+}
+
+void SetDecimalSeparator(char16_t sep) {
+  Current().DecimalSeparator = sep;
+  ++gSettingsVersion;
+}
+
+uint64_t FormatSettingsVersion() { return gSettingsVersion; }
 
 TFormatSettingsScope::TFormatSettingsScope(const TFormatSettings& s) : FSaved(FormatSettings()) {
   SetFormatSettings(s);

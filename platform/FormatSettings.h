@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "platform/TextUtils.h"
 
@@ -43,6 +44,9 @@ const TFormatSettings& FormatSettings();
 void SetFormatSettings(const TFormatSettings& settings);
 // Process-wide decimal separator changed in place (the QFX writer sets "." while writing).
 void SetDecimalSeparator(char16_t sep);
+// A number that changes whenever the current settings are changed, so that a cache of
+// results that depend on them can tell whether it still holds.
+uint64_t FormatSettingsVersion();
 
 // Installs settings for the life of the scope and restores the previous ones after it.
 class TFormatSettingsScope {

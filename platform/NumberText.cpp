@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <vector>
 
 namespace moravex {
 
@@ -128,23 +127,33 @@ u16 NonFinite(double value) {
   return value < 0 ? u"-INF" : u"INF";
 }
 
-// Splits a picture into its sections at ';' outside quotes.
-std::vector<u16> Sections(u16v picture) {
-  std::vector<u16> out(1);
+// A picture's sections, split at ';' outside quotes. Each section is a stretch of the
+// picture (the quotes kept), so views serve; only the first three are ever read, and Count
+// says how many there are up to three.
+struct TSections {
+  u16v Part[3];
+  size_t Count = 0;
+};
+
+TSections Sections(u16v picture) {
+  TSections out;
   char16_t quote = 0;
-  for (char16_t c : picture) {
+  size_t start = 0;
+  for (size_t i = 0; i < picture.size(); ++i) {
+    const char16_t c = picture[i];
     if (quote) {
       if (c == quote) quote = 0;
-      out.back().push_back(c);
     } else if (c == u'"' || c == u'\'') {
       quote = c;
-      out.back().push_back(c);
     } else if (c == u';') {
-      out.emplace_back();
-    } else {
-      out.back().push_back(c);
+      if (out.Count < 3) out.Part[out.Count] = picture.substr(start, i - start);
+      ++out.Count;
+      start = i + 1;
     }
   }
+  if (out.Count < 3) out.Part[out.Count] = picture.substr(start);
+  ++out.Count;
+  if (out.Count > 3) out.Count = 3;
   return out;
 }
 
@@ -343,12 +352,13 @@ bool TryStrToFloat(u16v s, double& value, const TFormatSettings& settings) {
 
 u16 FormatFloat(u16v picture, double value, const TFormatSettings& settings) {
   if (!std::isfinite(value)) return NonFinite(value);
-  std::vector<u16> secs = Sections(picture);
+  const TSections sections = Sections(picture);
+  const u16v* secs = sections.Part;
   if (secs[0].empty()) return FloatToStr(value, settings);
   const bool negative = value < 0;
   size_t index = 0;
-  if (negative && secs.size() > 1 && !secs[1].empty()) index = 1;
-  if (value == 0 && secs.size() > 2 && !secs[2].empty()) index = 2;
+  if (negative && sections.Count > 1 && !secs[1].empty()) index = 1;
+  if (value == 0 && sections.Count > 2 && !secs[2].empty()) index = 2;
 
   TDecimal d = ToDecimal(value);
   d.negative = false;
@@ -358,7 +368,7 @@ u16 FormatFloat(u16v picture, double value, const TFormatSettings& settings) {
   if (rounded.digits.empty() && index != 2) {
     // The value shows as zero: the zero section when there is one, else the positive
     // section, never a negative zero.
-    index = (secs.size() > 2 && !secs[2].empty()) ? 2 : 0;
+    index = (sections.Count > 2 && !secs[2].empty()) ? 2 : 0;
     info = Analyse(secs[index]);
   }
   const bool sign = negative && index == 0 && !rounded.digits.empty();

@@ -60,8 +60,10 @@ bool NeedsDeQuote(u16v s) {
   return s.size() >= 4 && s.front() == kQuote && s.substr(s.size() - 3) == u"\"\"\"";
 }
 
-// Appends one finished field: trimmed, stripped of enclosing quote pairs, trimmed again.
-void FlushField(const u16& field, TStringList& Fields) {
+// Stores one finished field as Fields[count]: trimmed, stripped of enclosing quote pairs,
+// trimmed again. The line splitter runs for every line of a statement with the same field
+// list, so the strings already in it are written over, keeping their room.
+void FlushField(const u16& field, std::vector<u16>& Fields, size_t& count) {
   size_t b = 0;
   size_t e = field.size();
   while (b < e && field[b] <= u' ') ++b;
@@ -72,7 +74,11 @@ void FlushField(const u16& field, TStringList& Fields) {
   }
   while (b < e && field[b] <= u' ') ++b;
   while (e > b && field[e - 1] <= u' ') --e;
-  u16 value = field.substr(b, e - b);
+  if (count < Fields.size())
+    Fields[count].assign(field, b, e - b);
+  else
+    Fields.emplace_back(field, b, e - b);
+  const u16& value = Fields[count];
 
   // A field such as 12/31/2020 shows that this file writes its dates with slashes or dashes,
   // so a dot can no longer be a date separator (amounts like 12.31 must not read as dates).
@@ -82,7 +88,7 @@ void FlushField(const u16& field, TStringList& Fields) {
       TDateHelper::IsDate(value)) {
     TDateHelper::ConsiderDotAsSeparator(false);
   }
-  Fields.Add(std::move(value));
+  ++count;
 }
 
 }  // namespace
@@ -174,7 +180,9 @@ void NormalizeLines(TStringList& Lines, char16_t /*Separator*/) {
   out.reserve(n);
   size_t i = 0;
   while (i < n) {
-    u16 line = DeQuote(in[i]);
+    // Most lines need no unwrapping and are moved, not copied: `in` is replaced by `out` at
+    // the end, and the joining below only reads lines after this one.
+    u16 line = NeedsDeQuote(in[i]) ? DeQuote(in[i]) : std::move(in[i]);
     size_t quotes = CountQuotes(line);
     size_t next = i + 1;
     if (quotes % 2 == 1 && next < n) {
@@ -217,55 +225,87 @@ void TrimStrings(TStringList& Lines) {
 }
 
 bool ParseCSVLine(u16v Line, TStringList& Fields, char16_t Separator) {
-  // Work on a copy first: Line may view one of the Fields about to be cleared.
+  // Work on a copy first: Line may view one of the Fields about to be written over. The
+  // splitter never runs inside itself, so one buffer per thread serves every line.
   const size_t n = Line.size();
-  u16 line = Trim(Line);
-  Fields.Clear();
-  if (n == 0) return false;
+  thread_local u16 line;
+  thread_local u16 field;
+  size_t b = 0, e = n;
+  while (b < e && Line[b] <= u' ') ++b;
+  while (e > b && Line[e - 1] <= u' ') --e;
+  line.assign(Line.substr(b, e - b));
+  std::vector<u16>& items = Fields.Items();
+  if (n == 0) {
+    items.clear();
+    return false;
+  }
 
   // A whole line in one pair of quotes: "a;b;c".
   if (line.size() >= 2 && line.front() == kQuote && line.back() == kQuote) {
     const u16v inner = u16v(line).substr(1, line.size() - 2);
-    if (inner.find(Separator) != u16v::npos && inner.find(kQuote) == u16v::npos) line = u16(inner);
-  }
-
-  u16 field;
-  bool inQuotes = false;
-  bool endedOnSeparator = false;
-  const size_t len = line.size();  // never more than n
-  for (size_t i = 0; i < len; ++i) {
-    const char16_t c = line[i];
-    endedOnSeparator = false;
-    if (c == kQuote) {
-      if (inQuotes) {
-        if (i + 1 < len && line[i + 1] == kQuote) {
-          field += kQuote;
-          ++i;
-        } else {
-          inQuotes = false;
-        }
-      } else {
-        inQuotes = true;
-      }
-    } else if (c == Separator) {
-      if (inQuotes) {
-        field += c;
-      } else {
-        FlushField(field, Fields);
-        field.clear();
-        endedOnSeparator = true;
-      }
-    } else if (c == u'\u00A0' || c == u'\uC2A0') {
-      field += u' ';  // no-break spaces count as blanks (as FixSpace does)
-    } else {
-      field += c;
+    if (inner.find(Separator) != u16v::npos && inner.find(kQuote) == u16v::npos) {
+      line.pop_back();
+      line.erase(0, 1);
     }
   }
-  // The last field ends with the line. Trimming or unwrapping may have shortened the line;
-  // the positions up to the original length then read as empty and still close the field.
-  if (!endedOnSeparator || len < n) FlushField(field, Fields);
-  // A separator in the last position of the original length leaves an empty last field.
-  if (len == n && line[n - 1] == Separator) Fields.Add(u"");
+
+  size_t count = 0;
+  // The fields of the line before are written over; a failure half-way (the date
+  // recogniser's) must not leave any of them behind.
+  try {
+    field.clear();
+    bool inQuotes = false;
+    bool endedOnSeparator = false;
+    const size_t len = line.size();  // never more than n
+    for (size_t i = 0; i < len; ++i) {
+      const char16_t c = line[i];
+      endedOnSeparator = false;
+      if (c != kQuote && c != Separator && c != u'\u00A0' && c != u'\uC2A0') {
+        // A run of plain characters goes into the field at once.
+        size_t end = i + 1;
+        while (end < len && line[end] != kQuote && line[end] != Separator && line[end] != u'\u00A0' &&
+               line[end] != u'\uC2A0')
+          ++end;
+        field.append(line, i, end - i);
+        i = end - 1;
+        continue;
+      }
+      if (c == kQuote) {
+        if (inQuotes) {
+          if (i + 1 < len && line[i + 1] == kQuote) {
+            field += kQuote;
+            ++i;
+          } else {
+            inQuotes = false;
+          }
+        } else {
+          inQuotes = true;
+        }
+      } else if (c == Separator) {
+        if (inQuotes) {
+          field += c;
+        } else {
+          FlushField(field, items, count);
+          field.clear();
+          endedOnSeparator = true;
+        }
+      } else {
+        field += u' ';  // no-break spaces count as blanks (as FixSpace does)
+      }
+    }
+    // The last field ends with the line. Trimming or unwrapping may have shortened the line;
+    // the positions up to the original length then read as empty and still close the field.
+    if (!endedOnSeparator || len < n) FlushField(field, items, count);
+    // A separator in the last position of the original length leaves an empty last field.
+    if (len == n && line[n - 1] == Separator) {
+      field.clear();
+      FlushField(field, items, count);
+    }
+  } catch (...) {
+    items.resize(count);
+    throw;
+  }
+  items.resize(count);
   return false;
 }
 

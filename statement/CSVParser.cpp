@@ -55,6 +55,20 @@ constexpr int kSplitColumns = 8;
 // recogniser, whose work grows with the text and would be repeated for every pass over it.
 constexpr size_t kLongestDateText = 128;
 
+u16v TrimView(u16v s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] <= u' ') ++b;
+  while (e > b && s[e - 1] <= u' ') --e;
+  return s.substr(b, e - b);
+}
+
+// The date recogniser refuses every text without a digit 1-9, and a refusal changes none of
+// its state.
+bool MayBeDate(u16v s) {
+  return s.size() <= kLongestDateText &&
+         std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= u'1' && c <= u'9'; });
+}
+
 bool ConvertDateText(u16v Text, TDate& d, u16v Order) {
   d = 0;
   if (Text.size() > kLongestDateText) return false;
@@ -66,9 +80,11 @@ struct TColumn {
   bool Set = false;  // the layout names a column for the role
   int Index = -1;    // its position among the titles; -1 when the header lacks it
 
-  u16 Value(const TStringList& Fields) const {
-    if (Index < 0 || Index >= Fields.Count()) return u16();
-    return Trim(Fields[Index]);
+  u16 Value(const TStringList& Fields) const { return u16(View(Fields)); }
+  // The same without a copy; valid while Fields is unchanged.
+  u16v View(const TStringList& Fields) const {
+    if (Index < 0 || Index >= Fields.Count()) return u16v();
+    return TrimView(Fields[Index]);
   }
 };
 
@@ -212,12 +228,12 @@ void ReadAmounts(const TColumnMap& m, const TStringList& Fields, TParsedTransact
   double x = 0;
   if (m.InOutSeparate) {
     // Both columns hold sizes; the column, not the sign, tells the direction.
-    if (ReadAmount(m.AmountIn.Value(Fields), x)) T.SetAmountIn(std::fabs(x));
-    if (ReadAmount(m.AmountOut.Value(Fields), x)) T.SetAmountOut(std::fabs(x));
+    if (ReadAmount(m.AmountIn.View(Fields), x)) T.SetAmountIn(std::fabs(x));
+    if (ReadAmount(m.AmountOut.View(Fields), x)) T.SetAmountOut(std::fabs(x));
     return;
   }
   const TColumn& column = m.Amount.Set ? m.Amount : m.AmountIn;
-  if (!ReadAmount(column.Value(Fields), x)) return;
+  if (!ReadAmount(column.View(Fields), x)) return;
   if (T.TransactionType() == 1)
     x = -std::fabs(x);
   else if (m.Amount.Set && T.TransactionType() == 2)
@@ -227,16 +243,21 @@ void ReadAmounts(const TColumnMap& m, const TStringList& Fields, TParsedTransact
 
 void ReadMemo(const TColumnMap& m, const TStringList& Fields, TParsedTransaction& T) {
   if (m.Memo.Index < 0) return;
-  const u16 v = m.Memo.Value(Fields);
+  const u16v v = m.Memo.View(Fields);
   // A description split over numbered columns is read as one memo. Empty parts add no
   // blank, so the joined text never carries doubled or dangling blanks.
-  u16 memo = v;
-  for (int index : m.MemoParts) {
-    if (index >= Fields.Count()) break;
-    const u16 part = Trim(Fields[index]);
-    if (part.empty()) continue;
-    if (!memo.empty()) memo += u' ';
-    memo += part;
+  u16v memo = v;
+  u16 joined;
+  if (!m.MemoParts.empty()) {
+    joined = v;
+    for (int index : m.MemoParts) {
+      if (index >= Fields.Count()) break;
+      const u16v part = TrimView(Fields[index]);
+      if (part.empty()) continue;
+      if (!joined.empty()) joined += u' ';
+      joined += part;
+    }
+    memo = joined;
   }
   if (!memo.empty()) {
     T.SetRawMemo(memo);
@@ -251,14 +272,14 @@ void ReadMemo(const TColumnMap& m, const TStringList& Fields, TParsedTransaction
 
 void ReadAccount(const TColumnMap& m, const TStringList& Fields, u16v FileName,
                  TParsedTransaction& T) {
-  const u16 bank = m.BankID.Value(Fields);
-  const u16 name = m.Account.Value(Fields);
-  const u16 id = m.AccountID.Value(Fields);
-  const u16 type = m.AccountType.Value(Fields);
-  u16 currency = m.Currency.Value(Fields);
+  const u16v bank = m.BankID.View(Fields);
+  const u16v name = m.Account.View(Fields);
+  const u16v id = m.AccountID.View(Fields);
+  const u16v type = m.AccountType.View(Fields);
+  u16v currency = m.Currency.View(Fields);
   int32_t number = 0;
   // A numeric currency column (ISO 4217 numbers such as 840) names no currency code.
-  if (currency.size() != 3 || TryStrToInt(currency, number)) currency.clear();
+  if (currency.size() != 3 || TryStrToInt(currency, number)) currency = u16v();
 
   if (bank.empty() && name.empty() && id.empty() && type.empty() && currency.empty()) {
     T.AssignAccount(u"Default", FileName);
@@ -284,7 +305,7 @@ void ReadSplits(const TColumnMap& m, const TStringList& Fields, TParsedTransacti
     S->SetRawCategory(*m.SplitTitle[k]);
     S->SetRawName(T.RawName());
     double x = 0;
-    if (ReadAmount(m.Split[k].Value(Fields), x)) S->SetSplitAmount(x);
+    if (ReadAmount(m.Split[k].View(Fields), x)) S->SetSplitAmount(x);
     if (k == 0) S->SetDate(T.Date());
     T.AddSplitTransaction(std::move(S));
   }
@@ -320,13 +341,26 @@ void ReadInvestment(TParsedTransaction& T) {
   T.SetPrice(std::fabs(T.Price()));
 }
 
+// A date the scan has already read from the row's date field, in the order FillTransaction
+// reads it in, with the recogniser in the same state: reading it again would give the same
+// date and teach the recogniser nothing new.
+struct TKnownDate {
+  bool Known = false;
+  bool Converted = false;
+  TDate Date = 0;
+};
+
 bool FillTransaction(const TColumnMap& m, const TStringList& Fields, const TCSVConfig& Config,
-                     u16v FileName, TParsedTransaction& T) {
+                     u16v FileName, TParsedTransaction& T, const TKnownDate& Known = {}) {
   // Date.
   if (m.Date.Set) {
-    T.SetRawDate(m.Date.Value(Fields));
+    T.SetRawDate(m.Date.View(Fields));
     TDate d = 0;
-    if (ConvertDateText(T.RawDate(), d, Config.CDateFormat)) T.SetDate(d);
+    if (Known.Known) {
+      if (Known.Converted) T.SetDate(Known.Date);
+    } else if (ConvertDateText(T.RawDate(), d, Config.CDateFormat)) {
+      T.SetDate(d);
+    }
   } else {
     T.SetDate(Today());
   }
@@ -334,7 +368,7 @@ bool FillTransaction(const TColumnMap& m, const TStringList& Fields, const TCSVC
   // Transaction type: a debit marker or a numeric code from 400 up is a debit; any other
   // text counts as a credit.
   {
-    const u16 v = m.Type.Value(Fields);
+    const u16v v = m.Type.View(Fields);
     if (!v.empty()) {
       T.SetTransType(v);
       const u16 u = UpperCase(v);
@@ -357,13 +391,13 @@ bool FillTransaction(const TColumnMap& m, const TStringList& Fields, const TCSVC
   }
 
   // References.
-  if (u16 v = m.Reference.Value(Fields); !v.empty()) T.SetReference(v);
-  if (u16 v = m.Reference2.Value(Fields); !v.empty()) T.SetReference2(v);
+  if (u16v v = m.Reference.View(Fields); !v.empty()) T.SetReference(v);
+  if (u16v v = m.Reference2.View(Fields); !v.empty()) T.SetReference2(v);
 
   ReadAmounts(m, Fields, T);
 
   // Name; a check number written as N/A is looked for in the name instead.
-  if (u16 v = m.Name.Value(Fields); !v.empty()) {
+  if (u16v v = m.Name.View(Fields); !v.empty()) {
     T.SetRawName(v);
     if (!T.CheckNum().empty() && SameText(T.CheckNum(), u"N/A")) {
       u16 check;
@@ -375,41 +409,77 @@ bool FillTransaction(const TColumnMap& m, const TStringList& Fields, const TCSVC
   ReadMemo(m, Fields, T);
 
   // Plain texts.
-  if (u16 v = m.Category.Value(Fields); !v.empty()) T.SetRawCategory(v);
-  if (u16 v = m.Tag.Value(Fields); !v.empty()) T.SetRawTag(v);
-  if (u16 v = m.ParentClass.Value(Fields); !v.empty()) T.SetParentClass(v);
-  if (u16 v = m.Class.Value(Fields); !v.empty()) T.SetRawClass(v);
-  if (u16 v = m.IIFType.Value(Fields); !v.empty()) T.SetIIFType(v);
-  if (u16 v = m.InvItem.Value(Fields); !v.empty()) T.SetInvItem(v);
-  if (u16 v = m.Address.Value(Fields); !v.empty()) T.SetAddress(v);
-  if (u16 v = m.Cleared.Value(Fields); !v.empty()) T.SetCleared(v);
-  if (u16 v = m.Reimbursed.Value(Fields); !v.empty()) T.SetReimbursed(v);
-  if (u16 v = m.InvestmentAction.Value(Fields); !v.empty()) T.SetInvestmentAction(v);
+  if (u16v v = m.Category.View(Fields); !v.empty()) T.SetRawCategory(v);
+  if (u16v v = m.Tag.View(Fields); !v.empty()) T.SetRawTag(v);
+  if (u16v v = m.ParentClass.View(Fields); !v.empty()) T.SetParentClass(v);
+  if (u16v v = m.Class.View(Fields); !v.empty()) T.SetRawClass(v);
+  if (u16v v = m.IIFType.View(Fields); !v.empty()) T.SetIIFType(v);
+  if (u16v v = m.InvItem.View(Fields); !v.empty()) T.SetInvItem(v);
+  if (u16v v = m.Address.View(Fields); !v.empty()) T.SetAddress(v);
+  if (u16v v = m.Cleared.View(Fields); !v.empty()) T.SetCleared(v);
+  if (u16v v = m.Reimbursed.View(Fields); !v.empty()) T.SetReimbursed(v);
+  if (u16v v = m.InvestmentAction.View(Fields); !v.empty()) T.SetInvestmentAction(v);
 
   // Security.
-  if (u16 v = m.SecurityName.Value(Fields); !v.empty()) {
+  if (u16v v = m.SecurityName.View(Fields); !v.empty()) {
     T.SetSecurityName(v);
     T.SetSecurityType(u"INTERNAL");
     T.RegisterSecurityByName();
   }
-  if (u16 v = m.Ticker.Value(Fields); !v.empty()) {
+  if (u16v v = m.Ticker.View(Fields); !v.empty()) {
     T.SetTicker(v);
     T.RegisterSecurityByName();
   }
 
   // Numbers.
-  if (m.Price.Set) T.SetPrice(ReadNumber(m.Price.Value(Fields)));
-  if (m.Quantity.Set) T.SetQuantity(ReadNumber(m.Quantity.Value(Fields)));
-  if (m.Commission.Set) T.SetCommission(std::fabs(ReadNumber(m.Commission.Value(Fields))));
+  if (m.Price.Set) T.SetPrice(ReadNumber(m.Price.View(Fields)));
+  if (m.Quantity.Set) T.SetQuantity(ReadNumber(m.Quantity.View(Fields)));
+  if (m.Commission.Set) T.SetCommission(std::fabs(ReadNumber(m.Commission.View(Fields))));
   if (m.AmountTransferred.Set)
-    T.SetAmountTransferred(ReadNumber(m.AmountTransferred.Value(Fields)));
-  if (m.Balance.Set) T.SetBalance(ReadNumber(m.Balance.Value(Fields)));
+    T.SetAmountTransferred(ReadNumber(m.AmountTransferred.View(Fields)));
+  if (m.Balance.Set) T.SetBalance(ReadNumber(m.Balance.View(Fields)));
 
   ReadAccount(m, Fields, FileName, T);
   ReadSplits(m, Fields, T);
   ReadInvestment(T);
 
   return T.isTouched() && (T.Date() != 0 || T.Amount() != 0 || T.Quantity() != 0);
+}
+
+// Typing a row's fields (ParseTypes) offers every field that may be a date to the date
+// recogniser in the preferred order, which is how the dates teach it the file's day-month
+// order; the letters it gives are not used by the scan, and its amount test changes nothing.
+// This does that part alone, call for call.
+//
+// When the row's date field is read here in the order the row is then filled in, the result
+// is kept for FillTransaction instead of being worked out again. It stands only while the
+// recogniser is as that reading left it: no later field of the row may be recognised as a
+// date (only a recognised date teaches it anything), and nothing else may run in between.
+TKnownDate TeachDates(const TStringList& Fields, int DateIndex, u16v FillOrder) {
+  TKnownDate known;
+  const u16 preferred = TDateHelper::PreferredDateFormat();
+  const bool sameOrder = (FillOrder.empty() ? u16v(preferred) : FillOrder) == u16v(preferred);
+  for (int k = 0; k < Fields.Count(); ++k) {
+    const u16v v = TrimView(Fields[k]);
+    if (!MayBeDate(v)) {
+      // Also what FillTransaction finds: the recogniser refuses such a text at once.
+      if (k == DateIndex) known = {true, false, 0};
+      continue;
+    }
+    bool converted = false;
+    TDate d = 0;
+    bool failed = false;
+    try {
+      converted = TDateHelper::ConvertDate(v, d, preferred, 0);
+    } catch (const std::exception&) {
+      failed = true;
+    }
+    if (k == DateIndex)
+      known = {sameOrder && !failed, converted, converted ? d : 0};
+    else if (k > DateIndex && converted)
+      known.Known = false;
+  }
+  return known;
 }
 
 bool AllEmpty(const TStringList& Fields) {
@@ -466,24 +536,27 @@ int ScanCSV(TStringList& Lines, const TCSVConfig& Config, TStringList* Header,
   u16 creditText;
   int count = 0;
   TStringList fields;
-  u16 types;
   for (int i = std::max(first, 0); i < Lines.Count(); ++i) {
     const u16& line = Lines[i];
     if (line.find(Config.CFieldSeparator) == u16::npos) continue;
     ParseCSVLine(line, fields, Config.CFieldSeparator);
     while (fields.Count() < header.Count()) fields.Add(u16());
     if (AllEmpty(fields)) continue;
-    // The type letters are not used; typing the fields lets every date in the row teach
-    // the date recogniser the file's day-month order.
-    ParseTypes(fields, u'E', types);
+    // Typing the fields lets every date in the row teach the date recogniser the file's
+    // day-month order.
+    TKnownDate date = TeachDates(fields, columns.Date.Set ? columns.Date.Index : -1, Config.CDateFormat);
     // A closing "Total:" line under a table that starts below a title block ends the table.
     if (i == Lines.Count() - 1 && first > 1 && Contains(RowText(fields), u"TOTAL:")) break;
 
-    if (RowMethod) RowMethod(i, header, fields, Config, ALabel);
+    if (RowMethod) {
+      RowMethod(i, header, fields, Config, ALabel);
+      // It may have changed anything, the recogniser included.
+      date = {};
+    }
     if (!Transactions) continue;
 
     auto T = std::make_unique<TParsedTransaction>();
-    if (!FillTransaction(columns, fields, Config, ALabel, *T)) continue;
+    if (!FillTransaction(columns, fields, Config, ALabel, *T, date)) continue;
     if (IsBalanceRow(*T)) continue;
 
     Transactions->push_back(std::move(T));

@@ -69,6 +69,9 @@ const TMonthWord kGermanMonthWords[] = {
 
 struct TDateState {
   bool initialized = false;
+  // Changes with every change of the state that decides whether a text is a date (see
+  // Refused).
+  uint64_t generation = 0;
   int currentYear = 0;
   u16 preferred;
   u16 confirmed;
@@ -99,6 +102,7 @@ TDateState& Ready() {
 void Initialise(bool reset) {
   TDateState& st = State();
   st.initialized = true;
+  ++st.generation;
   st.formatsBuilt = false;
   st.formats.Clear();
   st.separatorsBuilt = false;
@@ -689,42 +693,56 @@ bool ReadDateParts(u16& t, u16v s, u16v order, int YearToUse, TDateState& st, TD
   return result;
 }
 
-}  // namespace
+// The texts refused after the whole way through ConvertDate. Whether that way ends in a
+// date depends on the text, the year given to dates without one, and what the state
+// generation and the format settings (month names, date separator) stand for: never on the
+// order asked for, since every order is tried before a text is refused, nor on the clock,
+// which only decides what a date proves. A refusal changes nothing. So while the generation
+// and the settings stay, a text refused once with a year is refused again.
+struct TRefusals {
+  uint64_t generation = 0;
+  uint64_t settings = 0;
+  bool valid = false;
+  TTextMap texts;
+};
 
-bool TDateHelper::ConvertDate(u16v s, TDate& aDate, u16v aDateFormat, int YearToUse) {
-  TDateState& st = Ready();
-  aDate = 0;
-  // Every date has a digit 1-9, and the text keeps it to the test for one below: case
-  // mapping makes no digit, and no rewrite on the way inserts one. A text without (a
-  // payee, a word) is therefore no date, and is answered here without the work.
-  if (std::none_of(s.begin(), s.end(), [](char16_t c) { return c >= u'1' && c <= u'9'; }))
-    return false;
-  // One buffer per thread, reused from call to call.
-  thread_local u16 t;
-  t.assign(s);
-  UpperCaseIn(t);
+TRefusals& Refusals() {
+  thread_local TRefusals refusals;
+  return refusals;
+}
 
-  TPresent present(t);
-  // The words below are all letters; a text without them (the usual numeric date, an
-  // amount) skips their searches. Removing text never adds a letter.
-  const uint32_t letters = present.Letters();
-
-  // A balance line carries a date-like amount or a date that is not a transaction's.
-  static constexpr TWord kBalance = u"BALANCE";
-  if (MayHold(letters, kBalance) && t.find(kBalance.text) != npos) return false;
-  if (YearToUse == 0) YearToUse = DefaultYear;
-  // Nothing below changes the preferred order, so a view of it is enough.
-  const u16v order = aDateFormat.empty() ? u16v(st.preferred) : aDateFormat;
-
-  switch (PlainNumber(s, st.dotFlag, t)) {
-    case TPlain::NotADate:
-      return false;
-    case TPlain::Read:
-      return ReadDateParts(t, s, order, YearToUse, st, aDate);
-    case TPlain::No:
-      break;
+// Whether s with YearToUse is a known refusal. Key receives the text the refusal is kept
+// under: s followed by the year in two units, so that no two pairs share a key.
+bool Refused(const TDateState& st, u16v s, int YearToUse, u16& key) {
+  TRefusals& r = Refusals();
+  const uint64_t settings = FormatSettingsVersion();
+  if (!r.valid || r.generation != st.generation || r.settings != settings) {
+    r.texts.Clear();
+    r.generation = st.generation;
+    r.settings = settings;
+    r.valid = true;
   }
+  const uint32_t year = static_cast<uint32_t>(YearToUse);
+  key.assign(s);
+  key.push_back(static_cast<char16_t>(year >> 16));
+  key.push_back(static_cast<char16_t>(year & 0xFFFF));
+  return r.texts.Contains(key);
+}
 
+void RememberRefusal(const u16& key) {
+  // Unrelated or huge texts without end must not make the table grow without end.
+  constexpr size_t kMostTexts = size_t(1) << 16;
+  constexpr size_t kMostUnits = size_t(1) << 21;
+  constexpr size_t kLongestText = 256;
+  TRefusals& r = Refusals();
+  if (key.size() <= kLongestText && r.texts.Count() < kMostTexts && r.texts.Size() + key.size() <= kMostUnits)
+    r.texts.Insert(key);
+}
+
+// The way of ConvertDate for a text that is not a plain number: t holds the text
+// upper-cased, present and letters what it holds.
+bool ConvertWords(u16& t, TPresent& present, uint32_t letters, u16v s, u16v order, int YearToUse,
+                  TDateState& st, TDate& aDate) {
   // Time after the date: "12/31/2020 10:30", "2020-12-31T10:30:00". A text that begins
   // with a time has nothing before it and ends up empty.
   if (const size_t colon = present.Has(u':') ? t.find(u':') : npos; colon != npos) {
@@ -859,13 +877,13 @@ bool TDateHelper::ConvertDate(u16v s, TDate& aDate, u16v aDateFormat, int YearTo
   if (t.find(u'.') != npos) {
     if (!st.dotFlag) return false;
     size_t d = t.find(u'.');
-    if (LocateMonth(u16v(t).substr(0, d)) > 0) t[d] = u'/';
+    if (TDateHelper::LocateMonth(u16v(t).substr(0, d)) > 0) t[d] = u'/';
     if (t.find(u'.') == 2) ReplaceCharIn(t, u'.', u'/');
   }
 
   ReplaceAllIn(t, u", ", u"/");
   ReplaceCharIn(t, u',', u'/');
-  for (const u16& sep : GetDateSeparators()) {
+  for (const u16& sep : TDateHelper::GetDateSeparators()) {
     if (sep == u"/") continue;
     // No rewrite writes these three, so the text holds them only if it did at the start.
     if ((sep == u"-" || sep == u"." || sep == u"'") && !present.Has(sep[0])) continue;
@@ -873,6 +891,54 @@ bool TDateHelper::ConvertDate(u16v s, TDate& aDate, u16v aDateFormat, int YearTo
   }
 
   return ReadDateParts(t, s, order, YearToUse, st, aDate);
+}
+
+}  // namespace
+
+bool TDateHelper::ConvertDate(u16v s, TDate& aDate, u16v aDateFormat, int YearToUse) {
+  TDateState& st = Ready();
+  aDate = 0;
+  // Every date has a digit 1-9, and the text keeps it to the test for one below: case
+  // mapping makes no digit, and no rewrite on the way inserts one. A text without (a
+  // payee, a word) is therefore no date, and is answered here without the work.
+  if (std::none_of(s.begin(), s.end(), [](char16_t c) { return c >= u'1' && c <= u'9'; }))
+    return false;
+  // One buffer per thread, reused from call to call.
+  thread_local u16 t;
+  t.assign(s);
+  UpperCaseIn(t);
+
+  TPresent present(t);
+  // The words below are all letters; a text without them (the usual numeric date, an
+  // amount) skips their searches. Removing text never adds a letter.
+  const uint32_t letters = present.Letters();
+
+  // A balance line carries a date-like amount or a date that is not a transaction's.
+  static constexpr TWord kBalance = u"BALANCE";
+  if (MayHold(letters, kBalance) && t.find(kBalance.text) != npos) return false;
+  if (YearToUse == 0) YearToUse = DefaultYear;
+  // Nothing below changes the preferred order, so a view of it is enough.
+  const u16v order = aDateFormat.empty() ? u16v(st.preferred) : aDateFormat;
+
+  switch (PlainNumber(s, st.dotFlag, t)) {
+    case TPlain::NotADate:
+      return false;
+    case TPlain::Read:
+      return ReadDateParts(t, s, order, YearToUse, st, aDate);
+    case TPlain::No:
+      break;
+  }
+
+  // The words of a statement's descriptions come back row after row, and most take the
+  // whole way below only to be refused. A refusal teaches the recogniser nothing, so it is
+  // remembered (see Refused) and the text is refused again at once. A text without letters
+  // (a numeric date, a number) skips most of that way and is not worth remembering.
+  thread_local u16 key;
+  const bool remember = letters != 0;
+  if (remember && Refused(st, s, YearToUse, key)) return false;
+  const bool result = ConvertWords(t, present, letters, s, order, YearToUse, st, aDate);
+  if (remember && !result) RememberRefusal(key);
+  return result;
 }
 
 bool TDateHelper::ConvertDate(u16v s, TDate& aDate, int YearToUse) {
@@ -1093,14 +1159,23 @@ bool TDateHelper::RescanNeeded() {
 
 void TDateHelper::ConsiderDotAsSeparator(bool value) {
   TDateState& st = Ready();
+  ++st.generation;
   st.dotFlag = value;
   st.separatorsBuilt = false;
   st.separators.Clear();
 }
 
-void TDateHelper::InitCurrentYear() { Ready().currentYear = YearOf(Today()); }
+void TDateHelper::InitCurrentYear() {
+  TDateState& st = Ready();
+  ++st.generation;
+  st.currentYear = YearOf(Today());
+}
 
-void TDateHelper::SetCurrentYear(int y) { Ready().currentYear = y; }
+void TDateHelper::SetCurrentYear(int y) {
+  TDateState& st = Ready();
+  ++st.generation;
+  st.currentYear = y;
+}
 
 void TDateHelper::Reset() { Initialise(true); }
 

@@ -1,12 +1,14 @@
 #include "statement/OFXParser.h"
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
-#include <unordered_map>
+#include <cstdint>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/NumberText.h"
-#include "statement/utils_cmd.h"
 
 namespace moravex {
 
@@ -59,10 +61,67 @@ int& Counter() {
   return counter;
 }
 
-// How often each identifier of the current file has been given out, so that a repeat of a
-// deterministic identifier can be told apart from the first one.
-std::unordered_map<u16, int>& FileIdentifiers() {
-  static std::unordered_map<u16, int> ids;
+// How often each deterministic identifier of the current file has been given out, so that a
+// repeat can be told apart from the first one. Such an identifier is "R" and the decimal
+// text of a 32-bit hash, so the hash alone tells identifiers apart. A statement has up to
+// millions of lines, each needing a look-up: the hashes are counted in an open-addressing
+// table of (count << 32 | hash) words, a slot being free while its count is 0.
+class TIdentifierCounts {
+ public:
+  // Counts one more use of Hash and returns its uses so far.
+  uint32_t Add(uint32_t Hash) {
+    if ((FUsed + 1) * 2 > FSlots.size()) Grow();
+    for (size_t i = SlotOf(Hash);; i = (i + 1) & FMask) {
+      uint64_t& slot = FSlots[i];
+      if (slot == 0) {
+        slot = kOne | Hash;
+        ++FUsed;
+        return 1;
+      }
+      if (static_cast<uint32_t>(slot) == Hash) {
+        slot += kOne;
+        return static_cast<uint32_t>(slot >> 32);
+      }
+    }
+  }
+  // Asks for Hash's first slot ahead of Add: the table is far larger than the caches, and
+  // reading its slot would otherwise stall the writer once per line.
+  void Prefetch(uint32_t Hash) const {
+    if (!FSlots.empty()) __builtin_prefetch(&FSlots[SlotOf(Hash)]);
+  }
+  void Clear() {
+    std::vector<uint64_t>().swap(FSlots);
+    FUsed = 0;
+    FMask = 0;
+  }
+
+ private:
+  static constexpr uint64_t kOne = uint64_t{1} << 32;
+
+  size_t SlotOf(uint32_t Hash) const {
+    // Fibonacci hashing spreads hashes that differ only in their high bits.
+    return static_cast<size_t>((uint64_t{Hash} * 0x9E3779B97F4A7C15ull) >> 32) & FMask;
+  }
+  void Grow() {
+    std::vector<uint64_t> old;
+    old.swap(FSlots);
+    FSlots.assign(old.empty() ? 64 : old.size() * 2, 0);
+    FMask = FSlots.size() - 1;
+    for (uint64_t slot : old) {
+      if (slot == 0) continue;
+      size_t i = SlotOf(static_cast<uint32_t>(slot));
+      while (FSlots[i] != 0) i = (i + 1) & FMask;
+      FSlots[i] = slot;
+    }
+  }
+
+  std::vector<uint64_t> FSlots;
+  size_t FUsed = 0;
+  size_t FMask = 0;
+};
+
+TIdentifierCounts& FileIdentifiers() {
+  static TIdentifierCounts ids;
   return ids;
 }
 
@@ -242,21 +301,195 @@ void AppendAsciiFold(char16_t c, u16& out) {
     out.push_back(single);
 }
 
-// The <br> tags and angle brackets that bank exports leave in descriptions.
-u16 RemoveMarkup(u16v s) {
-  u16 r = ReplaceAllText(s, u"<br>", u"");
-  r = ReplaceAll(r, u">", u"");
-  return ReplaceAll(r, u"<", u"");
+bool IsBlankUnit(char16_t c) { return c <= u' '; }
+bool IsAngle(char16_t c) { return c == u'<' || c == u'>'; }
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+u16v TrimView(u16v s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsBlankUnit(s[b])) ++b;
+  while (e > b && IsBlankUnit(s[e - 1])) --e;
+  return s.substr(b, e - b);
 }
 
-// Trimmed, cut to limit, reduced to ASCII for "Western" and cut again, since a folded
-// character ("…", "Æ") can take more room than the original.
-u16 LimitText(u16v s, size_t limit) {
-  u16 r = TOFXParser::NormalizeASCII(LeftCut(Trim(s), limit));
-  return r.size() > limit ? LeftCut(r, limit) : r;
+// The length LeftCut(s, n) keeps.
+size_t CutLength(u16v s, size_t n) {
+  if (n >= s.size()) return s.size();
+  if (n > 0 && IsHighSurrogate(s[n - 1]) && IsLowSurrogate(s[n])) --n;
+  return n;
+}
+u16v LeftCutView(u16v s, size_t n) { return s.substr(0, CutLength(s, n)); }
+
+// Appends what EscapeOFXString gives for s.
+void AppendEscaped(u16& out, u16v s) {
+  for (char16_t c : s) {
+    switch (c) {
+      case u'&': out += u"&amp;"; break;
+      case u'<': out += u"&lt;"; break;
+      case u'>': out += u"&gt;"; break;
+      default: out.push_back(c); break;
+    }
+  }
+}
+
+// The closing tag of a value line, when one is wanted.
+void AppendClosing(u16& out, u16v OFXTag, bool CloseThisTag) {
+  if (Settings().CloseAllTags || CloseThisTag) {
+    out += u"</";
+    if (!OFXTag.empty()) out += OFXTag.substr(1);
+  }
+}
+
+// Appends NormalizeASCII(s).
+void AppendNormalizedASCII(u16& r, u16v s) {
+  if (!IsWestern()) {
+    r += s;
+    return;
+  }
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    if (c < 0x20) {
+      r.push_back(u' ');
+    } else if (c < 0x80) {
+      r.push_back(c);
+    } else if (IsHighSurrogate(c) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
+      r.push_back(u'?');  // one character, one stand-in
+      ++i;
+    } else {
+      AppendAsciiFold(c, r);
+    }
+  }
+}
+
+// The <br> tags and angle brackets that bank exports leave in descriptions, removed in one
+// pass: out := s without "<br>" (any case; found as in the upper-cased text, whose units
+// stand where the text's do) and then without "<" and ">". A "<br>" starts at its "<",
+// which no other unit of it is, so the tags never overlap and can be told at each "<".
+void RemoveMarkupInto(u16v s, u16& out) {
+  out.clear();
+  const size_t n = s.size();
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t c = s[i];
+    if (c == u'<') {
+      if (n - i >= 4 && UpperCaseChar(s[i + 1]) == u'B' && UpperCaseChar(s[i + 2]) == u'R' &&
+          UpperCaseChar(s[i + 3]) == u'>')
+        i += 3;
+    } else if (c != u'>') {
+      out.push_back(c);
+    }
+  }
+}
+
+// out := the text trimmed, cut to limit, reduced to ASCII for "Western" and cut again, since a
+// folded character ("…", "Æ") can take more room than the original. s must not be out.
+void LimitTextInto(u16v s, size_t limit, u16& out) {
+  out.clear();
+  AppendNormalizedASCII(out, LeftCutView(TrimView(s), limit));
+  if (out.size() > limit) out.resize(CutLength(out, limit));
+}
+
+// 32-bit FNV-1a over the UTF-8 form of s (unpaired surrogates as U+FFFD), the hash of the
+// deterministic identifiers, without making the UTF-8 text.
+uint32_t FNV1aOfUtf8(u16v s) {
+  uint32_t h = 2166136261u;
+  const auto add = [&h](uint32_t byte) {
+    h ^= byte;
+    h *= 16777619u;  // unsigned arithmetic wraps modulo 2^32
+  };
+  for (size_t i = 0; i < s.size(); ++i) {
+    uint32_t cp = s[i];
+    if (IsHighSurrogate(s[i]) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<uint32_t>(s[i + 1]) - 0xDC00);
+      ++i;
+    } else if (IsHighSurrogate(s[i]) || IsLowSurrogate(s[i])) {
+      cp = 0xFFFD;
+    }
+    if (cp < 0x80) {
+      add(cp);
+    } else if (cp < 0x800) {
+      add(0xC0 | (cp >> 6));
+      add(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      add(0xE0 | (cp >> 12));
+      add(0x80 | ((cp >> 6) & 0x3F));
+      add(0x80 | (cp & 0x3F));
+    } else {
+      add(0xF0 | (cp >> 18));
+      add(0x80 | ((cp >> 12) & 0x3F));
+      add(0x80 | ((cp >> 6) & 0x3F));
+      add(0x80 | (cp & 0x3F));
+    }
+  }
+  return h;
+}
+
+void AppendUnsigned(u16& out, uint64_t v) {
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
 }
 
 }  // namespace
+
+// ---- Line sinks --------------------------------------------------------------------------
+
+struct TOFXLineSink::TWork {
+  u16 Name;
+  u16 Memo;
+  u16 Other;
+  u16 Fitid;
+  u16 AmountText;
+
+  // OFXDateToStr(d, "") without formatting the same date again: the lines of a statement
+  // come in runs of one date. Only a date that is written as itself is kept; 0 and the dates
+  // that cannot be written stand for the moment of writing.
+  const u16& DateText(TDateTime d) {
+    if (d != 0 && Formattable(d)) {
+      if (!FHasDate || FDate != d) {
+        FDateText = TOFXParser::OFXDateToStr(d, u"");
+        FDate = d;
+        FHasDate = true;
+      }
+      return FDateText;
+    }
+    FOtherDateText = TOFXParser::OFXDateToStr(d, u"");
+    return FOtherDateText;
+  }
+
+ private:
+  bool FHasDate = false;
+  TDateTime FDate = 0;
+  u16 FDateText;
+  u16 FOtherDateText;
+};
+
+TOFXLineSink::TOFXLineSink(TStringList& Lines) : FList(&Lines) {}
+TOFXLineSink::TOFXLineSink(u16& Text) : FText(&Text) {}
+TOFXLineSink::~TOFXLineSink() = default;
+
+void TOFXLineSink::Add(u16v Line) {
+  BeginLine() += Line;
+  EndLine();
+}
+
+u16& TOFXLineSink::BeginLine() {
+  if (FText) return *FText;
+  FLine.clear();
+  return FLine;
+}
+
+void TOFXLineSink::EndLine() {
+  if (FText)
+    *FText += u"\r\n";
+  else
+    FList->Add(std::move(FLine));
+}
+
+TOFXLineSink::TWork& TOFXLineSink::Work() {
+  if (!FWork) FWork = std::make_unique<TWork>();
+  return *FWork;
+}
 
 // ---- Settings ----------------------------------------------------------------------------
 
@@ -306,22 +539,64 @@ u16 TOFXParser::GetDefaultInvestmentINTUBID() { return Settings().InvestmentINTU
 
 void TOFXParser::ResetSettings() { Settings() = TWriterSettings{}; }
 
-// ---- Document and account blocks ---------------------------------------------------------
-
-void TOFXParser::AddOFXTag(TStringList& OFXLines, u16v OFXTag, u16v value, bool CloseThisTag) {
-  const u16 v = Trim(value);
-  if (v.empty()) return;
-  u16 line = u16(OFXTag) + EscapeOFXString(v);
-  if (Settings().CloseAllTags || CloseThisTag) {
-    line += u"</";
-    if (!OFXTag.empty()) line += OFXTag.substr(1);
-  }
-  OFXLines.Add(std::move(line));
-}
-
-void TOFXParser::StartNewFile() { FileIdentifiers().clear(); }
+// ---- The same calls on a string list --------------------------------------------------------
 
 void TOFXParser::AddOFXHeader(TStringList& OFXLines, u16v INTUBID) {
+  TOFXLineSink sink(OFXLines);
+  AddOFXHeader(sink, INTUBID);
+}
+void TOFXParser::AddAccountTypeHeader(TStringList& OFXLines, const TParsedAccount* A) {
+  TOFXLineSink sink(OFXLines);
+  AddAccountTypeHeader(sink, A);
+}
+void TOFXParser::AddAccountTypeFooter(TStringList& OFXLines, const TParsedAccount* A) {
+  TOFXLineSink sink(OFXLines);
+  AddAccountTypeFooter(sink, A);
+}
+void TOFXParser::AddAccountHeader(TStringList& OFXLines, const TParsedAccount* A) {
+  TOFXLineSink sink(OFXLines);
+  AddAccountHeader(sink, A);
+}
+void TOFXParser::AddAccountFooter(TStringList& OFXLines, const TParsedAccount* A) {
+  TOFXLineSink sink(OFXLines);
+  AddAccountFooter(sink, A);
+}
+void TOFXParser::AddOFXFooter(TStringList& OFXLines) {
+  TOFXLineSink sink(OFXLines);
+  AddOFXFooter(sink);
+}
+void TOFXParser::AddOFXTag(TStringList& OFXLines, u16v OFXTag, u16v value, bool CloseThisTag) {
+  TOFXLineSink sink(OFXLines);
+  AddOFXTag(sink, OFXTag, value, CloseThisTag);
+}
+void TOFXParser::AddTransaction(TStringList& OFXLines, TParsedTransaction* T) {
+  TOFXLineSink sink(OFXLines);
+  AddTransaction(sink, T);
+}
+void TOFXParser::TransactionItemToOFX(TStringList& OFXLines, u16v OFXType, u16v OFXValue) {
+  TOFXLineSink sink(OFXLines);
+  TransactionItemToOFX(sink, OFXType, OFXValue);
+}
+void TOFXParser::OFXSecurities(TStringList& OFXLines, const TSecurityList& LSecurities) {
+  TOFXLineSink sink(OFXLines);
+  OFXSecurities(sink, LSecurities);
+}
+
+// ---- Document and account blocks ---------------------------------------------------------
+
+void TOFXParser::AddOFXTag(TOFXLineSink& OFXLines, u16v OFXTag, u16v value, bool CloseThisTag) {
+  const u16v v = TrimView(value);
+  if (v.empty()) return;
+  u16& line = OFXLines.BeginLine();
+  line += OFXTag;
+  AppendEscaped(line, v);
+  AppendClosing(line, OFXTag, CloseThisTag);
+  OFXLines.EndLine();
+}
+
+void TOFXParser::StartNewFile() { FileIdentifiers().Clear(); }
+
+void TOFXParser::AddOFXHeader(TOFXLineSink& OFXLines, u16v INTUBID) {
   StartNewFile();
   const u16& enc = Settings().Encoding;
   u16 encoding = u"ENCODING:USASCII";
@@ -354,17 +629,17 @@ void TOFXParser::AddOFXHeader(TStringList& OFXLines, u16v INTUBID) {
   OFXLines.Add(u"</SIGNONMSGSRSV1>");
 }
 
-void TOFXParser::AddAccountTypeHeader(TStringList& OFXLines, const TParsedAccount* A) {
+void TOFXParser::AddAccountTypeHeader(TOFXLineSink& OFXLines, const TParsedAccount* A) {
   const uint8_t type = EffectiveType(A ? A->FinalAccountType() : ACCOUNT_TYPE_UNKNOWN);
   OFXLines.Add(Open(TagsOf(FamilyOf(type)).MessageSet));
 }
 
-void TOFXParser::AddAccountTypeFooter(TStringList& OFXLines, const TParsedAccount* A) {
+void TOFXParser::AddAccountTypeFooter(TOFXLineSink& OFXLines, const TParsedAccount* A) {
   const uint8_t type = EffectiveType(A ? A->FinalAccountType() : ACCOUNT_TYPE_UNKNOWN);
   OFXLines.Add(Close(TagsOf(FamilyOf(type)).MessageSet));
 }
 
-void TOFXParser::AddAccountHeader(TStringList& OFXLines, const TParsedAccount* A) {
+void TOFXParser::AddAccountHeader(TOFXLineSink& OFXLines, const TParsedAccount* A) {
   const TWriterSettings& s = Settings();
   const uint8_t type = EffectiveType(A ? A->AccountType() : ACCOUNT_TYPE_UNKNOWN);
   const TFamily family = FamilyOf(type);
@@ -418,7 +693,7 @@ void TOFXParser::AddAccountHeader(TStringList& OFXLines, const TParsedAccount* A
   AddOFXTag(OFXLines, u"<DTEND>", OFXDateToStr(maxDate, u""), false);
 }
 
-void TOFXParser::AddAccountFooter(TStringList& OFXLines, const TParsedAccount* A) {
+void TOFXParser::AddAccountFooter(TOFXLineSink& OFXLines, const TParsedAccount* A) {
   const TWriterSettings& s = Settings();
   const uint8_t type = EffectiveType(A ? A->AccountType() : ACCOUNT_TYPE_UNKNOWN);
   const TFamily family = FamilyOf(type);
@@ -435,7 +710,7 @@ void TOFXParser::AddAccountFooter(TStringList& OFXLines, const TParsedAccount* A
   OFXLines.Add(Close(tags.Response));
 }
 
-void TOFXParser::AddOFXFooter(TStringList& OFXLines) { OFXLines.Add(u"</OFX>"); }
+void TOFXParser::AddOFXFooter(TOFXLineSink& OFXLines) { OFXLines.Add(u"</OFX>"); }
 
 u16 TOFXParser::OFXDateToStr(TDateTime d, u16v ADateFormat) {
   const TDateStyle style = DateStyle();
@@ -479,30 +754,30 @@ u16 TOFXParser::GetInvestmentAction(u16v RawAction) {
 
 // ---- Transaction records -----------------------------------------------------------------
 
-void TOFXParser::TransactionItemToOFX(TStringList& OFXLines, u16v OFXType, u16v OFXValue) {
-  u16 v = ReplaceAll(Trim(OFXValue), u">", u"");
-  v = ReplaceAll(v, u"<", u"");
-  AddOFXTag(OFXLines, OFXType, v, false);
+void TOFXParser::TransactionItemToOFX(TOFXLineSink& OFXLines, u16v OFXType, u16v OFXValue) {
+  // Trimming, dropping the angle brackets and trimming again leaves the units from the
+  // first to the last that are neither blank nor a bracket, less the brackets between.
+  size_t b = 0, e = OFXValue.size();
+  while (b < e && (IsBlankUnit(OFXValue[b]) || IsAngle(OFXValue[b]))) ++b;
+  while (e > b && (IsBlankUnit(OFXValue[e - 1]) || IsAngle(OFXValue[e - 1]))) --e;
+  if (b == e) return;
+  u16& line = OFXLines.BeginLine();
+  line += OFXType;
+  for (size_t i = b; i < e; ++i) {
+    const char16_t c = OFXValue[i];
+    if (c == u'&')
+      line += u"&amp;";
+    else if (!IsAngle(c))
+      line.push_back(c);
+  }
+  AppendClosing(line, OFXType, false);
+  OFXLines.EndLine();
 }
 
 u16 TOFXParser::NormalizeASCII(u16v s) {
-  if (!IsWestern()) return u16(s);
   u16 r;
   r.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    const char16_t c = s[i];
-    if (c < 0x20) {
-      r.push_back(u' ');
-    } else if (c < 0x80) {
-      r.push_back(c);
-    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
-               s[i + 1] <= 0xDFFF) {
-      r.push_back(u'?');  // one character, one stand-in
-      ++i;
-    } else {
-      AppendAsciiFold(c, r);
-    }
-  }
+  AppendNormalizedASCII(r, s);
   return r;
 }
 
@@ -512,7 +787,7 @@ int TOFXParser::RowCounter() {
   return ++c;
 }
 
-void TOFXParser::AddTransaction(TStringList& OFXLines, TParsedTransaction* T) {
+void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
   if (!T) return;
   const TWriterSettings& s = Settings();
 
@@ -531,6 +806,9 @@ void TOFXParser::AddTransaction(TStringList& OFXLines, TParsedTransaction* T) {
     return;
   }
 
+  // A statement of a million lines passes here a million times: the texts are built in the
+  // sink's work texts, which keep their room from record to record.
+  TOFXLineSink::TWork& w = OFXLines.Work();
   const double amount = T->SplitPart() ? T->SplitAmount() : T->Amount();
   OFXLines.Add(u"<STMTTRN>");
 
@@ -540,45 +818,92 @@ void TOFXParser::AddTransaction(TStringList& OFXLines, TParsedTransaction* T) {
   const bool checkType = check && !OFXTarget(OFXVersions().Xero);
 
   TransactionItemToOFX(OFXLines, u"<TRNTYPE>", amount > 0 ? u"CREDIT" : (checkType ? u"CHECK" : u"DEBIT"));
-  const u16 dateText = OFXDateToStr(T->Date(), u"");
-  const u16 amountText = FormatAmount(amount);
+  const u16& dateText = w.DateText(T->Date());
+  w.AmountText = FormatAmount(amount);
+  const u16& amountText = w.AmountText;
   TransactionItemToOFX(OFXLines, u"<DTPOSTED>", dateText);
   TransactionItemToOFX(OFXLines, u"<TRNAMT>", amountText);
 
-  u16 name = RemoveMarkup(T->MappedPayee());
-  u16 memo = RemoveMarkup(T->Memo());
-  T->SetCheckNum(ReplaceAllText(T->CheckNum(), u"<br>", u""));
-  T->SetCheckNum(ReplaceAll(T->CheckNum(), u">", u""));
-  T->SetCheckNum(ReplaceAll(T->CheckNum(), u"<", u""));
+  u16& name = w.Name;
+  u16& memo = w.Memo;
+  u16& other = w.Other;
+  RemoveMarkupInto(T->MappedPayee(), name);
+  RemoveMarkupInto(T->Memo(), memo);
+  // The check number loses its markup on the transaction itself. A text without any (the
+  // usual) is left as it is; it was cleaned up when it was set.
+  {
+    const u16& checkNum = T->CheckNum();
+    const bool clean = std::none_of(checkNum.begin(), checkNum.end(), [](char16_t c) {
+      return IsAngle(c) || c == u'\u00B7' || c == u'\u2022' || c == u'\u2018';
+    });
+    if (clean) {
+      T->SetTouched();
+    } else {
+      RemoveMarkupInto(checkNum, other);
+      T->SetCheckNum(other);
+    }
+  }
 
   if (IsWestern()) {
-    name = LimitText(name, kWesternTextLimit);
-    memo = LimitText(memo, kWesternTextLimit);
+    LimitTextInto(name, kWesternTextLimit, other);
+    name.swap(other);
+    LimitTextInto(memo, kWesternTextLimit, other);
+    memo.swap(other);
   }
-  if (s.AddDescriptionToPayee) name = name + u" " + memo;
-  name = LimitText(name, NameLimit());
-  memo = LimitText(memo, static_cast<size_t>(s.MemoLimit > 0 ? s.MemoLimit : 0));
-  name = ReplaceAll(name, u"&", u" ");
-  memo = ReplaceAll(memo, u"&", u" ");
-  memo = Trim(memo + u" " + T->Reference2());
+  if (s.AddDescriptionToPayee) {
+    name += u' ';
+    name += memo;
+  }
+  LimitTextInto(name, NameLimit(), other);
+  name.swap(other);
+  ReplaceCharIn(name, u'&', u' ');
 
   // The bank's reference identifies the line best; one that is nothing but markup or blanks
   // would leave the record without the FITID every reader requires, so it falls through to
   // the identifiers made here.
-  u16 fitid;
-  const u16 reference = ReplaceAll(ReplaceAll(Trim(T->Reference()), u">", u""), u"<", u"");
-  if (!Trim(reference).empty() && !s.GenerateUniqueReference) {
-    fitid = T->Reference();
-  } else if (s.DeterministicReference) {
+  const u16& reference = T->Reference();
+  const bool ownReference = std::any_of(reference.begin(), reference.end(),
+                                        [](char16_t c) { return !IsBlankUnit(c) && !IsAngle(c); });
+  const bool hashed = !(ownReference && !s.GenerateUniqueReference) && s.DeterministicReference;
+  uint32_t hash = 0;
+  if (hashed) {
     // A line without a date would otherwise hash the moment of writing and change with every
     // save.
-    const u16 hashDate = T->Date() != 0 ? dateText : u16();
-    fitid = u"R" + FNV1aHash(hashDate + amountText + AsciiUpperCase(LeftCut(name, kHashNameLimit)));
+    other.clear();
+    if (T->Date() != 0) other += dateText;
+    other += amountText;
+    const size_t nameStart = other.size();
+    other += LeftCutView(name, kHashNameLimit);
+    for (size_t i = nameStart; i < other.size(); ++i)
+      if (other[i] >= u'a' && other[i] <= u'z') other[i] = static_cast<char16_t>(other[i] - 32);
+    hash = FNV1aOfUtf8(other);
+    FileIdentifiers().Prefetch(hash);
+  }
+
+  // The name is complete before the memo is, so that the slot read above has the memo's
+  // work to arrive in.
+  LimitTextInto(memo, static_cast<size_t>(s.MemoLimit > 0 ? s.MemoLimit : 0), other);
+  memo.swap(other);
+  ReplaceCharIn(memo, u'&', u' ');
+  memo += u' ';
+  memo += T->Reference2();
+  TrimIn(memo);
+
+  u16& fitid = w.Fitid;
+  fitid.clear();
+  if (ownReference && !s.GenerateUniqueReference) {
+    fitid = reference;
+  } else if (hashed) {
+    fitid += u'R';
+    AppendUnsigned(fitid, hash);
     // Two genuine lines with the same date, amount and name must not share an identifier, or
     // the finance program drops the second as already imported. Numbering repeats in the
     // order of writing keeps the identifiers stable when the same statement is saved again.
-    const int seen = ++FileIdentifiers()[fitid];
-    if (seen > 1) fitid += u"-" + IntToStr(seen);
+    const uint32_t seen = FileIdentifiers().Add(hash);
+    if (seen > 1) {
+      fitid += u'-';
+      AppendUnsigned(fitid, seen);
+    }
   } else {
     fitid = u"R" + FormatDateTime(u"YYYYMMDDHHNNSSZZZ", Now()) + IntToStr(RowCounter());
   }
@@ -592,14 +917,14 @@ void TOFXParser::AddTransaction(TStringList& OFXLines, TParsedTransaction* T) {
     if (name != u16v(memo).substr(0, name.size()))
       TransactionItemToOFX(OFXLines, u"<NAME>", name);
   } else {
-    if (check) TransactionItemToOFX(OFXLines, u"<CHECKNUM>", LeftCut(T->CheckNum(), kCheckNumLimit));
+    if (check) TransactionItemToOFX(OFXLines, u"<CHECKNUM>", LeftCutView(T->CheckNum(), kCheckNumLimit));
     TransactionItemToOFX(OFXLines, u"<NAME>", name);
   }
   TransactionItemToOFX(OFXLines, u"<MEMO>", memo);
   OFXLines.Add(u"</STMTTRN>");
 }
 
-void TOFXParser::OFXSecurities(TStringList& OFXLines, const TSecurityList& LSecurities) {
+void TOFXParser::OFXSecurities(TOFXLineSink& OFXLines, const TSecurityList& LSecurities) {
   OFXLines.Add(u"<SECLISTMSGSRSV1>");
   OFXLines.Add(u"<SECLIST>");
   for (int i = 0; i < LSecurities.Count(); ++i) {
@@ -624,14 +949,7 @@ void TOFXParser::OFXSecurities(TStringList& OFXLines, const TSecurityList& LSecu
 u16 TOFXParser::EscapeOFXString(u16v s) {
   u16 r;
   r.reserve(s.size());
-  for (char16_t c : s) {
-    switch (c) {
-      case u'&': r += u"&amp;"; break;
-      case u'<': r += u"&lt;"; break;
-      case u'>': r += u"&gt;"; break;
-      default: r.push_back(c); break;
-    }
-  }
+  AppendEscaped(r, s);
   return r;
 }
 

@@ -17,6 +17,9 @@
 //     (TOFXParser::OFXSecurities(lines, list);)     // after an investment group
 //   TOFXParser::AddOFXFooter(lines);
 //
+// The same calls take a TOFXLineSink in place of the list: a sink over one text gets the
+// lines with CR LF after each, ready to be encoded and saved, without a string per line.
+//
 // Amounts are formatted with the process-wide decimal separator (platform FormatSettings);
 // the caller sets it to "." for the duration of the write.
 //
@@ -34,6 +37,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "platform/DateTime.h"
 #include "platform/StringList.h"
@@ -73,6 +77,36 @@ struct TQFXVersionPositions {
   int Quicken2015 = -2;
   int YNAB = -2;
   int RegularQFX = -2;
+};
+
+// Where the writer puts its lines. Over a string list every line becomes an item; over a
+// text every line is appended to it followed by CR LF, the form the lines are saved in,
+// which spares a string for each of the millions of lines of a large statement (the owner
+// may encode and empty the text between records). A sink also keeps work texts and the
+// text of the last date written for the records that follow, so one sink serves the
+// writing of one file and no longer.
+class TOFXLineSink {
+ public:
+  explicit TOFXLineSink(TStringList& Lines);
+  explicit TOFXLineSink(u16& Text);
+  ~TOFXLineSink();
+  TOFXLineSink(const TOFXLineSink&) = delete;
+  TOFXLineSink& operator=(const TOFXLineSink&) = delete;
+
+  void Add(u16v Line);
+  // A line built in place: BeginLine gives the text to append it to, EndLine ends it.
+  u16& BeginLine();
+  void EndLine();
+
+  // The writer's own state for this file (defined by the writer).
+  struct TWork;
+  TWork& Work();
+
+ private:
+  TStringList* FList = nullptr;
+  u16* FText = nullptr;
+  u16 FLine;
+  std::unique_ptr<TWork> FWork;
 };
 
 class TOFXParser {
@@ -141,21 +175,28 @@ class TOFXParser {
   // The header lines and the sign-on block; INTU.BID only when INTUBID is not empty. Also
   // starts a new file for the FITID repeat numbering (StartNewFile).
   static void AddOFXHeader(TStringList& OFXLines, u16v INTUBID);
+  static void AddOFXHeader(TOFXLineSink& OFXLines, u16v INTUBID);
   // Forgets the FITIDs written so far, so the next file numbers its repeats afresh.
   static void StartNewFile();
   // Open / close the message-set block of A's family (bank, credit card, investment).
   static void AddAccountTypeHeader(TStringList& OFXLines, const TParsedAccount* A);
+  static void AddAccountTypeHeader(TOFXLineSink& OFXLines, const TParsedAccount* A);
   static void AddAccountTypeFooter(TStringList& OFXLines, const TParsedAccount* A);
+  static void AddAccountTypeFooter(TOFXLineSink& OFXLines, const TParsedAccount* A);
   // Open / close the statement of one account. A null account is written as one without
   // identifiers, type or dates (every default applies).
   static void AddAccountHeader(TStringList& OFXLines, const TParsedAccount* A);
+  static void AddAccountHeader(TOFXLineSink& OFXLines, const TParsedAccount* A);
   static void AddAccountFooter(TStringList& OFXLines, const TParsedAccount* A);
+  static void AddAccountFooter(TOFXLineSink& OFXLines, const TParsedAccount* A);
   // Appends "</OFX>".
   static void AddOFXFooter(TStringList& OFXLines);
+  static void AddOFXFooter(TOFXLineSink& OFXLines);
 
   // One value line: OFXTag + the trimmed, escaped value (+ the closing tag when CloseThisTag
   // or close-every-tag is on). A value that trims to empty writes nothing.
   static void AddOFXTag(TStringList& OFXLines, u16v OFXTag, u16v value, bool CloseThisTag);
+  static void AddOFXTag(TOFXLineSink& OFXLines, u16v OFXTag, u16v value, bool CloseThisTag);
 
   // An OFX date-time: d (0 = now) formatted with ADateFormat (empty = year to seconds and
   // ".000"), followed by "[h]", h being the hours of the UTC offset in force at d (at most
@@ -179,8 +220,10 @@ class TOFXParser {
   // of the written date, amount and name, with "-2", "-3", ... on later repeats within the
   // file; else "R" + the current date-time to the millisecond + RowCounter.
   static void AddTransaction(TStringList& OFXLines, TParsedTransaction* T);
+  static void AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T);
   // OFXValue trimmed and without "<" and ">", written with AddOFXTag (nothing when empty).
   static void TransactionItemToOFX(TStringList& OFXLines, u16v OFXType, u16v OFXValue);
+  static void TransactionItemToOFX(TOFXLineSink& OFXLines, u16v OFXType, u16v OFXValue);
   // With the encoding "Western": s in 7-bit ASCII (accented Latin letters lose their
   // accents, other characters become "?"), control characters as blanks. Else s unchanged.
   static u16 NormalizeASCII(u16v s);
@@ -188,6 +231,7 @@ class TOFXParser {
   static int RowCounter();
   // The security list: SECLISTMSGSRSV1 with one MFINFO per security, in list order.
   static void OFXSecurities(TStringList& OFXLines, const TSecurityList& LSecurities);
+  static void OFXSecurities(TOFXLineSink& OFXLines, const TSecurityList& LSecurities);
   // "&" -> "&amp;", "<" -> "&lt;", ">" -> "&gt;".
   static u16 EscapeOFXString(u16v s);
   // "&lt;" -> "<", "&gt;" -> ">", "&amp;" -> "&" (any letter case) in one pass from the left,

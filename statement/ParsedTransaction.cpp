@@ -347,7 +347,22 @@ u16 TParsedTransaction::ParentAccountType() const {
 }
 
 void TParsedTransaction::SetMemo(u16v v) {
-  StoreMemo(CleanupText(v));
+  // The scan and the payee fill set the memo to the raw memo, which was cleaned up when it
+  // was set: when the clean-up changes nothing, it is enough to say that the two are one.
+  const bool isRawMemo = v.data() == FRawMemo.data() && v.size() == FRawMemo.size();
+  const auto unchanged = [](u16v text) {
+    char16_t any = 0;
+    for (char16_t c : text) any |= c;
+    if (any < 0x80) return true;  // ASCII, the usual memo: nothing to clean up
+    return std::none_of(text.begin(), text.end(),
+                        [](char16_t c) { return c == u'\u00B7' || c == u'\u2022' || c == u'\u2018'; });
+  };
+  if (isRawMemo && unchanged(v)) {
+    FMemo.Set(u16());
+    FMemoIsRawMemo = !v.empty();
+  } else {
+    StoreMemo(CleanupText(v));
+  }
   FHasMemo = true;
   SetTouched();
 }

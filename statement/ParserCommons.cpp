@@ -43,7 +43,9 @@ class TPairFilter {
 // the same in the copy and in the text upper-cased afresh.
 class TCaseText {
  public:
-  explicit TCaseText(u16 text) : FText(std::move(text)), FUpper(FText), FPairs(u16v()) {
+  // Works on Text in place, with Upper as the room for its upper-cased copy.
+  TCaseText(u16& Text, u16& Upper) : FText(Text), FUpper(Upper), FPairs(u16v()) {
+    FUpper.assign(FText);
     UpperCaseIn(FUpper);
     FPairs.Build(FUpper);
   }
@@ -74,8 +76,8 @@ class TCaseText {
     std::copy(FUpper.begin() + from, FUpper.begin() + to, FUpper.begin() + dest);
   }
 
-  u16 FText;
-  u16 FUpper;
+  u16& FText;
+  u16& FUpper;
   TPairFilter FPairs;
 };
 
@@ -97,7 +99,7 @@ bool IsLetterChar(char16_t c) {
 
 // Boiler-plate that banks put around the merchant's name, longest variants before the
 // shorter ones they contain.
-constexpr std::array<const char16_t*, 84> kPayeePhrases = {
+constexpr std::array<u16v, 84> kPayeePhrases = {
     u"REF NO", u"PURCHASE-VISA", u"VISA DDA PUR AUT", u"VISA DDA REF AUT", u"VISA DDA PUR",
     u"VISA DDA REF", u"ACH DEPOSIT", u"ACH DEBITT", u"TELLER DEPOSIT", u"MOBILE DEPOSIT",
     u"CASH WITHDRAWAL", u"DDA WITHDRAW AUT", u"DDA PURCHASE AUT",
@@ -138,12 +140,13 @@ bool InPhraseTail(u16v s, size_t i, size_t runStart) {
 
 // Removes each boiler-plate phrase, once, together with the numbers that follow it. A
 // phrase with nothing after it, or followed directly by a letter, is part of a name.
-u16 RemovePayeePhrases(u16 payee) {
+void RemovePayeePhrases(u16& payee) {
   // The upper-cased text and its pairs change only when a phrase is removed.
-  u16 upper = UpperCase(payee);
+  thread_local u16 upper;
+  upper.assign(payee);
+  UpperCaseIn(upper);
   TPairFilter pairs(upper);
-  for (const char16_t* phrase : kPayeePhrases) {
-    const u16v f(phrase);
+  for (const u16v f : kPayeePhrases) {
     if (!pairs.May(f)) continue;
     const size_t p = Pos(f, upper);
     if (p == u16v::npos) continue;
@@ -152,11 +155,11 @@ u16 RemovePayeePhrases(u16 payee) {
     while (i < payee.size() && InPhraseTail(payee, i, runStart)) ++i;
     if (i == runStart) continue;
     if (u16v(payee).substr(i, 3) == u"AT ") i += 3;
-    payee.replace(p, i - p, u" ");
-    upper = UpperCase(payee);
+    payee.replace(p, i - p, 1, u' ');
+    upper.assign(payee);
+    UpperCaseIn(upper);
     pairs.Build(upper);
   }
-  return payee;
 }
 
 bool IsNumberRunChar(char16_t c) { return IsDigit(c) || c == u'-' || c == u'/'; }
@@ -198,9 +201,11 @@ bool IsCheckNumber(u16v s) {
 
 }  // namespace
 
-u16 CleanupText(u16v S) {
-  // Three replacements of one unit by another that none of them replaces again: one pass.
-  u16 r(S);
+namespace {
+
+// CleanupText in place: three replacements of one unit by another that none of them
+// replaces again, so one pass.
+void CleanupTextIn(u16& r) {
   for (char16_t& c : r) {
     if (c < 0x80) continue;
     if (c == u'\u00B7' || c == u'\u2022')
@@ -208,47 +213,89 @@ u16 CleanupText(u16v S) {
     else if (c == u'\u2018')
       c = u'\'';
   }
-  return r;
 }
 
-u16 CleanupMemoForPayee(u16v Memo) {
+// How many texts the payee clean-up has recognised as dates on this thread. The recogniser
+// can only learn from a text it recognises, so a clean-up that leaves this unchanged taught
+// it nothing (see TPayeeCleaner).
+thread_local uint64_t gDatesRecognised = 0;
+
+bool IsDateCounted(u16v s) {
+  const bool date = TDateHelper::IsDate(s);
+  if (date) ++gDatesRecognised;
+  return date;
+}
+
+// CleanupMemoForPayee on r in place; MemoSize is the length of the memo r was made from.
+void CleanupMemoForPayeeIn(u16& r, size_t MemoSize) {
   static const char16_t* const kRemoved[] = {
       u"On-line Banking bill payment to", u"DIRECT DEBIT PAYMENT TO", u"BILL PAYMENT TO",
       u"TRANSFER REFERENCE", u"CARD PAYMENT TO", u"BILL PAYMENT VIA FASTER PAYMENT TO",
       u"Direct Debit to", u"Credit Payment to", u"Debit Card Purchase at", u"Debit Card Purchase,",
       u"Online Bill Payment,", u"^"};
   static const auto kRemovedUpper = UpperWords(kRemoved);
-  TCaseText text{u16(Memo)};
+  thread_local u16 upper;
+  TCaseText text(r, upper);
   for (const u16& w : kRemovedUpper) text.RemoveAll(w);
-  u16& r = text.Text();
   ReplaceCharIn(r, u'#', u' ');
   TrimIn(r);
 
   // A date in front: "01/02/2024 SHELL OIL".
   const size_t space = r.find(u' ');
-  if (space != u16::npos && space >= 8 && TDateHelper::IsDate(u16v(r).substr(0, space)))
+  if (space != u16::npos && space >= 8 && IsDateCounted(u16v(r).substr(0, space)))
     r.erase(0, space + 1);
 
   // A date at the end: "TESCO STORES 03/02/2024".
-  if (Memo.size() > 11 && r.size() >= 11 && r[r.size() - 11] == u' ' &&
-      TDateHelper::IsDate(u16v(r).substr(r.size() - 10)))
+  if (MemoSize > 11 && r.size() >= 11 && r[r.size() - 11] == u' ' &&
+      IsDateCounted(u16v(r).substr(r.size() - 10)))
     r.resize(r.size() - 11);
   TrimIn(r);
-  return std::move(r);
+}
+
+// Whether UpperCase(s) starts with the upper-case ASCII text prefix, without making the
+// upper-cased copy: where s stands outside a surrogate pair its units map one by one, and a
+// unit of a pair is never ASCII either way.
+bool UpperStartsWith(u16v s, u16v prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (UpperCaseChar(s[i]) != prefix[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+u16 CleanupText(u16v S) {
+  u16 r(S);
+  CleanupTextIn(r);
+  return r;
+}
+
+u16 CleanupMemoForPayee(u16v Memo) {
+  u16 r(Memo);
+  CleanupMemoForPayeeIn(r, Memo.size());
+  return r;
 }
 
 void CleanupPayee(u16v Memo, u16& Payee) {
-  Payee = CleanupMemoForPayee(CleanupText(Memo));
-  if (Payee.empty()) {
-    Payee = u16(Memo);
+  // Runs for every row of a statement: the work is done in buffers that keep their room
+  // from call to call, and Payee is written once, at the end.
+  thread_local u16 work;
+  thread_local u16 fallback;
+  thread_local u16 upper;
+  work.assign(Memo);
+  CleanupTextIn(work);
+  CleanupMemoForPayeeIn(work, Memo.size());
+  if (work.empty()) {
+    Payee.assign(Memo);
     return;
   }
-  u16 fallback = Payee;
-  if (StartsWith(UpperCase(Memo), u"LOAN PAYMENT NO")) fallback = u16(Memo);
+  fallback.assign(work);
+  if (UpperStartsWith(Memo, u"LOAN PAYMENT NO")) fallback.assign(Memo);
 
-  Payee = Trim(RemovePayeePhrases(Payee));
-  if (Payee.empty()) Payee = fallback;
-  fallback = Payee;
+  RemovePayeePhrases(work);
+  TrimIn(work);
+  if (work.empty()) work.assign(fallback);
+  fallback.assign(work);
 
   static const char16_t* const kRemoved[] = {
       u"*", u"VISA DDA REF AUT", u"VISA DDA PUR AUT", u"VISA DDA PUR", u"DDA PURCHASE AUT",
@@ -264,35 +311,55 @@ void CleanupPayee(u16v Memo, u16& Payee) {
       u"PAYMENT RECEIVED", u"PAYMENT FROM", u"PAYMENT TO", u"CHECKCARD", u"CKCD", u"XXXX",
       u"DEBIT", u"CARD"};
   static const auto kRemovedUpper = UpperWords(kRemoved);
-  TCaseText text{std::move(Payee)};
-  for (const u16& w : kRemovedUpper) text.RemoveAll(w);
+  {
+    TCaseText text(work, upper);
+    for (const u16& w : kRemovedUpper) text.RemoveAll(w);
 
-  if (!TMatchHelper::Match(text.Text(), u"\"PURCHASES\"", false, false))
-    text.RemoveAll(u"PURCHASE");
-  for (u16v w : {u16v(u"OUTWARD"), u16v(u"INWARD"), u16v(u"RECEIVED"), u16v(u")))")})
-    text.RemoveAll(w);
+    if (!TMatchHelper::Match(work, u"\"PURCHASES\"", false, false)) text.RemoveAll(u"PURCHASE");
+    for (u16v w : {u16v(u"OUTWARD"), u16v(u"INWARD"), u16v(u"RECEIVED"), u16v(u")))")})
+      text.RemoveAll(w);
+  }
 
-  Payee = std::move(text.Text());
-  TrimIn(Payee);
-  if (Payee.empty()) Payee = fallback;
-  fallback = Payee;
+  TrimIn(work);
+  if (work.empty()) work.assign(fallback);
+  fallback.assign(work);
 
-  if (StartsWith(Payee, u"AT ")) Payee.erase(0, 3);
-  if (StartsWith(Payee, u",")) Payee.erase(0, 1);
+  if (StartsWith(work, u"AT ")) work.erase(0, 3);
+  if (StartsWith(work, u",")) work.erase(0, 1);
 
-  Payee = RemoveNumberRuns(std::move(Payee));
+  work = RemoveNumberRuns(std::move(work));
 
-  Payee = Trim(ReplaceAll(Payee, u",", u" "));
+  ReplaceCharIn(work, u',', u' ');
+  TrimIn(work);
   size_t dashes = 0;
-  while (dashes < Payee.size() && Payee[dashes] == u'-') ++dashes;
-  Payee.erase(0, dashes);
+  while (dashes < work.size() && work[dashes] == u'-') ++dashes;
+  work.erase(0, dashes);
   // One pass of ReplaceAll halves every run of spaces, so this ends after log2(n) rounds.
-  while (Payee.find(u"  ") != u16::npos) Payee = ReplaceAll(Payee, u"  ", u" ");
-  Payee = Trim(Payee);
-  if (EndsWith(Payee, u"-")) Payee.pop_back();
-  Payee = Trim(Payee);
+  while (work.find(u"  ") != u16::npos) ReplaceAllIn(work, u"  ", u" ");
+  TrimIn(work);
+  if (EndsWith(work, u"-")) work.pop_back();
+  TrimIn(work);
 
-  if (Payee.empty()) Payee = fallback;
+  if (work.empty()) work.assign(fallback);
+  Payee.assign(work);
+}
+
+void TPayeeCleaner::Cleanup(u16v Memo, u16& Payee) {
+  // Statements of unrelated or huge lines must not make the table grow without end; past
+  // this many memos, or this much text, the new ones are worked out without being kept.
+  constexpr size_t kMostMemos = size_t(1) << 16;
+  constexpr size_t kMostUnits = size_t(1) << 22;
+  if (u16v known; FPayees.Find(Memo, known)) {
+    Payee.assign(known);
+    return;
+  }
+  const uint64_t recognised = gDatesRecognised;
+  thread_local u16 memo;
+  memo.assign(Memo);  // Memo may view Payee
+  CleanupPayee(memo, Payee);
+  if (gDatesRecognised == recognised && FPayees.Count() < kMostMemos &&
+      FPayees.Size() + memo.size() + Payee.size() <= kMostUnits)
+    FPayees.Insert(memo, Payee);
 }
 
 u16 CleanUpCheck(u16v S) {
@@ -315,9 +382,10 @@ void ExtractCheckFromMemo(u16v Memo, u16& Check) {
   UpperCaseIn(s);
   // A payment for a check is not a check.
   if (Contains(s, u" FOR CHE")) return;
-  // Every check word holds a C, which no rewrite below makes: without one there is no
-  // check number (and the clean-up of an empty one is empty).
-  if (s.find(u'C') == u16::npos) return;
+  // Every check word begins with CH, which no rewrite below makes (they only put blanks
+  // where other units were): without one there is no check number (and the clean-up of an
+  // empty one is empty).
+  if (s.find(u"CH") == u16::npos) return;
   for (u16v w : {u16v(u"NUMBER"), u16v(u"NBR"), u16v(u"NUM"), u16v(u"NO")})
     ReplaceAllIn(s, w, u" ");
   for (char16_t c : {u'.', u',', u'#', u':', u'-', u'/'}) ReplaceCharIn(s, c, u' ');

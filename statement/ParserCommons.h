@@ -3,6 +3,7 @@
 // hidden inside descriptions.
 #pragma once
 
+#include "platform/StringList.h"
 #include "platform/TextUtils.h"
 
 namespace moravex {
@@ -13,6 +14,21 @@ u16 CleanupText(u16v S);
 u16 CleanupMemoForPayee(u16v Memo);
 // A short payee derived from a memo. Never empty unless Memo is.
 void CleanupPayee(u16v Memo, u16& Payee);
+
+// CleanupPayee for the rows of one statement, whose descriptions repeat: a memo met before
+// gets the payee it got then. The payee of a memo depends on the memo alone, but for the
+// dates recognised in it, and recognising a date can teach the date recogniser the file's
+// date order: such a memo is worked out afresh every time, so the recogniser learns exactly
+// what CleanupPayee would teach it. Meant for one pass over the rows, during which nothing
+// else changes the date recogniser.
+class TPayeeCleaner {
+ public:
+  void Cleanup(u16v Memo, u16& Payee);
+
+ private:
+  TTextMap FPayees;
+};
+
 u16 CleanUpCheck(u16v S);
 // The check number written in a memo ("CHECK NO. 1234"), empty when there is none.
 void ExtractCheckFromMemo(u16v Memo, u16& Check);

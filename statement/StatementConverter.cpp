@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <filesystem>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -30,9 +32,9 @@ constexpr uint8_t kPassOneTypes[] = {ACCOUNT_TYPE_UNKNOWN,    ACCOUNT_TYPE_CHEQU
                                      ACCOUNT_TYPE_LIABILITY,  ACCOUNT_TYPE_INVESTMENT};
 constexpr uint8_t kPassTwoTypes[] = {ACCOUNT_TYPE_CREDITCARD};
 
-// The output is encoded this many lines at a time, so a statement of a million rows never
-// holds all its QFX lines as UTF-16 strings at once.
-constexpr int kLinesPerChunk = 8192;
+// The output is encoded and written whenever this many UTF-16 units of it have gathered, so a
+// statement of a million rows never holds its QFX file whole, in any form.
+constexpr size_t kChunkUnits = size_t(1) << 19;
 
 std::filesystem::path ToPath(u16v FileName) { return std::filesystem::path(Utf16ToUtf8(FileName)); }
 
@@ -90,48 +92,63 @@ class TDecimalPointScope {
   char16_t FSaved;
 };
 
-// The QFX lines on their way to the file's bytes: the writer appends to Lines, and every
-// full chunk is encoded and dropped. Chunks end on line ends, so no character is cut.
+// The QFX lines on their way to the file: the writer appends them to Text, and after a
+// record that brings Text to a chunk's size the chunk is encoded and written to the file
+// (through a temporary file, renamed into place by Finish). Chunks end on line ends, so no
+// character is cut.
+//
+// A file that cannot be written does not stop the writing of the lines: it changes the
+// transactions (their check numbers), numbers records and identifiers, and a failed save
+// must leave all that as a save does. The failure is kept and raised by Finish.
 class TQFXOutput {
  public:
-  TQFXOutput(u16v Encoding, size_t ExpectedRecords)
-      : FCodePage(OutputCodePage(Encoding)), FExpectedRecords(ExpectedRecords) {
-    // The UTF-8 choices write a byte-order mark; the single-byte and Japanese files
-    // declare their code page in the header instead.
-    if (FCodePage == CP_UTF8) FBytes = BomOf(CP_UTF8);
-  }
+  TQFXOutput(std::filesystem::path Path, u16v Encoding)
+      : FPath(std::move(Path)), FCodePage(OutputCodePage(Encoding)) {}
 
-  TStringList Lines;
+  u16 Text;
 
   void RecordWritten() {
-    ++FRecords;
-    if (Lines.Count() >= kLinesPerChunk) Flush();
+    if (Text.size() >= kChunkUnits) Flush();
   }
-  std::string Finish() {
+  void Finish() {
     Flush();
-    return std::move(FBytes);
+    if (FFailure) std::rethrow_exception(FFailure);
+    if (!FFile) Open();
+    if (FFailure) std::rethrow_exception(FFailure);
+    FFile->Commit();
   }
 
  private:
   void Flush() {
-    if (Lines.Empty()) return;
-    FBytes += EncodeText(Lines.Text(u"\r\n"), FCodePage);
-    Lines.Clear();
-    // A large statement's file runs to hundreds of megabytes; sized once from the first
-    // chunk, it is not copied again at every doubling while it grows.
-    if (!FReserved && FRecords > 0) {
-      FReserved = true;
-      const double perRecord = static_cast<double>(FBytes.size()) / static_cast<double>(FRecords);
-      const double estimate = perRecord * static_cast<double>(FExpectedRecords) * 1.1 + 4096;
-      if (estimate < 1e9) FBytes.reserve(static_cast<size_t>(estimate));
+    if (Text.empty()) return;
+    EncodeTextInto(Text, FCodePage, FBytes);
+    Text.clear();
+    if (!FFile && !FFailure) Open();
+    if (FFailure) return;
+    try {
+      FFile->Write(FBytes);
+    } catch (...) {
+      FFailure = std::current_exception();
+      FFile.reset();
+    }
+  }
+  void Open() {
+    try {
+      FFile.emplace(FPath);
+      // The UTF-8 choices write a byte-order mark; the single-byte and Japanese files
+      // declare their code page in the header instead.
+      if (FCodePage == CP_UTF8) FFile->Write(BomOf(CP_UTF8));
+    } catch (...) {
+      FFailure = std::current_exception();
+      FFile.reset();
     }
   }
 
+  std::filesystem::path FPath;
   int FCodePage;
-  size_t FExpectedRecords;
-  size_t FRecords = 0;
-  bool FReserved = false;
   std::string FBytes;
+  std::optional<TAtomicFileWriter> FFile;
+  std::exception_ptr FFailure;
 };
 
 // Whether writing T gives at least one record. A split transaction is written as its parts,
@@ -335,12 +352,13 @@ int TStatementConverter::ReloadCSVFile(const TLoadOptions& Options) {
 void TStatementConverter::PostParse(bool DuplicateMemoPayee) {
   if (FBusy) return;
   u16 payee;
+  TPayeeCleaner cleaner;
   for (const auto& t : transactions) {
     t->SetMemo(t->RawMemo());
     if (!t->RawName().empty()) {
       t->SetPayee(t->RawName());
     } else {
-      CleanupPayee(t->Memo(), payee);
+      cleaner.Cleanup(t->Memo(), payee);
       t->SetPayee(payee);
     }
     if (t->RawMemo().empty() && DuplicateMemoPayee) t->SetMemo(t->Payee());
@@ -408,14 +426,15 @@ TQFXSaveResult TStatementConverter::SaveOFXFile(u16v Name, const TQFXSaveOptions
 
   result.INTUBID = NormalizeINTUBID(Options.INTUBID);
   try {
-    TQFXOutput output(Options.Encoding, transactions.size());
-    TOFXParser::AddOFXHeader(output.Lines, result.INTUBID);
+    TQFXOutput output(ToPath(Name), Options.Encoding);
+    TOFXLineSink sink(output.Text);
+    TOFXParser::AddOFXHeader(sink, result.INTUBID);
     int counter = 0;
     const auto flush = [&output] { output.RecordWritten(); };
-    PrepareOFXAccountType(output.Lines, kPassOneTypes, counter, flush);
-    PrepareOFXAccountType(output.Lines, kPassTwoTypes, counter, flush);
-    TOFXParser::AddOFXFooter(output.Lines);
-    WriteFileAtomic(ToPath(Name), output.Finish());
+    PrepareOFXAccountType(sink, kPassOneTypes, counter, flush);
+    PrepareOFXAccountType(sink, kPassTwoTypes, counter, flush);
+    TOFXParser::AddOFXFooter(sink);
+    output.Finish();
     result.Saved = true;
   } catch (const std::exception& e) {
     result.Error = e.what();
@@ -425,10 +444,11 @@ TQFXSaveResult TStatementConverter::SaveOFXFile(u16v Name, const TQFXSaveOptions
 
 void TStatementConverter::PrepareOFXAccountType(TStringList& OFXLines, std::span<const uint8_t> Types,
                                                 int& Counter) {
-  PrepareOFXAccountType(OFXLines, Types, Counter, {});
+  TOFXLineSink sink(OFXLines);
+  PrepareOFXAccountType(sink, Types, Counter, {});
 }
 
-void TStatementConverter::PrepareOFXAccountType(TStringList& OFXLines, std::span<const uint8_t> Types,
+void TStatementConverter::PrepareOFXAccountType(TOFXLineSink& OFXLines, std::span<const uint8_t> Types,
                                                 int& Counter, const std::function<void()>& AfterRecord) {
   bool firstInPass = true;
   bool accountOpen = false;

@@ -28,6 +28,8 @@
 
 namespace moravex {
 
+class TOFXLineSink;
+
 // ---- Files and encodings -----------------------------------------------------------------
 
 // The code page in which a statement is read for the text of the input-encoding item:
@@ -178,7 +180,7 @@ class TStatementConverter {
  private:
   // Scans `lines` with `conf` into the rows (after those already there).
   int Scan(const TRowMethod& RowMethod);
-  void PrepareOFXAccountType(TStringList& OFXLines, std::span<const uint8_t> Types, int& Counter,
+  void PrepareOFXAccountType(TOFXLineSink& OFXLines, std::span<const uint8_t> Types, int& Counter,
                              const std::function<void()>& AfterRecord);
 
   bool FBusy = false;

@@ -1,0 +1,142 @@
+// What the date recogniser and the payee clean-up remember between calls: texts refused as
+// dates, payees of memos met before, and the date the scan has read from a row before it
+// fills the row. Each must give what working it out afresh gives, including what the date
+// recogniser learns about the file's day-month order.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TestSettings.h"
+#include "platform/Clock.h"
+#include "platform/DateTime.h"
+#include "platform/FormatSettings.h"
+#include "statement/CSVParser.h"
+#include "statement/DateHelper.h"
+#include "statement/ParserCommons.h"
+
+namespace moravex {
+namespace {
+
+// Today is 15 March 2026.
+class RecogniserMemoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FScope = std::make_unique<TFormatSettingsScope>(testing::UsSettings());
+    SetFixedClock(TFixedClock{EncodeDate(2026, 3, 15) + 0.4, 0});
+    TDateHelper::Reset();
+  }
+  void TearDown() override {
+    FList.clear();
+    TParsedAccount::ClearRegistry();
+    SetFixedClock(std::nullopt);
+    FScope.reset();
+    TDateHelper::Reset();
+  }
+
+  static bool IsDate(u16v text, int yearToUse) {
+    TDate d = 0;
+    return TDateHelper::ConvertDate(text, d, u"", yearToUse);
+  }
+
+  std::unique_ptr<TFormatSettingsScope> FScope;
+  TParsedTransactionList FList;
+};
+
+// Each text is refused in the first state and is a date in the second: a refusal must not
+// outlive the state it was given in.
+TEST_F(RecogniserMemoryTest, RefusalsLastOnlyWhileTheStateDoes) {
+  TFormatSettings xyzJanuary = testing::UsSettings();
+  xyzJanuary.ShortMonthNames[0] = u"Xyz";
+  std::unique_ptr<TFormatSettingsScope> monthNames;
+  const int defaultYear = TDateHelper::DefaultYear;
+  struct Case {
+    const char* what;
+    const char16_t* text;
+    int refusedWith, dateWith;  // year given to the two calls
+    std::function<void()> before, change;
+  } cases[] = {
+      {"month names of the settings", u"5 Xyz 2015", 0, 0, [] {},
+       [&] { monthNames = std::make_unique<TFormatSettingsScope>(xyzJanuary); }},
+      {"dot as date separator", u"5.Jan.2015", 0, 0, [] { TDateHelper::ConsiderDotAsSeparator(false); },
+       [] { TDateHelper::ConsiderDotAsSeparator(true); }},
+      {"year given by the caller", u"Jan 5", -1, 2020, [] {}, [] {}},
+      {"year of dates without one", u"Jan 5", 0, 0, [] { TDateHelper::DefaultYear = 0; },
+       [] { TDateHelper::DefaultYear = 2020; }},
+      {"window of two-digit years", u"5 Jan 45", 0, 0, [] { TDateHelper::SetCurrentYear(2000); },
+       [] { TDateHelper::SetCurrentYear(2026); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.before();
+    EXPECT_FALSE(IsDate(c.text, c.refusedWith));
+    EXPECT_FALSE(IsDate(c.text, c.refusedWith));  // refused again from memory
+    c.change();
+    EXPECT_TRUE(IsDate(c.text, c.dateWith));
+    monthNames.reset();
+    TDateHelper::DefaultYear = defaultYear;
+    TDateHelper::Reset();
+  }
+}
+
+TEST_F(RecogniserMemoryTest, PayeeCleanerGivesWhatCleanupPayeeGives) {
+  const u16 memos[] = {u"POS PURCHASE MAPLE STREET GROCERY #1234", u"CHECK 1001", u"",
+                       u"LOAN PAYMENT NO 5", u"01/02/2024 SHELL OIL", u"Caf\u00E9 \u2022 bar"};
+  TPayeeCleaner cleaner;
+  u16 payee = u"stale";
+  for (int round = 0; round < 3; ++round) {
+    for (const u16& memo : memos) {
+      u16 expected;
+      CleanupPayee(memo, expected);
+      cleaner.Cleanup(memo, payee);
+      EXPECT_EQ(payee, expected) << Utf16ToUtf8(memo) << " round " << round;
+    }
+  }
+}
+
+// A memo ending in a day-first date proves that order; meeting the memo again must teach
+// the recogniser again, as a fresh clean-up does.
+TEST_F(RecogniserMemoryTest, PayeeCleanerTeachesTheDateOrderEveryTime) {
+  TPayeeCleaner cleaner;
+  u16 payee;
+  for (int round = 0; round < 2; ++round) {
+    TDateHelper::SetPreferredDateFormat(u"m/d/y");
+    ASSERT_EQ(TDateHelper::ConfirmedDateFormat(), u"m/d/y");
+    cleaner.Cleanup(u"TESCO STORES 13/02/2024", payee);
+    EXPECT_EQ(payee, u"TESCO STORES");
+    EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), u"d/m/y") << "round " << round;
+  }
+}
+
+// The row's date is read once while the row is typed, and that reading is used to fill the
+// row. A later field that proves the other order must not make the scan skip the reading
+// that proves the first order again: the file is day-first, as its date column shows.
+TEST_F(RecogniserMemoryTest, LaterFieldOfTheRowDoesNotHaveTheLastWord) {
+  TCSVConfig c;
+  GetNewCSVConfig(c);
+  c.CFieldSeparator = u',';
+  c.CDateFormat = u"m/d/y";
+  c.DateField = u"Date";
+  c.MemoField = u"Memo";
+  c.AmountField = u"Amount";
+  for (const bool rowMethod : {false, true}) {
+    SCOPED_TRACE(rowMethod ? "with a row method" : "without a row method");
+    TDateHelper::Reset();
+    FList.clear();
+    TParsedAccount::ClearRegistry();
+    TStringList lines;
+    lines.SetText(u"Date,Memo,Amount\n13/01/2020,01/13/2020,5.00\n14/01/2020,01/14/2020,6.00\n");
+    const TRowMethod method = [](int, const TStringList&, const TStringList&, const TCSVConfig&, u16v) {
+      return true;
+    };
+    ASSERT_EQ(ScanCSV(lines, c, nullptr, &FList, {}, rowMethod ? method : TRowMethod{}, u"x.csv"), 2);
+    EXPECT_EQ(TDateHelper::PreferredDateFormat(), u"d/m/y");
+    EXPECT_EQ(FList[0]->Date(), EncodeDate(2020, 1, 13) + EncodeTime(13, 0, 0, 0));
+    EXPECT_EQ(FList[1]->Date(), EncodeDate(2020, 1, 14) + EncodeTime(13, 0, 0, 0));
+  }
+}
+
+}  // namespace
+}  // namespace moravex
