@@ -260,13 +260,17 @@ bool ParseCSVLine(u16v Line, TStringList& Fields, char16_t Separator) {
     for (size_t i = 0; i < len; ++i) {
       const char16_t c = line[i];
       endedOnSeparator = false;
-      if (c != kQuote && c != Separator && c != u'\u00A0' && c != u'\uC2A0') {
+      if (c != kQuote && c != Separator && c != u'\u00A0') {
         // A run of plain characters goes into the field at once.
         size_t end = i + 1;
-        while (end < len && line[end] != kQuote && line[end] != Separator && line[end] != u'\u00A0' &&
-               line[end] != u'\uC2A0')
+        while (end < len && line[end] != kQuote && line[end] != Separator && line[end] != u'\u00A0')
           ++end;
-        field.append(line, i, end - i);
+        // A no-break space written in UTF-8 and read as a single-byte code page arrives as
+        // U+00C2 U+00A0: the pair is one space, as FixSpace has it, so the U+00C2 goes. (A
+        // lone U+C2A0 is a Hangul syllable and stays.)
+        size_t keep = end;
+        if (end < len && line[end] == u'\u00A0' && line[end - 1] == u'\u00C2') --keep;
+        field.append(line, i, keep - i);
         i = end - 1;
         continue;
       }
@@ -290,7 +294,7 @@ bool ParseCSVLine(u16v Line, TStringList& Fields, char16_t Separator) {
           endedOnSeparator = true;
         }
       } else {
-        field += u' ';  // no-break spaces count as blanks (as FixSpace does)
+        field += u' ';  // a no-break space counts as a blank (as FixSpace does)
       }
     }
     // The last field ends with the line. Trimming or unwrapping may have shortened the line;

@@ -322,6 +322,8 @@ void ReadInvestment(TParsedTransaction& T) {
     const size_t at = u.find(u'@');
     if (at != u16::npos) T.SetSecurityName(Trim(u16v(u).substr(0, at)));
   }
+  // A whole entry only: a type text such as "E" or "ELL" that merely ends like one of the
+  // words is no action, and would keep the amount's sign from giving BUY or SELL below.
   if (T.InvestmentAction().empty() &&
       IsListEntry(UpperCase(T.TransType()), u",BUY,SELL,PURCHASE,SALE,"))
     T.SetInvestmentAction(T.TransType());

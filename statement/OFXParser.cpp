@@ -584,6 +584,8 @@ void TOFXParser::OFXSecurities(TStringList& OFXLines, const TSecurityList& LSecu
 
 // ---- Document and account blocks ---------------------------------------------------------
 
+// Every value is escaped: a bare "&" or "<" in a bank reference or a typed identifier would
+// make the file unreadable to OFX readers.
 void TOFXParser::AddOFXTag(TOFXLineSink& OFXLines, u16v OFXTag, u16v value, bool CloseThisTag) {
   const u16v v = TrimView(value);
   if (v.empty()) return;
@@ -873,9 +875,16 @@ void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
     if (T->Date() != 0) other += dateText;
     other += amountText;
     const size_t nameStart = other.size();
-    other += LeftCutView(name, kHashNameLimit);
-    for (size_t i = nameStart; i < other.size(); ++i)
-      if (other[i] >= u'a' && other[i] <= u'z') other[i] = static_cast<char16_t>(other[i] - 32);
+    const u16v hashName = LeftCutView(name, kHashNameLimit);
+    if (std::all_of(hashName.begin(), hashName.end(), [](char16_t c) { return c < 0x80; })) {
+      other += hashName;
+      for (size_t i = nameStart; i < other.size(); ++i)
+        if (other[i] >= u'a' && other[i] <= u'z') other[i] = static_cast<char16_t>(other[i] - 32);
+    } else {
+      // Names kept outside ASCII (the encodings other than "Western") are upper-cased in
+      // full, accented letters included.
+      other += UpperCase(hashName);
+    }
     hash = FNV1aOfUtf8(other);
     FileIdentifiers().Prefetch(hash);
   }

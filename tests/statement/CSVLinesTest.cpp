@@ -188,6 +188,10 @@ TEST_F(CSVLinesTest, ParseCSVLineSplitsFields) {
       {"1\xC2\xA0"
        "234,x",
        u',', V{"1 234", "x"}},  // a no-break space becomes a space
+      // ... and so does the pair that UTF-8's no-break space becomes in a single-byte page,
+      // while the Hangul syllable U+C2A0 is text.
+      {"SHOP\xC3\x82\xC2\xA0NAME,\xC3\x82\xC2\xA0x", u',', V{"SHOP NAME", "x"}},
+      {"\xEC\x8A\xA0\xEB\xA7\x88,1", u',', V{"\xEC\x8A\xA0\xEB\xA7\x88", "1"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Split(c.line, c.sep), c.fields) << c.line;
 }

@@ -570,6 +570,20 @@ TEST_F(OFXWriterTest, RepeatedDeterministicIdentifiersAreNumberedPerFile) {
   EXPECT_EQ(Fitids(WriteOFXFile({a, b})), first);
 }
 
+// Names that stay outside ASCII hash upper-cased in full, so an accented name in either case
+// gives the same identifier.
+TEST_F(OFXWriterTest, DeterministicIdentifierUpperCasesAccentedNames) {
+  TOFXParser::SetEncoding(u"UTF8");
+  TOFXParser::SetDeterministicReference(true);
+  TParsedAccount* a = Account(ACCOUNT_TYPE_CHEQUING);
+  Txn(a, kJan10, -5, u"caf\u00e9");
+  Txn(a, kJan10, -5, u"CAF\u00c9");
+  const auto ids = Fitids(WriteOFXFile({a}));
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_EQ(ids[0], u"R" + FNV1aHash(u"20240110130000.000[-5]-5.00CAF\u00c9"));
+  EXPECT_EQ(ids[1], ids[0] + u"-2");
+}
+
 TEST_F(OFXWriterTest, DeterministicIdentifierOfAnUndatedLineDoesNotDependOnTheClock) {
   TOFXParser::SetDeterministicReference(true);
   TParsedAccount* a = Account(ACCOUNT_TYPE_CHEQUING);
