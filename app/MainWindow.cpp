@@ -579,9 +579,10 @@ void TfmMain::FormCreate() {
   cbCurrency->setCurrentIndex(0);
   {
     const QString currency = readString(u"DefaultCurrency", cbCurrency->currentText());
-    // Exact text: a stored value that is no longer offered keeps "USD".
+    // The same rule as the other combos (any case, the first such item); a stored value
+    // that is no longer offered keeps "USD".
     if (currency != cbCurrency->currentText()) {
-      const int index = cbCurrency->findText(currency, Qt::MatchExactly | Qt::MatchCaseSensitive);
+      const int index = cbCurrency->findText(currency, Qt::MatchFixedString);
       if (index >= 0) cbCurrency->setCurrentIndex(index);
     }
   }
