@@ -1,6 +1,6 @@
 // Cost of the per-field recognisers that the scan runs on every field of every row (date
 // and amount typing, keyword matching), of the payee clean-up run once per transaction,
-// and of building and freeing long transaction lists.
+// of building and freeing long transaction lists, and of filling the security registry.
 //
 // Counters: calls (or transactions) per second; for the list benchmarks also the size of
 // one transaction object and the process's peak resident set so far (MB).
@@ -220,6 +220,24 @@ BENCHMARK(BM_BuildTransactions)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+// Filling the security registry as a security list of N entries in an OFX file does: one
+// lookup and one insertion each. The cost per security should stay flat as N grows.
+void BM_RegisterSecurities(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  std::vector<u16> ids;
+  for (int i = 0; i < n; ++i) ids.push_back(IntToStr(100000000 + i));
+  for (auto _ : state) {
+    for (const u16& id : ids) RegisterSecurityLookup(id, u"CUSIP", u"Security", u"T");
+    state.PauseTiming();
+    ClearSecurities();
+    state.ResumeTiming();
+  }
+  state.counters["securities/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate);
+  state.SetComplexityN(n);
+}
+BENCHMARK(BM_RegisterSecurities)->RangeMultiplier(4)->Range(1 << 10, 1 << 16)->Complexity();
 
 }  // namespace
 

@@ -135,6 +135,8 @@ bool SameText(u16v a, u16v b) {
   return Fold(a) == Fold(b);
 }
 
+u16 CaseFold(u16v s) { return IsAsciiText(s) ? AsciiMapped(s, u'A', u'Z', 32) : Fold(s); }
+
 int CompareText(u16v a, u16v b) {
   int r = 0;
   if (IsAsciiText(a) && IsAsciiText(b)) {

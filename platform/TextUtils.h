@@ -32,6 +32,9 @@ char16_t UpperCaseChar(char16_t c);
 
 // Case-insensitive comparison (simple case folding through ICU).
 bool SameText(u16v a, u16v b);
+// The text as SameText compares it: SameText(a, b) exactly when CaseFold(a) == CaseFold(b),
+// so that a case-insensitive lookup can go through a hash map.
+u16 CaseFold(u16v s);
 int CompareText(u16v a, u16v b);  // <0, 0, >0
 
 // First occurrence of sub in s at or after from; npos when absent or sub is empty.

@@ -790,14 +790,15 @@ void TParsedAccount::PopulateSecurities() {
 // Security registry
 
 int TSecurityList::IndexOf(u16v Key) const {
-  for (size_t i = 0; i < FItems.size(); ++i)
-    if (SameText(FItems[i].first, Key)) return static_cast<int>(i);
-  return -1;
+  const auto it = FIndex.find(CaseFold(Key));
+  return it == FIndex.end() ? -1 : it->second;
 }
 
 int TSecurityList::AddObject(u16 Key, std::unique_ptr<TSecurity> S) {
+  const int i = static_cast<int>(FItems.size());
+  FIndex.emplace(CaseFold(Key), i);  // an equal key added before keeps its position
   FItems.emplace_back(std::move(Key), std::move(S));
-  return static_cast<int>(FItems.size()) - 1;
+  return i;
 }
 
 TSecurityList& Securities() {

@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/DateTime.h"
@@ -587,10 +588,17 @@ class TSecurityList {
   // Index of the first key equal to Key without regard to case, else -1.
   int IndexOf(u16v Key) const;
   int AddObject(u16 Key, std::unique_ptr<TSecurity> S);
-  void Clear() { FItems.clear(); }
+  void Clear() {
+    FItems.clear();
+    FIndex.clear();
+  }
 
  private:
   std::vector<std::pair<u16, std::unique_ptr<TSecurity>>> FItems;
+  // Case-folded key -> position of its first entry. An OFX file or an investment statement
+  // can name thousands of securities; a walk of the list per lookup made reading them
+  // quadratic.
+  std::unordered_map<u16, int> FIndex;
 };
 
 // The security registry, made on the first call.

@@ -93,6 +93,29 @@ TEST(TextUtilsTest, CaseInsensitiveComparison) {
   EXPECT_EQ(CompareText(u"ÉTÉ", u"été"), 0);
 }
 
+// CaseFold is the key of hash lookups that stand for SameText: two texts must fold alike
+// exactly when SameText calls them equal, whether either side is ASCII or not.
+TEST(TextUtilsTest, CaseFoldAgreesWithSameText) {
+  struct Case {
+    const char16_t* a;
+    const char16_t* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {u"Acme Corp", u"ACME CORP", true},
+      {u"\u00C9cole", u"\u00E9COLE", true},
+      {u"\u212Aelvin", u"kELVIN", true},  // Kelvin sign against plain ASCII
+      {u"Stra\u00DFe", u"STRASSE", false},
+      {u"abc", u"abcd", false},
+      {u"a\xD800", u"A\xD800", true},  // an unpaired surrogate stays as it is
+      {u"", u"", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SameText(c.a, c.b), c.same) << Utf16ToUtf8(c.a);
+    EXPECT_EQ(CaseFold(c.a) == CaseFold(c.b), c.same) << Utf16ToUtf8(c.a);
+  }
+}
+
 TEST(TextUtilsTest, SearchPositionsAreValidInTheOriginal) {
   EXPECT_EQ(PosText(u"BANK", u"Straße Bank"), 7u);
   EXPECT_EQ(Pos(u"a", u"banana", 2), 3u);

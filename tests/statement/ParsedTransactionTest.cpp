@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -634,6 +635,34 @@ TEST_F(ParsedModelTest, SecuritiesLookedUpByTypeAndId) {
   EXPECT_EQ(t.SecurityName(), u"Acme Corporation");
   EXPECT_EQ(t.Ticker(), u"ACME");
   EXPECT_FALSE(t.isTouched());
+}
+
+// The registry is looked up once per investment row and per security of an OFX file, so
+// it is a hash index over case-folded keys; it must still answer as a case-insensitive
+// search of the list would: first equal key wins, and Clear forgets the index too.
+TEST_F(ParsedModelTest, SecurityListIndexActsAsCaseInsensitiveSearch) {
+  TSecurityList list;
+  EXPECT_EQ(list.AddObject(u"CUSIP:1", std::make_unique<TSecurity>()), 0);
+  EXPECT_EQ(list.AddObject(u"\u00C9COLE FUND", std::make_unique<TSecurity>()), 1);
+  EXPECT_EQ(list.AddObject(u"cusip:1", std::make_unique<TSecurity>()), 2);  // a later equal key
+  EXPECT_EQ(list.AddObject(u"\u212A FUND", std::make_unique<TSecurity>()), 3);
+  EXPECT_EQ(list.IndexOf(u"Cusip:1"), 0);
+  EXPECT_EQ(list.IndexOf(u"\u00E9cole fund"), 1);
+  EXPECT_EQ(list.IndexOf(u"k fund"), 3);
+  EXPECT_EQ(list.IndexOf(u"CUSIP:10"), -1);
+  list.Clear();
+  EXPECT_EQ(list.IndexOf(u"CUSIP:1"), -1);
+  EXPECT_EQ(list.AddObject(u"CUSIP:2", std::make_unique<TSecurity>()), 0);
+  EXPECT_EQ(list.IndexOf(u"cusip:2"), 0);
+
+  // Many securities, as a large OFX security list gives: each found again by its key.
+  for (int i = 0; i < 3000; ++i) RegisterSecurityLookup(IntToStr(i), u"CUSIP", u"S" + IntToStr(i), u"");
+  ASSERT_EQ(Securities().Count(), 3000);
+  for (int i = 0; i < 3000; i += 7) {
+    const int at = Securities().IndexOf(u"cusip:" + IntToStr(i));
+    ASSERT_EQ(at, i);
+    EXPECT_EQ(Securities().Objects(at)->Name, u"S" + IntToStr(i));
+  }
 }
 
 // ---------------------------------------------------------------------------------------
