@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/CharPresence.h"
 #include "platform/FormatSettings.h"
 #include "platform/NumberText.h"
 
@@ -20,40 +21,6 @@ size_t Pos1(u16v s, char16_t c) {
   size_t p = s.find(c);
   return p == u16v::npos ? 0 : p + 1;
 }
-
-// The ASCII characters a text holds, one bit each, and whether it holds anything else.
-// The clean-up below tests dozens of signs and codes against every field of a statement;
-// most fields lack their characters, and the test for those is a few bit operations. The
-// set is kept a superset of the text: removals leave it, and what a step writes is added.
-struct TPresent {
-  uint64_t bits[2] = {0, 0};
-  bool other = false;
-
-  explicit TPresent(u16v s) {
-    uint64_t lo = 0, hi = 0;
-    char16_t any = 0;
-    for (char16_t c : s) {
-      any |= c;
-      lo |= c < 64 ? uint64_t{1} << c : 0;
-      hi |= c >= 64 && c < 128 ? uint64_t{1} << (c - 64) : 0;
-    }
-    bits[0] = lo;
-    bits[1] = hi;
-    other = any >= 0x80;
-  }
-  void Add(char16_t c) {
-    if (c < 0x80)
-      bits[c >> 6] |= uint64_t{1} << (c & 63);
-    else
-      other = true;
-  }
-  bool Has(char16_t c) const { return c < 0x80 ? (bits[c >> 6] >> (c & 63)) & 1 : other; }
-  bool MayHold(u16v w) const {
-    for (char16_t c : w)
-      if (!Has(c)) return false;
-    return true;
-  }
-};
 
 bool EndsWithText(const u16& t, u16v suffix) {
   return suffix.size() <= t.size() && u16v(t).substr(t.size() - suffix.size()) == suffix;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/CharPresence.h"
 #include "platform/Clock.h"
 #include "platform/FormatSettings.h"
 #include "platform/NumberText.h"
@@ -156,36 +157,6 @@ u16v TrimView(u16v s) {
   while (e > b && IsBlankUnit(s[e - 1])) --e;
   return s.substr(b, e - b);
 }
-
-// The ASCII characters present in a text, one bit each, and whether anything else is.
-// Kept as a superset of what the working copy holds (removing text leaves the bits, and
-// each rewrite adds what it writes), it lets a rewrite whose text cannot occur be skipped.
-struct TPresent {
-  uint64_t bits[2] = {0, 0};
-  bool other = false;
-
-  explicit TPresent(u16v s) {
-    uint64_t lo = 0, hi = 0;
-    char16_t any = 0;
-    for (char16_t c : s) {
-      any |= c;
-      lo |= c < 64 ? uint64_t{1} << c : 0;
-      hi |= c >= 64 && c < 128 ? uint64_t{1} << (c - 64) : 0;
-    }
-    bits[0] = lo;
-    bits[1] = hi;
-    other = any >= 0x80;
-  }
-  // The letters A-Z among them, one bit each from A.
-  uint32_t Letters() const { return static_cast<uint32_t>(bits[1] >> 1) & 0x3FFFFFF; }
-  void Add(char16_t c) {
-    if (c < 0x80)
-      bits[c >> 6] |= uint64_t{1} << (c & 63);
-    else
-      other = true;
-  }
-  bool Has(char16_t c) const { return c < 0x80 ? (bits[c >> 6] >> (c & 63)) & 1 : other; }
-};
 
 // The letters A-Z present in a text, one bit each. A word can only occur in a text that
 // holds all of its letters, which lets most texts skip most of the word tables unsearched.
