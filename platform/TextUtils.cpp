@@ -67,6 +67,13 @@ u16 AsciiMapped(u16v s, char16_t first, char16_t last, int shift) {
 
 }  // namespace
 
+u16v TrimView(u16v s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
 u16 Trim(u16v s) {
   size_t b = 0, e = s.size();
   while (b < e && IsBlank(s[b])) ++b;

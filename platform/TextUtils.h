@@ -17,6 +17,8 @@ using u16v = std::u16string_view;
 // Trim removes characters up to U+0020 (control characters and space) at the ends.
 // U+00A0 (no-break space) is not removed.
 u16 Trim(u16v s);
+// The same as a view into s, for callers that only read the trimmed text.
+u16v TrimView(u16v s);
 u16 TrimLeft(u16v s);
 u16 TrimRight(u16v s);
 

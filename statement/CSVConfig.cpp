@@ -13,17 +13,6 @@ namespace {
 
 constexpr char16_t kQuote = u'"';
 
-// A date text is never this long; longer fields are not offered to the date recogniser, so
-// that one huge field (a broken file) cannot make the splitter slow.
-constexpr size_t kLongestDateText = 128;
-
-// The date recogniser refuses every text without a digit 1-9, and a refusal changes none of
-// its state; such texts are not worth asking about.
-bool MayBeDate(u16v s) {
-  return s.size() <= kLongestDateText &&
-         std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= u'1' && c <= u'9'; });
-}
-
 // Some exporters pad their summary lines with this filler; it must not count as fields.
 constexpr u16v kSeparatorFiller = u"; ; ; ; ,";
 
@@ -222,6 +211,12 @@ void TrimStrings(TStringList& Lines) {
   size_t blank = 0;
   while (blank < items.size() && IsBlank(items[blank])) ++blank;
   items.erase(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(blank));
+}
+
+bool MayBeDate(u16v s) {
+  constexpr size_t kLongestDateText = 128;
+  return s.size() <= kLongestDateText &&
+         std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= u'1' && c <= u'9'; });
 }
 
 bool ParseCSVLine(u16v Line, TStringList& Fields, char16_t Separator) {

@@ -104,6 +104,12 @@ void NormalizeLines(TStringList& Lines, char16_t Separator);
 // Deletes the blank lines at the top; blank lines further down stay.
 void TrimStrings(TStringList& Lines);
 
+// Whether a field is worth offering to the date recogniser. It refuses every text without a
+// digit 1-9 at once, and such a refusal changes none of its state; no written date is longer
+// than 128 units, and a longer field (a damaged file) must not make every pass over the rows
+// slow. Splitting, detection and the scan all ask about every field, so this is answered here.
+bool MayBeDate(u16v s);
+
 // Splits one line into trimmed fields (Fields is cleared first). Always returns false.
 // May switch off the dot as a date separator (TDateHelper) when a field is a date written
 // with "/" or "-".

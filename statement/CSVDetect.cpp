@@ -181,17 +181,6 @@ void LimitColumns(TStringList& fields) {
   if (fields.Count() > kMostColumns) fields.Items().resize(kMostColumns);
 }
 
-// A date text is never this long; longer values are not offered to the date recogniser.
-constexpr size_t kLongestDateText = 128;
-
-// The date recogniser refuses every text without a digit 1-9, and a refusal changes none of
-// its state. Detection asks about every cell of the file, so the texts that cannot be dates
-// (and over-long ones) are answered here without the cost of asking.
-bool MayBeDate(u16v s) {
-  return s.size() <= kLongestDateText &&
-         std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= u'1' && c <= u'9'; });
-}
-
 bool gNoBodyDetection = false;
 
 // One phrase table made of several.

@@ -51,28 +51,11 @@ constexpr int32_t kFirstDebitCode = 400;
 
 constexpr int kSplitColumns = 8;
 
-// No written date is this long. Longer texts (a damaged file) are not offered to the date
-// recogniser, whose work grows with the text and would be repeated for every pass over it.
-constexpr size_t kLongestDateText = 128;
 
-u16v TrimView(u16v s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] <= u' ') ++b;
-  while (e > b && s[e - 1] <= u' ') --e;
-  return s.substr(b, e - b);
-}
-
-// The date recogniser refuses every text without a digit 1-9, and a refusal changes none of
-// its state.
-bool MayBeDate(u16v s) {
-  return s.size() <= kLongestDateText &&
-         std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= u'1' && c <= u'9'; });
-}
 
 bool ConvertDateText(u16v Text, TDate& d, u16v Order) {
   d = 0;
-  if (Text.size() > kLongestDateText) return false;
-  return TDateHelper::ConvertDate(Text, d, Order, 0);
+  return MayBeDate(Text) && TDateHelper::ConvertDate(Text, d, Order, 0);
 }
 
 // One role of the layout as found in the header.

@@ -148,15 +148,8 @@ std::vector<u16> SplitAt(u16v s, char16_t sep) {
 // in place (TextUtils' ...In helpers) instead of building a new string for each of its
 // many small rewrites, and skips the rewrites that cannot apply to the text at hand.
 
-bool IsBlankUnit(char16_t c) { return c <= u' '; }
 inline bool IsDigitUnit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-u16v TrimView(u16v s) {
-  size_t b = 0, e = s.size();
-  while (b < e && IsBlankUnit(s[b])) ++b;
-  while (e > b && IsBlankUnit(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
 
 // The letters A-Z present in a text, one bit each. A word can only occur in a text that
 // holds all of its letters, which lets most texts skip most of the word tables unsearched.

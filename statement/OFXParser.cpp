@@ -306,12 +306,6 @@ bool IsAngle(char16_t c) { return c == u'<' || c == u'>'; }
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-u16v TrimView(u16v s) {
-  size_t b = 0, e = s.size();
-  while (b < e && IsBlankUnit(s[b])) ++b;
-  while (e > b && IsBlankUnit(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
 
 // The length LeftCut(s, n) keeps.
 size_t CutLength(u16v s, size_t n) {
