@@ -38,9 +38,7 @@ int CandidateIndex(const TStringList& list, char16_t c) {
   return -1;
 }
 
-bool IsBlank(u16v s) {
-  return std::all_of(s.begin(), s.end(), [](char16_t c) { return c <= u' '; });
-}
+bool IsBlank(u16v s) { return TrimView(s).empty(); }
 
 size_t CountQuotes(u16v s) { return static_cast<size_t>(std::count(s.begin(), s.end(), kQuote)); }
 

@@ -238,9 +238,7 @@ bool ReadsAsAmount(u16v s, double& value) {
   }
 }
 
-bool IsBlank(u16v s) {
-  return std::all_of(s.begin(), s.end(), [](char16_t c) { return c <= u' '; });
-}
+bool IsBlank(u16v s) { return TrimView(s).empty(); }
 
 // 1-based position of the first c in s, 0 when absent.
 int Pos1(u16v s, char16_t c) {
