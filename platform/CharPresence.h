@@ -20,7 +20,7 @@ struct TPresent {
     uint64_t lo = 0, hi = 0;
     char16_t any = 0;
     for (char16_t c : s) {
-      any |= c;
+      any |= c;  // IsAsciiText's test, kept in this loop so that the text is read once
       lo |= c < 64 ? uint64_t{1} << c : 0;
       hi |= c >= 64 && c < 128 ? uint64_t{1} << (c - 64) : 0;
     }

@@ -1,19 +1,13 @@
 #include "platform/Encoding.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <random>
-#include <system_error>
 
 namespace moravex {
 
@@ -108,78 +102,6 @@ void EnsureSpare(S& out, size_t used) {
   if (out.size() - used < kMinSpare) out.resize(out.size() + std::max(out.size() / 2, kMinSpare));
 }
 
-std::string PathText(const std::filesystem::path& path) { return path.string(); }
-
-[[noreturn]] void ThrowFileError(const char* action, const std::filesystem::path& path, int error) {
-  throw EFileError(std::string("Cannot ") + action + " file \"" + PathText(path) +
-                   "\": " + std::generic_category().message(error));
-}
-
-[[noreturn]] void ThrowFileError(const char* action, const std::filesystem::path& path,
-                                 const std::string& reason) {
-  throw EFileError(std::string("Cannot ") + action + " file \"" + PathText(path) + "\": " + reason);
-}
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-constexpr int kTempNameAttempts = 100;
-
-// Creates a new file next to the target with a random suffix. Mode 0666 lets the umask
-// decide the permissions, as for any other new file (mkstemp would force 0600).
-int CreateTempFile(const std::filesystem::path& target, std::filesystem::path& tempPath) {
-  static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  std::random_device device;
-  std::uniform_int_distribution<size_t> pick(0, sizeof(kChars) - 2);
-  int lastError = EEXIST;
-  for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
-    std::string suffix = ".tmp-";
-    for (int i = 0; i < 6; ++i) suffix += kChars[pick(device)];
-    tempPath = target;
-    tempPath += suffix;
-    const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
-    lastError = errno;
-    if (lastError != EEXIST && lastError != EINTR) break;
-  }
-  ThrowFileError("write", target, lastError);
-}
-
-void WriteAll(int fd, std::string_view bytes, const std::filesystem::path& target) {
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, std::min(left, size_t(1) << 30));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowFileError("write", target, errno);
-    }
-    if (n == 0) ThrowFileError("write", target, EIO);  // no progress: do not spin
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-}
-
-// Makes the rename itself durable. A failure here does not undo the replacement that
-// already happened, so it is not reported.
-void SyncFolder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 }  // namespace
 
 bool IsCodePageSupported(int codePage) { return OpenConverter(codePage) != nullptr; }
@@ -246,12 +168,6 @@ void EncodeWithConverter(UConverter* cnv, u16v text, std::string& out, bool& los
   out.resize(used);
 }
 
-bool IsAscii(u16v text) {
-  char16_t any = 0;
-  for (char16_t c : text) any |= c;
-  return any < 0x80;
-}
-
 // Whether the code page writes every ASCII character as the one byte of the same value, and
 // reads every such byte back as that character, as the single-byte Windows pages and UTF-8
 // do: ASCII text in such a page is its own encoding, and the statements read and the files
@@ -311,7 +227,7 @@ u16 DecodeBytes(std::string_view bytes, int codePage) {
 void EncodeTextInto(u16v text, int codePage, std::string& out, bool* lossy) {
   const bool transparent = AsciiTransparency(codePage).Encode;  // throws for an unknown page
   if (lossy) *lossy = false;
-  if (transparent && IsAscii(text)) {
+  if (transparent && IsAsciiText(text)) {
     out.resize(text.size());
     for (size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char>(text[i]);
     return;
@@ -356,101 +272,32 @@ std::string BomOf(int codePage) {
   }
 }
 
+bool IsSingleByteCodePage(int codePage) {
+  const ConverterPtr cnv = OpenConverter(codePage);
+  return cnv && ucnv_getMaxCharSize(cnv.get()) == 1;
+}
+
+bool LooksLikeUtf8(std::string_view bytes) {
+  bool multiByte = false;
+  char32_t cp = 0;
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t start = i;
+    if (!NextUtf8CodePoint(bytes, i, cp)) return false;
+    multiByte |= i - start > 1;
+  }
+  return multiByte;
+}
+
+int ReadingCodePage(std::string_view bytes, int chosen) {
+  return IsSingleByteCodePage(chosen) && LooksLikeUtf8(bytes) ? CP_UTF8 : chosen;
+}
+
 u16 DecodeText(std::string_view bytes, int codePage) {
   size_t bomLength = 0;
   if (const int bomCodePage = DetectBom(bytes, bomLength)) {
     return DecodeBytes(bytes.substr(bomLength), bomCodePage);
   }
   return DecodeBytes(bytes, codePage);
-}
-
-std::string ReadFileBytes(const std::filesystem::path& path) {
-  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) ThrowFileError("read", path, errno);
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) ThrowFileError("read", path, errno);
-  if (S_ISDIR(st.st_mode)) ThrowFileError("read", path, "it is a folder");
-  // Devices and pipes can deliver bytes without end (/dev/zero); only files have an end.
-  if (!S_ISREG(st.st_mode)) ThrowFileError("read", path, "it is not a regular file");
-
-  std::string data;
-  constexpr size_t kChunk = size_t(1) << 20;
-  // Room for the last, empty read too, so that reaching the end does not reallocate.
-  data.reserve(static_cast<size_t>(st.st_size) + kChunk);
-  // Read to the end rather than trusting st_size: some files (/proc) report 0.
-  for (;;) {
-    const size_t old = data.size();
-    data.resize(old + kChunk);
-    const ssize_t n = ::read(fd.get(), data.data() + old, kChunk);
-    if (n < 0) {
-      const int error = errno;
-      data.resize(old);
-      if (error == EINTR) continue;
-      ThrowFileError("read", path, error);
-    }
-    data.resize(old + static_cast<size_t>(n));
-    if (n == 0) break;
-  }
-  return data;
-}
-
-void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
-  TAtomicFileWriter writer(path);
-  writer.Write(bytes);
-  writer.Commit();
-}
-
-TAtomicFileWriter::TAtomicFileWriter(const std::filesystem::path& path) : FPath(path), FTarget(path) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  // Writing through a link replaces the file it points to and keeps the link.
-  if (fs::is_symlink(fs::symlink_status(path, ec))) {
-    fs::path resolved = fs::canonical(path, ec);
-    if (!ec) FTarget = std::move(resolved);
-  }
-
-  if (FTarget.filename().empty()) ThrowFileError("write", path, "no file name");
-  struct stat existing {};
-  FExists = ::stat(FTarget.c_str(), &existing) == 0;
-  if (FExists && S_ISDIR(existing.st_mode)) ThrowFileError("write", path, "it is a folder");
-  // Renaming would replace a write-protected file as easily as any other; the user
-  // protected it so that it is not overwritten.
-  if (FExists && ::access(FTarget.c_str(), W_OK) != 0) ThrowFileError("write", path, errno);
-  FRegular = FExists && S_ISREG(existing.st_mode);
-  FMode = existing.st_mode;
-
-  FFd = CreateTempFile(FTarget, FTempPath);
-}
-
-TAtomicFileWriter::~TAtomicFileWriter() {
-  if (FFd >= 0) ::close(FFd);
-  if (!FDone) ::unlink(FTempPath.c_str());
-}
-
-void TAtomicFileWriter::Write(std::string_view bytes) {
-  if (FFd < 0 || FDone) ThrowFileError("write", FPath, EBADF);
-  WriteAll(FFd, bytes, FPath);
-}
-
-void TAtomicFileWriter::Commit() {
-  namespace fs = std::filesystem;
-  if (FFd < 0 || FDone) ThrowFileError("write", FPath, EBADF);
-  // A replaced file keeps its permissions (best effort: a file owned by another user
-  // cannot be given them, and that is no reason to fail the save).
-  if (FRegular) ::fchmod(FFd, FMode & 07777);
-  if (::fsync(FFd) != 0) ThrowFileError("write", FPath, errno);
-  // close() can be the first to report a failed delayed write (network file systems), so
-  // its result counts.
-  const int fd = FFd;
-  FFd = -1;
-  if (::close(fd) != 0) ThrowFileError("write", FPath, errno);
-
-  std::error_code ec;
-  fs::rename(FTempPath, FTarget, ec);
-  if (ec) ThrowFileError("write", FPath, ec.message());
-  FDone = true;
-  fs::path folder = FTarget.parent_path();
-  SyncFolder(folder.empty() ? fs::path(".") : folder);
 }
 
 }  // namespace moravex

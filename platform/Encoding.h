@@ -1,14 +1,13 @@
-// Text encodings by code page (through ICU converters), byte-order marks, and whole-file
-// reads and atomic writes.
+// Text encodings by code page (through ICU converters) and byte-order marks.
 #pragma once
 
-#include <filesystem>
-#include <stdexcept>
-#include <sys/types.h>
 #include <string>
 #include <string_view>
 
 #include "platform/TextUtils.h"
+// Whole-file reads and atomic writes live in File.h; most callers that read a file decode
+// it next, so they come with this header.
+#include "platform/File.h"
 
 namespace moravex {
 
@@ -19,12 +18,6 @@ constexpr int CP_UTF16BE = 1201;
 // The "system ANSI" code page. Linux has none; statements written on Western machines use
 // windows-1252, which is also what an output file's CHARSET:1252 header declares.
 constexpr int CP_ANSI = 1252;
-
-// Raised when a file cannot be read or written; what() names the file and the reason.
-class EFileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // True when ICU has a converter for the code page (1250-1258, 437, 850, 932, 936, 949,
 // 950, 10000, UTF-8, UTF-16LE/BE, ...).
@@ -49,43 +42,22 @@ int DetectBom(std::string_view bytes, size_t& bomLength);
 // The byte-order mark of a code page ("" for code pages that have none).
 std::string BomOf(int codePage);
 
+// Whether the code page gives every character one byte (the Windows pages 1250-1258, 437,
+// 850, 10000); false for the multi-byte pages (932, 936, 949, 950), UTF-8, UTF-16 and a page
+// ICU lacks.
+bool IsSingleByteCodePage(int codePage);
+// Whether bytes are UTF-8 throughout and hold at least one multi-byte sequence. Letters of a
+// single-byte code page almost never fall into UTF-8's lead-and-continuation order, so such
+// bytes were written as UTF-8, whatever encoding the reader was told.
+bool LooksLikeUtf8(std::string_view bytes);
+// The code page to read a file's bytes in when the user chose `chosen`: UTF-8 when the choice
+// is a single-byte code page and LooksLikeUtf8(bytes), so that a UTF-8 statement without a
+// byte-order mark does not turn every accented letter into two; otherwise `chosen` (a
+// multi-byte page such as Japanese 932 stays: its text can be valid UTF-8 by chance).
+int ReadingCodePage(std::string_view bytes, int chosen);
+
 // Decodes a whole file's bytes: a byte-order mark at the start decides the encoding and is
 // skipped; without one the given code page is used.
 u16 DecodeText(std::string_view bytes, int codePage);
-
-// Reads a whole file. Throws EFileError when it cannot be opened or read.
-std::string ReadFileBytes(const std::filesystem::path& path);
-
-// Writes bytes to a temporary file in the target's folder, flushes it, and renames it over
-// the target only when everything was written. On any failure the temporary file is
-// removed, the previous target is left as it was, and EFileError is thrown.
-void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
-
-// WriteFileAtomic for a file made piece by piece, so that a large file never has to be held
-// whole in memory. The constructor makes the checks of WriteFileAtomic and creates the
-// temporary file; Write appends to it; Commit flushes it and renames it over the target.
-// Destroyed without a successful Commit, the writer removes the temporary file and the
-// target stays as it was. Every failure throws EFileError, with the messages of
-// WriteFileAtomic.
-class TAtomicFileWriter {
- public:
-  explicit TAtomicFileWriter(const std::filesystem::path& path);
-  ~TAtomicFileWriter();
-  TAtomicFileWriter(const TAtomicFileWriter&) = delete;
-  TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
-
-  void Write(std::string_view bytes);
-  void Commit();
-
- private:
-  std::filesystem::path FPath;    // as the caller named it, for messages
-  std::filesystem::path FTarget;  // the file replaced (a link's target)
-  std::filesystem::path FTempPath;
-  int FFd = -1;
-  bool FExists = false;
-  bool FRegular = false;
-  mode_t FMode = 0;
-  bool FDone = false;  // renamed into place
-};
 
 }  // namespace moravex

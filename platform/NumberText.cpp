@@ -9,8 +9,6 @@ namespace moravex {
 
 namespace {
 
-bool IsBlank(char16_t c) { return c <= u' '; }
-
 int HexValue(char16_t c) {
   if (c >= u'0' && c <= u'9') return c - u'0';
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
@@ -22,7 +20,7 @@ int HexValue(char16_t c) {
 // magnitude exceeds `limit` (checked while accumulating, so it never wraps).
 bool ParseInteger(u16v s, bool& negative, uint64_t& magnitude, uint64_t limit) {
   size_t i = 0;
-  while (i < s.size() && IsBlank(s[i])) ++i;
+  while (i < s.size() && IsBlankUnit(s[i])) ++i;
   negative = false;
   if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
     negative = s[i] == u'-';
@@ -282,8 +280,8 @@ bool TryStrToInt64(u16v s, int64_t& value) {
 
 bool TryStrToFloat(u16v s, double& value, const TFormatSettings& settings) {
   size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
+  while (b < e && IsBlankUnit(s[b])) ++b;
+  while (e > b && IsBlankUnit(s[e - 1])) --e;
   // Check the grammar here and hand from_chars an ASCII text with '.' as the point: the
   // result then depends on the settings alone, never on the C library's locale.
   std::string t;

@@ -11,8 +11,6 @@ namespace moravex {
 
 namespace {
 
-bool IsBlank(char16_t c) { return c <= u' '; }
-
 // Reads a quoted item starting at text[p] (which is the quote); two quotes inside stand
 // for one. Leaves p just after the closing quote, or at the end when the quote is never
 // closed (the rest of the text then belongs to the item).
@@ -38,7 +36,7 @@ u16 ExtractQuoted(u16v text, size_t& p, char16_t quote) {
 
 bool NeedsQuotes(u16v s, char16_t delimiter, char16_t quote) {
   for (char16_t c : s)
-    if (IsBlank(c) || c == quote || c == delimiter) return true;
+    if (IsBlankUnit(c) || c == quote || c == delimiter) return true;
   return false;
 }
 
@@ -88,7 +86,7 @@ void TStringList::SetDelimitedText(u16v text, char16_t delimiter, char16_t quote
   size_t p = 0;
   auto skipBlanks = [&] {
     if (!strictDelimiter)
-      while (p < n && IsBlank(text[p]) && text[p] != delimiter) ++p;
+      while (p < n && IsBlankUnit(text[p]) && text[p] != delimiter) ++p;
   };
   skipBlanks();
   // Every pass either consumes at least one unit or ends the loop, so the loop is bounded
@@ -98,7 +96,7 @@ void TStringList::SetDelimitedText(u16v text, char16_t delimiter, char16_t quote
       FItems.push_back(ExtractQuoted(text, p, quote));
     } else {
       size_t start = p;
-      while (p < n && text[p] != delimiter && (strictDelimiter || !IsBlank(text[p]))) ++p;
+      while (p < n && text[p] != delimiter && (strictDelimiter || !IsBlankUnit(text[p]))) ++p;
       FItems.emplace_back(text.substr(start, p - start));
     }
     skipBlanks();
@@ -150,62 +148,6 @@ u16 TStringList::Text(u16v lineBreak) const {
     out += lineBreak;
   }
   return out;
-}
-
-uint64_t TTextMap::HashOf(u16v Key) { return std::hash<u16v>{}(Key); }
-
-size_t TTextMap::SlotOf(uint64_t Hash, u16v Key) const {
-  const size_t mask = FSlots.size() - 1;
-  // The table is at most half full, so a free slot ends every probe.
-  for (size_t i = static_cast<size_t>(Hash) & mask;; i = (i + 1) & mask) {
-    const TSlot& slot = FSlots[i];
-    if (slot.KeyLength == 0) return i;
-    if (slot.Hash == Hash && slot.KeyLength - 1 == Key.size() &&
-        std::equal(Key.begin(), Key.end(), FChars.begin() + static_cast<std::ptrdiff_t>(slot.Offset)))
-      return i;
-  }
-}
-
-bool TTextMap::Find(u16v Key, u16v& Value) const {
-  if (FCount == 0) return false;
-  const TSlot& slot = FSlots[SlotOf(HashOf(Key), Key)];
-  if (slot.KeyLength == 0) return false;
-  Value = u16v(FChars).substr(slot.Offset + slot.KeyLength - 1, slot.ValueLength);
-  return true;
-}
-
-void TTextMap::Insert(u16v Key, u16v Value) {
-  if (Key.size() >= UINT32_MAX || Value.size() > UINT32_MAX) throw std::length_error("TTextMap: text too long");
-  if ((FCount + 1) * 2 > FSlots.size()) Grow();
-  const uint64_t hash = HashOf(Key);
-  TSlot& slot = FSlots[SlotOf(hash, Key)];
-  if (slot.KeyLength != 0) return;
-  slot.Offset = FChars.size();
-  slot.Hash = hash;
-  slot.KeyLength = static_cast<uint32_t>(Key.size() + 1);
-  slot.ValueLength = static_cast<uint32_t>(Value.size());
-  FChars += Key;
-  FChars += Value;
-  ++FCount;
-}
-
-void TTextMap::Clear() {
-  FSlots.clear();
-  FChars.clear();
-  FCount = 0;
-}
-
-void TTextMap::Grow() {
-  std::vector<TSlot> old;
-  old.swap(FSlots);
-  FSlots.resize(old.empty() ? 64 : old.size() * 2);
-  const size_t mask = FSlots.size() - 1;
-  for (const TSlot& slot : old) {
-    if (slot.KeyLength == 0) continue;
-    size_t i = static_cast<size_t>(slot.Hash) & mask;
-    while (FSlots[i].KeyLength != 0) i = (i + 1) & mask;
-    FSlots[i] = slot;
-  }
 }
 
 const TStringList& CachedCommaText(u16v text) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/TextUtils.h"
+// The recogniser caches that include this header for TTextMap still find it here.
+#include "platform/TextMap.h"
 
 namespace moravex {
 
@@ -53,42 +55,6 @@ class TStringList {
 
  private:
   std::vector<u16> FItems;
-};
-
-// A hash table from texts to texts for caches of tens of thousands of short entries: every
-// key and value is kept in one block of characters and every entry in one flat array, so an
-// entry costs no allocation of its own and a look-up reads one slot and the text it names.
-// Entries are not removed one by one; Clear empties the table.
-class TTextMap {
- public:
-  // Whether Key is in the table; Value then views its value, valid until the next Insert or
-  // Clear.
-  bool Find(u16v Key, u16v& Value) const;
-  bool Contains(u16v Key) const {
-    u16v unused;
-    return Find(Key, unused);
-  }
-  // Enters Key with Value; a key already in the table keeps its value.
-  void Insert(u16v Key, u16v Value = u16v());
-  size_t Count() const { return FCount; }
-  // The code units of every key and value together, for a caller that bounds its memory.
-  size_t Size() const { return FChars.size(); }
-  void Clear();
-
- private:
-  struct TSlot {
-    uint64_t Offset = 0;     // of the key in FChars; the value follows it
-    uint64_t Hash = 0;       // of the key
-    uint32_t KeyLength = 0;  // + 1; 0 marks a free slot
-    uint32_t ValueLength = 0;
-  };
-  static uint64_t HashOf(u16v Key);
-  size_t SlotOf(uint64_t Hash, u16v Key) const;  // its slot, or the free one it would take
-  void Grow();
-
-  std::vector<TSlot> FSlots;
-  u16 FChars;
-  size_t FCount = 0;
 };
 
 // Splits a comma-text list once and keeps the split form, keyed by the list text, for the

@@ -9,11 +9,6 @@ namespace moravex {
 
 namespace {
 
-bool IsBlank(char16_t c) { return c <= u' '; }
-
-bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 // Applies a code point mapping while keeping the text's length in code units: a mapping
 // that would change the number of units (BMP <-> supplementary) is not applied, and
 // unpaired surrogates are copied as they are. Callers rely on positions found in the
@@ -24,7 +19,7 @@ u16 MapCodePoints(u16v s, Map map) {
   size_t i = 0;
   while (i < out.size()) {
     char16_t c = out[i];
-    if (IsHigh(c) && i + 1 < out.size() && IsLow(out[i + 1])) {
+    if (IsHighSurrogate(c) && i + 1 < out.size() && IsLowSurrogate(out[i + 1])) {
       UChar32 cp = 0x10000 + ((static_cast<UChar32>(c) - 0xD800) << 10) +
                    (static_cast<UChar32>(out[i + 1]) - 0xDC00);
       UChar32 m = map(cp);
@@ -35,9 +30,9 @@ u16 MapCodePoints(u16v s, Map map) {
       i += 2;
       continue;
     }
-    if (!IsHigh(c) && !IsLow(c)) {
+    if (!IsSurrogate(c)) {
       UChar32 m = map(static_cast<UChar32>(c));
-      if (m >= 0 && m < 0x10000 && !(m >= 0xD800 && m <= 0xDFFF)) out[i] = static_cast<char16_t>(m);
+      if (m >= 0 && m < 0x10000 && !IsSurrogate(static_cast<char16_t>(m))) out[i] = static_cast<char16_t>(m);
     }
     ++i;
   }
@@ -51,12 +46,7 @@ u16 Fold(u16v s) {
 // Case mapping runs on every field of every row of a statement, which is almost always
 // plain ASCII. For code points below U+0080 ICU's simple mappings are exactly the ASCII
 // ones (upper: a-z -> A-Z, lower and fold: A-Z -> a-z, nothing else moves), so ASCII text
-// is mapped here without calling ICU; any other text takes the general path.
-bool IsAsciiText(u16v s) {
-  char16_t any = 0;
-  for (char16_t c : s) any |= c;
-  return any < 0x80;
-}
+// (IsAsciiText) is mapped here without calling ICU; any other text takes the general path.
 
 u16 AsciiMapped(u16v s, char16_t first, char16_t last, int shift) {
   u16 out(s);
@@ -69,27 +59,27 @@ u16 AsciiMapped(u16v s, char16_t first, char16_t last, int shift) {
 
 u16v TrimView(u16v s) {
   size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
+  while (b < e && IsBlankUnit(s[b])) ++b;
+  while (e > b && IsBlankUnit(s[e - 1])) --e;
   return s.substr(b, e - b);
 }
 
 u16 Trim(u16v s) {
   size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
+  while (b < e && IsBlankUnit(s[b])) ++b;
+  while (e > b && IsBlankUnit(s[e - 1])) --e;
   return u16(s.substr(b, e - b));
 }
 
 u16 TrimLeft(u16v s) {
   size_t b = 0;
-  while (b < s.size() && IsBlank(s[b])) ++b;
+  while (b < s.size() && IsBlankUnit(s[b])) ++b;
   return u16(s.substr(b));
 }
 
 u16 TrimRight(u16v s) {
   size_t e = s.size();
-  while (e > 0 && IsBlank(s[e - 1])) --e;
+  while (e > 0 && IsBlankUnit(s[e - 1])) --e;
   return u16(s.substr(0, e));
 }
 
@@ -105,9 +95,9 @@ u16 LowerCase(u16v s) {
 
 char16_t UpperCaseChar(char16_t c) {
   if (c < 0x80) return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
-  if (IsHigh(c) || IsLow(c)) return c;
+  if (IsSurrogate(c)) return c;
   const UChar32 m = u_toupper(static_cast<UChar32>(c));
-  return m >= 0 && m < 0x10000 && !(m >= 0xD800 && m <= 0xDFFF) ? static_cast<char16_t>(m) : c;
+  return m >= 0 && m < 0x10000 && !IsSurrogate(static_cast<char16_t>(m)) ? static_cast<char16_t>(m) : c;
 }
 
 u16 AsciiUpperCase(u16v s) {
@@ -214,10 +204,10 @@ u16 StringReplace(u16v s, u16v from, u16v to, bool all, bool ignoreCase) {
 
 void TrimIn(u16& s) {
   size_t e = s.size();
-  while (e > 0 && IsBlank(s[e - 1])) --e;
+  while (e > 0 && IsBlankUnit(s[e - 1])) --e;
   s.resize(e);
   size_t b = 0;
-  while (b < s.size() && IsBlank(s[b])) ++b;
+  while (b < s.size() && IsBlankUnit(s[b])) ++b;
   s.erase(0, b);
 }
 
@@ -268,109 +258,89 @@ void ReplaceCharIn(u16& s, char16_t from, char16_t to) {
 
 void RemoveCharIn(u16& s, char16_t c) { s.erase(std::remove(s.begin(), s.end(), c), s.end()); }
 
-u16 LeftCut(u16v s, size_t n) {
-  if (n >= s.size()) return u16(s);
-  if (n > 0 && IsHigh(s[n - 1]) && IsLow(s[n])) --n;
-  return u16(s.substr(0, n));
+u16 LeftCut(u16v s, size_t n) { return u16(LeftCutView(s, n)); }
+
+bool NextUtf8CodePoint(std::string_view s, size_t& i, char32_t& cp) {
+  const size_t n = s.size();
+  const auto byte = [&s](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b0 = byte(i);
+  if (b0 < 0x80) {
+    cp = b0;
+    ++i;
+    return true;
+  }
+  // Length and the allowed range of the second byte (this rules out overlong forms,
+  // surrogates and values above U+10FFFF).
+  int len = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  char32_t v = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2;
+    v = b0 & 0x1F;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3;
+    v = b0 & 0x0F;
+    if (b0 == 0xE0) lo = 0xA0;
+    if (b0 == 0xED) hi = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4;
+    v = b0 & 0x07;
+    if (b0 == 0xF0) lo = 0x90;
+    if (b0 == 0xF4) hi = 0x8F;
+  } else {
+    ++i;
+    return false;
+  }
+  size_t k = i + 1;
+  for (int j = 1; j < len; ++j, ++k) {
+    if (k >= n) break;
+    const unsigned char b = byte(k);
+    if (b < (j == 1 ? lo : 0x80) || b > (j == 1 ? hi : 0xBF)) break;
+    v = (v << 6) | (b & 0x3F);
+  }
+  const bool ok = k == i + static_cast<size_t>(len);
+  i = k;  // past the sequence, or at the byte that broke it
+  if (ok) cp = v;
+  return ok;
 }
 
 u16 Utf8ToUtf16(std::string_view s) {
   u16 out;
   out.reserve(s.size());
-  const size_t n = s.size();
-  size_t i = 0;
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  while (i < n) {
-    unsigned char b0 = byte(i);
-    if (b0 < 0x80) {
-      out.push_back(b0);
-      ++i;
-      continue;
-    }
-    // Length and the allowed range of the second byte (this rules out overlong forms,
-    // surrogates and values above U+10FFFF); a bad sequence yields one U+FFFD per maximal
-    // invalid prefix.
-    int len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    uint32_t cp = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      len = 2;
-      cp = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      len = 3;
-      cp = b0 & 0x0F;
-      if (b0 == 0xE0) lo = 0xA0;
-      if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      len = 4;
-      cp = b0 & 0x07;
-      if (b0 == 0xF0) lo = 0x90;
-      if (b0 == 0xF4) hi = 0x8F;
-    } else {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    size_t k = i + 1;
-    bool ok = true;
-    for (int j = 1; j < len; ++j, ++k) {
-      if (k >= n) {
-        ok = false;
-        break;
-      }
-      unsigned char b = byte(k);
-      unsigned char l = (j == 1) ? lo : 0x80, h = (j == 1) ? hi : 0xBF;
-      if (b < l || b > h) {
-        ok = false;
-        break;
-      }
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(0xFFFD);
-      i = k;  // resume at the byte that broke the sequence
-      continue;
-    }
+  for (size_t i = 0; i < s.size();) {
+    char32_t cp = 0xFFFD;
+    // A bad sequence yields one U+FFFD per maximal invalid prefix.
+    if (!NextUtf8CodePoint(s, i, cp)) cp = 0xFFFD;
     if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+      out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
     } else {
       out.push_back(static_cast<char16_t>(cp));
     }
-    i = k;
   }
   return out;
+}
+
+bool IsValidUtf8(std::string_view s) {
+  char32_t cp = 0;
+  for (size_t i = 0; i < s.size();)
+    if (!NextUtf8CodePoint(s, i, cp)) return false;
+  return true;
 }
 
 std::string Utf16ToUtf8(u16v s) {
   std::string out;
   out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    uint32_t cp = s[i];
-    if (IsHigh(s[i]) && i + 1 < s.size() && IsLow(s[i + 1])) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<uint32_t>(s[i + 1]) - 0xDC00);
-      ++i;
-    } else if (IsHigh(s[i]) || IsLow(s[i])) {
-      cp = 0xFFFD;
-    }
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
+  for (size_t i = 0; i < s.size();)
+    ForEachUtf8Byte(NextCodePoint(s, i), [&out](uint8_t b) { out.push_back(static_cast<char>(b)); });
   return out;
+}
+
+uint32_t Fnv1aOfUtf8(u16v s) {
+  uint32_t h = kFnv1aBasis;
+  for (size_t i = 0; i < s.size();)
+    ForEachUtf8Byte(NextCodePoint(s, i), [&h](uint8_t b) { h = Fnv1aStep(h, b); });
+  return h;
 }
 
 u16 IntToStr(int64_t v) {

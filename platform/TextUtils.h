@@ -14,6 +14,77 @@ namespace moravex {
 using u16 = std::u16string;
 using u16v = std::u16string_view;
 
+// ---- Single code units
+
+// The two halves of a surrogate pair (U+D800-U+DBFF high, U+DC00-U+DFFF low). Text read from
+// files may hold either alone; every helper here treats an unpaired half as one character.
+constexpr bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+constexpr bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+// The blank of Trim and of the text readers: every C0 control character and the space
+// (<= U+0020). U+00A0 (no-break space) is not blank.
+constexpr bool IsBlankUnit(char16_t c) { return c <= u' '; }
+// A control character (Unicode category Cc): C0 U+0000-U+001F, U+007F and C1 U+0080-U+009F.
+constexpr bool IsControlUnit(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+// Only U+0020 itself: the amount readers treat a tab or line break inside an amount as text,
+// not as the space that separates a sign or a currency code.
+constexpr bool IsAsciiSpace(char16_t c) { return c == u' '; }
+
+// Whether every unit of s is below U+0080 (an empty text is ASCII). One pass without a
+// branch per unit: the statements read are nearly all ASCII, and this guards their fast paths.
+constexpr bool IsAsciiText(u16v s) {
+  char16_t any = 0;
+  for (char16_t c : s) any |= c;
+  return any < 0x80;
+}
+
+// ---- Code points and UTF-8
+
+// The code point that starts at s[i] (i < s.size()), moving i past it: a surrogate pair gives
+// the supplementary code point, an unpaired surrogate U+FFFD.
+constexpr char32_t NextCodePoint(u16v s, size_t& i) {
+  const char16_t c = s[i++];
+  if (IsHighSurrogate(c) && i < s.size() && IsLowSurrogate(s[i]))
+    return 0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (static_cast<char32_t>(s[i++]) - 0xDC00);
+  return IsSurrogate(c) ? U'\uFFFD' : static_cast<char32_t>(c);
+}
+
+// Passes the 1 to 4 bytes of cp's UTF-8 form to sink, in order. cp is a code point as
+// NextCodePoint gives it (at most U+10FFFF, no surrogate). The one UTF-8 step of the program,
+// so that text written as UTF-8 and the references hashed over UTF-8 agree byte for byte.
+template <typename ByteSink>
+constexpr void ForEachUtf8Byte(char32_t cp, ByteSink&& sink) {
+  if (cp < 0x80) {
+    sink(static_cast<uint8_t>(cp));
+  } else if (cp < 0x800) {
+    sink(static_cast<uint8_t>(0xC0 | (cp >> 6)));
+    sink(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    sink(static_cast<uint8_t>(0xE0 | (cp >> 12)));
+    sink(static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
+    sink(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
+  } else {
+    sink(static_cast<uint8_t>(0xF0 | (cp >> 18)));
+    sink(static_cast<uint8_t>(0x80 | ((cp >> 12) & 0x3F)));
+    sink(static_cast<uint8_t>(0x80 | ((cp >> 6) & 0x3F)));
+    sink(static_cast<uint8_t>(0x80 | (cp & 0x3F)));
+  }
+}
+
+// ---- FNV-1a (32 bits)
+
+// The hash of the generated transaction references, which finance programs keep to spot
+// lines already imported: its constants and its input bytes must never change.
+constexpr uint32_t kFnv1aBasis = 2166136261u;
+// One step over one input value: a byte, or a whole UTF-16 unit for an in-memory table keyed
+// by units. Unsigned arithmetic wraps modulo 2^32, as the hash requires.
+constexpr uint32_t Fnv1aStep(uint32_t h, uint32_t value) { return (h ^ value) * 16777619u; }
+// FNV-1a over the UTF-8 form of s (unpaired surrogates as U+FFFD), without making that text.
+uint32_t Fnv1aOfUtf8(u16v s);
+
+// ---- Whole texts
+
 // Trim removes characters up to U+0020 (control characters and space) at the ends.
 // U+00A0 (no-break space) is not removed.
 u16 Trim(u16v s);
@@ -70,11 +141,23 @@ void RemoveCharIn(u16& s, char16_t c);             // s = ReplaceAll(s, {c}, u""
 // Prefix of at most n code units; never ends on the high half of a surrogate pair
 // (it is dropped instead).
 u16 LeftCut(u16v s, size_t n);
+// The length LeftCut(s, n) keeps, and the same prefix as a view into s.
+constexpr size_t LeftCutLength(u16v s, size_t n) {
+  if (n >= s.size()) return s.size();
+  return n > 0 && IsHighSurrogate(s[n - 1]) && IsLowSurrogate(s[n]) ? n - 1 : n;
+}
+constexpr u16v LeftCutView(u16v s, size_t n) { return s.substr(0, LeftCutLength(s, n)); }
 
-// UTF-8 <-> UTF-16. Invalid UTF-8 sequences become U+FFFD; unpaired surrogates become
-// U+FFFD in the UTF-8 output.
+// UTF-8 <-> UTF-16. Invalid UTF-8 sequences become U+FFFD (one per maximal invalid prefix);
+// unpaired surrogates become U+FFFD in the UTF-8 output.
 u16 Utf8ToUtf16(std::string_view s);
 std::string Utf16ToUtf8(u16v s);
+// The one UTF-8 reading step (i < s.size()): reads the sequence at s[i] into cp and moves i
+// past it. A sequence that is not UTF-8 (bad lead byte, overlong form, surrogate, above
+// U+10FFFF, cut short) returns false, leaves cp alone and moves i to the byte that broke it.
+bool NextUtf8CodePoint(std::string_view s, size_t& i, char32_t& cp);
+// Whether s is UTF-8 throughout (an empty text is).
+bool IsValidUtf8(std::string_view s);
 // Shorthand for literals in tests and messages: ASCII/UTF-8 text to UTF-16.
 inline u16 U(std::string_view s) { return Utf8ToUtf16(s); }
 

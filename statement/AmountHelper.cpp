@@ -14,16 +14,10 @@ namespace {
 constexpr double kMaxAmount = 999999999999.99;
 constexpr size_t kMaxAmountLength = 120;
 
-bool IsBlank(char16_t c) { return c == u' '; }
-
 // 1-based position of the first c, 0 when absent (the decimal-mark rules compare them).
 size_t Pos1(u16v s, char16_t c) {
   size_t p = s.find(c);
   return p == u16v::npos ? 0 : p + 1;
-}
-
-bool EndsWithText(const u16& t, u16v suffix) {
-  return suffix.size() <= t.size() && u16v(t).substr(t.size() - suffix.size()) == suffix;
 }
 
 // Optional minus, digits, and optionally a dot followed by digits.
@@ -72,20 +66,20 @@ void CleanupIn(u16& t) {
     if (present.MayHold(d)) ReplaceAllIn(t, d, u"");
 
   // Debit and credit markers at the end.
-  if (EndsWithText(t, u" DR")) ReplaceAllIn(t, u" DR", u"-");
-  if (EndsWithText(t, u"OD")) ReplaceAllIn(t, u"OD", u"-");
-  if (EndsWithText(t, u" D")) ReplaceAllIn(t, u" D", u"-");
-  if (EndsWithText(t, u"D")) {
+  if (EndsWith(t, u" DR")) ReplaceAllIn(t, u" DR", u"-");
+  if (EndsWith(t, u"OD")) ReplaceAllIn(t, u"OD", u"-");
+  if (EndsWith(t, u" D")) ReplaceAllIn(t, u" D", u"-");
+  if (EndsWith(t, u"D")) {
     t.pop_back();
     t.insert(0, 1, u'-');
   }
-  if (EndsWithText(t, u"C")) t.pop_back();
+  if (EndsWith(t, u"C")) t.pop_back();
   if (present.Has(u'C') && present.Has(u'R')) {
     ReplaceFirstIn(t, u" CR", u"-");
     ReplaceFirstIn(t, u"CR ", u"-");
-    if (EndsWithText(t, u"CR")) ReplaceFirstIn(t, u"CR", u"-");
+    if (EndsWith(t, u"CR")) ReplaceFirstIn(t, u"CR", u"-");
   }
-  if (EndsWithText(t, u"DB")) ReplaceFirstIn(t, u"DB", u"-");
+  if (EndsWith(t, u"DB")) ReplaceFirstIn(t, u"DB", u"-");
 
   if (present.Has(u'R')) RemoveCharIn(t, u'R');
   if (present.Has(u'K') && present.Has(u'T')) ReplaceAllIn(t, u"KT", u"");
@@ -202,7 +196,7 @@ bool TAmountHelper::TryConvertAmount(u16v s, double& value, bool Strict) {
     // The text now uses "." as its decimal mark, and any comma left is a thousands
     // separator. Commas always go: keeping them where the locale's decimal separator is
     // "," would read 1,234 as 1.234.
-    if (!IsBlank(D)) RemoveCharIn(t, u' ');
+    if (!IsAsciiSpace(D)) RemoveCharIn(t, u' ');
     RemoveCharIn(t, u',');
     if (D != u'.') ReplaceCharIn(t, u'.', D);
 

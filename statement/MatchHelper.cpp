@@ -43,9 +43,7 @@ u16 RemoveChar(u16v s, char16_t c) {
 // upper-cased text); for ASCII text that is a comparison of upper-cased ASCII letters.
 void ProtectPaymentS(u16& t) {
   constexpr u16v kWord = u"PAYMENT S";
-  char16_t any = 0;
-  for (char16_t c : t) any |= c;
-  if (any >= 0x80) {
+  if (!IsAsciiText(t)) {
     t = StringReplace(t, u"payment s", u"payment_s", true, true);
     return;
   }

@@ -9,6 +9,8 @@
 
 #include "platform/Clock.h"
 #include "platform/NumberText.h"
+#include "platform/OpenTable.h"
+#include "statement/AsciiFold.h"
 
 namespace moravex {
 
@@ -64,60 +66,34 @@ int& Counter() {
 // How often each deterministic identifier of the current file has been given out, so that a
 // repeat can be told apart from the first one. Such an identifier is "R" and the decimal
 // text of a 32-bit hash, so the hash alone tells identifiers apart. A statement has up to
-// millions of lines, each needing a look-up: the hashes are counted in an open-addressing
-// table of (count << 32 | hash) words, a slot being free while its count is 0.
+// millions of lines, each needing a look-up: the hashes are counted in a flat table of
+// (count << 32 | hash) words, a slot being free while its count is 0.
 class TIdentifierCounts {
  public:
   // Counts one more use of Hash and returns its uses so far.
   uint32_t Add(uint32_t Hash) {
-    if ((FUsed + 1) * 2 > FSlots.size()) Grow();
-    for (size_t i = SlotOf(Hash);; i = (i + 1) & FMask) {
-      uint64_t& slot = FSlots[i];
-      if (slot == 0) {
-        slot = kOne | Hash;
-        ++FUsed;
-        return 1;
-      }
-      if (static_cast<uint32_t>(slot) == Hash) {
-        slot += kOne;
-        return static_cast<uint32_t>(slot >> 32);
-      }
+    FTable.ReserveOne();
+    TSlot& slot =
+        FTable.Probe(Hash, [Hash](const TSlot& s) { return static_cast<uint32_t>(s.Word) == Hash; });
+    if (slot.Free()) {
+      slot.Word = Hash;
+      FTable.Filled();
     }
+    slot.Word += kOne;
+    return static_cast<uint32_t>(slot.Word >> 32);
   }
-  // Asks for Hash's first slot ahead of Add: the table is far larger than the caches, and
-  // reading its slot would otherwise stall the writer once per line.
-  void Prefetch(uint32_t Hash) const {
-    if (!FSlots.empty()) __builtin_prefetch(&FSlots[SlotOf(Hash)]);
-  }
-  void Clear() {
-    std::vector<uint64_t>().swap(FSlots);
-    FUsed = 0;
-    FMask = 0;
-  }
+  // Asks for Hash's slot ahead of Add (see TOpenTable::Prefetch).
+  void Prefetch(uint32_t Hash) const { FTable.Prefetch(Hash); }
+  void Clear() { FTable.Clear(); }
 
  private:
   static constexpr uint64_t kOne = uint64_t{1} << 32;
-
-  size_t SlotOf(uint32_t Hash) const {
-    // Fibonacci hashing spreads hashes that differ only in their high bits.
-    return static_cast<size_t>((uint64_t{Hash} * 0x9E3779B97F4A7C15ull) >> 32) & FMask;
-  }
-  void Grow() {
-    std::vector<uint64_t> old;
-    old.swap(FSlots);
-    FSlots.assign(old.empty() ? 64 : old.size() * 2, 0);
-    FMask = FSlots.size() - 1;
-    for (uint64_t slot : old) {
-      if (slot == 0) continue;
-      size_t i = SlotOf(static_cast<uint32_t>(slot));
-      while (FSlots[i] != 0) i = (i + 1) & FMask;
-      FSlots[i] = slot;
-    }
-  }
-
-  std::vector<uint64_t> FSlots;
-  size_t FUsed = 0;
-  size_t FMask = 0;
+  struct TSlot {
+    uint64_t Word = 0;
+    bool Free() const { return Word == 0; }
+    uint64_t Hash() const { return static_cast<uint32_t>(Word); }
+  };
+  TOpenTable<TSlot> FTable;
 };
 
 TIdentifierCounts& FileIdentifiers() {
@@ -233,87 +209,7 @@ u16 ZoneSuffix(TDateTime d) {
 
 // ---- Text --------------------------------------------------------------------------------
 
-// Latin-1 letters U+00C0..U+00FF and Latin Extended-A U+0100..U+017F without their accents;
-// '\1' marks the few that need two letters (see TwoLetterFold).
-constexpr char16_t kLatin1Fold[] =
-    u"AAAAAA\1CEEEEIIIIDNOOOOOxOUUUUY\1\1aaaaaa\1ceeeeiiiidnooooo/ouuuuy\1y";
-constexpr char16_t kLatinExtAFold[] =
-    u"AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi\1\1"
-    u"JjKkkLlLlLlLlLlNnNnNnnNnOoOoOo\1\1"
-    u"RrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
-static_assert(sizeof(kLatin1Fold) / sizeof(char16_t) == 64 + 1);
-static_assert(sizeof(kLatinExtAFold) / sizeof(char16_t) == 128 + 1);
-
-const char16_t* TwoLetterFold(char16_t c) {
-  switch (c) {
-    case 0x00C6: return u"AE";
-    case 0x00DE: return u"TH";
-    case 0x00DF: return u"ss";
-    case 0x00E6: return u"ae";
-    case 0x00FE: return u"th";
-    case 0x0132: return u"IJ";
-    case 0x0133: return u"ij";
-    case 0x0152: return u"OE";
-    case 0x0153: return u"oe";
-    default: return u"?";
-  }
-}
-
-// The ASCII stand-in of one non-ASCII character: the base letter of an accented Latin
-// letter, the plain form of typographic punctuation and spaces, "?" for anything else.
-void AppendAsciiFold(char16_t c, u16& out) {
-  char16_t single = 0;
-  if (c >= 0x00C0 && c <= 0x00FF) {
-    single = kLatin1Fold[c - 0x00C0];
-  } else if (c >= 0x0100 && c <= 0x017F) {
-    single = kLatinExtAFold[c - 0x0100];
-  } else {
-    switch (c) {
-      case 0x00A0: case 0x2002: case 0x2003: case 0x2004: case 0x2005: case 0x2006:
-      case 0x2007: case 0x2008: case 0x2009: case 0x200A: case 0x202F:
-        single = u' ';
-        break;
-      case 0x00AD: case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014:
-      case 0x2015: case 0x2022: case 0x2212:
-        single = u'-';
-        break;
-      case 0x00B4: case 0x2018: case 0x2019: case 0x201A: case 0x201B: case 0x2032:
-        single = u'\'';
-        break;
-      case 0x00AB: case 0x00BB: case 0x201C: case 0x201D: case 0x201E: case 0x201F:
-      case 0x2033:
-        single = u'"';
-        break;
-      case 0x00B7:
-        single = u'.';
-        break;
-      case 0x2026:
-        out += u"...";
-        return;
-      default:
-        single = u'?';
-        break;
-    }
-  }
-  if (single == u'\1')
-    out += TwoLetterFold(c);
-  else
-    out.push_back(single);
-}
-
-bool IsBlankUnit(char16_t c) { return c <= u' '; }
 bool IsAngle(char16_t c) { return c == u'<' || c == u'>'; }
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-
-// The length LeftCut(s, n) keeps.
-size_t CutLength(u16v s, size_t n) {
-  if (n >= s.size()) return s.size();
-  if (n > 0 && IsHighSurrogate(s[n - 1]) && IsLowSurrogate(s[n])) --n;
-  return n;
-}
-u16v LeftCutView(u16v s, size_t n) { return s.substr(0, CutLength(s, n)); }
 
 // Appends what EscapeOFXString gives for s.
 void AppendEscaped(u16& out, u16v s) {
@@ -380,42 +276,7 @@ void RemoveMarkupInto(u16v s, u16& out) {
 void LimitTextInto(u16v s, size_t limit, u16& out) {
   out.clear();
   AppendNormalizedASCII(out, LeftCutView(TrimView(s), limit));
-  if (out.size() > limit) out.resize(CutLength(out, limit));
-}
-
-// 32-bit FNV-1a over the UTF-8 form of s (unpaired surrogates as U+FFFD), the hash of the
-// deterministic identifiers, without making the UTF-8 text.
-uint32_t FNV1aOfUtf8(u16v s) {
-  uint32_t h = 2166136261u;
-  const auto add = [&h](uint32_t byte) {
-    h ^= byte;
-    h *= 16777619u;  // unsigned arithmetic wraps modulo 2^32
-  };
-  for (size_t i = 0; i < s.size(); ++i) {
-    uint32_t cp = s[i];
-    if (IsHighSurrogate(s[i]) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<uint32_t>(s[i + 1]) - 0xDC00);
-      ++i;
-    } else if (IsHighSurrogate(s[i]) || IsLowSurrogate(s[i])) {
-      cp = 0xFFFD;
-    }
-    if (cp < 0x80) {
-      add(cp);
-    } else if (cp < 0x800) {
-      add(0xC0 | (cp >> 6));
-      add(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      add(0xE0 | (cp >> 12));
-      add(0x80 | ((cp >> 6) & 0x3F));
-      add(0x80 | (cp & 0x3F));
-    } else {
-      add(0xF0 | (cp >> 18));
-      add(0x80 | ((cp >> 12) & 0x3F));
-      add(0x80 | ((cp >> 6) & 0x3F));
-      add(0x80 | (cp & 0x3F));
-    }
-  }
-  return h;
+  if (out.size() > limit) out.resize(LeftCutLength(out, limit));
 }
 
 void AppendUnsigned(u16& out, uint64_t v) {
@@ -426,7 +287,7 @@ void AppendUnsigned(u16& out, uint64_t v) {
 
 }  // namespace
 
-// ---- Line sinks --------------------------------------------------------------------------
+// ---- The writer's state in a line sink (the sink's lines: OFXLineSink.cpp) -----------------
 
 struct TOFXLineSink::TWork {
   u16 Name;
@@ -461,24 +322,6 @@ struct TOFXLineSink::TWork {
 TOFXLineSink::TOFXLineSink(TStringList& Lines) : FList(&Lines) {}
 TOFXLineSink::TOFXLineSink(u16& Text) : FText(&Text) {}
 TOFXLineSink::~TOFXLineSink() = default;
-
-void TOFXLineSink::Add(u16v Line) {
-  BeginLine() += Line;
-  EndLine();
-}
-
-u16& TOFXLineSink::BeginLine() {
-  if (FText) return *FText;
-  FLine.clear();
-  return FLine;
-}
-
-void TOFXLineSink::EndLine() {
-  if (FText)
-    *FText += u"\r\n";
-  else
-    FList->Add(std::move(FLine));
-}
 
 TOFXLineSink::TWork& TOFXLineSink::Work() {
   if (!FWork) FWork = std::make_unique<TWork>();
@@ -532,49 +375,6 @@ u16 TOFXParser::GetDefaultCreditCardINTUBID() { return Settings().CreditCardINTU
 u16 TOFXParser::GetDefaultInvestmentINTUBID() { return Settings().InvestmentINTUBID; }
 
 void TOFXParser::ResetSettings() { Settings() = TWriterSettings{}; }
-
-// ---- The same calls on a string list --------------------------------------------------------
-
-void TOFXParser::AddOFXHeader(TStringList& OFXLines, u16v INTUBID) {
-  TOFXLineSink sink(OFXLines);
-  AddOFXHeader(sink, INTUBID);
-}
-void TOFXParser::AddAccountTypeHeader(TStringList& OFXLines, const TParsedAccount* A) {
-  TOFXLineSink sink(OFXLines);
-  AddAccountTypeHeader(sink, A);
-}
-void TOFXParser::AddAccountTypeFooter(TStringList& OFXLines, const TParsedAccount* A) {
-  TOFXLineSink sink(OFXLines);
-  AddAccountTypeFooter(sink, A);
-}
-void TOFXParser::AddAccountHeader(TStringList& OFXLines, const TParsedAccount* A) {
-  TOFXLineSink sink(OFXLines);
-  AddAccountHeader(sink, A);
-}
-void TOFXParser::AddAccountFooter(TStringList& OFXLines, const TParsedAccount* A) {
-  TOFXLineSink sink(OFXLines);
-  AddAccountFooter(sink, A);
-}
-void TOFXParser::AddOFXFooter(TStringList& OFXLines) {
-  TOFXLineSink sink(OFXLines);
-  AddOFXFooter(sink);
-}
-void TOFXParser::AddOFXTag(TStringList& OFXLines, u16v OFXTag, u16v value, bool CloseThisTag) {
-  TOFXLineSink sink(OFXLines);
-  AddOFXTag(sink, OFXTag, value, CloseThisTag);
-}
-void TOFXParser::AddTransaction(TStringList& OFXLines, TParsedTransaction* T) {
-  TOFXLineSink sink(OFXLines);
-  AddTransaction(sink, T);
-}
-void TOFXParser::TransactionItemToOFX(TStringList& OFXLines, u16v OFXType, u16v OFXValue) {
-  TOFXLineSink sink(OFXLines);
-  TransactionItemToOFX(sink, OFXType, OFXValue);
-}
-void TOFXParser::OFXSecurities(TStringList& OFXLines, const TSecurityList& LSecurities) {
-  TOFXLineSink sink(OFXLines);
-  OFXSecurities(sink, LSecurities);
-}
 
 // ---- Document and account blocks ---------------------------------------------------------
 
@@ -783,61 +583,52 @@ int TOFXParser::RowCounter() {
   return ++c;
 }
 
-void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
-  if (!T) return;
-  const TWriterSettings& s = Settings();
+namespace {
 
-  if (T->SplitParent() && s.SplitSeparate) {
-    for (int i = 0; i < T->SplitCount(); ++i) {
-      TParsedTransaction* S = T->SplitItem(i);
-      if (!S) continue;
-      S->SetDate(T->Date());
-      const u16 category = S->RawCategory();
-      S->SetMappedPayee(T->MappedPayee() + u"- " + category);
-      if (S->RawMemo().empty())
-        S->SetRawMemo(category.empty() ? T->RawMemo() : T->RawMemo() + u" - " + category);
-      S->SetMemo(S->RawMemo());
-      if (S->SplitAmount() != 0) AddTransaction(OFXLines, S);
-    }
-    return;
+// The parts of a split line, each a record of its own with the parent's date, its category
+// after the parent's payee, and the parent's memo when it has none.
+void AddSplitParts(TOFXLineSink& OFXLines, TParsedTransaction* T) {
+  for (int i = 0; i < T->SplitCount(); ++i) {
+    TParsedTransaction* S = T->SplitItem(i);
+    if (!S) continue;
+    S->SetDate(T->Date());
+    const u16 category = S->RawCategory();
+    S->SetMappedPayee(T->MappedPayee() + u"- " + category);
+    if (S->RawMemo().empty())
+      S->SetRawMemo(category.empty() ? T->RawMemo() : T->RawMemo() + u" - " + category);
+    S->SetMemo(S->RawMemo());
+    if (S->SplitAmount() != 0) TOFXParser::AddTransaction(OFXLines, S);
   }
+}
 
-  // A statement of a million lines passes here a million times: the texts are built in the
-  // sink's work texts, which keep their room from record to record.
-  TOFXLineSink::TWork& w = OFXLines.Work();
-  const double amount = T->SplitPart() ? T->SplitAmount() : T->Amount();
-  OFXLines.Add(u"<STMTTRN>");
+// Whether the record carries its check number: not for a credit card, and with the
+// non-numeric checks off only a number.
+bool WritesCheckNumber(const TParsedTransaction& T) {
+  if (T.CheckNum().empty() || T.AccountType() == ACCOUNT_TYPE_CREDITCARD) return false;
+  return Settings().NonNumericChecks || StrToIntDef(T.CheckNum(), 0) != 0;
+}
 
-  bool check = !T->CheckNum().empty() && T->AccountType() != ACCOUNT_TYPE_CREDITCARD;
-  if (check && !s.NonNumericChecks) check = StrToIntDef(T->CheckNum(), 0) != 0;
-  // The "Xero" target takes a cheque as a debit like any other.
-  const bool checkType = check && !OFXTarget(OFXVersions().Xero);
-
-  TransactionItemToOFX(OFXLines, u"<TRNTYPE>", amount > 0 ? u"CREDIT" : (checkType ? u"CHECK" : u"DEBIT"));
-  const u16& dateText = w.DateText(T->Date());
-  w.AmountText = FormatAmount(amount);
-  const u16& amountText = w.AmountText;
-  TransactionItemToOFX(OFXLines, u"<DTPOSTED>", dateText);
-  TransactionItemToOFX(OFXLines, u"<TRNAMT>", amountText);
-
+// w.Name := the payee and w.Memo := the memo as written, but for the memo's limit and its
+// second reference (see FinishMemo): markup removed, cut to the lengths the target takes,
+// "&" as a blank in the name. The check number loses its markup on the transaction itself.
+void PrepareNameAndMemo(TParsedTransaction& T, TOFXLineSink::TWork& w) {
+  const TWriterSettings& s = Settings();
   u16& name = w.Name;
   u16& memo = w.Memo;
   u16& other = w.Other;
-  RemoveMarkupInto(T->MappedPayee(), name);
-  RemoveMarkupInto(T->Memo(), memo);
-  // The check number loses its markup on the transaction itself. A text without any (the
-  // usual) is left as it is; it was cleaned up when it was set.
-  {
-    const u16& checkNum = T->CheckNum();
-    const bool clean = std::none_of(checkNum.begin(), checkNum.end(), [](char16_t c) {
-      return IsAngle(c) || c == u'\u00B7' || c == u'\u2022' || c == u'\u2018';
-    });
-    if (clean) {
-      T->SetTouched();
-    } else {
-      RemoveMarkupInto(checkNum, other);
-      T->SetCheckNum(other);
-    }
+  RemoveMarkupInto(T.MappedPayee(), name);
+  RemoveMarkupInto(T.Memo(), memo);
+  // A check number without markup (the usual) is left as it is; it was cleaned up when it
+  // was set.
+  const u16& checkNum = T.CheckNum();
+  const bool clean = std::none_of(checkNum.begin(), checkNum.end(), [](char16_t c) {
+    return IsAngle(c) || c == u'\u00B7' || c == u'\u2022' || c == u'\u2018';
+  });
+  if (clean) {
+    T.SetTouched();
+  } else {
+    RemoveMarkupInto(checkNum, other);
+    T.SetCheckNum(other);
   }
 
   if (IsWestern()) {
@@ -853,77 +644,124 @@ void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
   LimitTextInto(name, NameLimit(), other);
   name.swap(other);
   ReplaceCharIn(name, u'&', u' ');
+}
 
+// The memo cut to the memo limit, "&" as a blank, and the second reference after it.
+void FinishMemo(const TParsedTransaction& T, TOFXLineSink::TWork& w) {
+  const TWriterSettings& s = Settings();
+  LimitTextInto(w.Memo, static_cast<size_t>(s.MemoLimit > 0 ? s.MemoLimit : 0), w.Other);
+  w.Memo.swap(w.Other);
+  ReplaceCharIn(w.Memo, u'&', u' ');
+  w.Memo += u' ';
+  w.Memo += T.Reference2();
+  TrimIn(w.Memo);
+}
+
+// The hash of a deterministic identifier: FNV-1a over the UTF-8 of the date and amount texts
+// and the first units of the upper-cased name. Finance programs keep these identifiers to
+// spot lines already imported, so the text hashed must never change.
+uint32_t ReferenceHash(const TParsedTransaction& T, TOFXLineSink::TWork& w, const u16& DateText) {
+  u16& text = w.Other;
+  text.clear();
+  // A line without a date would otherwise hash the moment of writing and change with every
+  // save.
+  if (T.Date() != 0) text += DateText;
+  text += w.AmountText;
+  const size_t nameStart = text.size();
+  const u16v hashName = LeftCutView(w.Name, kHashNameLimit);
+  if (IsAsciiText(hashName)) {
+    text += hashName;
+    for (size_t i = nameStart; i < text.size(); ++i)
+      if (text[i] >= u'a' && text[i] <= u'z') text[i] = static_cast<char16_t>(text[i] - 32);
+  } else {
+    // Names kept outside ASCII (the encodings other than "Western") are upper-cased in
+    // full, accented letters included.
+    text += UpperCase(hashName);
+  }
+  return Fnv1aOfUtf8(text);
+}
+
+// w.Fitid := "R", the hash, and "-n" for the n-th line of the file with that hash (n > 1).
+void NumberedFitid(uint32_t Hash, TOFXLineSink::TWork& w) {
+  w.Fitid = u"R";
+  AppendUnsigned(w.Fitid, Hash);
+  // Two genuine lines with the same date, amount and name must not share an identifier, or
+  // the finance program drops the second as already imported. Numbering repeats in the
+  // order of writing keeps the identifiers stable when the same statement is saved again.
+  const uint32_t seen = FileIdentifiers().Add(Hash);
+  if (seen > 1) {
+    w.Fitid += u'-';
+    AppendUnsigned(w.Fitid, seen);
+  }
+}
+
+// The CHECKNUM, NAME and MEMO lines of a record.
+void AddNameLines(TOFXLineSink& OFXLines, const TParsedTransaction& T, bool Check,
+                  const TOFXLineSink::TWork& w) {
+  const auto item = [&OFXLines](u16v Tag, u16v Value) { TOFXParser::TransactionItemToOFX(OFXLines, Tag, Value); };
+  if (DominioContabil()) {
+    // Every record gets a check number of its own: the day of the line and its row.
+    const TDateTime d = T.Date() != 0 && Formattable(T.Date()) ? T.Date() : Now();
+    item(u"<CHECKNUM>", FormatDateTime(u"yyyyMMDD", d) + IntToStr(T.Row()));
+    // A name that only repeats the start of the memo is left out.
+    if (w.Name != u16v(w.Memo).substr(0, w.Name.size())) item(u"<NAME>", w.Name);
+  } else {
+    if (Check) item(u"<CHECKNUM>", LeftCutView(T.CheckNum(), kCheckNumLimit));
+    item(u"<NAME>", w.Name);
+  }
+  item(u"<MEMO>", w.Memo);
+}
+
+}  // namespace
+
+void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
+  if (!T) return;
+  const TWriterSettings& s = Settings();
+  if (T->SplitParent() && s.SplitSeparate) {
+    AddSplitParts(OFXLines, T);
+    return;
+  }
+
+  // A statement of a million lines passes here a million times: the texts are built in the
+  // sink's work texts, which keep their room from record to record.
+  TOFXLineSink::TWork& w = OFXLines.Work();
+  const double amount = T->SplitPart() ? T->SplitAmount() : T->Amount();
+  OFXLines.Add(u"<STMTTRN>");
+  const bool check = WritesCheckNumber(*T);
+  // The "Xero" target takes a cheque as a debit like any other.
+  const bool checkType = check && !OFXTarget(OFXVersions().Xero);
+  TransactionItemToOFX(OFXLines, u"<TRNTYPE>", amount > 0 ? u"CREDIT" : (checkType ? u"CHECK" : u"DEBIT"));
+  const u16& dateText = w.DateText(T->Date());
+  w.AmountText = FormatAmount(amount);
+  TransactionItemToOFX(OFXLines, u"<DTPOSTED>", dateText);
+  TransactionItemToOFX(OFXLines, u"<TRNAMT>", w.AmountText);
+
+  PrepareNameAndMemo(*T, w);
   // The bank's reference identifies the line best; one that is nothing but markup or blanks
   // would leave the record without the FITID every reader requires, so it falls through to
   // the identifiers made here.
   const u16& reference = T->Reference();
   const bool ownReference = std::any_of(reference.begin(), reference.end(),
                                         [](char16_t c) { return !IsBlankUnit(c) && !IsAngle(c); });
-  const bool hashed = !(ownReference && !s.GenerateUniqueReference) && s.DeterministicReference;
+  const bool useReference = ownReference && !s.GenerateUniqueReference;
+  const bool hashed = !useReference && s.DeterministicReference;
   uint32_t hash = 0;
   if (hashed) {
-    // A line without a date would otherwise hash the moment of writing and change with every
-    // save.
-    other.clear();
-    if (T->Date() != 0) other += dateText;
-    other += amountText;
-    const size_t nameStart = other.size();
-    const u16v hashName = LeftCutView(name, kHashNameLimit);
-    if (std::all_of(hashName.begin(), hashName.end(), [](char16_t c) { return c < 0x80; })) {
-      other += hashName;
-      for (size_t i = nameStart; i < other.size(); ++i)
-        if (other[i] >= u'a' && other[i] <= u'z') other[i] = static_cast<char16_t>(other[i] - 32);
-    } else {
-      // Names kept outside ASCII (the encodings other than "Western") are upper-cased in
-      // full, accented letters included.
-      other += UpperCase(hashName);
-    }
-    hash = FNV1aOfUtf8(other);
+    hash = ReferenceHash(*T, w, dateText);
     FileIdentifiers().Prefetch(hash);
   }
+  // The memo is finished after the hash, so that the slot read above has the memo's work
+  // to arrive in.
+  FinishMemo(*T, w);
 
-  // The name is complete before the memo is, so that the slot read above has the memo's
-  // work to arrive in.
-  LimitTextInto(memo, static_cast<size_t>(s.MemoLimit > 0 ? s.MemoLimit : 0), other);
-  memo.swap(other);
-  ReplaceCharIn(memo, u'&', u' ');
-  memo += u' ';
-  memo += T->Reference2();
-  TrimIn(memo);
-
-  u16& fitid = w.Fitid;
-  fitid.clear();
-  if (ownReference && !s.GenerateUniqueReference) {
-    fitid = reference;
-  } else if (hashed) {
-    fitid += u'R';
-    AppendUnsigned(fitid, hash);
-    // Two genuine lines with the same date, amount and name must not share an identifier, or
-    // the finance program drops the second as already imported. Numbering repeats in the
-    // order of writing keeps the identifiers stable when the same statement is saved again.
-    const uint32_t seen = FileIdentifiers().Add(hash);
-    if (seen > 1) {
-      fitid += u'-';
-      AppendUnsigned(fitid, seen);
-    }
-  } else {
-    fitid = u"R" + FormatDateTime(u"YYYYMMDDHHNNSSZZZ", Now()) + IntToStr(RowCounter());
-  }
-  TransactionItemToOFX(OFXLines, u"<FITID>", fitid);
-
-  if (DominioContabil()) {
-    // Every record gets a check number of its own: the day of the line and its row.
-    const TDateTime d = T->Date() != 0 && Formattable(T->Date()) ? T->Date() : Now();
-    TransactionItemToOFX(OFXLines, u"<CHECKNUM>", FormatDateTime(u"yyyyMMDD", d) + IntToStr(T->Row()));
-    // A name that only repeats the start of the memo is left out.
-    if (name != u16v(memo).substr(0, name.size()))
-      TransactionItemToOFX(OFXLines, u"<NAME>", name);
-  } else {
-    if (check) TransactionItemToOFX(OFXLines, u"<CHECKNUM>", LeftCutView(T->CheckNum(), kCheckNumLimit));
-    TransactionItemToOFX(OFXLines, u"<NAME>", name);
-  }
-  TransactionItemToOFX(OFXLines, u"<MEMO>", memo);
+  if (useReference)
+    w.Fitid = reference;
+  else if (hashed)
+    NumberedFitid(hash, w);
+  else
+    w.Fitid = u"R" + FormatDateTime(u"YYYYMMDDHHNNSSZZZ", Now()) + IntToStr(RowCounter());
+  TransactionItemToOFX(OFXLines, u"<FITID>", w.Fitid);
+  AddNameLines(OFXLines, *T, check, w);
   OFXLines.Add(u"</STMTTRN>");
 }
 
@@ -953,32 +791,6 @@ u16 TOFXParser::EscapeOFXString(u16v s) {
   u16 r;
   r.reserve(s.size());
   AppendEscaped(r, s);
-  return r;
-}
-
-u16 TOFXParser::ConvertSpecialCharacters(u16v s) {
-  if (s.find(u'&') == u16v::npos) return u16(s);
-  // One pass, so the "&" that "&amp;" gives never starts another entity.
-  static constexpr struct {
-    u16v Entity;
-    char16_t Character;
-  } kEntities[] = {{u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}};
-  u16 r;
-  r.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    bool replaced = false;
-    if (s[i] == u'&') {
-      for (const auto& e : kEntities) {
-        if (s.size() - i >= e.Entity.size() && AsciiLowerCase(s.substr(i, e.Entity.size())) == e.Entity) {
-          r.push_back(e.Character);
-          i += e.Entity.size();
-          replaced = true;
-          break;
-        }
-      }
-    }
-    if (!replaced) r.push_back(s[i++]);
-  }
   return r;
 }
 

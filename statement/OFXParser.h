@@ -3,7 +3,8 @@
 //
 // TOFXParser is a static class: class-level settings and class methods, no instances. It
 // appends text lines to a string list that the caller owns and saves in the output encoding
-// it chose; it never opens files. A caller writes one file like this:
+// it chose; the writing half never opens files (only the reader's ParseFile reads one). A
+// caller writes one file like this:
 //
 //   TOFXParser::Set...(...);                       // the options, kept for later saves
 //   TOFXParser::AddOFXHeader(lines, intuBid);       // header + sign-on; starts a new file
@@ -25,7 +26,8 @@
 //
 // Every value written is escaped for SGML ("&", "<", ">" become entities) exactly once, in
 // AddOFXTag and in the security lines, so bank references, typed identifiers and memos can
-// never break the file's markup.
+// never break the file's markup; control characters in any line become spaces, so that text
+// read in the wrong code page cannot make the file unreadable.
 //
 // The same class reads OFX and QFX files back into the statement model (ParseFile,
 // ParseStrings), puts a bank identifier into an existing OFX text (InjectIntuitID) and fills
@@ -79,8 +81,9 @@ struct TQFXVersionPositions {
   int RegularQFX = -2;
 };
 
-// Where the writer puts its lines. Over a string list every line becomes an item; over a
-// text every line is appended to it followed by CR LF, the form the lines are saved in,
+// Where the writer puts its lines. Every control character (C0, DEL, C1) in a line becomes a
+// space. Over a string list every line becomes an item; over a text every line is appended to
+// it followed by CR LF, the form the lines are saved in,
 // which spares a string for each of the millions of lines of a large statement (the owner
 // may encode and empty the text between records). A sink also keeps work texts and the
 // text of the last date written for the records that follow, so one sink serves the
@@ -105,6 +108,7 @@ class TOFXLineSink {
  private:
   TStringList* FList = nullptr;
   u16* FText = nullptr;
+  size_t FLineStart = 0;  // where the line being built starts in *FText
   u16 FLine;
   std::unique_ptr<TWork> FWork;
 };
@@ -240,8 +244,8 @@ class TOFXParser {
 
   // ---- Reader ------------------------------------------------------------------------------
 
-  // Reads an OFX or QFX file: UTF-8 when its bytes are valid UTF-8 (a byte-order mark decides
-  // too), else windows-1252. Returns the number of transactions kept (see ParseStrings).
+  // Reads an OFX or QFX file: a byte-order mark decides its encoding; without one, UTF-8 when
+  // its bytes are UTF-8 with letters beyond ASCII (ReadingCodePage), else windows-1252. Returns the number of transactions kept (see ParseStrings).
   // EFileError when the file cannot be read.
   static int ParseFile(u16v filename, const TLoadCallback& LoadCallback,
                        const TImportItemCallback& ViewCallback);

@@ -1,5 +1,5 @@
-// The reading half of TOFXParser: OFX and QFX files back into accounts and transactions, the
-// INTU.BID post-processor, and the choice lists of currencies, encodings and target programs.
+// The reading half of TOFXParser: OFX and QFX files back into accounts and transactions, and
+// the INTU.BID post-processor.
 
 #include <algorithm>
 #include <array>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Encoding.h"
+#include "platform/File.h"
 #include "platform/FormatSettings.h"
 #include "platform/NumberText.h"
 #include "statement/AmountHelper.h"
@@ -21,10 +22,6 @@ namespace moravex {
 namespace {
 
 // ---- Loading -------------------------------------------------------------------------------
-
-// Valid UTF-8 is exactly the text that survives a round trip through UTF-16: every invalid
-// sequence comes back as U+FFFD's bytes instead.
-bool IsValidUtf8(std::string_view bytes) { return Utf16ToUtf8(Utf8ToUtf16(bytes)) == bytes; }
 
 u16 FileNameOnly(u16v path) {
   const size_t slash = path.find_last_of(u"/\\");
@@ -603,42 +600,6 @@ u16 ReplaceTagValues(u16v line, u16v tag, u16v value) {
   return out;
 }
 
-// ---- Lists -----------------------------------------------------------------------------------
-
-constexpr char16_t kCurrencies[] =
-    u"USD,GBP,EUR,AUD,CAD,NZD,BRL,AED,AFN,ALL,AMD,ANG,AOA,ARS,AUD,AWG,AZN,BAM,BBD,BDT,BGN,BHD,BIF,"
-    u"BMD,BND,BOB,BRL,BSD,BTN,BWP,BYR,BZD,CAD,CDF,CHF,CLP,CNY,COP,CRC,CUC,CUP,CVE,CZK,DJF,DKK,DOP,"
-    u"DZD,EGP,ERN,ETB,EUR,FJD,FKP,GBP,GEL,GGP,GHS,GIP,GMD,GNF,GTQ,GYD,HKD,HNL,HRK,HTG,HUF,IDR,ILS,"
-    u"IMP,INR,IQD,IRR,ISK,JAD,JEP,JMD,JOD,JPY,KES,KGS,KHR,KMF,KPW,KRW,KWD,KYD,KZT,LAK,LBP,LKR,LRD,"
-    u"LSL,LTL,LVL,LYD,MAD,MDL,MGA,MKD,MMK,MNT,MOP,MRO,MUR,MVR,MWK,MXN,MXP,MYR,MZN,NAD,NGN,NIO,NOK,"
-    u"NPR,NZD,OMR,PAB,PEN,PGK,PHP,PKR,PLN,PLZ,PYG,QAR,RON,RSD,RUB,RWF,SAR,SBD,SCR,SDG,SEK,SGD,SHP,"
-    u"SLL,SOS,SPL,SRD,STD,SVC,SYP,SZL,THB,TJS,TMT,TND,TOP,TRY,TTD,TVD,TWD,TZS,UAH,UGX,USD,UYU,UZS,"
-    u"VEF,VND,VUV,WST,XAF,XCD,XDR,XOF,XPF,YER,ZAR,ZMK,ZWD,BTC,ETH";
-
-TOFXVersionPositions& OFXPositions() {
-  static TOFXVersionPositions p;
-  return p;
-}
-
-TQFXVersionPositions& QFXPositions() {
-  static TQFXVersionPositions p;
-  return p;
-}
-
-constexpr const char16_t* kQIFTargets[] = {
-    u"Quicken 2018+ Win", u"Quicken 2017 Win", u"Quicken 2015-16 Win", u"Quicken 2014 or earlier",
-    u"Banktivity", u"MS Money or other", u"NetSuite", u"MYOB", u"Reckon", u"YNAB",
-    u"Quicken 2007 for Mac", u"Quicken UK", u"AccountEdge", u"old MS Money non US", u"Quicken 4",
-    u"Quicken French 2015-16", u"Quicken French before 2015-16"};
-
-std::unique_ptr<TStringList>& QIFTargetList() {
-  static std::unique_ptr<TStringList> list;
-  return list;
-}
-
-// The QIF target list is made when the program starts.
-[[maybe_unused]] const bool kQIFTargetsMade = (AddQIFTargets(nullptr), true);
-
 }  // namespace
 
 // ---- Reader ----------------------------------------------------------------------------------
@@ -646,12 +607,11 @@ std::unique_ptr<TStringList>& QIFTargetList() {
 int TOFXParser::ParseFile(u16v filename, const TLoadCallback& LoadCallback,
                           const TImportItemCallback& ViewCallback) {
   const std::string bytes = ReadFileBytes(std::filesystem::path(Utf16ToUtf8(filename)));
-  size_t bomLength = 0;
-  const bool unicode = DetectBom(bytes, bomLength) != 0;
-  // A file that is not valid UTF-8 was written in a Western code page: decoding it as UTF-8
-  // would turn every accented letter into a replacement character.
+  // A byte-order mark decides; without one, a file that is not UTF-8 was written in a Western
+  // code page: decoding it as UTF-8 would turn every accented letter into a replacement
+  // character.
   TStringList lines;
-  lines.SetText(DecodeText(bytes, unicode || IsValidUtf8(bytes) ? CP_UTF8 : CP_ANSI));
+  lines.SetText(DecodeText(bytes, ReadingCodePage(bytes, CP_ANSI)));
   return ParseStrings(lines, filename, LoadCallback, ViewCallback);
 }
 
@@ -746,64 +706,30 @@ bool TOFXParser::InjectIntuitID(TStringList& list, u16v INTU_BID, bool ForceCurr
   return signOnLine >= 0;
 }
 
-// ---- Lists -----------------------------------------------------------------------------------
-
-void TOFXParser::FillCurrencies(TStringList& list) { list.SetDelimitedText(kCurrencies, u',', u'"', true); }
-
-void TOFXParser::FillOFXEncoding(TStringList& list) {
-  list.Clear();
-  for (const char16_t* name : {u"Western", u"UTF8", u"Polish", u"Hebrew", u"Japanese"}) list.Add(name);
-}
-
-void TOFXParser::FillOFXVersions(TStringList& list) {
-  list.Clear();
-  TOFXVersionPositions& p = OFXPositions();
-  const std::pair<const char16_t*, int*> entries[] = {
-      {u"Regular OFX", &p.RegularOFX},
-      {u"QB Online", &p.QBOnline},
-      {u"YNAB", &p.YNAB},
-      {u"iBank", &p.iBank},
-      {u"Ariett", &p.Ariett},
-      {u"MS Money 99", &p.MSMoney99},
-      {u"GoDaddy Outright", &p.GoDaddyOutright},
-      {u"PeachTree", &p.PeachTree},
-      {u"Dom\u00EDnio Cont\u00E1bil", &p.DominioContabil},
-      {u"Xero", &p.Xero},
-      {u"Simply Accounting", &p.SimplyAccounting},
-  };
-  for (const auto& [name, position] : entries) *position = list.Add(name);
-}
-
-void TOFXParser::FillQFXVersions(TStringList& list) {
-  list.Clear();
-  TQFXVersionPositions& p = QFXPositions();
-  const std::pair<const char16_t*, int*> entries[] = {
-      {u"Quicken 2018", &p.Quicken2018}, {u"Quicken 2017", &p.Quicken2017},
-      {u"Quicken 2016", &p.Quicken2016}, {u"Quicken 2015", &p.Quicken2015},
-      {u"YNAB", &p.YNAB},                {u"As regular QFX", &p.RegularQFX},
-  };
-  for (const auto& [name, position] : entries) *position = list.Add(name);
-}
-
-const TOFXVersionPositions& TOFXParser::OFXVersions() { return OFXPositions(); }
-
-const TQFXVersionPositions& TOFXParser::QFXVersions() { return QFXPositions(); }
-
-void AddQIFTargets(TStringList* list) {
-  std::unique_ptr<TStringList>& targets = QIFTargetList();
-  if (!targets) {
-    targets = std::make_unique<TStringList>();
-    for (const char16_t* name : kQIFTargets) targets->Add(name);
+u16 TOFXParser::ConvertSpecialCharacters(u16v s) {
+  if (s.find(u'&') == u16v::npos) return u16(s);
+  // One pass, so the "&" that "&amp;" gives never starts another entity.
+  static constexpr struct {
+    u16v Entity;
+    char16_t Character;
+  } kEntities[] = {{u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}};
+  u16 r;
+  r.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    bool replaced = false;
+    if (s[i] == u'&') {
+      for (const auto& e : kEntities) {
+        if (s.size() - i >= e.Entity.size() && AsciiLowerCase(s.substr(i, e.Entity.size())) == e.Entity) {
+          r.push_back(e.Character);
+          i += e.Entity.size();
+          replaced = true;
+          break;
+        }
+      }
+    }
+    if (!replaced) r.push_back(s[i++]);
   }
-  if (list) list->Items() = targets->Items();
-}
-
-int QIFTargetPosition(u16v name) {
-  const std::unique_ptr<TStringList>& targets = QIFTargetList();
-  if (!targets) return -1;
-  for (int i = 0; i < targets->Count(); ++i)
-    if ((*targets)[i] == name) return i;
-  return -1;
+  return r;
 }
 
 }  // namespace moravex

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/StringList.h"
+#include "platform/TextMap.h"
 #include "platform/TextUtils.h"
 
 namespace moravex {

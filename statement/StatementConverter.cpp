@@ -10,6 +10,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/Encoding.h"
+#include "platform/File.h"
 #include "platform/FormatSettings.h"
 #include "platform/NumberText.h"
 #include "statement/CSVDetect.h"
@@ -283,7 +284,8 @@ bool TStatementConverter::ReadLines(u16v Name, u16v EncodingItem) {
   if (!codePage) return false;
   TStringList read;
   {
-    const u16 text = DecodeText(ReadFileBytes(ToPath(Name)), *codePage);
+    const std::string bytes = ReadFileBytes(ToPath(Name));
+    const u16 text = DecodeText(bytes, ReadingCodePage(bytes, *codePage));
     read.SetText(text);
   }
   lines = std::move(read);

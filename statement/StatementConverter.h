@@ -124,7 +124,8 @@ class TStatementConverter {
   bool Busy() const { return FBusy; }
 
   // Reads FileName into `lines` in the input encoding (a byte-order mark at the start
-  // decides the encoding and is skipped). Returns false, leaving `lines` as they were,
+  // decides the encoding and is skipped; a file in UTF-8 with letters beyond ASCII is read
+  // as UTF-8 when the input encoding is a single-byte code page). Returns false, leaving `lines` as they were,
   // when the encoding item names no known encoding. Raises EFileError when the file
   // cannot be read; `lines` keep their content then as well.
   bool ReadLines(u16v FileName, u16v EncodingItem);

@@ -1,7 +1,5 @@
 #include "statement/utils_cmd.h"
 
-#include <cstdint>
-
 namespace moravex {
 
 u16 FixSpace(u16v s) {
@@ -12,26 +10,6 @@ u16 FixSpace(u16v s) {
   return ReplaceAll(r, u"\u00A0", u" ");
 }
 
-u16 FNV1aHash(u16v s) {
-  uint32_t h = 2166136261u;
-  for (unsigned char b : Utf16ToUtf8(s)) {
-    h ^= b;
-    h *= 16777619u;  // unsigned arithmetic wraps modulo 2^32
-  }
-  return IntToStr(static_cast<int64_t>(h));
-}
-
-int mymaxint(int a, int b) { return b > a ? b : a; }
-
-u16 iif(bool c, u16v a, u16v b) { return u16(c ? a : b); }
-
-u16 join(u16v separator, const TStringList& list, const std::function<u16(const u16&)>& transform) {
-  u16 r;
-  for (int i = 0; i < list.Count(); ++i) {
-    if (i > 0) r += separator;
-    r += transform ? transform(list[i]) : list[i];
-  }
-  return r;
-}
+u16 FNV1aHash(u16v s) { return IntToStr(static_cast<int64_t>(Fnv1aOfUtf8(s))); }
 
 }  // namespace moravex

@@ -1,23 +1,16 @@
 #include "platform/Encoding.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace moravex {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Readable form of bytes for failure messages.
 std::string Hex(std::string_view bytes) {
@@ -199,139 +192,36 @@ TEST(Encoding, LargeTextsConvertWithoutLoss) {
   EXPECT_TRUE(DecodeBytes(utf16, CP_UTF16BE) == text);
 }
 
-class FileTest : public testing::Test {
- protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "moravex-enc-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  static void Put(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << path;
-  }
-
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  static mode_t Mode(const fs::path& path) {
-    struct stat st {};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-  }
-
-  template <typename F>
-  static void ExpectFileError(F&& f, const std::string& mustName) {
-    try {
-      f();
-      ADD_FAILURE() << "no EFileError";
-    } catch (const EFileError& e) {
-      EXPECT_NE(std::string(e.what()).find(mustName), std::string::npos) << e.what();
-    }
-  }
-
-  fs::path dir_;
-};
-
-TEST_F(FileTest, ReadFileBytesReturnsEveryByte) {
-  std::string all;
-  for (int i = 0; i < 256; ++i) all += static_cast<char>(i);
-  all += all;
-  Put(dir_ / "bytes.bin", all);
-  EXPECT_EQ(ReadFileBytes(dir_ / "bytes.bin"), all);
-  Put(dir_ / "empty.txt", "");
-  EXPECT_EQ(ReadFileBytes(dir_ / "empty.txt"), "");
-}
-
-TEST_F(FileTest, ReadFileBytesFailsForMissingFileAndFolder) {
-  ExpectFileError([&] { ReadFileBytes(dir_ / "missing.csv"); }, "missing.csv");
-  fs::create_directory(dir_ / "folder.csv");
-  ExpectFileError([&] { ReadFileBytes(dir_ / "folder.csv"); }, "folder.csv");
-}
-
-TEST_F(FileTest, WriteFileAtomicReplacesTheFileAndKeepsItsPermissions) {
-  const fs::path target = dir_ / "out.qfx";
-  Put(target, std::string(5000, 'o'));  // longer than the new content
-  ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
-  const std::string bytes("new\0content\xFF", 12);
-  WriteFileAtomic(target, bytes);
-  EXPECT_EQ(ReadFileBytes(target), bytes);
-  EXPECT_EQ(Mode(target), 0640u);
-  EXPECT_EQ(Entries(), std::vector<std::string>{"out.qfx"});
-
-  // A new file gets the permissions the umask gives, not a private temporary's 0600.
-  const mode_t mask = ::umask(022);
-  ::umask(mask);
-  WriteFileAtomic(dir_ / "new.qfx", "x");
-  EXPECT_EQ(Mode(dir_ / "new.qfx"), 0666u & ~mask);
-}
-
-TEST_F(FileTest, WriteFileAtomicThroughALinkReplacesTheLinkedFile) {
-  Put(dir_ / "real.qfx", "old");
-  fs::create_symlink("real.qfx", dir_ / "link.qfx");
-  WriteFileAtomic(dir_ / "link.qfx", "new");
-  EXPECT_TRUE(fs::is_symlink(dir_ / "link.qfx"));
-  EXPECT_EQ(ReadFileBytes(dir_ / "real.qfx"), "new");
-}
-
-TEST_F(FileTest, WriteFileAtomicFailsWhenTheFolderIsMissing) {
-  ExpectFileError([&] { WriteFileAtomic(dir_ / "missing" / "out.qfx", "data"); }, "out.qfx");
-  EXPECT_TRUE(Entries().empty());
-}
-
-TEST_F(FileTest, WriteFileAtomicLeavesAFolderInTheWayAlone) {
-  fs::create_directory(dir_ / "out.qfx");
-  Put(dir_ / "out.qfx" / "inside.txt", "keep");
-  ExpectFileError([&] { WriteFileAtomic(dir_ / "out.qfx", "data"); }, "out.qfx");
-  EXPECT_TRUE(fs::is_directory(dir_ / "out.qfx"));
-  EXPECT_EQ(ReadFileBytes(dir_ / "out.qfx" / "inside.txt"), "keep");
-  EXPECT_EQ(Entries(), std::vector<std::string>{"out.qfx"});
-}
-
-TEST_F(FileTest, WriteFileAtomicRespectsAWriteProtectedFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
-  const fs::path target = dir_ / "out.qfx";
-  Put(target, "previous");
-  ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
-  ExpectFileError([&] { WriteFileAtomic(target, "data"); }, "out.qfx");
-  EXPECT_EQ(ReadFileBytes(target), "previous");
-  EXPECT_EQ(Entries(), std::vector<std::string>{"out.qfx"});
-}
-
-// A write that stops half-way (disk full, quota) must not cost the user the previous file.
-TEST_F(FileTest, WriteFileAtomicKeepsThePreviousFileWhenWritingFails) {
-  const fs::path target = dir_ / "out.qfx";
-  Put(target, "previous");
-  struct LimitFileSize {
-    rlimit old{};
-    void (*oldHandler)(int) = nullptr;
-    explicit LimitFileSize(rlim_t limit) {
-      getrlimit(RLIMIT_FSIZE, &old);
-      oldHandler = std::signal(SIGXFSZ, SIG_IGN);  // get EFBIG instead of the signal
-      rlimit small{limit, old.rlim_max};
-      setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~LimitFileSize() {
-      setrlimit(RLIMIT_FSIZE, &old);
-      std::signal(SIGXFSZ, oldHandler);
-    }
+// A UTF-8 statement without a byte-order mark, read with a single-byte page chosen, is read as
+// UTF-8 only when its bytes say so beyond doubt; a multi-byte page keeps the choice.
+TEST(Encoding, ReadingCodePageTakesUtf8OnlyWhenTheBytesAreUtf8) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    int chosen;
+    int expected;
+  } cases[] = {
+      {"accented UTF-8 in 1252", "campa\xC3\xB1" "a", 1252, CP_UTF8},
+      {"UTF-8 in Polish", "\xC5\x81\xC3\xB3" "d\xC5\xBA", 1250, CP_UTF8},
+      {"four-byte sequence", "x \xF0\x9F\x98\x80", 1252, CP_UTF8},
+      {"plain ASCII", "Date,Amount\r\n", 1252, 1252},
+      {"Western letters", "Cr\xE8me br\xFBl\xE9" "e", 1252, 1252},
+      {"one bad byte after UTF-8", "campa\xC3\xB1" "a \xE9", 1252, 1252},
+      {"UTF-8 cut short at the end", "caf\xC3", 1252, 1252},
+      {"overlong form", "\xC0\xAF", 1252, 1252},
+      {"encoded surrogate", "\xED\xA0\x80", 1252, 1252},
+      {"Japanese stays as chosen", "\xE6\x9D\xB1\xE4\xBA\xAC", 932, 932},
+      {"UTF-16 stays as chosen", "\xC3\xA9", CP_UTF16LE, CP_UTF16LE},
+      {"empty", "", 1252, 1252},
   };
-  {
-    LimitFileSize limit(4096);
-    ExpectFileError([&] { WriteFileAtomic(target, std::string(100'000, 'x')); }, "out.qfx");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReadingCodePage(c.bytes, c.chosen), c.expected);
   }
-  EXPECT_EQ(ReadFileBytes(target), "previous");
-  EXPECT_EQ(Entries(), std::vector<std::string>{"out.qfx"});
+  EXPECT_TRUE(IsSingleByteCodePage(1255));
+  EXPECT_FALSE(IsSingleByteCodePage(932));
+  EXPECT_FALSE(IsSingleByteCodePage(CP_UTF8));
+  EXPECT_FALSE(IsSingleByteCodePage(12345));
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "TestFolders.h"
 #include "platform/Encoding.h"
+#include "platform/File.h"
 
 namespace moravex {
 namespace {
@@ -67,13 +69,9 @@ TEST(AsciiShortcutErrors, UnknownCodePagesStillFail) {
 class AtomicFileWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FDir = testing::MakeTempFolder("moravex-pieces");
-    ASSERT_FALSE(FDir.empty());
+    FDir = FFolder.emplace("moravex-pieces").Path();
   }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(FDir, ec);
-  }
+  void TearDown() override { FFolder.reset(); }
 
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
@@ -82,6 +80,7 @@ class AtomicFileWriterTest : public ::testing::Test {
     return names;
   }
 
+  std::optional<testing::TTempFolder> FFolder;
   fs::path FDir;
 };
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/StringList.h"
+#include "platform/TextMap.h"
 
 namespace moravex {
 namespace {

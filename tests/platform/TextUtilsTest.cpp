@@ -195,6 +195,52 @@ TEST(TextUtilsTest, LeftCutNeverSplitsAPair) {
   EXPECT_EQ(LeftCut(s, 4), u"ab\U0001F600");
   EXPECT_EQ(LeftCut(s, 99), s);
   EXPECT_EQ(LeftCut(s, 0), u"");
+  // An unpaired high half is one character of its own and may end the cut.
+  const u16 lone{u'a', 0xD800, u'b'};
+  EXPECT_EQ(LeftCut(lone, 2), lone.substr(0, 2));
+  for (size_t n = 0; n <= 6; ++n) EXPECT_EQ(LeftCutView(s, n), LeftCut(s, n)) << n;
+}
+
+// The class of each unit at the edges of the ranges, where an off-by-one would hide.
+TEST(TextUtilsTest, CodeUnitClasses) {
+  const struct {
+    char16_t c;
+    bool high, low, blank, space;
+  } cases[] = {
+      {0x0000, false, false, true, false}, {u'\t', false, false, true, false},
+      {u' ', false, false, true, true},    {u'!', false, false, false, false},
+      {0x00A0, false, false, false, false}, {0xD7FF, false, false, false, false},
+      {0xD800, true, false, false, false}, {0xDBFF, true, false, false, false},
+      {0xDC00, false, true, false, false}, {0xDFFF, false, true, false, false},
+      {0xE000, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.c));
+    EXPECT_EQ(IsHighSurrogate(c.c), c.high);
+    EXPECT_EQ(IsLowSurrogate(c.c), c.low);
+    EXPECT_EQ(IsSurrogate(c.c), c.high || c.low);
+    EXPECT_EQ(IsBlankUnit(c.c), c.blank);
+    EXPECT_EQ(IsAsciiSpace(c.c), c.space);
+  }
+  EXPECT_TRUE(IsAsciiText(u""));
+  EXPECT_TRUE(IsAsciiText(u"\x7F plain"));
+  EXPECT_FALSE(IsAsciiText(u"plain \x80"));
+  EXPECT_FALSE(IsAsciiText(u16{u'a', 0xDC00}));
+}
+
+// The hash of the generated references runs over exactly the bytes Utf16ToUtf8 writes, and
+// keeps the published FNV-1a values.
+TEST(TextUtilsTest, Fnv1aOverUtf8) {
+  const auto reference = [](const std::string& bytes) {
+    uint32_t h = 2166136261u;
+    for (unsigned char b : bytes) h = (h ^ b) * 16777619u;
+    return h;
+  };
+  EXPECT_EQ(Fnv1aOfUtf8(u""), 2166136261u);
+  EXPECT_EQ(Fnv1aOfUtf8(u"a"), 0xE40C292Cu);
+  EXPECT_EQ(Fnv1aOfUtf8(u"foobar"), 0xBF9CF968u);
+  for (const u16& s : {u16(u"Caf\u00E9 \U0001F600"), u16{u'a', 0xDC00, u'b', 0xD800}, u16(u"\u20AC")})
+    EXPECT_EQ(Fnv1aOfUtf8(s), reference(Utf16ToUtf8(s)));
 }
 
 TEST(TextUtilsTest, Utf8Conversion) {
@@ -210,7 +256,10 @@ TEST(TextUtilsTest, Utf8Conversion) {
       {"\xFF" "x", u"\uFFFDx"},
       {std::string("a\0b", 3), u16(u"a\0b", 3)},
   };
-  for (const auto& c : cases) EXPECT_EQ(Utf8ToUtf16(c.in), c.want) << c.in;
+  for (const auto& c : cases) {
+    EXPECT_EQ(Utf8ToUtf16(c.in), c.want) << c.in;
+    EXPECT_EQ(IsValidUtf8(c.in), c.want.find(u'\uFFFD') == u16::npos) << c.in;
+  }
   EXPECT_EQ(Utf16ToUtf8(u"Café \U0001F600"), "Caf\xC3\xA9 \xF0\x9F\x98\x80");
   EXPECT_EQ(Utf16ToUtf8(u16{u'a', 0xDC00, u'b', 0xD800}), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
 }

@@ -14,6 +14,7 @@
 
 #include "OFXTestFixture.h"
 #include "TestSettings.h"
+#include "TestText.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Encoding.h"
@@ -27,10 +28,11 @@ namespace moravex {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ExpectSameAsKeptFile;
 using testing::SavedLines;
 using testing::TagValues;
 
-std::string U8(u16v s) { return Utf16ToUtf8(s); }
+using testing::U8;
 std::string Day(TDate d) { return d == 0 ? "" : U8(FormatDateTime(u"yyyy-mm-dd hh:nn", d)); }
 TDate At13(int y, int m, int d) { return EncodeDate(y, m, d) + EncodeTime(13, 0, 0, 0); }
 
@@ -573,10 +575,8 @@ TEST_F(ConversionRoadTest, GeneratedFitidsAreUniqueWithinAFile) {
 // ---------------------------------------------------------------------------------------
 // The whole road against a file kept in the repository
 
-// The expected file is tests/fixtures/qfx/multi_account.qfx. When the output changes on
-// purpose, run this test: on a mismatch it writes what it produced to
-// $TMPDIR/multi_account.qfx.actual; review the difference and copy that file over the
-// expected one.
+// The expected file is tests/fixtures/qfx/multi_account.qfx (see ExpectSameAsKeptFile for
+// how to regenerate it on purpose).
 TEST_F(ConversionRoadTest, GoldenFileOfAMultiAccountStatement) {
   ASSERT_EQ(FConverter.ShowCSVFile(Fixture("multi_account.csv"), {}), 6);
   FConverter.conf.AccountField = u"Account Name";
@@ -589,19 +589,7 @@ TEST_F(ConversionRoadTest, GoldenFileOfAMultiAccountStatement) {
   options.INTUBID = u"30 00";
   options.Balance = u"2500.10";
   options.DeterministicReferences = true;
-  const std::string actual = Save(options);
-  const fs::path golden = fs::path(MORAVEX_FIXTURES) / "qfx" / "multi_account.qfx";
-  const std::string expected = fs::exists(golden) ? ReadFileBytes(golden) : std::string();
-  if (actual != expected) {
-    const fs::path out = fs::temp_directory_path() / "multi_account.qfx.actual";
-    WriteFileAtomic(out, actual);
-    const std::vector<std::string> a = SavedLines(actual), e = SavedLines(expected);
-    size_t i = 0;
-    while (i < a.size() && i < e.size() && a[i] == e[i]) ++i;
-    ADD_FAILURE() << "output differs from " << golden << " at line " << i + 1 << ": expected \""
-                  << (i < e.size() ? e[i] : "<end>") << "\", got \"" << (i < a.size() ? a[i] : "<end>")
-                  << "\"; the output is in " << out;
-  }
+  ExpectSameAsKeptFile(Save(options), "multi_account.qfx");
 }
 
 }  // namespace

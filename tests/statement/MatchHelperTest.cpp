@@ -136,12 +136,5 @@ TEST(UtilsCmdTest, FixSpaceTurnsNoBreakSpacesIntoSpaces) {
   EXPECT_EQ(FixSpace(u"\uC2A0\uB9C8"), u"\uC2A0\uB9C8");
 }
 
-TEST(UtilsCmdTest, Join) {
-  const TStringList abc({u"a", u"b", u"c"});
-  EXPECT_EQ(join(u", ", abc), u"a, b, c");
-  EXPECT_EQ(join(u", ", TStringList()), u"");
-  EXPECT_EQ(join(u"|", abc, [](const u16& s) { return s + s; }), u"aa|bb|cc");
-}
-
 }  // namespace
 }  // namespace moravex

@@ -18,10 +18,13 @@
 #include <utility>
 #include <vector>
 
+#include "ProgramState.h"
+#include "TestFolders.h"
 #include "TestSettings.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Encoding.h"
+#include "platform/File.h"
 #include "platform/FormatSettings.h"
 #include "platform/StringList.h"
 #include "statement/CSVDetect.h"
@@ -53,14 +56,6 @@ class TTimeZoneScope {
  private:
   std::optional<std::string> FOld;
 };
-
-// Empties the program-wide account and security registries and puts the writer's settings
-// back to their start-up values, so that nothing one test made reaches the next.
-inline void ResetStatementModel() {
-  TParsedAccount::ClearRegistry();
-  ClearSecurities();
-  TOFXParser::ResetSettings();
-}
 
 inline TParsedAccount* MakeAccount(uint8_t type, u16v id, u16v fileName = u"statement.csv") {
   TParsedAccount* a = TParsedAccount::Create(fileName);
@@ -112,6 +107,29 @@ inline std::vector<std::string> SavedLines(const std::string& bytes) {
   return lines;
 }
 
+// Compares a written QFX file with the one kept under tests/fixtures/qfx/. With
+// MORAVEX_REGENERATE_GOLDEN set it writes actual over the kept file instead (review the
+// difference before keeping it); on a mismatch the output goes to $TMPDIR/<name>.actual and
+// the first differing line is reported.
+inline void ExpectSameAsKeptFile(const std::string& actual, const std::string& name) {
+  namespace fs = std::filesystem;
+  const fs::path golden = fs::path(MORAVEX_FIXTURES) / "qfx" / name;
+  if (std::getenv("MORAVEX_REGENERATE_GOLDEN") != nullptr) {
+    WriteFileAtomic(golden, actual);
+    return;
+  }
+  const std::string expected = fs::exists(golden) ? ReadFileBytes(golden) : std::string();
+  if (actual == expected) return;
+  const fs::path out = fs::temp_directory_path() / (name + ".actual");
+  WriteFileAtomic(out, actual);
+  const std::vector<std::string> a = SavedLines(actual), e = SavedLines(expected);
+  size_t i = 0;
+  while (i < a.size() && i < e.size() && a[i] == e[i]) ++i;
+  ADD_FAILURE() << "output differs from " << golden << " at line " << i + 1 << ": expected \""
+                << (i < e.size() ? e[i] : "<end>") << "\", got \"" << (i < a.size() ? a[i] : "<end>")
+                << "\"; the output is in " << out;
+}
+
 // The values of every line of a saved file that starts with tag, in order.
 inline std::vector<std::string> TagValues(const std::string& bytes, const std::string& tag) {
   std::vector<std::string> out;
@@ -128,20 +146,14 @@ class TConversionTest : public ::testing::Test {
 
   void SetUp() override {
     Install(UsSettings());
-    FDir = std::filesystem::temp_directory_path() /
-           (FFolderPrefix + "-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(FDir);
+    FDir = FFolder.emplace(FFolderPrefix).Path();
   }
   void TearDown() override {
     FConverter.ClearTransactions();
-    ResetStatementModel();
-    SetNoBodyDetection(false);
     SetFixedClock(std::nullopt);
     FScope.reset();
-    TDateHelper::Reset();
-    std::error_code ec;
-    std::filesystem::remove_all(FDir, ec);
+    ResetProgramState();
+    FFolder.reset();
   }
 
   // Starts afresh with the settings given and a clock fixed at 15 March 2026 09:36 in a zone
@@ -151,8 +163,7 @@ class TConversionTest : public ::testing::Test {
     FScope.reset();
     FScope = std::make_unique<TFormatSettingsScope>(settings);
     SetFixedClock(TFixedClock{EncodeDate(2026, 3, 15) + EncodeTime(9, 36, 0, 0), -300});
-    TDateHelper::Reset();
-    ResetStatementModel();
+    ResetProgramState();
   }
 
   // Writes a statement into the test's folder; returns its name as the converter takes it.
@@ -171,6 +182,7 @@ class TConversionTest : public ::testing::Test {
 
  private:
   std::string FFolderPrefix;
+  std::optional<TTempFolder> FFolder;
 };
 
 }  // namespace moravex::testing

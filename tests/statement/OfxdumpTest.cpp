@@ -339,5 +339,45 @@ TEST_F(OfxdumpTest, OutputEncodingsDecodeBack) {
   }
 }
 
+// A UTF-8 statement without a byte-order mark, read with the default "Western (ANSI)" input
+// encoding, keeps its accented names (not "campaÃ±a"), and the QFX reads back clean.
+TEST_F(OfxdumpTest, Utf8WithoutByteOrderMarkReadAsWestern) {
+  const std::string name = "Campa\xC3\xB1" "a \xC3\x93mary";
+  ASSERT_EQ(FConverter.ShowCSVFile(Write("utf8.csv", "Date,Description,Amount\r\n01/02/2024," + name + ",-4.50\r\n"),
+                                   TLoadOptions{u"Western (ANSI)"}),
+            1);
+  for (const char16_t* encoding : {u"Western (ANSI)", u"UTF8"}) {
+    SCOPED_TRACE(Utf16ToUtf8(encoding));
+    const std::string bytes = Save("utf8.qfx", encoding);
+    const std::vector<TBlock> txns = ParseReport(Dump("utf8.qfx").Out, "transaction");
+    ASSERT_EQ(txns.size(), 1u);
+    EXPECT_EQ(txns[0]["Extra transaction information (memo)"], name);
+  }
+}
+
+// Text read in the wrong code page leaves C1 controls (byte 0x8D read as windows-1252 is
+// U+008D), and a field may hold C0 controls: every one is written as a space, so that the
+// file holds no byte its CHARSET leaves undefined and ofxdump reads it clean.
+TEST_F(OfxdumpTest, ControlCharactersAreWrittenAsSpaces) {
+  const std::string statement =
+      "Date,Payee,Memo,Amount\r\n"
+      "01/02/2024,CAFE\x8D" "BAR\x8F" "X,Note\x01one\x1B" "two\x7F" "end,-4.50\r\n";
+  ASSERT_EQ(FConverter.ShowCSVFile(Write("c1.csv", statement), TLoadOptions{u"Western (ANSI)"}), 1);
+  for (const char16_t* encoding : {u"Western (ANSI)", u"UTF8"}) {
+    SCOPED_TRACE(Utf16ToUtf8(encoding));
+    const std::string bytes = Save("c1.qfx", encoding);
+    const u16 text = DecodeText(bytes, OutputCodePage(encoding));
+    for (size_t i = 0; i < text.size(); ++i) {
+      const bool lineEnd = text[i] == u'\r' || text[i] == u'\n';
+      EXPECT_TRUE(lineEnd || !IsControlUnit(text[i])) << "control U+" << std::hex << int(text[i]) << " at " << i;
+    }
+    EXPECT_EQ(TagValues(bytes, "<NAME>"), std::vector<std::string>{"CAFE BAR X"});
+    EXPECT_EQ(TagValues(bytes, "<MEMO>"), std::vector<std::string>{"Note one two end"});
+    const std::vector<TBlock> txns = ParseReport(Dump("c1.qfx").Out, "transaction");
+    ASSERT_EQ(txns.size(), 1u);
+    EXPECT_EQ(txns[0]["Extra transaction information (memo)"], "Note one two end");
+  }
+}
+
 }  // namespace
 }  // namespace moravex

@@ -1,0 +1,57 @@
+// Whole-file reads and atomic writes: the two ways the program touches files, so that a read
+// never hangs on a device and a write never leaves a half-written or empty file behind.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace moravex {
+
+// Raised when a file cannot be read or written; what() names the file and the reason.
+class EFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads a whole file. Throws EFileError when it cannot be opened or read, and for anything
+// but a regular file (a folder, a device or a pipe may never end).
+std::string ReadFileBytes(const std::filesystem::path& path);
+
+// Writes bytes to a temporary file in the target's folder, flushes it, and renames it over
+// the target only when everything was written. On any failure the temporary file is
+// removed, the previous target is left as it was, and EFileError is thrown. A target the
+// user may not write, or one without any write permission bit (even for root), is refused.
+void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+
+// WriteFileAtomic for a file made piece by piece, so that a large file never has to be held
+// whole in memory. The constructor makes the checks of WriteFileAtomic and creates the
+// temporary file; Write appends to it; Commit flushes it and renames it over the target.
+// Destroyed without a successful Commit, the writer removes the temporary file and the
+// target stays as it was. Every failure throws EFileError, with the messages of
+// WriteFileAtomic.
+class TAtomicFileWriter {
+ public:
+  explicit TAtomicFileWriter(const std::filesystem::path& path);
+  ~TAtomicFileWriter();
+  TAtomicFileWriter(const TAtomicFileWriter&) = delete;
+  TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
+
+  void Write(std::string_view bytes);
+  void Commit();
+
+ private:
+  std::filesystem::path FPath;    // as the caller named it, for messages
+  std::filesystem::path FTarget;  // the file replaced (a link's target)
+  std::filesystem::path FTempPath;
+  int FFd = -1;
+  bool FExists = false;
+  bool FRegular = false;
+  mode_t FMode = 0;
+  bool FDone = false;  // renamed into place
+};
+
+}  // namespace moravex

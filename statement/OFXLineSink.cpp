@@ -1,0 +1,91 @@
+// Where the writer's lines go: the line sink, and the writer's calls on a string list, each
+// through a sink over that list.
+#include <utility>
+
+#include "statement/OFXParser.h"
+
+namespace moravex {
+
+namespace {
+
+// Control characters become spaces in every line written. Text read in the wrong code page
+// leaves C1 controls (U+008D, U+008F) that a single-byte output page writes as bytes it does
+// not define, and C0 controls break the lines apart for some readers: OFX readers refuse
+// either.
+void BlankControls(u16& Text, size_t From) {
+  for (size_t i = From; i < Text.size(); ++i)
+    if (IsControlUnit(Text[i])) Text[i] = u' ';
+}
+
+}  // namespace
+
+// ---- The line sink -------------------------------------------------------------------------
+
+void TOFXLineSink::Add(u16v Line) {
+  BeginLine() += Line;
+  EndLine();
+}
+
+u16& TOFXLineSink::BeginLine() {
+  if (FText) {
+    FLineStart = FText->size();
+    return *FText;
+  }
+  FLine.clear();
+  return FLine;
+}
+
+void TOFXLineSink::EndLine() {
+  if (FText) {
+    BlankControls(*FText, FLineStart);
+    *FText += u"\r\n";
+  } else {
+    BlankControls(FLine, 0);
+    FList->Add(std::move(FLine));
+  }
+}
+
+// ---- The writer's calls on a string list ---------------------------------------------------
+
+void TOFXParser::AddOFXHeader(TStringList& OFXLines, u16v INTUBID) {
+  TOFXLineSink sink(OFXLines);
+  AddOFXHeader(sink, INTUBID);
+}
+void TOFXParser::AddAccountTypeHeader(TStringList& OFXLines, const TParsedAccount* A) {
+  TOFXLineSink sink(OFXLines);
+  AddAccountTypeHeader(sink, A);
+}
+void TOFXParser::AddAccountTypeFooter(TStringList& OFXLines, const TParsedAccount* A) {
+  TOFXLineSink sink(OFXLines);
+  AddAccountTypeFooter(sink, A);
+}
+void TOFXParser::AddAccountHeader(TStringList& OFXLines, const TParsedAccount* A) {
+  TOFXLineSink sink(OFXLines);
+  AddAccountHeader(sink, A);
+}
+void TOFXParser::AddAccountFooter(TStringList& OFXLines, const TParsedAccount* A) {
+  TOFXLineSink sink(OFXLines);
+  AddAccountFooter(sink, A);
+}
+void TOFXParser::AddOFXFooter(TStringList& OFXLines) {
+  TOFXLineSink sink(OFXLines);
+  AddOFXFooter(sink);
+}
+void TOFXParser::AddOFXTag(TStringList& OFXLines, u16v OFXTag, u16v value, bool CloseThisTag) {
+  TOFXLineSink sink(OFXLines);
+  AddOFXTag(sink, OFXTag, value, CloseThisTag);
+}
+void TOFXParser::AddTransaction(TStringList& OFXLines, TParsedTransaction* T) {
+  TOFXLineSink sink(OFXLines);
+  AddTransaction(sink, T);
+}
+void TOFXParser::TransactionItemToOFX(TStringList& OFXLines, u16v OFXType, u16v OFXValue) {
+  TOFXLineSink sink(OFXLines);
+  TransactionItemToOFX(sink, OFXType, OFXValue);
+}
+void TOFXParser::OFXSecurities(TStringList& OFXLines, const TSecurityList& LSecurities) {
+  TOFXLineSink sink(OFXLines);
+  OFXSecurities(sink, LSecurities);
+}
+
+}  // namespace moravex

@@ -1,0 +1,62 @@
+// The open-addressing core under the flat hash tables: every entry found again after many
+// doublings, whatever its hashes have in common, and nothing found that was not entered.
+#include "platform/OpenTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+
+namespace moravex {
+namespace {
+
+// An entry is its key (never 0, which marks a free slot) and a hash chosen by the test.
+struct TKeySlot {
+  uint64_t Key = 0;
+  uint64_t KeyHash = 0;
+  bool Free() const { return Key == 0; }
+  uint64_t Hash() const { return KeyHash; }
+};
+
+// Enters key under hash; true when it was new.
+bool Enter(TOpenTable<TKeySlot>& table, uint64_t key, uint64_t hash) {
+  table.ReserveOne();
+  TKeySlot& slot = table.Probe(hash, [key](const TKeySlot& s) { return s.Key == key; });
+  if (!slot.Free()) return false;
+  slot = {key, hash};
+  table.Filled();
+  return true;
+}
+bool Has(const TOpenTable<TKeySlot>& table, uint64_t key, uint64_t hash) {
+  return table.Find(hash, [key](const TKeySlot& s) { return s.Key == key; }) != nullptr;
+}
+
+TEST(OpenTableTest, FindsEveryEntryWhateverItsHashesShare) {
+  const struct {
+    const char* name;
+    std::function<uint64_t(uint64_t)> hash;
+    uint64_t entries;
+  } cases[] = {
+      {"spread hashes", [](uint64_t k) { return k * 0xD6E8FEB86659FD93ull; }, 20000},
+      {"only the high bits differ", [](uint64_t k) { return k << 40; }, 5000},
+      {"only the low bits differ", [](uint64_t k) { return k; }, 5000},
+      {"every hash the same", [](uint64_t) { return uint64_t{42}; }, 300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TOpenTable<TKeySlot> table;
+    EXPECT_FALSE(Has(table, 1, c.hash(1)));
+    for (uint64_t k = 1; k <= c.entries; ++k) ASSERT_TRUE(Enter(table, k, c.hash(k))) << k;
+    EXPECT_FALSE(Enter(table, 7, c.hash(7)));  // entered once only
+    EXPECT_EQ(table.Count(), c.entries);
+    for (uint64_t k = 1; k <= c.entries; ++k) ASSERT_TRUE(Has(table, k, c.hash(k))) << k;
+    EXPECT_FALSE(Has(table, c.entries + 1, c.hash(c.entries + 1)));
+    table.Clear();
+    EXPECT_EQ(table.Count(), 0u);
+    EXPECT_FALSE(Has(table, 1, c.hash(1)));
+    EXPECT_TRUE(Enter(table, 1, c.hash(1)));
+  }
+}
+
+}  // namespace
+}  // namespace moravex
