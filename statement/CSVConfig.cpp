@@ -217,6 +217,15 @@ bool MayBeDate(u16v s) {
          std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= u'1' && c <= u'9'; });
 }
 
+bool IsListEntry(u16v Text, u16v List) {
+  if (Text.empty() || Text.find(u',') != u16v::npos) return false;
+  for (size_t at = List.find(Text); at != u16v::npos; at = List.find(Text, at + 1)) {
+    const size_t end = at + Text.size();
+    if (at > 0 && List[at - 1] == u',' && end < List.size() && List[end] == u',') return true;
+  }
+  return false;
+}
+
 bool ParseCSVLine(u16v Line, TStringList& Fields, char16_t Separator) {
   // Work on a copy first: Line may view one of the Fields about to be written over. The
   // splitter never runs inside itself, so one buffer per thread serves every line.

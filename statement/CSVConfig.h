@@ -1,7 +1,8 @@
 // The layout record of a delimited statement and the line-level routines that prepare its
 // lines before anything is recognised: the separator guess, unwrapping of lines quoted as a
 // whole, joining of quoted fields that run over a line break, dropping of leading blank
-// lines, the field splitter and the lookup of a field by its column title.
+// lines, the field splitter, the lookup of a field by its column title, and the whole-entry
+// test that detection and the scan both use on their lists of field values.
 //
 // Program-wide state (GUI thread only, unguarded): the separator candidate list.
 #pragma once
@@ -109,6 +110,12 @@ void TrimStrings(TStringList& Lines);
 // than 128 units, and a longer field (a damaged file) must not make every pass over the rows
 // slow. Splitting, detection and the scan all ask about every field, so this is answered here.
 bool MayBeDate(u16v s);
+
+// True when Text is a whole entry of List, a list written ",A,B,...,": leading and trailing
+// comma included, so that every entry stands between two commas. A text that holds a comma
+// or is empty is never an entry. A part of an entry is none ("TO" is no entry of
+// ",CRÉDITO,"), which is why the lists are not searched as plain text.
+bool IsListEntry(u16v Text, u16v List);
 
 // Splits one line into trimmed fields (Fields is cleared first). Always returns false.
 // May switch off the dot as a date separator (TDateHelper) when a field is a date written

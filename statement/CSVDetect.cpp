@@ -161,11 +161,11 @@ constexpr u16v kTickerWords = uR"~("TICKER", "SYMBOL")~";
 constexpr u16v kExcludedTitles =
     uR"~("Debit Card No.", "vreemde valuta", "in euro's", "PAYMENT METHOD", "PAYMENT DUE DATE")~";
 
-// Values of a transaction-type column (searched as plain text with a comma after the value).
+// Values of a transaction-type column, upper-cased; a value must be a whole entry.
 constexpr u16v kTypeMarkers =
-    u"CRDITO,DBITO,CRŽDITO,DŽBITO,DÉBIT,CRÉDIT,DEBIT,CREDIT,CHARGE,CR,DR,KREDIT,D,BIJ,AF,CRÉDITO,"
+    u",CRDITO,DBITO,CRŽDITO,DŽBITO,DÉBIT,CRÉDIT,DEBIT,CREDIT,CHARGE,CR,DR,KREDIT,D,BIJ,AF,CRÉDITO,"
     u"DÉBITO,CHK,DEP,";
-constexpr u16v kCurrencyCodes = u"EUR,USD,CAD,AUD,GBP,";
+constexpr u16v kCurrencyCodes = u",EUR,USD,CAD,AUD,GBP,";
 
 constexpr u16v kOpeningBalance = u"\"OPENING BALANCE\"";
 constexpr u16v kTotal = u"\"TOTAL\"";
@@ -227,15 +227,6 @@ bool ConvertsAsDate(u16v s) {
   if (!MayBeDate(s)) return false;
   TDate d = 0;
   return TDateHelper::ConvertDate(s, d, 0);
-}
-
-bool ReadsAsAmount(u16v s, double& value) {
-  try {
-    return TAmountHelper::TryConvertAmount(s, value, false);
-  } catch (const std::exception&) {
-    value = 0;
-    return false;
-  }
 }
 
 bool IsBlank(u16v s) { return TrimView(s).empty(); }
@@ -353,6 +344,154 @@ const std::vector<TRoleRule>& RoleRules() {
       {rTicker, kTickerWords, u""},
   };
   return rules;
+}
+
+// What the pass over the rows of GuessColumnsByContent has learnt so far, besides the roles
+// already given in the layout.
+struct TContentGuess {
+  TStringList Taken;  // titles that play a role
+  // The first two money columns met, left to right; they get their roles after the last row.
+  u16 FirstAmount;
+  u16 SecondAmount;
+  bool RowHasAmount = false;  // the current row has shown its money column
+  bool TypeDropped = false;   // a type column found by its title gave up its role
+  // The column of the longest text met so far, most likely the description.
+  size_t Longest = 0;
+  u16 LongestTitle;
+
+  bool IsTaken(const u16& Title) const { return Taken.IndexOf(Title) >= 0; }
+  void Take(u16& Role, const u16& Title) {
+    Role = Title;
+    Taken.Add(Title);
+  }
+};
+
+bool IsTypeMarker(u16v UpperValue) { return IsListEntry(UpperValue, kTypeMarkers); }
+
+bool HasAmountRole(const TCSVConfig& Config) {
+  return !Config.AmountField.empty() || !Config.AmountInField.empty() ||
+         !Config.AmountOutField.empty();
+}
+
+// A type column found by its title gives up as soon as it holds a value that is no debit or
+// credit marker, unless its title says it holds transaction codes.
+void CheckTitledTypeColumn(const u16& v, const u16& t, TCSVConfig& Config, TContentGuess& g) {
+  if (t != Config.ColumnTypeField || !g.IsTaken(t) || IsTypeMarker(v)) return;
+  const u16 upperTitle = UpperCase(t);
+  if (Contains(upperTitle, u"BAI") || Contains(upperTitle, u"CODE")) return;
+  Config.ColumnTypeField.clear();
+  g.Taken.Delete(g.Taken.IndexOf(t));
+  g.TypeDropped = true;
+}
+
+// While no money column is known, an amount may make column c one. True when v reads as an
+// amount: nothing else is then asked about it, whether or not its column qualifies.
+bool NoteMoneyColumn(const u16& v, int c, const TStringList& header, const TCSVConfig& Config,
+                     TContentGuess& g) {
+  if (HasAmountRole(Config) || (!g.FirstAmount.empty() && !g.SecondAmount.empty()) ||
+      g.RowHasAmount)
+    return false;
+  u16 cleaned;
+  try {
+    cleaned = TAmountHelper::AmountCleanup(v);
+  } catch (const std::exception&) {
+    return false;
+  }
+  double x = 0;
+  if (!TAmountHelper::TryConvertAmount(cleaned, x, false)) return false;
+  // Money columns are told from counts and codes by two decimals (a dot or comma two places
+  // from the end), or by standing right after the first money column.
+  const char16_t decimal = FormatSettings().DecimalSeparator;
+  const int length = static_cast<int>(cleaned.size());
+  const bool qualifies =
+      Pos1(cleaned, u'.') == length - 2 || Pos1(cleaned, u',') == length - 2 ||
+      (!g.FirstAmount.empty() && c > 1 && header[c - 1] == g.FirstAmount) ||
+      (decimal != u'.' && Pos1(cleaned, decimal) == static_cast<int>(v.size()) - 2);
+  if (!qualifies) return true;
+  const u16& t = header[c];
+  if (g.FirstAmount.empty())
+    g.FirstAmount = t;
+  else if (g.SecondAmount.empty() && t != g.FirstAmount)
+    g.SecondAmount = t;
+  g.RowHasAmount = true;
+  return true;
+}
+
+// The columns told by a mark: "*" for cleared, a debit or credit marker for the type once a
+// money column is known. A currency code settles nothing: a currency column is not mapped by
+// its values. True when v needs no further look.
+bool NoteMarkColumn(const u16& v, const u16& t, TCSVConfig& Config, TContentGuess& g) {
+  if (v == u"*" && Config.ClearedField.empty()) {
+    g.Take(Config.ClearedField, t);
+    return true;
+  }
+  if (Config.CurrencyField.empty() && IsListEntry(v, kCurrencyCodes)) return true;
+  const bool amountKnown =
+      HasAmountRole(Config) || !g.FirstAmount.empty() || !g.SecondAmount.empty();
+  if (IsTypeMarker(v) && amountKnown && Config.ColumnTypeField.empty() && !g.TypeDropped) {
+    g.Take(Config.ColumnTypeField, t);
+    return true;
+  }
+  return false;
+}
+
+// The longest text of the file is most likely its description. v is no date here.
+void NoteText(const u16& v, const u16& t, const TCSVConfig& Config, TContentGuess& g) {
+  double x = 0;
+  if (TAmountHelper::TryConvertAmount(v, x, false) || TAmountHelper::isThisEAmount(v)) return;
+  const u16 upperTitle = UpperCase(t);
+  if (Contains(upperTitle, u"TYPE") && !g.TypeDropped) return;
+  if (Contains(upperTitle, u"FLAG") || Contains(upperTitle, u"AMOUNT") ||
+      Contains(upperTitle, u"DATE"))
+    return;
+  if (Config.MemoField.empty() && Config.NameField.empty() && v.size() > g.Longest) {
+    g.Longest = v.size();
+    g.LongestTitle = t;
+  }
+}
+
+// What the upper-cased, trimmed, non-empty value v of column c tells about the column.
+void GuessFromValue(const u16& v, int c, const TStringList& header, TCSVConfig& Config,
+                    TContentGuess& g) {
+  const u16& t = header[c];
+  CheckTitledTypeColumn(v, t, Config, g);
+  if (g.IsTaken(t)) return;
+  if (ConvertsAsDate(v)) {
+    if (Config.DateField.empty()) g.Take(Config.DateField, t);
+    return;
+  }
+  if (NoteMoneyColumn(v, c, header, Config, g)) return;
+  if (NoteMarkColumn(v, t, Config, g)) return;
+  NoteText(v, t, Config, g);
+}
+
+// The ParseTypes letter of a trimmed, non-empty field.
+char16_t TypeLetter(const u16& v, char16_t decimal) {
+  try {
+    TDate d = 0;
+    if (MayBeDate(v) && TDateHelper::ConvertDate(v, d, TDateHelper::PreferredDateFormat(), 0))
+      return u'D';
+  } catch (const std::exception&) {
+    return u'S';  // what the date recogniser fails on is read as text
+  }
+  double x = 0;
+  if (!TAmountHelper::TryConvertAmount(v, x, false)) return u'S';
+  const bool fraction = x != std::trunc(x);
+  const bool decimalMark =
+      v.find(u'.') != u16::npos || (decimal != u'.' && v.find(decimal) != u16::npos);
+  return fraction || decimalMark ? u'F' : u'N';
+}
+
+// After the last row: of two money columns the left one is money out; the longest text
+// gives the memo.
+void SettleMoneyAndMemo(TCSVConfig& Config, TContentGuess& g) {
+  if (!g.FirstAmount.empty() && !g.SecondAmount.empty()) {
+    Config.AmountOutField = g.FirstAmount;
+    Config.AmountInField = g.SecondAmount;
+  } else if (!g.FirstAmount.empty()) {
+    Config.AmountField = g.FirstAmount;
+  }
+  if (Config.MemoField.empty() && !g.LongestTitle.empty()) Config.MemoField = g.LongestTitle;
 }
 
 }  // namespace
@@ -550,130 +689,23 @@ bool GuessColumnsByContent(const TStringList& Lines, TCSVConfig& Config) {
   const int first = FirstRow(Config);
   if (first >= Lines.Count()) return false;
 
-  TStringList taken;
-  GetConfigStrings(Config, taken);
-  u16 firstAmt;
-  u16 secondAmt;
-  bool typeDropped = false;
-  size_t longest = 0;
-  u16 longestTitle;
-  const char16_t decimal = FormatSettings().DecimalSeparator;
-  auto isTaken = [&taken](const u16& t) { return taken.IndexOf(t) >= 0; };
-
+  TContentGuess guess;
+  GetConfigStrings(Config, guess.Taken);
   TStringList fields;
   for (int r = first; r < Lines.Count(); ++r) {
     const u16& line = Lines[r];
     if (TMatchHelper::Match(line, kOpeningBalance, false, false)) continue;
     ParseCSVLine(line, fields, Config.CFieldSeparator);
     PadFields(fields, header.Count());
-    bool rowHasAmount = false;
+    guess.RowHasAmount = false;
     // Fields past the last title have no column to give a role to.
     for (int c = 0; c < header.Count(); ++c) {
       const u16 v = UpperCase(Trim(fields[c]));
-      if (v.empty()) continue;
-      const u16& t = header[c];
-
-      // A type column found by its title gives up as soon as it holds a value that is no
-      // debit or credit marker, unless its title says it holds transaction codes.
-      if (isTaken(t) && t == Config.ColumnTypeField && Pos(v + u",", kTypeMarkers) == u16::npos) {
-        const u16 upperTitle = UpperCase(t);
-        if (!Contains(upperTitle, u"BAI") && !Contains(upperTitle, u"CODE")) {
-          Config.ColumnTypeField.clear();
-          taken.Delete(taken.IndexOf(t));
-          typeDropped = true;
-        }
-      }
-      if (isTaken(t)) continue;
-
-      if (ConvertsAsDate(v)) {
-        if (Config.DateField.empty()) {
-          Config.DateField = t;
-          taken.Add(t);
-        }
-        continue;
-      }
-
-      double x = 0;
-      if (Config.AmountField.empty() && Config.AmountInField.empty() &&
-          Config.AmountOutField.empty() && (firstAmt.empty() || secondAmt.empty()) &&
-          !rowHasAmount) {
-        u16 cleaned;
-        bool isAmount = false;
-        try {
-          cleaned = TAmountHelper::AmountCleanup(v);
-          isAmount = TAmountHelper::TryConvertAmount(cleaned, x, false);
-        } catch (const std::exception&) {
-          isAmount = false;
-        }
-        if (isAmount) {
-          // Money columns are told from counts and codes by two decimals (a dot or comma
-          // two places from the end), or by standing right after the first money column.
-          const int length = static_cast<int>(cleaned.size());
-          const bool qualifies =
-              Pos1(cleaned, u'.') == length - 2 || Pos1(cleaned, u',') == length - 2 ||
-              (!firstAmt.empty() && c > 1 && header[c - 1] == firstAmt) ||
-              (decimal != u'.' && Pos1(cleaned, decimal) == static_cast<int>(v.size()) - 2);
-          if (qualifies) {
-            if (t == firstAmt || t == secondAmt) {
-              rowHasAmount = true;
-            } else {
-              if (firstAmt.empty())
-                firstAmt = t;
-              else if (secondAmt.empty() && t != firstAmt)
-                secondAmt = t;
-              rowHasAmount = true;
-            }
-          }
-          continue;
-        }
-      }
-
-      if (v == u"*" && Config.ClearedField.empty()) {
-        Config.ClearedField = t;
-        taken.Add(t);
-        continue;
-      }
-      // Currency codes are left alone: a currency column is not mapped by its values.
-      if (v.size() == 3 && Pos(v + u",", kCurrencyCodes) != u16::npos &&
-          Config.CurrencyField.empty())
-        continue;
-      const bool amountKnown = !Config.AmountField.empty() || !Config.AmountInField.empty() ||
-                               !Config.AmountOutField.empty() || !firstAmt.empty() ||
-                               !secondAmt.empty();
-      if (Pos(v + u",", kTypeMarkers) != u16::npos && amountKnown &&
-          Config.ColumnTypeField.empty() && !typeDropped) {
-        Config.ColumnTypeField = t;
-        taken.Add(t);
-        continue;
-      }
-
-      // v is no date here: the same question was answered no above.
-      if (!ReadsAsAmount(v, x) && !TAmountHelper::isThisEAmount(v)) {
-        const u16 upperTitle = UpperCase(t);
-        if (Contains(upperTitle, u"TYPE") && !typeDropped) continue;
-        if (Contains(upperTitle, u"FLAG") || Contains(upperTitle, u"AMOUNT") ||
-            Contains(upperTitle, u"DATE"))
-          continue;
-        // The longest text of the file is most likely its description.
-        if (Config.MemoField.empty() && Config.NameField.empty() && v.size() > longest) {
-          longest = v.size();
-          longestTitle = t;
-        }
-      }
+      if (!v.empty()) GuessFromValue(v, c, header, Config, guess);
     }
-    if (taken.Count() == header.Count()) return true;
+    if (guess.Taken.Count() == header.Count()) return true;
   }
-
-  if (!firstAmt.empty() && !secondAmt.empty()) {
-    // Of two money columns the left one is money out.
-    Config.AmountOutField = firstAmt;
-    Config.AmountInField = secondAmt;
-    taken.Add(firstAmt);
-    taken.Add(secondAmt);
-  } else if (!firstAmt.empty()) {
-    Config.AmountField = firstAmt;
-  }
-  if (Config.MemoField.empty() && !longestTitle.empty()) Config.MemoField = longestTitle;
+  SettleMoneyAndMemo(Config, guess);
   return false;
 }
 
@@ -686,22 +718,7 @@ void ParseTypes(const TStringList& Fields, char16_t EmptyLetter, u16& Types) {
       Types += EmptyLetter;
       continue;
     }
-    char16_t letter = u'S';
-    try {
-      TDate d = 0;
-      double x = 0;
-      if (MayBeDate(v) && TDateHelper::ConvertDate(v, d, TDateHelper::PreferredDateFormat(), 0)) {
-        letter = u'D';
-      } else if (TAmountHelper::TryConvertAmount(v, x, false)) {
-        const bool fraction = x != std::trunc(x);
-        const bool decimalMark =
-            v.find(u'.') != u16::npos || (decimal != u'.' && v.find(decimal) != u16::npos);
-        letter = fraction || decimalMark ? u'F' : u'N';
-      }
-    } catch (const std::exception&) {
-      letter = u'S';
-    }
-    Types += letter;
+    Types += TypeLetter(v, decimal);
   }
 }
 

@@ -51,8 +51,6 @@ constexpr int32_t kFirstDebitCode = 400;
 
 constexpr int kSplitColumns = 8;
 
-
-
 bool ConvertDateText(u16v Text, TDate& d, u16v Order) {
   d = 0;
   return MayBeDate(Text) && TDateHelper::ConvertDate(Text, d, Order, 0);
@@ -76,17 +74,6 @@ TColumn Locate(const TStringList& Header, const u16& Title) {
   c.Set = !Title.empty();
   if (c.Set) c.Index = Header.IndexOf(Title);
   return c;
-}
-
-// True when Text is a whole entry of a ",A,B,...," list (an entry never holds a comma).
-bool IsListEntry(u16v Text, u16v List) {
-  if (Text.empty() || Text.find(u',') != u16v::npos) return false;
-  u16 probe;
-  probe.reserve(Text.size() + 2);
-  probe += u',';
-  probe += Text;
-  probe += u',';
-  return List.find(probe) != u16v::npos;
 }
 
 bool ReadAmount(u16v Text, double& x) {
@@ -529,7 +516,8 @@ int ScanCSV(TStringList& Lines, const TCSVConfig& Config, TStringList* Header,
     if (AllEmpty(fields)) continue;
     // Typing the fields lets every date in the row teach the date recogniser the file's
     // day-month order.
-    TKnownDate date = TeachDates(fields, columns.Date.Set ? columns.Date.Index : -1, Config.CDateFormat);
+    TKnownDate date =
+        TeachDates(fields, columns.Date.Set ? columns.Date.Index : -1, Config.CDateFormat);
     // A closing "Total:" line under a table that starts below a title block ends the table.
     if (i == Lines.Count() - 1 && first > 1 && Contains(RowText(fields), u"TOTAL:")) break;
 

@@ -1,21 +1,37 @@
 #include "statement/DateHelper.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <stdexcept>
 #include <vector>
 
 #include "platform/CharPresence.h"
 #include "platform/Clock.h"
 #include "platform/FormatSettings.h"
 #include "platform/NumberText.h"
+#include "statement/DateHelperCaches.h"
+#include "statement/DateHelperMonths.h"
+#include "statement/DateHelperState.h"
+#include "statement/DateHelperTables.h"
 #include "statement/MatchHelper.h"
 
 namespace moravex {
 
-int TDateHelper::DefaultYear = 0;
+// The recogniser's rules. Its state (orders, separators, current year) lives in
+// DateHelperState, its word tables in DateHelperTables, the month names in DateHelperMonths
+// and its memories in DateHelperCaches.
+using date_recogniser::IsDigitUnit;
+using date_recogniser::IsMonthAbbreviationOf;
+using date_recogniser::kMonthStarts;
+using date_recogniser::kOrdinalTh;
+using date_recogniser::kShortWeekdays;
+using date_recogniser::kTimeZones;
+using date_recogniser::kWeekdays;
+using date_recogniser::MayHold;
+using date_recogniser::MonthToEnglishIn;
+using date_recogniser::TDateState;
+using date_recogniser::TLetterPairs;
+using date_recogniser::TWord;
 
 namespace {
 
@@ -25,102 +41,7 @@ constexpr size_t npos = u16::npos;
 // up to eleven hours either way (as some finance programs apply on import) keeps the day.
 constexpr double kNoon13 = 780.0 / 1440.0;
 
-constexpr char16_t kMonthStarts[] = u"JAN,FEB,MAR,APR,MAY,JUN,JUL,AUG,SEP,OCT,NOV,DEC,DIC";
-
-struct TMonthWord {
-  u16v from;
-  u16v to;
-};
-
-// Foreign month names, and the forms they take when a file is read through the wrong code
-// page, in the order they are replaced. Longer names come before the short forms that
-// would otherwise eat their beginnings.
-const TMonthWord kMonthWords[] = {
-    // Afrikaans
-    {u"Januarie", u"January"}, {u"Februarie", u"February"}, {u"Maart", u"March"},
-    {u"Mei", u"May"}, {u"Junie", u"June"}, {u"Julie", u"July"}, {u"Augustus", u"August"},
-    {u"Desember", u"December"},
-    // Portuguese
-    {u"janeiro", u"January"}, {u"fevereiro", u"February"}, {u"mar\u00E7o", u"March"},
-    {u"abril", u"April"}, {u"maio", u"May"}, {u"junho", u"June"}, {u"julho", u"July"},
-    {u"agosto", u"August"}, {u"setembro", u"September"}, {u"outubro", u"October"},
-    {u"novembro", u"November"}, {u"dezembro", u"December"},
-    // Spanish
-    {u"enero", u"January"}, {u"febrero", u"February"}, {u"marzo", u"March"},
-    {u"abril", u"April"}, {u"mayo", u"May"}, {u"junio", u"June"}, {u"julio", u"July"},
-    {u"agosto", u"August"}, {u"septiembre", u"September"}, {u"octubre", u"October"},
-    {u"noviembre", u"November"}, {u"diciembre", u"December"},
-    // French
-    {u"janvier", u"January"}, {u"f\u00E9vrier", u"February"}, {u"mars", u"March"},
-    {u"avril", u"April"}, {u"mai", u"May"}, {u"juin", u"June"}, {u"juillet", u"July"},
-    {u"ao\u00FBt", u"August"}, {u"septembre", u"September"}, {u"octobre", u"October"},
-    {u"novembre", u"November"}, {u"d\u00E9cembre", u"December"},
-    // Short and mis-encoded forms
-    {u"f\u017Dvr", u"Feb"}, {u"f\u00E9v", u"Feb"}, {u"fev", u"Feb"}, {u"avr", u"Apr"},
-    {u"ao\u00FB", u"Aug"}, {u"ao\u017Et", u"Aug"}, {u"aou", u"Aug"}, {u"ago", u"Aug"},
-    {u"d\u00E9c", u"Dec"}, {u"d\u017Dc", u"Dec"}, {u"dic", u"Dec"}, {u"juin", u"Jun"},
-    {u"juil", u"Jul"}, {u"abr", u"apr"}, {u"marzo", u"mar"},
-};
-
-// German names come last: "Januar" and "Februar" are prefixes of the English names.
-const TMonthWord kGermanMonthWords[] = {
-    {u"M\u00E4rz", u"March"}, {u"MYE", u"May"},       {u"Juni", u"June"},
-    {u"Juli", u"July"},       {u"Oktober", u"October"}, {u"Dezember", u"December"},
-};
-
-struct TDateState {
-  bool initialized = false;
-  // Changes with every change of the state that decides whether a text is a date (see
-  // Refused).
-  uint64_t generation = 0;
-  int currentYear = 0;
-  u16 preferred;
-  u16 confirmed;
-  bool dotFlag = true;
-  // The lists keep their identity for the life of the process so that references handed
-  // out stay valid; "dropping" a cache only empties it and marks it for rebuilding.
-  bool formatsBuilt = false;
-  TStringList formats;
-  bool separatorsBuilt = false;
-  TStringList separators;
-};
-
-TDateState& State() {
-  static TDateState state;
-  return state;
-}
-
-void Initialise(bool reset);
-
-TDateState& Ready() {
-  TDateState& st = State();
-  if (!st.initialized) Initialise(false);
-  return st;
-}
-
-// Start-up initialisation. On the first use a DefaultYear that a caller already wrote is
-// kept; Reset() always takes it from the clock.
-void Initialise(bool reset) {
-  TDateState& st = State();
-  st.initialized = true;
-  ++st.generation;
-  st.formatsBuilt = false;
-  st.formats.Clear();
-  st.separatorsBuilt = false;
-  st.separators.Clear();
-  st.dotFlag = true;
-  st.preferred.clear();
-  st.confirmed.clear();
-  st.currentYear = YearOf(Today());
-  if (reset || TDateHelper::DefaultYear == 0) TDateHelper::DefaultYear = st.currentYear;
-  const u16& shortDate = FormatSettings().ShortDateFormat;
-  // A year-first locale starts with month-day-year: the year-first order is only ever
-  // learnt from the data, where an eight-digit or four-digit leading year proves it.
-  if (!shortDate.empty() && (shortDate[0] == u'Y' || shortDate[0] == u'y'))
-    TDateHelper::SetPreferredDateFormat(u"M/D/Y");
-  else
-    TDateHelper::SetPreferredDateFormat(shortDate);
-}
+TDateState& Ready() { return date_recogniser::ReadyState(); }
 
 int IntDef(u16v s, int def) { return StrToIntDef(s, def); }
 
@@ -148,261 +69,8 @@ std::vector<u16> SplitAt(u16v s, char16_t sep) {
 // in place (TextUtils' ...In helpers) instead of building a new string for each of its
 // many small rewrites, and skips the rewrites that cannot apply to the text at hand.
 
-inline bool IsDigitUnit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-
-// The letters A-Z present in a text, one bit each. A word can only occur in a text that
-// holds all of its letters, which lets most texts skip most of the word tables unsearched.
-constexpr uint32_t LetterMask(u16v s) {
-  uint32_t m = 0;
-  for (char16_t c : s)
-    if (c >= u'A' && c <= u'Z') m |= 1u << (c - u'A');
-  return m;
-}
-
-struct TWord {
-  u16v text;
-  uint32_t letters;
-  constexpr TWord(const char16_t* t) : text(t), letters(LetterMask(t)) {}
-};
-
-bool MayHold(uint32_t have, const TWord& w) { return (w.letters & have) == w.letters; }
-
-// Which pairs of letters A-Z stand next to each other in an upper-cased text. A word can
-// only occur where its first two letters do, which rules out nearly every word of the
-// tables for a long text such as a payee. Built when first asked, and built again when the
-// text's length has changed since or after Invalidate (a rewrite of the same length that
-// writes letters).
-class TLetterPairs {
- public:
-  bool May(u16v t, u16v word) {
-    if (word.size() < 2) return true;
-    const unsigned a = word[0] - u'A', b = word[1] - u'A';
-    if (a >= 26 || b >= 26) return true;
-    if (!FBuilt || FSize != t.size()) Build(t);
-    const unsigned k = a * 26 + b;
-    return (FBits[k >> 6] >> (k & 63)) & 1;
-  }
-  void Invalidate() { FBuilt = false; }
-
- private:
-  void Build(u16v t) {
-    std::fill(std::begin(FBits), std::end(FBits), 0);
-    // Without branches: a pair that is not two letters sets a spare bit past the 676 used.
-    for (size_t i = 1; i < t.size(); ++i) {
-      const unsigned a = t[i - 1] - u'A', b = t[i] - u'A';
-      const unsigned k = ((a < 26) & (b < 26)) ? a * 26 + b : kSpare;
-      FBits[k >> 6] |= uint64_t{1} << (k & 63);
-    }
-    FSize = t.size();
-    FBuilt = true;
-  }
-
-  static constexpr unsigned kSpare = 26 * 26;
-  uint64_t FBits[(26 * 26 + 1 + 63) / 64];
-  size_t FSize = 0;
-  bool FBuilt = false;
-};
-
-// The working copy is upper-cased at the start, and everything the recogniser writes into
-// it before the month names are translated (blanks, slashes, "DEC") is too. Upper-casing is
-// idempotent, so the case-insensitive searches of those steps are plain searches for the
-// upper-cased words there.
-constexpr TWord kWeekdays[7] = {u"MONDAY", u"TUESDAY",  u"WEDNESDAY", u"THURSDAY",
-                                u"FRIDAY", u"SATURDAY", u"SUNDAY"};
-constexpr TWord kShortWeekdays[7] = {u"MON", u"TUE", u"WED", u"THU", u"FRI", u"SAT", u"SUN"};
-
-constexpr TWord kTimeZones[] = {u"AST", u"EST", u"EDT",  u"CST",  u"CDT",  u"MST",
-                                u"MDT", u"PST", u"PDT",  u"AKST", u"AKDT", u"HST",
-                                u"HAST", u"HADT", u"SST", u"SDT", u"CHST"};
-
-constexpr TWord kOrdinalTh[] = {u"THURSDAY", u"THUR", u"THU", u"TH"};
-
-// The month words in the order MonthToEnglish applies them, with their upper-cased forms,
-// made once. "Januar" and "Februar" apply only where the text lacks the English name.
-struct TMonthWordUpper {
-  u16 from;  // upper-cased
-  u16v to;
-  u16 toUpper;
-  uint32_t toLetters;
-  u16v unless;  // upper-cased English name whose presence skips the word, or empty
-};
-
-struct TMonthTable {
-  // A set of words by their index in the table.
-  struct TSet {
-    uint64_t bits[2] = {0, 0};
-    void Add(size_t i) { bits[i >> 6] |= uint64_t{1} << (i & 63); }
-  };
-
-  std::vector<TMonthWordUpper> words;
-  TSet all;
-  // needing[L]: the words whose upper-cased form holds the letter 'A' + L. A text lacking
-  // a letter rules out every word that needs it, so the words worth searching for are
-  // found with a few bit operations instead of a test per word.
-  TSet needing[26];
-
-  TMonthTable() {
-    auto add = [this](u16v from, u16v to, u16v unless) {
-      TMonthWordUpper w{UpperCase(from), to, UpperCase(to), 0, unless};
-      w.toLetters = LetterMask(w.toUpper);
-      const size_t i = words.size();
-      all.Add(i);
-      const uint32_t need = LetterMask(w.from);
-      for (int l = 0; l < 26; ++l)
-        if (need >> l & 1) needing[l].Add(i);
-      words.push_back(std::move(w));
-    };
-    for (const TMonthWord& w : kMonthWords) add(w.from, w.to, u"");
-    add(u"Januar", u"January", u"JANUARY");
-    add(u"Februar", u"February", u"FEBRUARY");
-    for (const TMonthWord& w : kGermanMonthWords) add(w.from, w.to, u"");
-    if (words.size() > 128) throw std::logic_error("month table outgrew its word sets");
-  }
-
-  // The words whose letters are all among `have`, from index `from` on.
-  TSet Possible(uint32_t have, size_t from) const {
-    TSet r = all;
-    for (int l = 0; l < 26; ++l) {
-      if (have >> l & 1) continue;
-      r.bits[0] &= ~needing[l].bits[0];
-      r.bits[1] &= ~needing[l].bits[1];
-    }
-    for (size_t k = 0; k < 2; ++k) {
-      const size_t lo = k * 64;
-      if (from >= lo + 64)
-        r.bits[k] = 0;
-      else if (from > lo)
-        r.bits[k] &= ~uint64_t{0} << (from - lo);
-    }
-    return r;
-  }
-};
-
-const TMonthTable& MonthTable() {
-  static const TMonthTable table;
-  return table;
-}
-
-// MonthToEnglish on r in place. Each word replaces its first case-insensitive occurrence.
-// ru is r upper-cased and stays so: a replacement goes into both at the same place (case
-// mapping keeps lengths, and a replacement, never empty and ASCII, cannot join or part a
-// surrogate pair).
-void MonthToEnglishIn(u16& r) {
-  // Every month word holds a letter A-Z once upper-cased, and upper-casing only makes
-  // A-Z out of a-z, U+0131 and U+017F: a text with none of them holds no month word.
-  bool candidate = false;
-  for (char16_t c : r) {
-    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c >= 0x80) {
-      candidate = true;
-      break;
-    }
-  }
-  if (!candidate) return;
-  thread_local u16 ru;
-  ru.assign(r);
-  UpperCaseIn(ru);
-  uint32_t have = LetterMask(ru);
-  if (have == 0) return;
-  const TMonthTable& table = MonthTable();
-  TLetterPairs pairs;
-  // The words are taken in table order; a replacement may bring letters that make later
-  // words possible, so the set is worked out again after one.
-  TMonthTable::TSet possible = table.Possible(have, 0);
-  for (size_t k = 0; k < 2; ++k) {
-    while (possible.bits[k] != 0) {
-      const size_t i = k * 64 + static_cast<size_t>(std::countr_zero(possible.bits[k]));
-      possible.bits[k] &= possible.bits[k] - 1;
-      const TMonthWordUpper& w = table.words[i];
-      if (!pairs.May(ru, w.from)) continue;
-      if (!w.unless.empty() && ru.find(w.unless) != npos) continue;
-      const size_t p = ru.find(w.from);
-      if (p == npos) continue;
-      r.replace(p, w.from.size(), w.to);
-      ru.replace(p, w.from.size(), w.toUpper);
-      pairs.Invalidate();
-      if ((have | w.toLetters) != have) {
-        have |= w.toLetters;
-        possible = table.Possible(have, i + 1);
-      }
-    }
-  }
-}
-
-// The characters that TMatchHelper::Match drops from the text it tests, blank included.
-// The abbreviation test below decides what that matcher would, without building texts.
-bool IsIgnoredByMatcher(char16_t c) {
-  switch (c) {
-    case u'(': case u')': case u':': case u'/': case u'$': case u'\u20AC': case u'\u00A3':
-    case u'\u00A5': case u'\u00C2': case u'\u2122': case u'\u00AE': case u'*': case u'&':
-    case u'\\': case u'|': case u'.': case u'=': case u'-': case u'#': case u'\'': case u'`':
-    case u' ':
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsMonthAbbreviationWork(u16v s);
-
-// The answer depends on the text alone, and the texts asked about are the words of a
-// statement's fields, which repeat from row to row: short ones are remembered, in a small
-// table where a word takes the slot of its hash.
-bool IsMonthAbbreviationOf(u16v s) {
-  constexpr size_t kLongest = 15, kSlots = 256;
-  if (s.empty() || s.size() > kLongest) return IsMonthAbbreviationWork(s);
-  struct TSlot {
-    char16_t text[kLongest];
-    uint8_t size = 0;  // 0: empty slot
-    bool answer = false;
-  };
-  thread_local TSlot slots[kSlots];
-  uint32_t h = 2166136261u;
-  for (char16_t c : s) h = (h ^ c) * 16777619u;
-  TSlot& slot = slots[(h ^ (h >> 16)) % kSlots];
-  if (slot.size == s.size() && std::equal(s.begin(), s.end(), slot.text)) return slot.answer;
-  const bool answer = IsMonthAbbreviationWork(s);
-  std::copy(s.begin(), s.end(), slot.text);
-  slot.size = static_cast<uint8_t>(s.size());
-  slot.answer = answer;
-  return answer;
-}
-
-bool IsMonthAbbreviationWork(u16v s) {
-  // The matcher drops its ignored characters (the "payment s" rewrite keeps lengths),
-  // upper-cases the rest and compares it with the three-letter entries. Neither the month
-  // translation nor that normalisation drops a digit, and no abbreviation holds one; an
-  // empty text matches none either.
-  if (s.empty()) return false;
-  for (char16_t c : s)
-    if (IsDigitUnit(c)) return false;
-  thread_local u16 r;
-  r.assign(s);
-  MonthToEnglishIn(r);
-  char16_t kept[3];
-  size_t n = 0;
-  for (char16_t c : r) {
-    if (IsIgnoredByMatcher(c)) continue;
-    if (n == 3) return false;
-    kept[n++] = c;
-  }
-  if (n != 3) return false;
-  // Units that stand next to each other only now may form a surrogate pair, whose mapping
-  // is a pair again: never a letter of an abbreviation, as the unit-wise mapping gives.
-  for (char16_t& c : kept) c = UpperCaseChar(c);
-  static constexpr char16_t kAbbreviations[12][3] = {
-      {u'J', u'A', u'N'}, {u'F', u'E', u'B'}, {u'M', u'A', u'R'}, {u'A', u'P', u'R'},
-      {u'M', u'A', u'Y'}, {u'J', u'U', u'N'}, {u'J', u'U', u'L'}, {u'A', u'U', u'G'},
-      {u'S', u'E', u'P'}, {u'O', u'C', u'T'}, {u'N', u'O', u'V'}, {u'D', u'E', u'C'}};
-  for (const auto& a : kAbbreviations)
-    if (kept[0] == a[0] && kept[1] == a[1] && kept[2] == a[2]) return true;
-  return false;
-}
-
 // Every blank becomes "/".
 void BlanksToSlashes(u16& t) { ReplaceCharIn(t, u' ', u'/'); }
-
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 int CharClass(char16_t c) {
   if (IsDigitUnit(c)) return 0;
@@ -463,22 +131,6 @@ void NormaliseDotsAndBlanks(u16& t, bool dotFlag) {
   RemoveCharIn(t, u' ');
 }
 
-// Whether UpperCase(name) starts with m (m upper-cased already), without building the
-// upper-cased name: unit by unit up to the first surrogate, which needs the whole mapping.
-inline bool UpperStartsWith(u16v name, u16v m) {
-  if (m.size() > name.size()) return false;
-  // The first unit decides for nearly every name: an ASCII one is compared at once.
-  if (!m.empty() && name[0] < 0x80 &&
-      (name[0] >= u'a' && name[0] <= u'z' ? name[0] - 32 : name[0]) != m[0])
-    return false;
-  for (size_t k = 0; k < m.size(); ++k) {
-    const char16_t c = name[k];
-    if (c >= 0xD800 && c <= 0xDFFF) return StartsWith(UpperCase(name), m);
-    if (UpperCaseChar(c) != m[k]) return false;
-  }
-  return true;
-}
-
 // Splits a date order such as "m/d/y" into its three items; false for any other count.
 bool SplitOrder(u16v fmt, u16v (&items)[3]) {
   size_t start = 0;
@@ -537,9 +189,10 @@ TPlain PlainNumber(u16v s, bool dotFlag, u16& t) {
   return TPlain::Read;
 }
 
-// The last stage of ConvertDate: the text, slash-separated by now, read as day, month and
-// year in the orders to try.
-bool ReadDateParts(u16& t, u16v s, u16v order, int YearToUse, TDateState& st, TDate& aDate) {
+// The slash-separated text cut into its three parts, as views of t (which must not change
+// while they are used) or of yearText, where the year given to a date without one is written
+// out. False when the text has no date's shape.
+bool SplitDateParts(u16& t, int YearToUse, u16v (&parts)[3], u16& yearText) {
   // YYYYMMDD
   if (t.find(u'/') == npos && t.size() == 8) {
     int32_t y = 0;
@@ -549,9 +202,6 @@ bool ReadDateParts(u16& t, u16v s, u16v order, int YearToUse, TDateState& st, TD
     }
   }
 
-  // The three parts, as views of t (which no longer changes) or of the year written out.
-  u16v parts[3];
-  u16 yearText;
   const size_t slashes = static_cast<size_t>(std::count(t.begin(), t.end(), u'/'));
   if (slashes == 1 || slashes == 2) {
     const size_t s1 = t.find(u'/');
@@ -566,15 +216,24 @@ bool ReadDateParts(u16& t, u16v s, u16v order, int YearToUse, TDateState& st, TD
       parts[1] = u16v(t).substr(s1 + 1, s2 - s1 - 1);
       parts[2] = u16v(t).substr(s2 + 1);
     }
-  } else {
-    // Runs of digits: MMDDYY and MMDDYYYY in whatever order. A cut through a surrogate
-    // pair cannot be a date.
-    if (t.size() != 6 && t.size() != 8) return false;
-    if (IsLowSurrogate(t[2]) || IsLowSurrogate(t[4])) return false;
-    parts[0] = u16v(t).substr(0, 2);
-    parts[1] = u16v(t).substr(2, 2);
-    parts[2] = u16v(t).substr(4);
+    return true;
   }
+  // Runs of digits: MMDDYY and MMDDYYYY in whatever order. A cut through a surrogate pair
+  // cannot be a date.
+  if (t.size() != 6 && t.size() != 8) return false;
+  if (IsLowSurrogate(t[2]) || IsLowSurrogate(t[4])) return false;
+  parts[0] = u16v(t).substr(0, 2);
+  parts[1] = u16v(t).substr(2, 2);
+  parts[2] = u16v(t).substr(4);
+  return true;
+}
+
+// The last stage of ConvertDate: the text, slash-separated by now, read as day, month and
+// year in the orders to try.
+bool ReadDateParts(u16& t, u16v s, u16v order, int YearToUse, TDateState& st, TDate& aDate) {
+  u16v parts[3];
+  u16 yearText;
+  if (!SplitDateParts(t, YearToUse, parts, yearText)) return false;
 
   // Try the orders, beginning with the one asked for.
   const TStringList& formats = TDateHelper::GetDefaultDateFormats();
@@ -657,56 +316,28 @@ bool ReadDateParts(u16& t, u16v s, u16v order, int YearToUse, TDateState& st, TD
   return result;
 }
 
-// The texts refused after the whole way through ConvertDate. Whether that way ends in a
-// date depends on the text, the year given to dates without one, and what the state
-// generation and the format settings (month names, date separator) stand for: never on the
-// order asked for, since every order is tried before a text is refused, nor on the clock,
-// which only decides what a date proves. A refusal changes nothing. So while the generation
-// and the settings stay, a text refused once with a year is refused again.
-struct TRefusals {
-  uint64_t generation = 0;
-  uint64_t settings = 0;
-  bool valid = false;
-  TTextMap texts;
+// Drops or replaces the first occurrence of a table word in the upper-cased working text,
+// skipping at once the words whose letters, or whose first two letters side by side, the
+// text lacks. Up to the month names every rewrite either keeps the length and writes no
+// letter, or shortens the text, so the letter pairs are rebuilt whenever they could have
+// changed.
+class TWordDropper {
+ public:
+  TWordDropper(u16& t, uint32_t letters) : FText(t), FLetters(letters) {}
+  bool May(const TWord& w) { return MayHold(FLetters, w) && FPairs.May(FText, w.text); }
+  void Drop(const TWord& w, u16v to) {
+    if (May(w)) ReplaceFirstIn(FText, w.text, to);
+  }
+  bool AnyLetter() const { return FLetters != 0; }
+
+ private:
+  u16& FText;
+  uint32_t FLetters;
+  TLetterPairs FPairs;
 };
 
-TRefusals& Refusals() {
-  thread_local TRefusals refusals;
-  return refusals;
-}
-
-// Whether s with YearToUse is a known refusal. Key receives the text the refusal is kept
-// under: s followed by the year in two units, so that no two pairs share a key.
-bool Refused(const TDateState& st, u16v s, int YearToUse, u16& key) {
-  TRefusals& r = Refusals();
-  const uint64_t settings = FormatSettingsVersion();
-  if (!r.valid || r.generation != st.generation || r.settings != settings) {
-    r.texts.Clear();
-    r.generation = st.generation;
-    r.settings = settings;
-    r.valid = true;
-  }
-  const uint32_t year = static_cast<uint32_t>(YearToUse);
-  key.assign(s);
-  key.push_back(static_cast<char16_t>(year >> 16));
-  key.push_back(static_cast<char16_t>(year & 0xFFFF));
-  return r.texts.Contains(key);
-}
-
-void RememberRefusal(const u16& key) {
-  // Unrelated or huge texts without end must not make the table grow without end.
-  constexpr size_t kMostTexts = size_t(1) << 16;
-  constexpr size_t kMostUnits = size_t(1) << 21;
-  constexpr size_t kLongestText = 256;
-  TRefusals& r = Refusals();
-  if (key.size() <= kLongestText && r.texts.Count() < kMostTexts && r.texts.Size() + key.size() <= kMostUnits)
-    r.texts.Insert(key);
-}
-
-// The way of ConvertDate for a text that is not a plain number: t holds the text
-// upper-cased, present and letters what it holds.
-bool ConvertWords(u16& t, TPresent& present, uint32_t letters, u16v s, u16v order, int YearToUse,
-                  TDateState& st, TDate& aDate) {
+// Times, time-zone names and notes, and weekdays go; a time inside the text leaves a blank.
+void DropTimesAndWeekdays(u16& t, TPresent& present, TWordDropper& words) {
   // Time after the date: "12/31/2020 10:30", "2020-12-31T10:30:00". A text that begins
   // with a time has nothing before it and ends up empty.
   if (const size_t colon = present.Has(u':') ? t.find(u':') : npos; colon != npos) {
@@ -730,16 +361,10 @@ bool ConvertWords(u16& t, TPresent& present, uint32_t letters, u16v s, u16v orde
     }
   }
 
-  // Up to the month names every rewrite either keeps the length and writes no letter, or
-  // shortens the text, so the letter pairs are rebuilt whenever they could have changed.
-  TLetterPairs pairs;
-  const auto dropWord = [&](const TWord& w, u16v to) {
-    if (MayHold(letters, w) && pairs.May(t, w.text)) ReplaceFirstIn(t, w.text, to);
-  };
-  if (letters != 0) {
+  if (words.AnyLetter()) {
     for (int w = 0; w < 7; ++w) {
-      dropWord(kWeekdays[w], u"");
-      dropWord(kShortWeekdays[w], u"");
+      words.Drop(kWeekdays[w], u"");
+      words.Drop(kShortWeekdays[w], u"");
     }
   }
   TrimIn(t);
@@ -756,10 +381,15 @@ bool ConvertWords(u16& t, TPresent& present, uint32_t letters, u16v s, u16v orde
     }
   }
 
-  if (letters != 0) {
-    for (const TWord& zone : kTimeZones) dropWord(zone, u" ");
+  if (words.AnyLetter()) {
+    for (const TWord& zone : kTimeZones) words.Drop(zone, u" ");
     present.Add(u' ');
   }
+}
+
+// Marks around the parts go or become "/": "#", the first dash, ordinal endings ("1st",
+// "2nd"), "de" ("15 de enero"), apostrophes ("Dec '20"), no-break spaces, "*", ", ".
+void DropMarksAndOrdinals(u16& t, TPresent& present, TWordDropper& words) {
   if (present.Has(u'#')) RemoveCharIn(t, u'#');
   if (present.Has(u'-')) {
     ReplaceFirstIn(t, u" - ", u"/");
@@ -767,14 +397,14 @@ bool ConvertWords(u16& t, TPresent& present, uint32_t letters, u16v s, u16v orde
     present.Add(u'/');
   }
   if (present.Has(u' ')) ReplaceFirstIn(t, u"/ ", u"/");
-  if (letters != 0) {
+  if (words.AnyLetter()) {
     static constexpr TWord kSt = u"ST", kDeC = u"DE C", kDe = u"DE ", kNd = u"ND", kRd = u"RD";
-    dropWord(kSt, u"");  // 1st
-    if (MayHold(letters, kDeC) && pairs.May(t, kDeC.text)) ReplaceAllIn(t, kDeC.text, u"DEC");
-    dropWord(kDe, u"");  // 15 de enero
-    dropWord(kNd, u"");  // 2nd
-    dropWord(kRd, u"");  // 3rd
-    for (const TWord& th : kOrdinalTh) dropWord(th, u"");
+    words.Drop(kSt, u"");  // 1st
+    if (words.May(kDeC)) ReplaceAllIn(t, kDeC.text, u"DEC");
+    words.Drop(kDe, u"");  // 15 de enero
+    words.Drop(kNd, u"");  // 2nd
+    words.Drop(kRd, u"");  // 3rd
+    for (const TWord& th : kOrdinalTh) words.Drop(th, u"");
   }
   if (present.Has(u'\'')) {
     ReplaceFirstIn(t, u"' ", u"/");  // Dec '20
@@ -787,6 +417,50 @@ bool ConvertWords(u16& t, TPresent& present, uint32_t letters, u16v s, u16v orde
   }
   if (present.Has(u'*')) RemoveCharIn(t, u'*');
   if (present.Has(u',')) ReplaceAllIn(t, u", ", u",");
+}
+
+// Amounts are not dates: a currency sign or a plus before the first significant digit, or
+// no significant digit at all.
+bool IsNoDate(u16v t) {
+  for (char16_t c : t) {
+    if (c >= u'1' && c <= u'9') return false;
+    if (c == u'$' || c == u'+' || c == u'\u0080' || c == u'\u00A3' || c == u'\u00A4' ||
+        c == u'\u00A5')
+      return true;
+  }
+  return true;
+}
+
+// 15DEC2020 -> 15/DEC/2020: a "/" wherever digits and other text meet without a
+// separator between them.
+void SeparateDigitsFromLetters(u16& t) {
+  bool split = false;
+  for (size_t k = 1; k < t.size() && !split; ++k) {
+    const int a = CharClass(t[k - 1]);
+    const int b = CharClass(t[k]);
+    split = a != b && a != 1 && b != 1;
+  }
+  if (!split) return;
+  thread_local u16 out;
+  out.clear();
+  for (size_t k = 0; k < t.size(); ++k) {
+    if (k > 0) {
+      const int a = CharClass(t[k - 1]);
+      const int b = CharClass(t[k]);
+      if (a != b && a != 1 && b != 1) out += u'/';
+    }
+    out += t[k];
+  }
+  t.swap(out);
+}
+
+// The way of ConvertDate for a text that is not a plain number: t holds the text
+// upper-cased, present and letters what it holds.
+bool ConvertWords(u16& t, TPresent& present, uint32_t letters, u16v s, u16v order, int YearToUse,
+                  TDateState& st, TDate& aDate) {
+  TWordDropper words(t, letters);
+  DropTimesAndWeekdays(t, present, words);
+  DropMarksAndOrdinals(t, present, words);
 
   // Those rules act on dots and blanks only ('.' is never written on the way).
   if (present.Has(u'.') || present.Has(u' ')) NormaliseDotsAndBlanks(t, st.dotFlag);
@@ -798,45 +472,9 @@ bool ConvertWords(u16& t, TPresent& present, uint32_t letters, u16v s, u16v orde
     t.resize(slash);
   }
 
-  // Amounts are not dates: a currency sign or a plus before the first significant digit.
-  {
-    bool hasDigit = false;
-    for (char16_t c : t) {
-      if (c >= u'1' && c <= u'9') {
-        hasDigit = true;
-        break;
-      }
-      if (c == u'$' || c == u'+' || c == u'\u0080' || c == u'\u00A3' || c == u'\u00A4' ||
-          c == u'\u00A5')
-        return false;
-    }
-    if (!hasDigit) return false;
-  }
-
+  if (IsNoDate(t)) return false;
   MonthToEnglishIn(t);
-
-  // 15DEC2020 -> 15/DEC/2020.
-  {
-    bool split = false;
-    for (size_t k = 1; k < t.size() && !split; ++k) {
-      const int a = CharClass(t[k - 1]);
-      const int b = CharClass(t[k]);
-      split = a != b && a != 1 && b != 1;
-    }
-    if (split) {
-      thread_local u16 out;
-      out.clear();
-      for (size_t k = 0; k < t.size(); ++k) {
-        if (k > 0) {
-          const int a = CharClass(t[k - 1]);
-          const int b = CharClass(t[k]);
-          if (a != b && a != 1 && b != 1) out += u'/';
-        }
-        out += t[k];
-      }
-      t.swap(out);
-    }
-  }
+  SeparateDigitsFromLetters(t);
 
   if (t.find(u'.') != npos) {
     if (!st.dotFlag) return false;
@@ -895,13 +533,14 @@ bool TDateHelper::ConvertDate(u16v s, TDate& aDate, u16v aDateFormat, int YearTo
 
   // The words of a statement's descriptions come back row after row, and most take the
   // whole way below only to be refused. A refusal teaches the recogniser nothing, so it is
-  // remembered (see Refused) and the text is refused again at once. A text without letters
-  // (a numeric date, a number) skips most of that way and is not worth remembering.
+  // remembered (see TRefusalCache) and the text is refused again at once. A text without
+  // letters (a numeric date, a number) skips most of that way and is not worth remembering.
+  thread_local date_recogniser::TRefusalCache refusals;
   thread_local u16 key;
   const bool remember = letters != 0;
-  if (remember && Refused(st, s, YearToUse, key)) return false;
+  if (remember && refusals.Refused(st.generation, s, YearToUse, key)) return false;
   const bool result = ConvertWords(t, present, letters, s, order, YearToUse, st, aDate);
-  if (remember && !result) RememberRefusal(key);
+  if (remember && !result) refusals.Remember(key);
   return result;
 }
 
@@ -990,27 +629,7 @@ u16 TDateHelper::MonthToEnglish(u16v s) {
 
 int TDateHelper::LocateMonth(u16v s) {
   Ready();
-  thread_local u16 m;
-  m.assign(s);
-  MonthToEnglishIn(m);
-  UpperCaseIn(m);
-  TrimIn(m);
-  if (m.size() < 3) return 0;
-  static const u16 kShortUpper[12] = {u"JAN", u"FEB", u"MAR", u"APR", u"MAY", u"JUN",
-                                      u"JUL", u"AUG", u"SEP", u"OCT", u"NOV", u"DEC"};
-  static const u16 kLongUpper[12] = {u"JANUARY", u"FEBRUARY", u"MARCH",     u"APRIL",
-                                     u"MAY",     u"JUNE",     u"JULY",      u"AUGUST",
-                                     u"SEPTEMBER", u"OCTOBER", u"NOVEMBER", u"DECEMBER"};
-  const TFormatSettings& fs = FormatSettings();
-  for (int i = 0; i < 12; ++i) {
-    // The English short and long names of a month share their first letter.
-    const bool english = kShortUpper[i][0] == m[0] &&
-                         (StartsWith(kShortUpper[i], m) || StartsWith(kLongUpper[i], m));
-    if (english || UpperStartsWith(fs.ShortMonthNames[i], m) ||
-        UpperStartsWith(fs.LongMonthNames[i], m))
-      return i + 1;
-  }
-  return 0;
+  return date_recogniser::MonthNumber(s);
 }
 
 bool TDateHelper::IsMonthAbbreviation(u16v s) { return IsMonthAbbreviationOf(s); }
@@ -1019,128 +638,5 @@ bool TDateHelper::HasMonth(u16v s) {
   const int m = LocateMonth(s);
   return m >= 1 && m <= 12;
 }
-
-// ---------------------------------------------------------------------------------------
-// Orders and separators
-
-const TStringList& TDateHelper::GetDefaultDateFormats() {
-  TDateState& st = State();
-  if (!st.formatsBuilt) {
-    st.formats.SetCommaText(u"m/d/y,d/m/y,y/m/d");
-    st.formatsBuilt = true;
-  }
-  return st.formats;
-}
-
-const TStringList& TDateHelper::GetDateSeparators() {
-  TDateState& st = Ready();
-  if (!st.separatorsBuilt) {
-    st.separators.Clear();
-    auto add = [&st](char16_t c) {
-      if (c == 0) return;
-      const u16 sep(1, c);
-      for (const u16& have : st.separators)
-        if (have == sep) return;
-      st.separators.Add(sep);
-    };
-    add(FormatSettings().DateSeparator);
-    add(u'/');
-    add(u'-');
-    if (st.dotFlag) add(u'.');
-    add(u'\'');
-    st.separatorsBuilt = true;
-  }
-  return st.separators;
-}
-
-u16 TDateHelper::GetDateFormatByIndex(int i, const TStringList* list) {
-  const TStringList& l = list ? *list : GetDefaultDateFormats();
-  if (i < 0) i = 0;
-  if (i >= l.Count()) return u16();
-  return l[i];
-}
-
-int TDateHelper::GetDateFormatIndex(u16v aShortDateFormat) {
-  TDateState& st = Ready();
-  u16v f = aShortDateFormat;
-  if (f.empty()) f = TrimView(st.preferred);
-  if (f.empty()) return -1;
-  const char16_t first = f[0] >= u'A' && f[0] <= u'Z' ? static_cast<char16_t>(f[0] + 32) : f[0];
-  const TStringList& formats = GetDefaultDateFormats();
-  for (int i = 0; i < formats.Count(); ++i) {
-    if (!formats[i].empty() && formats[i][0] == first) return i;
-  }
-  return -1;
-}
-
-u16 TDateHelper::GetCurrentDateFormat() {
-  return GetDateFormatByIndex(GetDateFormatIndex(u""), &GetDefaultDateFormats());
-}
-
-u16 TDateHelper::NormalizeDateFormat(u16v s) {
-  u16 r;
-  for (char16_t c : s) {
-    if (c == u'"') continue;
-    if (c == u'D' || c == u'd' || c == u'M' || c == u'm' || c == u'Y' || c == u'y') {
-      r += c;
-    } else {
-      r += u'"';
-      r += c;
-      r += u'"';
-    }
-  }
-  return r;
-}
-
-// ---------------------------------------------------------------------------------------
-// State
-
-u16 TDateHelper::PreferredDateFormat() { return Ready().preferred; }
-u16 TDateHelper::ConfirmedDateFormat() { return Ready().confirmed; }
-int TDateHelper::CurrentYear() { return Ready().currentYear; }
-bool TDateHelper::IsDotConsideredAsSeparator() { return Ready().dotFlag; }
-
-void TDateHelper::SetPreferredDateFormat(u16v s) {
-  TDateState& st = Ready();
-  st.preferred = GetDateFormatByIndex(GetDateFormatIndex(s));
-  st.confirmed = st.preferred;
-}
-
-void TDateHelper::SetConfirmedDateFormat(u16v s) {
-  TDateState& st = Ready();
-  if (st.confirmed != s) st.confirmed = u16(s);
-}
-
-void TDateHelper::SetConfirmedAsPreferredDateFormat() {
-  TDateState& st = Ready();
-  st.preferred = st.confirmed;
-}
-
-bool TDateHelper::RescanNeeded() {
-  TDateState& st = Ready();
-  return GetDateFormatIndex(st.preferred) != GetDateFormatIndex(st.confirmed);
-}
-
-void TDateHelper::ConsiderDotAsSeparator(bool value) {
-  TDateState& st = Ready();
-  ++st.generation;
-  st.dotFlag = value;
-  st.separatorsBuilt = false;
-  st.separators.Clear();
-}
-
-void TDateHelper::InitCurrentYear() {
-  TDateState& st = Ready();
-  ++st.generation;
-  st.currentYear = YearOf(Today());
-}
-
-void TDateHelper::SetCurrentYear(int y) {
-  TDateState& st = Ready();
-  ++st.generation;
-  st.currentYear = y;
-}
-
-void TDateHelper::Reset() { Initialise(true); }
 
 }  // namespace moravex

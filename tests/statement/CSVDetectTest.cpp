@@ -6,7 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "ProgramState.h"
 #include "TestSettings.h"
+#include "TestText.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
@@ -31,7 +33,7 @@ Texts ToTexts(const TStringList& l) {
   return r;
 }
 
-std::string U8(u16v s) { return Utf16ToUtf8(s); }
+using testing::U8;
 
 // The roles a layout gives, as "role=title" in a fixed order, so that a test states the whole
 // mapping and notices a column that got a role it should not have.
@@ -56,13 +58,11 @@ class CSVDetectTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetFixedClock(TFixedClock{EncodeDate(2024, 6, 15) + 0.5, 0});
-    TDateHelper::Reset();
-    SetNoBodyDetection(false);
+    testing::ResetProgramState();
   }
   void TearDown() override {
-    SetNoBodyDetection(false);
     SetFixedClock(std::nullopt);
-    TDateHelper::Reset();
+    testing::ResetProgramState();
   }
   // The preparation the main window gives a freshly loaded text, then detection.
   static TCSVConfig Detect(TStringList& lines, u16v dateFormat = u"m/d/y") {
@@ -312,6 +312,38 @@ TEST_F(CSVDetectTest, ValuesFillTheRolesThatTitlesLeaveOpen) {
   GetNewCSVConfig(done, done);
   EXPECT_FALSE(GuessColumnsByContent(Lines({"01/02/2024,4.50,*", "01/03/2024,1.00,*"}), done));
   EXPECT_EQ(Roles(done), (Texts{"Date=Field1", "Amount=Field2", "Cleared=Field3"}));
+}
+
+// Debit and credit markers are whole values. A value that is only part of one ("TO" of
+// "CRÉDITO", "IT" of "CREDIT") makes no column the type column, and a column titled as one
+// gives up its role when it holds such a value.
+TEST_F(CSVDetectTest, TypeMarkersAreWholeValues) {
+  const struct {
+    std::string value;
+    bool marker;
+  } cases[] = {
+      {"TO", false}, {"IT", false},     {"EBIT", false},  {"O", false},
+      {"D", true},   {"Crédito", true}, {"DÉBITO", true}, {"dr", true},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.value);
+    TStringList plain = Lines({
+        "01/02/2024,COFFEE SHOP,4.50," + k.value,
+        "01/03/2024,PAYROLL,1500.00," + k.value,
+    });
+    Texts roles{"Date=Field1", "Memo=Field2", "Amount=Field3"};
+    if (k.marker) roles.push_back("Type=Field4");
+    EXPECT_EQ(Roles(Detect(plain)), roles);
+
+    TStringList titled = Lines({
+        "Date,Description,Amount,Type",
+        "01/02/2024,COFFEE SHOP,-4.50," + k.value,
+        "01/03/2024,PAYROLL,1500.00," + k.value,
+    });
+    roles = {"Date=Date", "Memo=Description", "Amount=Amount"};
+    if (k.marker) roles.push_back("Type=Type");
+    EXPECT_EQ(Roles(Detect(titled)), roles);
+  }
 }
 
 TEST_F(CSVDetectTest, ProcessAsIsStartsAtTheFirstLineWithoutHeader) {

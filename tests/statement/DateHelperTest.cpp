@@ -7,7 +7,9 @@
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
+#include "platform/NumberText.h"
 #include "statement/DateHelper.h"
+#include "statement/DateHelperCaches.h"
 #include "statement/MatchHelper.h"
 #include "TestSettings.h"
 
@@ -443,6 +445,35 @@ TEST_P(DateHelperStateTest, TwoDatesTogether) {
 
 INSTANTIATE_TEST_SUITE_P(Records, DateHelperStateTest, ::testing::Values(Locale::Us, Locale::German),
                          LocaleName);
+
+// The abbreviation memory holds 256 answers whatever the input: a text whose slot another
+// text took is worked out again, never given the other text's answer.
+TEST(DateHelperMemoTest, ShortTextMemoIsBoundedAndKeepsTextsApart) {
+  date_recogniser::TShortTextMemo memo;
+  int calls = 0;
+  const auto evenEnd = [&calls](u16v s) {
+    ++calls;
+    return !s.empty() && s.back() % 2 == 0;
+  };
+  std::vector<u16> texts;
+  for (int i = 0; i < 1000; ++i) texts.push_back(u"T" + IntToStr(i));
+  for (int round = 0; round < 2; ++round)
+    for (const u16& t : texts) EXPECT_EQ(memo.Answer(t, evenEnd), t.back() % 2 == 0);
+  EXPECT_GE(calls, 2000 - 256);  // the second round found at most one text per slot
+
+  // A text asked again at once is answered from memory; the empty text and texts longer
+  // than 15 units are never kept.
+  const struct {
+    u16 text;
+    int calls;
+  } cases[] = {{u"Jan", 1}, {u"", 2}, {u"fifteen units..", 1}, {u"sixteen units...", 2}};
+  for (const auto& c : cases) {
+    calls = 0;
+    memo.Answer(c.text, evenEnd);
+    memo.Answer(c.text, evenEnd);
+    EXPECT_EQ(calls, c.calls) << Utf16ToUtf8(c.text);
+  }
+}
 
 }  // namespace
 }  // namespace moravex

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "ProgramState.h"
 #include "TestSettings.h"
+#include "TestText.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
+#include "statement/CSVDetect.h"
 #include "statement/CSVParser.h"
 #include "statement/DateHelper.h"
 #include "statement/applog.h"
@@ -22,23 +25,21 @@ namespace {
 const TDate kToday = EncodeDate(2026, 3, 15);
 
 std::string Day(TDate d) { return Utf16ToUtf8(FormatDateTime(u"yyyy-mm-dd", d)); }
-std::string U8(u16v s) { return Utf16ToUtf8(s); }
+using testing::U8;
 
 class ScanCSVTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FScope = std::make_unique<TFormatSettingsScope>(testing::UsSettings());
     SetFixedClock(TFixedClock{kToday + 0.4, 0});
-    TDateHelper::Reset();
-    ClearModel();
+    testing::ResetProgramState();
   }
   void TearDown() override {
     applog::SetLogList(nullptr);
     FList.clear();
-    ClearModel();
     SetFixedClock(std::nullopt);
     FScope.reset();
-    TDateHelper::Reset();
+    testing::ResetProgramState();
   }
   static void ClearModel() {
     TParsedAccount::ClearRegistry();
@@ -176,6 +177,20 @@ TEST_F(ScanCSVTest, TypeColumnWithDebitMarkersChangesNoUnmarkedRow) {
   EXPECT_DOUBLE_EQ(At(0).Amount(), 100);
   EXPECT_DOUBLE_EQ(At(1).Amount(), -40);
   EXPECT_DOUBLE_EQ(At(2).Amount(), 7);
+}
+
+// Detected and scanned as the window does it: a column whose values are only part of a
+// debit or credit marker ("TO" of "CRÉDITO") is no type column, and the amounts keep their
+// signs; taken for one, "TO" counted as a credit and turned the payment into money in.
+TEST_F(ScanCSVTest, PartOfAMarkerGivesNoDirection) {
+  TStringList lines;
+  lines.SetText(u"01/02/2024,PAGO ALQUILER,-450.00,TO\n01/03/2024,NOMINA,1500.00,TO");
+  TCSVConfig c;
+  DetectCSVConfig(lines, u"m/d/y", c);
+  EXPECT_EQ(U8(c.ColumnTypeField), "");
+  ASSERT_EQ(ScanCSV(lines, c, nullptr, &FList, {}, {}, u"test.csv"), 2);
+  EXPECT_DOUBLE_EQ(At(0).Amount(), -450);
+  EXPECT_DOUBLE_EQ(At(1).Amount(), 1500);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -374,7 +389,7 @@ TEST_F(ScanCSVTest, RowMethodSeesEveryReadRowAndNoSkippedLine) {
   std::vector<int> fieldCounts;
   const int n = ScanCSV(
       lines, c, &header, &FList, [&](const TStringList& h) { headerSeen = h.Items(); },
-      [&](int row, const TStringList& h, const TStringList& fields, const TCSVConfig&, u16v label) {
+      [&](int row, const TStringList&, const TStringList& fields, const TCSVConfig&, u16v label) {
         rows.push_back(row);
         fieldCounts.push_back(fields.Count());
         EXPECT_EQ(label, u"file.csv");

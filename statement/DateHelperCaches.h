@@ -1,0 +1,77 @@
+// The two memories of the date recogniser. The recogniser is asked about every field of every
+// row, and the fields of a statement repeat from row to row, so answers that depend on the text
+// alone are remembered. Both memories are bounded: a file of texts that never repeat must
+// not make them grow. Internal to the recogniser (DateHelper*.cpp); each thread keeps its own.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/TextMap.h"
+#include "platform/TextUtils.h"
+
+namespace moravex::date_recogniser {
+
+// Yes-or-no answers about short texts, in 256 slots: a text takes the slot of its hash and
+// overwrites whatever answer held the slot before, so the memory is fixed whatever the
+// input, and a text whose slot was taken over is merely worked out again.
+class TShortTextMemo {
+ public:
+  static constexpr size_t kLongest = 15;  // longer texts, and the empty text, are not kept
+  static constexpr size_t kSlots = 256;
+
+  // The remembered answer about s, or Work(s), remembered, when there is none.
+  template <class TWork>
+  bool Answer(u16v s, TWork&& Work) {
+    if (s.empty() || s.size() > kLongest) return Work(s);
+    TSlot& slot = FSlots[SlotOf(s)];
+    if (slot.size == s.size() && std::equal(s.begin(), s.end(), slot.text)) return slot.answer;
+    const bool answer = Work(s);
+    std::copy(s.begin(), s.end(), slot.text);
+    slot.size = static_cast<uint8_t>(s.size());
+    slot.answer = answer;
+    return answer;
+  }
+
+ private:
+  struct TSlot {
+    char16_t text[kLongest];
+    uint8_t size = 0;  // 0: empty slot
+    bool answer = false;
+  };
+
+  static size_t SlotOf(u16v s) {
+    uint32_t h = kFnv1aBasis;
+    for (char16_t c : s) h = Fnv1aStep(h, c);
+    return (h ^ (h >> 16)) % kSlots;
+  }
+
+  TSlot FSlots[kSlots];
+};
+
+// The texts that the whole way through the date conversion refused. Whether that way ends in
+// a date depends on the text, the year given to dates without one, and what the recogniser's
+// state generation and the format settings (month names, date separator) stand for: never on
+// the order asked for, since every order is tried before a text is refused, nor on the clock,
+// which only decides what a date proves. A refusal changes nothing. So while the generation
+// and the settings stay, a text refused once with a year is refused again; a change of
+// either empties the memory.
+class TRefusalCache {
+ public:
+  // Whether s with YearToUse is a known refusal under the state generation Generation. Key
+  // receives the text the refusal is kept under (for Remember): s followed by the year in two
+  // units, so that no two pairs share a key.
+  bool Refused(uint64_t Generation, u16v s, int YearToUse, u16& Key);
+  // Remembers the refusal kept under Key, unless Key is too long or the memory is full (at
+  // most 65536 texts of 2M units in all; texts longer than 256 units are not kept).
+  void Remember(const u16& Key);
+
+ private:
+  uint64_t FGeneration = 0;
+  uint64_t FSettings = 0;
+  bool FValid = false;
+  TTextMap FTexts;
+};
+
+}  // namespace moravex::date_recogniser

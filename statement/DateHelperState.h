@@ -1,0 +1,35 @@
+// The process-wide state of the date recogniser: the preferred and the proven date order,
+// the current year, whether a dot separates the parts of a date, and the lists of orders and
+// separators made from them. Internal to the recogniser (DateHelper*.cpp); the public face
+// is TDateHelper.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/StringList.h"
+#include "platform/TextUtils.h"
+
+namespace moravex::date_recogniser {
+
+struct TDateState {
+  bool initialized = false;
+  // Changes with every change of the state that decides whether a text is a date (see
+  // TRefusalCache).
+  uint64_t generation = 0;
+  int currentYear = 0;
+  u16 preferred;
+  u16 confirmed;
+  bool dotFlag = true;
+  // The lists keep their identity for the life of the process so that references handed
+  // out stay valid; "dropping" a cache only empties it and marks it for rebuilding.
+  bool formatsBuilt = false;
+  TStringList formats;
+  bool separatorsBuilt = false;
+  TStringList separators;
+};
+
+// The state, initialised on first use (from the format settings and the clock in force
+// then) or after TDateHelper::Reset.
+TDateState& ReadyState();
+
+}  // namespace moravex::date_recogniser
