@@ -1,13 +1,10 @@
 // Every message box and file dialog of the program goes through Dialogs(), so that tests
-// can answer them: a test installs a TScriptedDialogs with TDialogsScope, scripts the
+// can answer them: a test installs dialogs of its own with TDialogsScope, scripts the
 // answers and reads back the questions that were asked.
 #pragma once
 
 #include <QString>
 #include <QStringList>
-
-#include <deque>
-#include <vector>
 
 namespace moravex {
 
@@ -42,7 +39,10 @@ class TDialogs {
   virtual QString SaveFileDialog(const TFileDialogOptions& options) = 0;
 };
 
-// Real Qt dialogs, modal over the active window.
+// Real Qt dialogs, modal over the active window. The file dialogs are Qt's own rather than
+// the desktop's: they decide icons and types by name and never read a listed file (one
+// read could block for good), and the save dialog returns the name shown as one name,
+// double quotes and all, asking before it replaces an existing file when told to.
 class TQtDialogs : public TDialogs {
  public:
   TModalResult MessageDialog(const QString& text, TMessageButtons buttons) override;
@@ -68,31 +68,5 @@ class TDialogsScope {
 
 // "(Desc)|*.a;*.b|..." as Qt's name filters: "(Desc) (*.a *.b)", with "*.*" as "*".
 QStringList QtNameFilters(const QString& filter);
-
-// Answers dialogs from scripted queues and records every question. A dialog without a
-// scripted answer is cancelled (messages give Cancel, file dialogs nothing).
-class TScriptedDialogs : public TDialogs {
- public:
-  enum class TKind { Message, ShowMessage, Open, Save };
-  struct TCall {
-    TKind Kind;
-    QString Text;                            // messages
-    TMessageButtons Buttons = TMessageButtons::Ok;
-    TFileDialogOptions Options;              // file dialogs
-  };
-
-  std::deque<TModalResult> MessageAnswers;
-  std::deque<QStringList> OpenAnswers;
-  std::deque<QString> SaveAnswers;
-  std::vector<TCall> Calls;
-
-  // The texts of the messages shown, both kinds, in order.
-  QStringList Messages() const;
-
-  TModalResult MessageDialog(const QString& text, TMessageButtons buttons) override;
-  void ShowMessage(const QString& text) override;
-  QStringList OpenFileDialog(const TFileDialogOptions& options) override;
-  QString SaveFileDialog(const TFileDialogOptions& options) override;
-};
 
 }  // namespace moravex

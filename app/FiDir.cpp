@@ -16,12 +16,13 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
-#include "app/Dialogs.h"
 #include "app/Resources.h"
 #include "app/UIHelper.h"
 #include "platform/Encoding.h"
+#include "statement/BankDirectoryLine.h"
 
 namespace moravex {
 
@@ -30,17 +31,13 @@ namespace {
 constexpr int kProcessEventsMs = 500;
 constexpr int kTimerMs = 500;
 
-// Fields of a directory line, counted from 0.
-constexpr int kIdField = 0;
-constexpr int kNameField = 3;
-constexpr int kFirstStatusField = 7;
-constexpr int kLastStatusField = 9;
-constexpr int kLastServicesField = 11;
+// The directory file opens with two heading lines.
 constexpr int kHeadingLines = 2;
 
 QString Q(u16v s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 
-QPointer<TfmFiDir>& KeptWindow() {
+// The window of the latest lookup; its owner holds it, this only refers to it.
+QPointer<TfmFiDir>& LatestWindow() {
   static QPointer<TfmFiDir> window;
   return window;
 }
@@ -80,53 +77,6 @@ QString FindDirectoryFile() {
                     : QString();
   }
   return kept.path;
-}
-
-// What one directory line gives: the bank, or nothing when the line is not listed.
-struct TFiDirEntry {
-  u16 id, name, supports;
-};
-
-bool ParseDirectoryLine(u16v line, TFiDirEntry& entry) {
-  // A blank line is no bank; listing it would offer an empty item that chooses nothing.
-  if (Trim(line).empty()) return false;
-  TStringList fields;
-  fields.SetDelimitedText(line, u'\t', u'"', true);
-  const int count = fields.Count();
-  auto field = [&](int i) -> u16v { return i < count ? u16v(fields[i]) : u16v(); };
-  entry.id = u16(field(kIdField));
-  entry.name = u16(field(kNameField));
-
-  int statusField = -1;
-  for (int i = kFirstStatusField; i <= kLastStatusField && i < count; ++i) {
-    const u16 upper = UpperCase(fields[i]);
-    if (Contains(upper, u"ACTIVE")) {
-      // "INACTIVE" and the like: the bank is gone.
-      if (Trim(upper) != u"ACTIVE") return false;
-      statusField = i;
-      break;
-    }
-  }
-
-  u16 services;
-  const int firstServices = statusField >= 0 ? statusField + 1 : kLastServicesField;
-  for (int i = firstServices; i <= kLastServicesField && i < count; ++i) {
-    const u16 upper = UpperCase(fields[i]);
-    if (Contains(upper, u"&WEB-CONNECT")) {
-      services = Trim(upper);
-      break;
-    }
-  }
-  entry.supports.clear();
-  auto append = [&](u16v kinds) {
-    if (!entry.supports.empty()) entry.supports += u',';
-    entry.supports += kinds;
-  };
-  if (Contains(services, u"BANKING")) append(u"CHECKING,SAVINGS,CREDITLINE");
-  if (Contains(services, u"CREDIT")) append(u"CREDITCARD");
-  if (Contains(services, u"INVEST")) append(u"INVESTMENT");
-  if (entry.supports.empty()) entry.supports = SBankNotAllowed;
-  return true;
 }
 
 // Draws an item as its title over its detail line.
@@ -265,13 +215,11 @@ TfmFiDir::TfmFiDir(QWidget* parent) : QDialog(parent) {
 
 TfmFiDir::~TfmFiDir() = default;
 
-TfmFiDir* TfmFiDir::Instance() { return KeptWindow().data(); }
-
-void TfmFiDir::FreeInstance() { delete KeptWindow().data(); }
+TfmFiDir* TfmFiDir::Instance() { return LatestWindow().data(); }
 
 void TfmFiDir::SetFillingEventsInterval(int ms) { FillingEventsInterval() = ms; }
 
-void TfmFiDir::LookupINTUBID(TINTUBID& result) {
+void TfmFiDir::LookupINTUBID(QWidget* owner, TINTUBID& result) {
   result.Clear();
   const QString path = FindDirectoryFile();
   if (path.isEmpty() || !QFileInfo(path).isFile()) {
@@ -279,11 +227,11 @@ void TfmFiDir::LookupINTUBID(TINTUBID& result) {
     return;
   }
   TINTUBID chosen;
-  SelectBankID(path, chosen);
+  SelectBankID(owner, path, chosen);
   if (!chosen.id.isEmpty()) result = chosen;
 }
 
-void TfmFiDir::SelectBankID(const QString& fileName, TINTUBID& result) {
+void TfmFiDir::SelectBankID(QWidget* owner, const QString& fileName, TINTUBID& result) {
   result.Clear();
   // The list lets the event loop run while it fills, so the main window's "Lookup" can be
   // pressed again meanwhile; a second lookup would refill the list under the first.
@@ -295,15 +243,21 @@ void TfmFiDir::SelectBankID(const QString& fileName, TINTUBID& result) {
     ~TRunning() { flag = false; }
   } runningScope{running};
 
-  QPointer<TfmFiDir>& kept = KeptWindow();
-  if (!kept) {
-    kept = new TfmFiDir();
-    // Widgets must go before the application object does; the kept window has no parent
-    // that would take it along. (The application forgets its routines once it has run
-    // them, so each new window registers again; freeing twice is harmless.)
-    qAddPostRoutine([] { FreeInstance(); });
+  // The owner keeps its window between lookups, so the list is filled once and the search
+  // stays as the user left it.
+  std::unique_ptr<TfmFiDir> ownWindow;
+  QPointer<TfmFiDir> window;
+  if (owner != nullptr)
+    window = owner->findChild<TfmFiDir*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!window) {
+    if (owner != nullptr) {
+      window = new TfmFiDir(owner);
+    } else {
+      ownWindow = std::make_unique<TfmFiDir>();
+      window = ownWindow.get();
+    }
   }
-  QPointer<TfmFiDir> window = kept;
+  LatestWindow() = window;
   try {
     window->PopulateList(fileName, window->FSearchString, false);
   } catch (const EFileError& e) {
@@ -318,6 +272,29 @@ void TfmFiDir::SelectBankID(const QString& fileName, TINTUBID& result) {
   // The id comes from the item itself, not from its detail text: an id may hold a hyphen.
   result.id = selected.first()->data(IdRole).toString();
   result.supports = selected.first()->data(SupportsRole).toString();
+}
+
+QListWidgetItem* TfmFiDir::ChosenItem() const {
+  const QList<QListWidgetItem*> selected = ListView1->selectedItems();
+  if (!selected.isEmpty() && !selected.first()->isHidden()) return selected.first();
+  // Typing a name and pressing Enter means the bank the search found, when it found one.
+  QListWidgetItem* only = nullptr;
+  for (int i = 0; i < ListView1->count(); ++i) {
+    QListWidgetItem* item = ListView1->item(i);
+    if (item->isHidden()) continue;
+    if (only != nullptr) return nullptr;
+    only = item;
+  }
+  return only;
+}
+
+void TfmFiDir::accept() {
+  QListWidgetItem* chosen = ChosenItem();
+  // Closing would look like a choice while nothing was chosen.
+  if (chosen == nullptr) return;
+  ListView1->setCurrentItem(chosen);
+  chosen->setSelected(true);
+  QDialog::accept();
 }
 
 void TfmFiDir::LoadList() {
@@ -384,11 +361,11 @@ void TfmFiDir::PopulateList(const QString& fileName, const QString& filter, bool
         !Contains(UpperCase(entry.name), upperFilter))
       continue;
     const QString supports = Q(entry.supports);
-    auto* item = new QListWidgetItem(Q(entry.name));
+    // Made in the list, which owns it from the start.
+    auto* item = new QListWidgetItem(Q(entry.name), ListView1);
     item->setData(DetailRole, Q(entry.id) + QStringLiteral(" - ") + supports);
     item->setData(IdRole, Q(Trim(entry.id)));
     item->setData(SupportsRole, supports);
-    ListView1->addItem(item);
     if (!search.isEmpty()) item->setHidden(!item->text().contains(search, Qt::CaseInsensitive));
   }
   FListComplete = true;
@@ -434,7 +411,7 @@ void ApplyINTUBIDCanada(QLineEdit* edINTUBID, QComboBox* cbCurrency) {
 
 void ApplyINTUBIDLookup(QLineEdit* edINTUBID) {
   TINTUBID result;
-  TfmFiDir::LookupINTUBID(result);
+  TfmFiDir::LookupINTUBID(edINTUBID != nullptr ? edINTUBID->window() : nullptr, result);
   if (result.id.isEmpty() || edINTUBID == nullptr) return;
   edINTUBID->setText(result.id);
   edINTUBID->setToolTip(result.supports);

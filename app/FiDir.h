@@ -8,11 +8,13 @@
 
 #include "platform/StringList.h"
 #include "platform/TextUtils.h"
+#include "statement/BankDirectoryLine.h"
 
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QTimer;
 class QWidget;
@@ -22,8 +24,6 @@ namespace moravex {
 inline constexpr char16_t SFiDirFileName[] = u"fidir-qfx.txt";
 inline constexpr char16_t SCannotFindBankIDDirectory[] =
     u"Cannot find Bank ID directory. Quicken must be installed to do this lookup.";
-// Shown as the supported account kinds of a bank that offers no web connect download.
-inline constexpr char16_t SBankNotAllowed[] = u"NOT ALLOWED, MIGHT NOT IMPORT";
 
 // The lookup's result. Both empty means nothing was chosen.
 struct TINTUBID {
@@ -50,12 +50,13 @@ class TfmFiDir : public QDialog {
 
   // Finds the directory file in the resources folder (ResourcesFolder(); once found, the
   // path is kept for the run), lets the user choose a bank and returns the choice; shows
-  // SCannotFindBankIDDirectory when there is no file.
-  static void LookupINTUBID(TINTUBID& result);
-  // Shows the window (made on first use and kept for the run) on the file and returns the
-  // bank chosen with "Select" or a double-click. A call made while a lookup is already
-  // running returns nothing.
-  static void SelectBankID(const QString& fileName, TINTUBID& result);
+  // SCannotFindBankIDDirectory when there is no file. See SelectBankID for owner.
+  static void LookupINTUBID(QWidget* owner, TINTUBID& result);
+  // Shows the window on the file and returns the bank chosen with "Select", Enter or a
+  // double-click. The window is a child of owner, made on the first lookup and kept (with
+  // its list and search) until the owner goes; a null owner gets a window for this call
+  // only. A call made while a lookup is already running returns nothing.
+  static void SelectBankID(QWidget* owner, const QString& fileName, TINTUBID& result);
   // Fills ListView1 from the file's banks whose id or name contains filter (without regard
   // to case). Does nothing when the file and the filter are those of the last complete
   // filling, unless forced. Throws EFileError when the file exists but cannot be read.
@@ -63,10 +64,8 @@ class TfmFiDir : public QDialog {
   // The lines of the directory file, loaded when the list is empty and the file exists.
   TStringList& GetFiDirList();
 
-  // The window kept for the run; null before the first lookup.
+  // The window of the latest lookup while it exists (its owner keeps it); null before.
   static TfmFiDir* Instance();
-  // Destroys the kept window (the next lookup makes a new one).
-  static void FreeInstance();
 
   // How long a filling of the list runs before it lets the event loop process pending
   // events (500 ms); -1 lets it run after every line, so tests can act while it fills.
@@ -80,7 +79,14 @@ class TfmFiDir : public QDialog {
   QPushButton* ButtonClose = nullptr;
   QTimer* Timer1 = nullptr;
 
+ public slots:
+  // "Select", and Enter anywhere in the window: takes the selected bank, or the only bank
+  // the search leaves visible. With nothing to take the window stays open.
+  void accept() override;
+
  private:
+  // The item accept() would take, or null.
+  QListWidgetItem* ChosenItem() const;
   void ListView1DblClick();
   void Timer1Timer();
   void SearchBox1Change(const QString& text);
@@ -102,8 +108,9 @@ class TfmFiDir : public QDialog {
 void ApplyINTUBIDUS(QLineEdit* edINTUBID, QComboBox* cbCurrency);
 // "Canada": the edit becomes "2" and the currency "CAD" (when the combo has that item).
 void ApplyINTUBIDCanada(QLineEdit* edINTUBID, QComboBox* cbCurrency);
-// "Lookup": runs the bank directory; a chosen bank's id goes into the edit and its
-// supported account kinds into the edit's tooltip. Nothing chosen leaves the edit alone.
+// "Lookup": runs the bank directory, owned by the edit's window; a chosen bank's id goes
+// into the edit and its supported account kinds into the edit's tooltip. Nothing chosen
+// leaves the edit alone.
 void ApplyINTUBIDLookup(QLineEdit* edINTUBID);
 
 }  // namespace moravex

@@ -94,8 +94,9 @@ class TfmMain : public QMainWindow {
   // Runs FormDestroy.
   ~TfmMain() override;
 
-  // "3.8.7", or "3.8.7-" + the first line of "origin.txt" in the resources folder (at most
-  // 50 characters, trimmed) when that is not empty. Built once per resources folder.
+  // The version the build was made as (the project's version in CMake), or that + "-" + the
+  // first line of "origin.txt" in the resources folder (at most 50 characters, trimmed) when
+  // that is not empty. Built once per resources folder.
   static QString GetVersion();
 
   // ---- Life cycle -------------------------------------------------------------------
@@ -120,8 +121,8 @@ class TfmMain : public QMainWindow {
   // The file dialog, then each picked file by its extension: workbooks (".XLS" anywhere in
   // the upper-cased extension) through ShowExcelFile, ".CSV" and ".TXT" through
   // ShowCSVFile, any other skipped. Rows of several text files add up. The rows already
-  // shown go only once a picked file is really being loaded, so a dialog whose files all
-  // fail to load leaves the window as it was.
+  // shown go only once a picked file gives rows: a file that fails to load, or that gives
+  // no transaction (the user is told, with its name), leaves the window as it was.
   void btBrowseClick();
   void ShowCSVFile(const QString& FileName);
   void ShowExcelFile(const QString& FileName);
@@ -131,6 +132,10 @@ class TfmMain : public QMainWindow {
   void PostParse();
   // Empties the grid and the account rows (the accounts stay in their registry).
   void ClearListView();
+  // Sets the input date-order control, without a re-scan, to the order the last scan read
+  // the dates in: a scan that proves another day-month order re-dates its rows, and the
+  // control must not claim the order they were not read in.
+  void ShowDateOrderInForce();
   // Re-scans of the kept lines after an option change; the amount sign and the year the
   // user set are applied again to the rows they rebuild.
   void ReloadFile();
@@ -185,10 +190,9 @@ class TfmMain : public QMainWindow {
   TCSVConfig& conf = Converter.conf;             // layout of the loaded file
   TStringList& lines = Converter.lines;          // lines of the loaded file, kept for re-scans
   std::vector<TParsedAccount*> mappedAccounts;  // accounts with a mapping row (registry owns them)
-  // One row of controls per mapped account. The rows are children of ScrollboxMap's content
-  // as well; this list is destroyed with the window's members, before Qt deletes children,
-  // so each row is deleted once (deleting a widget takes it out of its parent).
-  std::vector<std::unique_ptr<QWidget>> accountMappingLayouts;
+  // One row of controls per mapped account, in account order. ScrollboxMap's content owns
+  // the rows (Qt's parent chain); this list only refers to them.
+  std::vector<QWidget*> accountMappingLayouts;
   QLabel* AccountMappingLabel = nullptr;  // "Map Account IDs:", made on first need
   QScrollArea* ScrollboxMap = nullptr;    // account rows, made on first need inside paOUT
   bool FirstTime = false;        // true until the first idle event has been handled
@@ -290,9 +294,29 @@ class TfmMain : public QMainWindow {
 
  private:
   class TScanScope;
+  class TLoadAttempt;
 
+  // The controls, one builder per part of the window (MainWindowControls.cpp).
   void BuildControls();
+  void BuildMenu();
+  QWidget* BuildTopBar(QWidget* Parent);
+  QWidget* BuildLeftPanel(QWidget* Parent);
+  QWidget* BuildTransactionsTab();
+  QWidget* BuildOutputPanel(QWidget* Parent);
+  QWidget* BuildBottomBar(QWidget* Parent);
+  void BuildTextTabs();
+  void ConnectCommands();
+  // Gives the left panel the width its rows need, once they are all made, so that at the
+  // window's size no caption or control of it is cut.
+  void FitLeftPanel();
+  // Option combos and spin boxes take the mouse wheel only when they have the focus; over
+  // any other the wheel scrolls the panel (a user scrolling past must not change them).
+  void GuardWheel(QWidget* Control);
   void ConnectRoad();
+  // The user's choices from the settings store into the controls, and back
+  // (MainWindowSettings.cpp).
+  void RestoreChoices();
+  void WriteChoices();
   void RestoreWindowPlace();
   void WriteWindowPlace();
   bool InNormalState() const;
@@ -301,13 +325,16 @@ class TfmMain : public QMainWindow {
   TLoadOptions LoadOptions() const;
   // The kept lines in the "Source" tab.
   void ShowSource();
-  // After a load that found rows: the role combos and the account rows.
+  // After a load that found rows: the role combos, the account rows and the date order.
   void AfterFirstScan(int Count);
+  // Tells the user that FileName gave no transaction.
+  void TellNoTransactions(const QString& FileName);
   // Applies the sign reversal and the year the user set to rows a re-scan rebuilt.
   void ReapplyEdits();
-  // The rows of the last dialog go, once, when its first file really loads.
-  void ClearForNewDialog();
-  // Runs Action; a failure inside it is shown as Message and the window goes on.
+  // Takes the account rows out of the panel (their accounts stay in the registry).
+  void ClearAccountRows();
+  // Runs Action; a failure inside it is shown as Message, its reason goes to the error log,
+  // and the window goes on.
   void Guarded(const char16_t* Message, const std::function<void()>& Action);
   // The commands that would change the rows or the lines while a scan runs.
   void SetCommandsEnabled(bool Enabled);
@@ -316,7 +343,10 @@ class TfmMain : public QMainWindow {
   int FScanDepth = 0;  // scans running that let the event loop run
   QRect FNormalPlace;  // left, top, width and height out of the maximized state
   std::vector<QComboBox*> FMappingCombos;  // the column-role combos, in row order
-  bool FClearPending = false;              // a confirmed dialog has not emptied the grid yet
+  QObject* FWheelGuard = nullptr;          // the filter GuardWheel installs, made on first use
+  // A confirmed dialog has not replaced the rows yet: the first of its files that gives
+  // rows does (see TLoadAttempt).
+  bool FClearPending = false;
   bool FAmountSignReversed = false;        // "Change amount sign" pressed an odd number of times
   std::optional<int> FAdjustedYear;        // the year the user gave the loaded rows
 };

@@ -111,6 +111,7 @@ void TfmMain::CreateMappingControls() {
     combo->setProperty(kTag, i);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(6);
+    GuardWheel(combo);
     layout->addWidget(label);
     layout->addWidget(combo, 1);
     Scrollbox1Layout->addWidget(row);
@@ -201,23 +202,25 @@ void TfmMain::AddAccountMapping(TParsedAccount* Account) {
 
   QWidget* content = ScrollboxMap->widget();
   auto* rows = static_cast<QVBoxLayout*>(content->layout());
-  auto row = std::make_unique<QWidget>(content);
+  // Owned by the content, like every control; the list only refers to it.
+  auto* row = new QWidget(content);
   row->setObjectName(QStringLiteral("paAccountMapping%1").arg(n));
-  auto* layout = new QVBoxLayout(row.get());
+  auto* layout = new QVBoxLayout(row);
   layout->setContentsMargins(6, 2, 2, 2);
   layout->setSpacing(2);
-  auto* label = new QLabel(U2Q(Account->AccountLabel()), row.get());
-  auto* edit = new QLineEdit(row.get());
+  auto* label = new QLabel(U2Q(Account->AccountLabel()), row);
+  auto* edit = new QLineEdit(row);
   edit->setObjectName(QStringLiteral("edAccountID"));
   edit->setProperty(kTag, n);
-  auto* combo = new QComboBox(row.get());
+  auto* combo = new QComboBox(row);
   combo->setObjectName(QStringLiteral("cbAccountType"));
+  GuardWheel(combo);
   combo->setProperty(kTag, n);
   combo->addItems(AccountTypeItems());
   layout->addWidget(label);
   layout->addWidget(edit);
   layout->addWidget(combo);
-  rows->insertWidget(rows->count() - 1, row.get());
+  rows->insertWidget(rows->count() - 1, row);
   row->show();
 
   TStorage& ini = Storage();
@@ -252,7 +255,7 @@ void TfmMain::AddAccountMapping(TParsedAccount* Account) {
   connect(edit, &QLineEdit::textChanged, this, [this, edit] { edQIFAccountMappingChange(edit); });
   connect(combo, &QComboBox::currentIndexChanged, this,
           [this, combo] { AccountTypeMappingChange(combo); });
-  accountMappingLayouts.push_back(std::move(row));
+  accountMappingLayouts.push_back(row);
 }
 
 void TfmMain::AccountTypeMappingChange(QObject* Sender) {

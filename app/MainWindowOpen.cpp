@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -12,12 +13,14 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSpinBox>
 
 #include <chrono>
 #include <cstddef>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "app/MainWindow.h"
 #include "app/QtText.h"
@@ -25,8 +28,10 @@
 #include "app/TransactionGridModel.h"
 #include "app/UIHelper.h"
 #include "platform/Encoding.h"
+#include "platform/ErrorLog.h"
 #include "platform/FormatSettings.h"
 #include "spreadsheet/api/XlsFile.h"
+#include "statement/DateHelper.h"
 
 namespace moravex {
 
@@ -67,6 +72,70 @@ class TfmMain::TScanScope {
   bool FEvents;
 };
 
+// One file's load, which may come to nothing. What is shown (the kept lines, layout and
+// column titles the re-scans work on, the file's name) is set aside first, and so are the
+// rows when the load is to replace them; a load that finds rows lets go of what was set
+// aside, any other outcome (no transaction, a failure) puts it back, so that such a file
+// loses nothing. Made inside a TScanScope, so the grid never sees the rows stepping aside.
+class TfmMain::TLoadAttempt {
+ public:
+  TLoadAttempt(TfmMain& Window, bool SetRowsAside)
+      : W(Window),
+        FLines(std::move(W.lines)),
+        FConf(W.conf),
+        FHeader(std::move(W.CSVHeader)),
+        FFileName(W.Converter.FileName),
+        FShown(W.edFileName->text()),
+        FRowsAside(SetRowsAside) {
+    if (FRowsAside) FRows.swap(W.transactions);
+    FBefore = W.transactions.size();
+  }
+  ~TLoadAttempt() {
+    if (!FKept) Restore();
+  }
+  TLoadAttempt(const TLoadAttempt&) = delete;
+  TLoadAttempt& operator=(const TLoadAttempt&) = delete;
+
+  // The file gave rows: the rows set aside go, and with them their account rows.
+  void Keep() {
+    FKept = true;
+    if (!FRowsAside) return;
+    FRows.clear();
+    W.mappedAccounts.clear();
+    W.ClearAccountRows();
+    if (W.FClearPending) {
+      W.FClearPending = false;
+      // The sign and the year were set for the rows that have just gone.
+      W.FAmountSignReversed = false;
+      W.FAdjustedYear.reset();
+    }
+  }
+
+ private:
+  void Restore() {
+    // A statement read in part must not pass for the whole of it.
+    W.transactions.erase(W.transactions.begin() + static_cast<std::ptrdiff_t>(FBefore),
+                         W.transactions.end());
+    if (FRowsAside) W.transactions.swap(FRows);
+    W.lines = std::move(FLines);
+    W.conf = FConf;
+    W.CSVHeader = std::move(FHeader);
+    W.Converter.FileName = FFileName;
+    W.edFileName->setText(FShown);
+  }
+
+  TfmMain& W;
+  TStringList FLines;
+  TCSVConfig FConf;
+  TStringList FHeader;
+  u16 FFileName;
+  QString FShown;
+  bool FRowsAside;
+  TParsedTransactionList FRows;
+  size_t FBefore = 0;
+  bool FKept = false;
+};
+
 void TfmMain::ConnectRoad() {
   connect(btSave, &QPushButton::clicked, this, [this] { btSaveClick(); });
   connect(miExcelToIIF, &QAction::triggered, this, [this] { miExcelToIIFClick(); });
@@ -92,12 +161,17 @@ void TfmMain::SetCommandsEnabled(bool Enabled) {
 }
 
 void TfmMain::Guarded(const char16_t* Message, const std::function<void()>& Action) {
+  std::string reason;
   try {
     Action();
     return;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    reason = e.what();
   } catch (...) {
+    reason = "unknown exception";
   }
+  // The message the user sees is fixed per road; the reason goes to the log beside it.
+  LogError(QString::fromUtf16(Message).toStdString() + " Reason: " + reason);
   // Rows a scan kept before it failed still get their account rows, so that what the grid
   // shows can be mapped and saved.
   try {
@@ -133,47 +207,27 @@ void TfmMain::btBrowseClick() {
   laProgress->clear();
 }
 
-void TfmMain::ClearForNewDialog() {
-  if (!FClearPending) return;
-  FClearPending = false;
-  ClearListView();
-  // The sign and the year were set for the rows that have just gone.
-  FAmountSignReversed = false;
-  FAdjustedYear.reset();
-}
-
 void TfmMain::ShowCSVFile(const QString& FileName) {
   if (Busy()) return;
   if (!CanOpenForReading(FileName)) {
     TUIHelper::ShowMessage(QString::fromUtf16(SCannotOpenFile));
     return;
   }
-  ClearForNewDialog();
-  const u16 loadedBefore = Converter.FileName;
-  const QString shownBefore = edFileName->text();
-  edFileName->setText(FileName);
   Guarded(SCannotOpenFile, [&] {
     TScanScope scan(*this, true);
-    const size_t before = transactions.size();
-    int count = 0;
-    try {
-      count = Converter.ShowCSVFile(
-          Q2U(FileName), LoadOptions(),
-          [this](int Row, const TStringList&, const TStringList&, const TCSVConfig&, u16v) {
-            return LoadCSVRow(Row);
-          });
-    } catch (const EFileError&) {
-      // Not read after all: the lines, the layout and the rows are still those of the file
-      // loaded before, and the name must say so.
-      Converter.FileName = loadedBefore;
-      edFileName->setText(shownBefore);
-      throw;
-    } catch (...) {
-      // A statement read in part must not pass for the whole of it.
-      transactions.erase(transactions.begin() + static_cast<std::ptrdiff_t>(before),
-                         transactions.end());
-      throw;
+    // The rows of the last dialog step aside; the rows of this dialog's earlier files add up.
+    TLoadAttempt attempt(*this, FClearPending);
+    edFileName->setText(FileName);
+    const int count = Converter.ShowCSVFile(
+        Q2U(FileName), LoadOptions(),
+        [this](int Row, const TStringList&, const TStringList&, const TCSVConfig&, u16v) {
+          return LoadCSVRow(Row);
+        });
+    if (count <= 0) {
+      TellNoTransactions(FileName);
+      return;
     }
+    attempt.Keep();
     ShowSource();
     AfterFirstScan(count);
   });
@@ -190,15 +244,24 @@ void TfmMain::ShowExcelFile(const QString& FileName) {
       workbook.Save(bytes, TFileFormats::Text, FormatSettings().ListSeparator, CP_UTF8);
       text = DecodeText(bytes, CP_UTF8);
     }
-    // Only a workbook that opened and rendered replaces what is shown.
-    ClearForNewDialog();
-    edFileName->setText(FileName);
     TScanScope scan(*this, false);
-    ClearListView();
+    // A workbook's rows replace every row shown, once it proves to have some.
+    TLoadAttempt attempt(*this, true);
+    edFileName->setText(FileName);
     const int count = Converter.ShowExcelText(Q2U(FileName), text, LoadOptions());
+    if (count <= 0) {
+      TellNoTransactions(FileName);
+      return;
+    }
+    attempt.Keep();
     ShowSource();
     AfterFirstScan(count);
   });
+}
+
+void TfmMain::TellNoTransactions(const QString& FileName) {
+  TUIHelper::ShowMessage(QString::fromUtf16(SNoTransactionsFound) + u'\n' +
+                         QDir::toNativeSeparators(FileName));
 }
 
 void TfmMain::ShowSource() {
@@ -211,6 +274,16 @@ void TfmMain::AfterFirstScan(int Count) {
   if (Count <= 0) return;
   UpdateMappingDropDowns();
   UpdateAccountMapping();
+  ShowDateOrderInForce();
+}
+
+void TfmMain::ShowDateOrderInForce() {
+  const int index = TDateHelper::GetDateFormatIndex(u"");
+  if (index < 0 || index >= InputDateFormat->count() || index == InputDateFormat->currentIndex())
+    return;
+  // Showing what the scan did is no new choice of the user's: it must not re-scan.
+  const QSignalBlocker quiet(InputDateFormat);
+  InputDateFormat->setCurrentIndex(index);
 }
 
 bool TfmMain::LoadCSVRow(int Row) {
@@ -238,8 +311,18 @@ void TfmMain::ClearListView() {
   GridModel->BeginUpdate();
   Converter.ClearTransactions();
   mappedAccounts.clear();
-  accountMappingLayouts.clear();
+  ClearAccountRows();
   GridModel->EndUpdate();
+}
+
+void TfmMain::ClearAccountRows() {
+  for (QWidget* row : accountMappingLayouts) {
+    // Out of sight at once. The panel owns the row; deleteLater is how its owner is asked
+    // to free it, once the event in hand (which may have come from the row) is done.
+    row->hide();
+    row->deleteLater();
+  }
+  accountMappingLayouts.clear();
 }
 
 void TfmMain::ReapplyEdits() {
@@ -252,7 +335,10 @@ void TfmMain::ReloadFile() {
   Guarded(SCannotOpenFile, [&] {
     TScanScope scan(*this, false);
     ClearListView();
-    if (Converter.ReloadFile(LoadOptions()) > 0) ReapplyEdits();
+    if (Converter.ReloadFile(LoadOptions()) > 0) {
+      ReapplyEdits();
+      ShowDateOrderInForce();
+    }
     UpdateAccountMapping();
   });
 }
@@ -264,6 +350,7 @@ void TfmMain::ReloadCSVFile() {
     ClearListView();
     if (Converter.ReloadCSVFile(LoadOptions()) > 0) {
       ReapplyEdits();
+      ShowDateOrderInForce();
       UpdateAccountMapping();
     }
   });

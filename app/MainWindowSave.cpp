@@ -3,6 +3,7 @@
 // asked for that.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 
 #include "app/MainWindow.h"
@@ -15,6 +16,16 @@
 
 namespace moravex {
 
+namespace {
+
+constexpr char16_t SNoTransactionsToConvert[] = u"There are no transactions to convert.";
+
+QString ReplaceQuestion(const QString& fileName) {
+  return QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(fileName);
+}
+
+}  // namespace
+
 void TfmMain::btSaveClick() {
   if (Busy()) return;
   Guarded(SCannotSaveToFile, [&] {
@@ -23,6 +34,11 @@ void TfmMain::btSaveClick() {
       TParsedTransactionView::SetOutputDateFormat(
           TDateHelper::NormalizeDateFormat(Q2U(cbOutputCSVDateFormat->currentText())));
 
+    // A file with no statement in it would replace a good one with nothing.
+    if (Converter.transactions.empty()) {
+      TUIHelper::ShowMessage(QString::fromUtf16(SNoTransactionsToConvert));
+      return;
+    }
     // Next to the statement, named after it; with nothing loaded, where the last file was
     // saved.
     const u16 loaded = Q2U(edFileName->text());
@@ -32,7 +48,13 @@ void TfmMain::btSaveClick() {
     }
     SaveDialog1.Filter = QStringLiteral("(*.QFX)|*.QFX");
     if (!SaveDialog1.Execute()) return;
-    SaveOFXFile(U2Q(WithQFXExtension(Q2U(SaveDialog1.FileName))));
+    const QString target = U2Q(WithQFXExtension(Q2U(SaveDialog1.FileName)));
+    // The dialog asked about the name it returned; a name given another extension here is
+    // another file, which may exist as well.
+    if (target != SaveDialog1.FileName && QFileInfo::exists(target) &&
+        !MesBoxYN(ReplaceQuestion(target)))
+      return;
+    SaveOFXFile(target);
   });
 }
 

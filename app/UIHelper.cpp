@@ -24,9 +24,24 @@ QUrl FileUrl(const QString& fileName) {
   return QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath());
 }
 
+// Without a word the user would be left waiting for a window that never comes (the desktop
+// only tells standard error that it found no program).
+void TellCannotOpen(const QUrl& url) {
+  if (url.isLocalFile())
+    Dialogs().ShowMessage(QStringLiteral("The system could not open the file \"%1\".")
+                              .arg(QDir::toNativeSeparators(url.toLocalFile())));
+  else
+    Dialogs().ShowMessage(QStringLiteral("The system could not open the address %1.")
+                              .arg(url.toString()));
+}
+
+void OpenOrTell(const QUrl& url) {
+  if (!OpenUrlWithSystem(url)) TellCannotOpen(url);
+}
+
 }  // namespace
 
-TModalResult MesBox(const QString& text, int flags, const QString& caption) {
+TModalResult MesBox(const QString& text, int flags, [[maybe_unused]] const QString& caption) {
   return Dialogs().MessageDialog(
       text, (flags & MesBoxYesNo) != 0 ? TMessageButtons::YesNo : TMessageButtons::Ok);
 }
@@ -62,12 +77,12 @@ void BrowseURL(const QString& address) {
     if (parsed.isValid() && parsed.scheme().size() > 1) url = parsed;
   }
   if (url.isEmpty()) url = FileUrl(address);
-  OpenUrlWithSystem(url);
+  OpenOrTell(url);
 }
 
 void TUIHelper::OpenFile(const QString& fileName) {
   if (fileName.isEmpty()) return;
-  OpenUrlWithSystem(FileUrl(fileName));
+  OpenOrTell(FileUrl(fileName));
 }
 
 void TUIHelper::SetComboBox(QComboBox* combo, const QString& value) {

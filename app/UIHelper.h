@@ -30,8 +30,8 @@ QString GetDownloadsFolder();
 
 // Hands an address to the desktop: a web address opens in the browser, a path (absolute,
 // or relative to the current folder) opens with its default application. Nothing is run
-// through a shell, so quotes, "$()" or backticks in the text are just characters. Failures
-// are not reported.
+// through a shell, so quotes, "$()" or backticks in the text are just characters. When the
+// desktop refuses (no program for it), a message names the file or the address.
 void BrowseURL(const QString& address);
 
 // What hands a URL to the desktop; QDesktopServices::openUrl unless a test installs
@@ -53,8 +53,8 @@ class TUrlOpenerScope {
 
 class TUIHelper {
  public:
-  // Opens the file with its default application (see BrowseURL); the name is always taken
-  // as a file name, never as an address.
+  // Opens the file with its default application (see BrowseURL, failures included); the
+  // name is always taken as a file name, never as an address.
   static void OpenFile(const QString& fileName);
   // Selects the first item whose text equals value without regard to case; when none does,
   // item 0. An empty combo is left alone.

@@ -128,6 +128,10 @@ void TStorage::SetOnFailure(TFailureHandler handler) {
 bool TStorage::Save() {
   if (!FAssigned || !FReadable) return false;
   try {
+    // An empty store would be saved as an empty file, and a zero-byte settings file looks
+    // exactly like one destroyed by a crash. The header makes every file we write say
+    // what it is, whatever was (or was not yet) written into it.
+    FIni.EnsureSection(kMain);
     FIni.SaveToFile(FIniFileName);
   } catch (const std::runtime_error& e) {
     Fail(Utf8ToUtf16(e.what()));

@@ -31,7 +31,8 @@ class TStorage {
   // Releases a file already assigned (writing it first when it holds unsaved changes),
   // loads the named file into memory and writes it at once, which creates it when it does
   // not exist. A file that exists but cannot be read is never overwritten: the store then
-  // keeps its values in memory only.
+  // keeps its values in memory only. Every file written holds at least the header of
+  // section "main", so the file is never zero bytes, even before the first setting.
   void AssignFile(const std::filesystem::path& fileName);
 
   // The value of key in "main"; def when the key is absent, its text does not parse, or no

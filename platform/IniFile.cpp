@@ -14,7 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsBlank(char16_t c) { return c <= u' '; }
 bool IsControl(char16_t c) { return c < u' ' || c == 0x7F; }
 
 // Key form for lookups: simple case folding, which does not depend on the user's locale
@@ -55,7 +54,7 @@ int HexValue(char16_t c) {
 // and blanks at the ends would be trimmed, and a leading quote would be taken for quoting.
 bool NeedsQuotes(u16v v) {
   if (v.empty()) return false;
-  if (IsBlank(v.front()) || IsBlank(v.back()) || v.front() == u'"') return true;
+  if (IsBlankUnit(v.front()) || IsBlankUnit(v.back()) || v.front() == u'"') return true;
   for (char16_t c : v)
     if (IsControl(c)) return true;
   return false;
@@ -130,7 +129,7 @@ u16 Unquote(u16v inner) {
 }
 
 void CheckKey(u16v key) {
-  bool bad = key.empty() || IsBlank(key.front()) || IsBlank(key.back()) || key.front() == u'[' ||
+  bool bad = key.empty() || IsBlankUnit(key.front()) || IsBlankUnit(key.back()) || key.front() == u'[' ||
              key.front() == u';' || key.front() == u'#';
   for (char16_t c : key)
     if (c == u'=' || IsControl(c)) bad = true;
@@ -138,7 +137,7 @@ void CheckKey(u16v key) {
 }
 
 void CheckSection(u16v section) {
-  bool bad = !section.empty() && (IsBlank(section.front()) || IsBlank(section.back()));
+  bool bad = !section.empty() && (IsBlankUnit(section.front()) || IsBlankUnit(section.back()));
   for (char16_t c : section)
     if (IsControl(c)) bad = true;
   if (bad)
@@ -294,6 +293,11 @@ void TIniFile::WriteString(u16v section, u16v key, u16v value) {
   }
   s.Index.emplace(std::move(folded), s.Entries.size());
   s.Entries.emplace_back(u16(key), u16(value));
+}
+
+void TIniFile::EnsureSection(u16v section) {
+  CheckSection(section);
+  AddSection(section);
 }
 
 void TIniFile::DeleteKey(u16v section, u16v key) {

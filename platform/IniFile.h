@@ -59,6 +59,9 @@ class TIniFile {
   // or a control character, blanks at either end, or starting with "[", ";" or "#") or a
   // section name holding a control character or blanks at either end.
   void WriteString(u16v section, u16v key, u16v value);
+  // Adds section, empty, at the end when absent (its header is written even without
+  // keys). Throws std::invalid_argument for a name WriteString refuses.
+  void EnsureSection(u16v section);
   void DeleteKey(u16v section, u16v key);
   void EraseSection(u16v section);
 

@@ -6,13 +6,16 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -20,7 +23,7 @@
 
 #include "QtTestApp.h"
 #include "TestFolders.h"
-#include "app/Dialogs.h"
+#include "ScriptedDialogs.h"
 #include "app/Resources.h"
 
 namespace moravex {
@@ -126,17 +129,15 @@ class FiDirTest : public ::testing::Test {
     Edit.setToolTip(QStringLiteral("old tip"));
   }
   void TearDown() override {
-    TfmFiDir::FreeInstance();
+    Owner.reset();
     Resources.reset();
     TfmFiDir::SetFillingEventsInterval(500);
-    std::error_code ec;
-    if (!Temp.empty()) fs::remove_all(Temp, ec);
+    FTemp.reset();
   }
 
   // A fresh empty folder, removed after the test.
   QString TempFolder() {
-    Temp = testing::MakeTempFolder("moravex-fidir");
-    EXPECT_FALSE(Temp.empty());
+    Temp = FTemp.emplace("moravex-fidir").Path();
     return QString::fromStdString(Temp.string());
   }
 
@@ -149,7 +150,10 @@ class FiDirTest : public ::testing::Test {
   std::optional<TResourcesFolderScope> Resources;
   TScriptedDialogs Dialogs;
   TDialogsScope DialogsScope{Dialogs};
-  QLineEdit Edit;
+  // The edit sits in a window of its own, as in the program; that window owns the lookup's.
+  std::unique_ptr<QWidget> Owner = std::make_unique<QWidget>();
+  QLineEdit& Edit = *new QLineEdit(Owner.get());
+  std::optional<testing::TTempFolder> FTemp;
   fs::path Temp;
 };
 
@@ -261,21 +265,30 @@ TEST_F(FiDirTest, ClosingOrSelectingNothingLeavesTheEditAlone) {
        [](TfmFiDir& w) {
          w.ListView1->clearSelection();
          w.ButtonSelect->click();
+         EXPECT_TRUE(w.isVisible());
+         w.ButtonClose->click();
        }},
       {"Select with the selected bank hidden by the search",
        [](TfmFiDir& w) {
          ItemTitled(*w.ListView1, QStringLiteral("Northwind Savings Bank"))->setSelected(true);
-         w.SearchBox1->setText(QStringLiteral("caisse"));
+         w.SearchBox1->setText(QStringLiteral("card"));
          w.ButtonSelect->click();
+         // Two banks are left and neither is selected: there is nothing to take yet.
+         EXPECT_TRUE(w.isVisible());
+         w.ButtonClose->click();
        }},
   };
   for (const Case& c : cases) {
+    // A window of its own for each case, so no search is left over from the last.
+    QWidget owner;
+    auto* edit = new QLineEdit(&owner);
+    edit->setText(QStringLiteral("old"));
+    edit->setToolTip(QStringLiteral("old tip"));
     TWindowDriver driver({c.action});
-    ApplyINTUBIDLookup(&Edit);
+    ApplyINTUBIDLookup(edit);
     EXPECT_EQ(driver.Left(), 0u) << c.name;
-    EXPECT_EQ(Edit.text(), QStringLiteral("old")) << c.name;
-    EXPECT_EQ(Edit.toolTip(), QStringLiteral("old tip")) << c.name;
-    TfmFiDir::FreeInstance();
+    EXPECT_EQ(edit->text(), QStringLiteral("old")) << c.name;
+    EXPECT_EQ(edit->toolTip(), QStringLiteral("old tip")) << c.name;
   }
   EXPECT_TRUE(Dialogs.Calls.empty());
 }
@@ -286,7 +299,7 @@ TEST_F(FiDirTest, SelectButtonTakesTheSelectedBank) {
     w.ButtonSelect->click();
   }});
   TINTUBID result;
-  TfmFiDir::LookupINTUBID(result);
+  TfmFiDir::LookupINTUBID(Owner.get(), result);
   EXPECT_EQ(result.id, QStringLiteral("4109"));
   EXPECT_EQ(result.supports, QStringLiteral("CREDITCARD"));
 }
@@ -349,6 +362,79 @@ TEST_F(FiDirTest, LookupPressedAgainWhileTheListFillsIsIgnored) {
   EXPECT_EQ(driver.Unexpected(), 0);
   EXPECT_EQ(other.text(), QStringLiteral("other"));
   EXPECT_EQ(Edit.text(), QStringLiteral("4104"));
+}
+
+// Enter in the search box presses "Select", as a user typing a bank's name expects.
+void PressEnter(QWidget* widget) {
+  for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+    QKeyEvent event(type, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+  }
+}
+
+TEST_F(FiDirTest, EnterTakesTheSelectedBankOrTheOnlyOneTheSearchLeaves) {
+  struct Case {
+    const char* name;
+    TWindowDriver::TAction action;
+    const char* id;  // null: the edit stays as it was
+  };
+  const Case cases[] = {
+      {"the only match",
+       [](TfmFiDir& w) {
+         w.SearchBox1->setText(QStringLiteral("kestrel"));
+         PressEnter(w.SearchBox1);
+       },
+       "4111"},
+      {"the selected one of two",
+       [](TfmFiDir& w) {
+         ItemTitled(*w.ListView1, QStringLiteral("Uplands Card Co"))->setSelected(true);
+         w.SearchBox1->setText(QStringLiteral("card"));
+         PressEnter(w.SearchBox1);
+       },
+       "4109"},
+      {"two matches, none selected",
+       [](TfmFiDir& w) {
+         w.SearchBox1->setText(QStringLiteral("card"));
+         PressEnter(w.SearchBox1);
+         EXPECT_TRUE(w.isVisible()) << "Enter with no single bank to take keeps the list";
+         w.ButtonClose->click();
+       },
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    QWidget owner;
+    auto* edit = new QLineEdit(&owner);
+    edit->setText(QStringLiteral("old"));
+    TWindowDriver driver({c.action});
+    ApplyINTUBIDLookup(edit);
+    EXPECT_EQ(driver.Unexpected(), 0) << c.name;
+    EXPECT_EQ(edit->text(), QString::fromUtf8(c.id != nullptr ? c.id : "old")) << c.name;
+  }
+}
+
+TEST_F(FiDirTest, TheWindowBelongsToTheEditsWindowKeepsItsSearchAndGoesWithIt) {
+  {
+    TWindowDriver first({[](TfmFiDir& w) {
+      w.SearchBox1->setText(QStringLiteral("harbor"));
+      w.reject();
+    }});
+    ApplyINTUBIDLookup(&Edit);
+  }
+  QPointer<TfmFiDir> window = TfmFiDir::Instance();
+  ASSERT_FALSE(window.isNull());
+  EXPECT_EQ(window->parent(), Owner.get());
+  // The next lookup from the same window shows the same list and search.
+  TWindowDriver second({[&](TfmFiDir& w) {
+    EXPECT_EQ(&w, window.data());
+    EXPECT_EQ(Titles(ShownRows(*w.ListView1, true)), QStringList{"Harbor Invest Group"});
+    PressEnter(w.SearchBox1);
+  }});
+  ApplyINTUBIDLookup(&Edit);
+  EXPECT_EQ(second.Unexpected(), 0);
+  EXPECT_EQ(Edit.text(), QStringLiteral("4104"));
+  Owner.reset();
+  EXPECT_TRUE(window.isNull());
+  EXPECT_EQ(TfmFiDir::Instance(), nullptr);
 }
 
 TEST(FiDirButtons, UsAndCanadaSetTheIdAndTheFirstExactCurrency) {

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -269,6 +271,75 @@ TEST_F(MainWindowRoadTest, WorkbookThatCannotBeReadLosesNothing) {
   }
 }
 
+// Fix: a file that gives no transaction (empty, not text, no table, a title row alone) is
+// told by name, and what was shown stays: the rows, their account row, the source, the
+// name and the kept lines the re-scans work on. Picked with statements, it costs them
+// nothing.
+TEST_F(MainWindowRoadTest, FileWithoutTransactionsIsToldAndKeepsWhatIsShown) {
+  const fs::path empty = Write("empty.csv", "");
+  const fs::path binary =
+      Write("binary.csv", std::string("\x89PNG\r\n\x1A\n\x00\x00\x00\x0DIHDR\x00\x01\xFF\xFE", 20));
+  const fs::path letter = Write("letter.txt", "Dear customer,\nyour statement is attached.\n");
+  const fs::path header = Write("header.csv", "Date,Description,Amount\n");
+  auto told = [](const fs::path& file) {
+    return QString::fromUtf16(SNoTransactionsFound) + u'\n' + Q(file);
+  };
+  auto w = StartWith({Fixture("type_debit_credit.csv")});
+  ASSERT_EQ(Rows(*w), 5);
+  const QStringList amounts = Column(*w, kAmountColumn);
+  const QString source = w->meSource->toPlainText();
+  for (const fs::path& file : {empty, binary, letter, header}) {
+    SCOPED_TRACE(file.filename().string());
+    Dlg.Calls.clear();
+    Browse(*w, {Q(file)});
+    EXPECT_EQ(Dlg.Messages(), QStringList({told(file)}));
+    EXPECT_EQ(Column(*w, kAmountColumn), amounts);
+    EXPECT_EQ(w->accountMappingLayouts.size(), 1u);
+    EXPECT_EQ(w->edFileName->text(), Fixture("type_debit_credit.csv"));
+    EXPECT_EQ(w->meSource->toPlainText(), source);
+    // A re-scan still works on the statement shown.
+    w->ckProcessAsIs->click();
+    w->ckProcessAsIs->click();
+    EXPECT_EQ(Column(*w, kAmountColumn), amounts);
+  }
+
+  // Among statements: each empty one is told, the statement's rows replace those shown.
+  Dlg.Calls.clear();
+  Browse(*w, {Q(empty), Fixture("credit_only_cr.csv"), Q(header)});
+  EXPECT_EQ(Dlg.Messages(), QStringList({told(empty), told(header)}));
+  EXPECT_EQ(Rows(*w), 5);
+  EXPECT_EQ(w->edFileName->text(), Fixture("credit_only_cr.csv"));
+  EXPECT_EQ(w->Converter.FileName, Fixture("credit_only_cr.csv").toStdU16String());
+  // The account rows of the rows that went are gone from the panel too, once the event loop
+  // has freed them.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(w->ScrollboxMap->widget()->findChildren<QLineEdit*>().size(),
+            static_cast<qsizetype>(w->accountMappingLayouts.size()));
+}
+
+// Fix: a scan that proves the file's day-month order is not the one chosen re-dates the
+// rows, and the date-order control then shows the order they were read in; a re-scan keeps
+// it, and the next statement's own order takes over.
+TEST_F(MainWindowRoadTest, DateOrderControlShowsTheOrderInForce) {
+  const fs::path dayFirst = Write("dayfirst.csv",
+                                  "Date,Description,Amount\n"
+                                  "03/04/2024,RENT,-900.00\n"
+                                  "25/04/2024,PAYROLL,1500.00\n");
+  auto w = StartWith({Q(dayFirst)});
+  ASSERT_EQ(Rows(*w), 2);
+  const QStringList dates = {"04/03/2024", "04/25/2024"};
+  EXPECT_EQ(Column(*w, kDateColumn), dates);
+  EXPECT_EQ(w->InputDateFormat->currentText(), "D/M/Y");
+  w->ckProcessAsIs->click();
+  EXPECT_EQ(w->InputDateFormat->currentText(), "D/M/Y");
+  EXPECT_EQ(Column(*w, kDateColumn), dates);
+
+  Browse(*w, {Fixture("type_debit_credit.csv")});
+  ASSERT_EQ(Rows(*w), 5);
+  EXPECT_EQ(w->InputDateFormat->currentText(), "M/D/Y");
+  EXPECT_EQ(Cell(*w, 4, kDateColumn), "01/17/2024");
+}
+
 // Fixes: "Change amount sign" and the year survive every re-scan, and the output encoding
 // re-scans nothing, so the saved file has the signs the user chose.
 TEST_F(MainWindowRoadTest, SignAndYearSurviveRescansAndAreSaved) {
@@ -514,17 +585,6 @@ TEST_F(MainWindowRoadTest, TargetThatCannotBeWrittenIsTold) {
   EXPECT_FALSE(Convert(*w, Root / "out.QFX").empty());
 }
 
-// Nothing loaded is no reason to refuse: the file holds the header and the footer only.
-TEST_F(MainWindowRoadTest, NothingLoadedSavesAnEmptyStatement) {
-  auto w = Start();
-  PlainOutput(*w);
-  const std::string bytes = Convert(*w, Root / "empty.QFX");
-  EXPECT_TRUE(Dlg.Messages().isEmpty());
-  EXPECT_NE(bytes.find("<SIGNONMSGSRSV1>"), std::string::npos);
-  EXPECT_NE(bytes.find("</OFX>"), std::string::npos);
-  EXPECT_EQ(bytes.find("<STMTTRN>"), std::string::npos);
-}
-
 // A bank picked in the bank directory with a double-click goes into the INTU.BID edit and
 // into the saved file.
 TEST_F(MainWindowRoadTest, BankPickedInTheDirectoryIsWrittenAsINTUBID) {
@@ -563,7 +623,6 @@ TEST_F(MainWindowRoadTest, BankPickedInTheDirectoryIsWrittenAsINTUBID) {
 
   const std::string bytes = Convert(*w, Root / "bank.QFX");
   EXPECT_NE(bytes.find("<INTU.BID>4101\r\n"), std::string::npos);
-  TfmFiDir::FreeInstance();
 }
 
 // Fix: while the first scan of a file lets the event loop run, nothing can start another
@@ -621,8 +680,9 @@ TEST_F(MainWindowRoadTest, CommandsWaitWhileAFileIsScanned) {
   EXPECT_TRUE(w->MenuItem6->isEnabled());
 }
 
-// Fix: a failure inside a handler shows the road's message and the window goes on; a
-// half-read statement is not left in the grid.
+// Fix: a failure inside a handler shows the road's message, writes its reason to the error
+// log, and the window goes on; a half-read statement is not left in the grid, and the
+// statement shown before stays.
 TEST_F(MainWindowRoadTest, FailureWhileLoadingIsShownAndTheWindowGoesOn) {
   auto w = StartWith({Fixture("type_debit_credit.csv")});
   ASSERT_EQ(Rows(*w), 5);
@@ -633,11 +693,18 @@ TEST_F(MainWindowRoadTest, FailureWhileLoadingIsShownAndTheWindowGoesOn) {
   };
   Browse(*w, {Fixture("dates_many_forms.csv")});
   EXPECT_EQ(Dlg.Messages(), QStringList({QString::fromUtf16(SCannotOpenFile)}));
+  const std::string log = ErrorLogText();
+  EXPECT_NE(log.find(QString::fromUtf16(SCannotOpenFile).toStdString()), std::string::npos);
+  EXPECT_NE(log.find("the progress display failed"), std::string::npos) << log;
   EXPECT_FALSE(w->Busy());
   EXPECT_FALSE(w->GridModel->Updating());
   EXPECT_TRUE(w->btBrowse->isEnabled());
-  EXPECT_EQ(Rows(*w), 0);
+  EXPECT_EQ(Rows(*w), 5);
   EXPECT_EQ(Rows(*w), static_cast<int>(w->transactions.size()));
+  EXPECT_EQ(w->edFileName->text(), Fixture("type_debit_credit.csv"));
+  w->TickCount = nullptr;
+  w->ckProcessAsIs->click();
+  EXPECT_EQ(Rows(*w), 5);
 
   w->TickCount = nullptr;
   Browse(*w, {Fixture("credit_only_cr.csv")});

@@ -20,7 +20,11 @@
 #include <QTabWidget>
 #include <QAbstractItemModel>
 #include <QPlainTextEdit>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
+#include <QWheelEvent>
 
 #include <filesystem>
 #include <fstream>
@@ -52,6 +56,9 @@ using namespace moravex::testing;
 
 class MainWindowTest : public TWindowTest {};
 
+// The version the build was made as: the project's version in CMake.
+const std::string kVersion = MORAVEX_VERSION;
+
 // The window's place as the settings file holds it: maximized, width, height, left, top.
 std::vector<u16> StoredPlace(const TIniFile& ini) {
   std::vector<u16> place;
@@ -67,7 +74,7 @@ TEST_F(MainWindowTest, FirstStartWithoutSettings) {
   w->show();
   SpinEvents();
 
-  EXPECT_EQ(w->windowTitle(), "Moravex (3.8.7)");
+  EXPECT_EQ(w->windowTitle().toStdString(), "Moravex (" + kVersion + ")");
   EXPECT_EQ(w->size(), QSize(812, 604));
   EXPECT_EQ(w->pos(), CentredOnScreen(w->size()));
   EXPECT_FALSE(w->isMaximized());
@@ -128,26 +135,26 @@ TEST_F(MainWindowTest, VersionSuffixFromOriginFile) {
   struct Case {
     const char* name;
     std::optional<std::string> origin;  // none: no file
-    const char* version;
+    const char* suffix;  // after the version
   };
   const std::string longLine(60, 'a');
   const std::string fifty = "  " + std::string(48, 'b') + "cccc";  // 50 = 2 spaces + 48 b
   const Case cases[] = {
-      {"no file", std::nullopt, "3.8.7"},
-      {"empty file", std::string(), "3.8.7"},
-      {"first line only", std::string("beta\nsecond\n"), "3.8.7-beta"},
-      {"trimmed, CRLF", std::string("  web store \r\nx"), "3.8.7-web store"},
-      {"only spaces", std::string("     \n"), "3.8.7"},
-      {"byte-order mark", std::string("\xEF\xBB\xBFstore"), "3.8.7-store"},
-      {"longer than 50", longLine, "3.8.7-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
-      {"cut, then trimmed", fifty, "3.8.7-bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"},
+      {"no file", std::nullopt, ""},
+      {"empty file", std::string(), ""},
+      {"first line only", std::string("beta\nsecond\n"), "-beta"},
+      {"trimmed, CRLF", std::string("  web store \r\nx"), "-web store"},
+      {"only spaces", std::string("     \n"), ""},
+      {"byte-order mark", std::string("\xEF\xBB\xBFstore"), "-store"},
+      {"longer than 50", longLine, "-aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"},
+      {"cut, then trimmed", fifty, "-bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb"},
   };
   for (const Case& c : cases) {
     fs::path folder = Root / "res" / c.name;
     fs::create_directories(folder);
     if (c.origin) WriteFile(folder / "origin.txt", *c.origin);
     TResourcesFolderScope scope(folder);
-    EXPECT_EQ(TfmMain::GetVersion().toStdString(), c.version) << c.name;
+    EXPECT_EQ(TfmMain::GetVersion().toStdString(), kVersion + c.suffix) << c.name;
   }
 
   // A link is followed; a folder of that name is no suffix and no failure.
@@ -156,18 +163,18 @@ TEST_F(MainWindowTest, VersionSuffixFromOriginFile) {
   fs::create_symlink(Root / "target.txt", Root / "linked" / "origin.txt");
   {
     TResourcesFolderScope scope(Root / "linked");
-    EXPECT_EQ(TfmMain::GetVersion(), "3.8.7-rc2");
+    EXPECT_EQ(TfmMain::GetVersion().toStdString(), kVersion + "-rc2");
   }
   fs::create_directories(Root / "dir" / "origin.txt");
   {
     TResourcesFolderScope scope(Root / "dir");
-    EXPECT_EQ(TfmMain::GetVersion(), "3.8.7");
+    EXPECT_EQ(TfmMain::GetVersion().toStdString(), kVersion);
   }
 
   // The window's title carries it.
   WriteFile(Resources / "origin.txt", "store\n");
   auto w = Start();
-  EXPECT_EQ(w->windowTitle(), "Moravex (3.8.7-store)");
+  EXPECT_EQ(w->windowTitle().toStdString(), "Moravex (" + kVersion + "-store)");
 }
 
 TEST_F(MainWindowTest, ClosingWritesTheChoicesAndTheNextStartRestoresThem) {
@@ -251,6 +258,73 @@ TEST_F(MainWindowTest, ClosingWritesTheChoicesAndTheNextStartRestoresThem) {
   const TIniFile again = ReadSettings();
   EXPECT_EQ(again.ReadString(u"main", u"loadpath", u""), picked.toStdU16String());
   EXPECT_EQ(again.ReadString(u"main", u"savepath", u""), (Root / "out" / "june.QFX").u16string());
+}
+
+// A settings file as the program has always written it (taken from a run, folders
+// replaced) loads into the same controls, and a session that changes nothing writes every
+// key back as it was. "DefaultCurrency" is read but never written; the window's place and
+// the per-account keys keep their own rules.
+TEST_F(MainWindowTest, SettingsFileOfEarlierRunsLoadsUnchanged) {
+  const std::string folder = Root.string();
+  const std::string text =
+      "[main]\n"
+      "loadpath=" + folder + "/statements/june.csv\n"
+      "savepath=" + folder + "/out/june.QFX\n"
+      "outputencoding=UTF8\n"
+      "DefaultBankID=021000021\n"
+      "BranchNumber=042\n"
+      "deterministicreference=1\n"
+      "generateuniquereferences=1\n"
+      "memopayeeduplicate=1\n"
+      "INTUBID=2430\n"
+      "showdates=YYYY-MM-DD\n"
+      "formleft=30\n"
+      "formtop=40\n"
+      "formwidth=700\n"
+      "formheight=560\n"
+      "Maximized=0\n"
+      "OpenAfterSave=0\n"
+      "nobodydetection=1\n"
+      "encoding=Hebrew\n"
+      "inputdateformat=D/M/Y\n"
+      "DefaultCurrency=CAD\n"
+      "DefaultAccountNumber0=5555\n"
+      "DefaultAccountType0=SAVINGS\n";
+  fs::create_directories(IniPath().parent_path());
+  WriteFile(IniPath(), text);
+  TIniFile before;
+  before.LoadFromFile(IniPath());
+
+  auto w = Start();
+  EXPECT_EQ(w->InputDateFormat->currentText(), "D/M/Y");
+  EXPECT_EQ(w->cbOFXEncoding->currentText(), "UTF8");
+  EXPECT_EQ(w->edOFXBankID->text(), "021000021");
+  EXPECT_EQ(w->OFXBranchID->text(), "042");
+  EXPECT_EQ(w->edINTUBID->text(), "2430");
+  EXPECT_TRUE(w->ckDeterministicReferences->isChecked());
+  EXPECT_TRUE(w->DuplicateMemoPayee->isChecked());
+  EXPECT_EQ(w->ShowDates->currentText(), "YYYY-MM-DD");
+  EXPECT_FALSE(w->ckOpenAfterSave->isChecked());
+  EXPECT_TRUE(w->ckProcessAsIs->isChecked());
+  EXPECT_EQ(w->cbEncoding->currentText(), "Hebrew");
+  EXPECT_EQ(w->cbCurrency->currentText(), "CAD");
+  EXPECT_EQ(w->pos(), QPoint(30, 40));
+  EXPECT_EQ(w->size(), QSize(700, 560));
+  ASSERT_EQ(Dlg.Calls.size(), 1u);
+  EXPECT_EQ(Dlg.Calls[0].Options.InitialDir, QString::fromStdString(folder + "/statements"));
+  EXPECT_EQ(Dlg.Calls[0].Options.FileName, "june.csv");
+  EXPECT_EQ(w->SaveDialog1.InitialDir, QString::fromStdString(folder + "/out"));
+  EXPECT_EQ(w->SaveDialog1.FileName, "june.QFX");
+
+  w->cbCurrency->setCurrentText("EUR");  // shown, never stored
+  Close(w);
+  const TIniFile after = ReadSettings();
+  const std::vector<u16> keys = before.Keys(u"main");
+  ASSERT_EQ(keys.size(), 22u);
+  for (const u16& key : keys)
+    EXPECT_EQ(Utf16ToUtf8(after.ReadString(u"main", key, u"<absent>")),
+              Utf16ToUtf8(before.ReadString(u"main", key, u"")))
+        << Utf16ToUtf8(key);
 }
 
 TEST_F(MainWindowTest, StoredValuesThatDoNotFit) {
@@ -437,6 +511,120 @@ TEST_F(MainWindowTest, RowsInTheWindowsListShowInTheGrid) {
   TParsedAccount::ClearRegistry();
 }
 
+QString Fixture(const char* name) {
+  return QString::fromStdString((fs::path(MORAVEX_FIXTURES) / "statements" / name).string());
+}
+
+// Whether Control is seen whole from side to side: no widget around it cuts it at the left
+// or the right (above and below, a scrolled panel may hide it).
+bool WholeSideways(const QWidget* Control) {
+  for (const QWidget* p = Control->parentWidget(); p != nullptr; p = p->parentWidget()) {
+    const QRect r(Control->mapTo(p, QPoint(0, 0)), Control->size());
+    if (r.left() < 0 || r.right() > p->width() - 1) return false;
+    if (p->isWindow()) break;
+  }
+  return true;
+}
+
+// Fix: at the default size, with a statement loaded, the left panel shows every caption and
+// control whole, and nothing (a moved focus, a sideways wheel) can shift it sideways; the
+// labels of the whole window are never cut.
+TEST_F(MainWindowTest, LeftPanelShowsItsCaptionsWhole) {
+  Dlg.OpenAnswers.push_back({Fixture("us_checking_preamble.csv")});
+  auto w = Start();
+  ASSERT_EQ(w->grTransactions->model()->rowCount(), 6);
+  EXPECT_EQ(w->size(), QSize(812, 604));
+  QScrollArea* panel = w->Scrollbox1;
+  // The controls of the left panel and the labels of the whole window that are cut.
+  auto cut = [&] {
+    QStringList found;
+    for (QWidget* c : panel->widget()->findChildren<QWidget*>()) {
+      const bool control = qobject_cast<QLabel*>(c) || qobject_cast<QComboBox*>(c) ||
+                           qobject_cast<QAbstractSpinBox*>(c) || qobject_cast<QCheckBox*>(c);
+      if (control && c->isVisible() && !WholeSideways(c)) found << c->objectName();
+    }
+    for (QLabel* label : w->findChildren<QLabel*>()) {
+      if (!label->isVisible() || label->text().isEmpty()) continue;
+      if (label->width() < label->minimumSizeHint().width() || !WholeSideways(label))
+        found << label->text();
+    }
+    return found;
+  };
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(panel->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(cut(), QStringList());
+  };
+  check("after loading");
+  // What moving the focus with Tab does: the panel brings the control into view.
+  panel->ensureWidgetVisible(w->MappingCombo(QStringLiteral("Memo")));
+  panel->ensureWidgetVisible(w->cbEncoding);
+  SpinEvents();
+  check("after moving the focus");
+  QWheelEvent sideways(QPointF(5, 5), panel->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(-120, 0),
+                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(panel->viewport(), &sideways);
+  check("after a sideways wheel");
+}
+
+// Fix: the wheel over an option combo that does not have the focus scrolls the panel and
+// leaves the combo as it was (a column role changed by scrolling past it changes the rows);
+// a combo with the focus still takes it.
+TEST_F(MainWindowTest, WheelScrollsThePanelPastTheOptionCombos) {
+  Dlg.OpenAnswers.push_back({Fixture("us_checking_preamble.csv")});
+  auto w = Start();
+  ASSERT_EQ(w->grTransactions->model()->rowCount(), 6);
+  QComboBox* memo = w->MappingCombo(QStringLiteral("Memo"));
+  ASSERT_NE(memo, nullptr);
+  ASSERT_EQ(memo->currentText(), "Description");
+  QScrollBar* bar = w->Scrollbox1->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 0);
+  bar->setValue(0);
+  const u16 memoField = w->conf.MemoField;
+
+  auto wheel = [](QWidget* target, int delta) {
+    QWheelEvent e(QPointF(4, 4), target->mapToGlobal(QPointF(4, 4)), QPoint(), QPoint(0, delta),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &e);
+  };
+  struct Case {
+    const char* name;
+    QWidget* control;
+    QString text;
+  };
+  const Case cases[] = {
+      {"column role", memo, memo->currentText()},
+      {"input dates", w->InputDateFormat, w->InputDateFormat->currentText()},
+      {"input encoding", w->cbEncoding, w->cbEncoding->currentText()},
+      {"output encoding", w->cbOFXEncoding, w->cbOFXEncoding->currentText()},
+      {"year", w->edYear, w->edYear->text()},
+  };
+  w->btBrowse->setFocus();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int scrolled = bar->value();
+    wheel(c.control, -120);
+    wheel(c.control, -120);
+    EXPECT_EQ(c.control->property(qobject_cast<QComboBox*>(c.control) ? "currentText" : "text")
+                  .toString(),
+              c.text);
+    EXPECT_EQ(c.control->focusPolicy(), Qt::StrongFocus);
+    if (w->Scrollbox1->isAncestorOf(c.control)) {
+      EXPECT_GT(bar->value(), scrolled);
+    }
+  }
+  EXPECT_EQ(w->conf.MemoField, memoField);
+  EXPECT_EQ(w->grTransactions->model()->rowCount(), 6);
+
+  // With the focus, the wheel chooses.
+  w->activateWindow();
+  memo->setFocus();
+  SpinEvents();
+  ASSERT_TRUE(memo->hasFocus());
+  wheel(memo, -120);
+  EXPECT_NE(memo->currentText(), "Description");
+}
+
 // What the program does with a failure that escapes an event handler: it tells the user
 // and goes on.
 TEST_F(MainWindowTest, FailureInAnEventHandlerIsShown) {
@@ -451,6 +639,7 @@ TEST_F(MainWindowTest, FailureInAnEventHandlerIsShown) {
   EXPECT_FALSE(QCoreApplication::sendEvent(&thrower, &event));
   ASSERT_EQ(Dlg.Messages().size(), 1);
   EXPECT_EQ(Dlg.Messages()[0], "the handler failed");
+  EXPECT_NE(ErrorLogText().find("the handler failed"), std::string::npos);
 }
 
 }  // namespace

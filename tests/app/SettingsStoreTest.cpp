@@ -1,24 +1,31 @@
 #include "app/settings_helper.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "TestFolders.h"
+#include "TestText.h"
 #include "platform/DateTime.h"
 #include "platform/Encoding.h"
+#include "platform/NumberText.h"
 
 namespace moravex {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string S(const u16& s) { return Utf16ToUtf8(s); }
+using testing::U8;
 
 using testing::WriteFile;
 
@@ -26,8 +33,7 @@ using testing::WriteFile;
 class SettingsStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FRoot = testing::MakeTempFolder("moravex-settings");
-    ASSERT_FALSE(FRoot.empty());
+    FRoot = FRootFolder.emplace("moravex-settings").Path();
     Config = FRoot / "config";
     Home = FRoot / "home";
     fs::create_directories(Home);
@@ -39,9 +45,10 @@ class SettingsStoreTest : public ::testing::Test {
   void TearDown() override {
     Storage().SetOnFailure(nullptr);
     FSaved.Restore();
+    // A test may have taken the write permission away; the folder must still go.
     std::error_code ec;
     fs::permissions(FRoot, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(FRoot, ec);
+    FRootFolder.reset();
   }
   // What another run of the program would read from the file now.
   static u16 OnDisk(const fs::path& file, u16v key) {
@@ -53,6 +60,7 @@ class SettingsStoreTest : public ::testing::Test {
   fs::path Config, Home;
 
  private:
+  std::optional<testing::TTempFolder> FRootFolder;
   fs::path FRoot;
   testing::TSavedEnvironment FSaved;
 };
@@ -89,7 +97,7 @@ TEST_F(SettingsStoreTest, WhereTheFilesGo) {
     EXPECT_TRUE(fs::is_regular_file(maker));
     EXPECT_FALSE(Storage().Failed());
     if (c.productDirect) {
-      EXPECT_EQ(S(Storage().ReadString(u"intubid", u"")), "1234");
+      EXPECT_EQ(U8(Storage().ReadString(u"intubid", u"")), "1234");
     }
   }
 }
@@ -108,23 +116,23 @@ TEST_F(SettingsStoreTest, EveryWriteReachesTheDiskAtOnce) {
   const fs::path file = st.FileName();
 
   st.WriteString(u"DefaultBankID", u"  bank \"7\"\nINTUBID=evil");
-  EXPECT_EQ(S(OnDisk(file, u"defaultbankid")), "  bank \"7\"\nINTUBID=evil");
-  EXPECT_EQ(S(OnDisk(file, u"INTUBID")), "<absent>");
+  EXPECT_EQ(U8(OnDisk(file, u"defaultbankid")), "  bank \"7\"\nINTUBID=evil");
+  EXPECT_EQ(U8(OnDisk(file, u"INTUBID")), "<absent>");
   st.WriteInteger(u"formwidth", -812);
-  EXPECT_EQ(S(OnDisk(file, u"formwidth")), "-812");
+  EXPECT_EQ(U8(OnDisk(file, u"formwidth")), "-812");
   st.WriteBoolean(u"OpenAfterSave", false);
-  EXPECT_EQ(S(OnDisk(file, u"OpenAfterSave")), "0");
+  EXPECT_EQ(U8(OnDisk(file, u"OpenAfterSave")), "0");
   st.WriteFloat(u"ratio", 1234.5);
-  EXPECT_EQ(S(OnDisk(file, u"ratio")), "1234.5");
+  EXPECT_EQ(U8(OnDisk(file, u"ratio")), "1234.5");
   st.WriteDate(u"lastrun", EncodeDate(2024, 2, 29) + 0.75);
-  EXPECT_EQ(S(OnDisk(file, u"lastrun")), "2024-02-29");
+  EXPECT_EQ(U8(OnDisk(file, u"lastrun")), "2024-02-29");
   st.DeleteValue(u"ratio");
-  EXPECT_EQ(S(OnDisk(file, u"ratio")), "<absent>");
+  EXPECT_EQ(U8(OnDisk(file, u"ratio")), "<absent>");
 
   // A new run reads it all back.
   TStorage next;
   next.AssignFile(file);
-  EXPECT_EQ(S(next.ReadString(u"DEFAULTBANKID", u"")), "  bank \"7\"\nINTUBID=evil");
+  EXPECT_EQ(U8(next.ReadString(u"DEFAULTBANKID", u"")), "  bank \"7\"\nINTUBID=evil");
   EXPECT_EQ(next.ReadInteger(u"formwidth", 0), -812);
   EXPECT_FALSE(next.ReadBoolean(u"OpenAfterSave", true));
   EXPECT_EQ(next.ReadDate(u"lastrun", 0), EncodeDate(2024, 2, 29));
@@ -147,7 +155,7 @@ TEST_F(SettingsStoreTest, ValuesThatDoNotParseGiveTheDefault) {
   for (const BoolCase& c : {BoolCase{u"b2", false, true}, BoolCase{u"bneg", false, true},
                             BoolCase{u"b0", true, false}, BoolCase{u"btext", true, true},
                             BoolCase{u"btext", false, false}, BoolCase{u"absent", true, true}})
-    EXPECT_EQ(st.ReadBoolean(c.key, c.def), c.expected) << S(c.key) << " def " << c.def;
+    EXPECT_EQ(st.ReadBoolean(c.key, c.def), c.expected) << U8(c.key) << " def " << c.def;
 
   EXPECT_EQ(st.ReadInteger(u"hex", 0), 16);
   EXPECT_EQ(st.ReadInteger(u"big", 7), 7);
@@ -169,7 +177,7 @@ TEST_F(SettingsStoreTest, StringLists) {
   TStringList read({u"stale"});
   next.ReadStringList(u"RECENT", read);
   EXPECT_EQ(read.Items(), (std::vector<u16>{u"a.csv", u"c d.txt"}));  // empty item skipped
-  EXPECT_EQ(S(next.ReadString(u"recent", u"")), "3");
+  EXPECT_EQ(U8(next.ReadString(u"recent", u"")), "3");
 
   st.WriteStringList(u"recent", TStringList());
   next.Reload();
@@ -203,7 +211,7 @@ TEST_F(SettingsStoreTest, StoreWithoutFileAnswersDefaultsAndIgnoresWrites) {
   st.Flush();
   st.Reload();
   EXPECT_FALSE(st.ValueStored(u"k"));
-  EXPECT_EQ(S(st.ReadString(u"k", u"def")), "def");
+  EXPECT_EQ(U8(st.ReadString(u"k", u"def")), "def");
   EXPECT_TRUE(st.FileName().empty());
   EXPECT_TRUE(st.StorageFolder().empty());
   EXPECT_FALSE(st.Failed());
@@ -218,7 +226,7 @@ TEST_F(SettingsStoreTest, UnusableFolderIsReportedOnceAndValuesStayInMemory) {
   ASSERT_NO_THROW(InitStorage(u"Moravex"));
   TStorage& st = Storage();
   EXPECT_TRUE(st.Failed());
-  EXPECT_NE(S(st.FailureMessage()).find("Zentrovar"), std::string::npos) << S(st.FailureMessage());
+  EXPECT_NE(U8(st.FailureMessage()).find("Zentrovar"), std::string::npos) << U8(st.FailureMessage());
 
   std::vector<u16> reported;
   st.SetOnFailure([&](const u16& m) { reported.push_back(m); });  // a failure met earlier
@@ -230,7 +238,7 @@ TEST_F(SettingsStoreTest, UnusableFolderIsReportedOnceAndValuesStayInMemory) {
   st.Flush();
   st.SetOnFailure([&](const u16& m) { reported.push_back(m); });
   EXPECT_EQ(reported.size(), 1u);
-  EXPECT_EQ(S(st.ReadString(u"intubid", u"")), "5555");
+  EXPECT_EQ(U8(st.ReadString(u"intubid", u"")), "5555");
   EXPECT_TRUE(st.ReadBoolean(u"Maximized", false));
 }
 
@@ -253,18 +261,18 @@ TEST_F(SettingsStoreTest, FailedWriteIsRetriedAndNothingIsLost) {
     st.WriteString(u"b", u"2");
     st.WriteString(u"c", u"3");
     EXPECT_EQ(failures, 1);
-    EXPECT_EQ(S(st.ReadString(u"b", u"")), "2");
+    EXPECT_EQ(U8(st.ReadString(u"b", u"")), "2");
 
     // Reload must not replace changes it could not write with the older file.
     st.Reload();
-    EXPECT_EQ(S(st.ReadString(u"c", u"")), "3");
+    EXPECT_EQ(U8(st.ReadString(u"c", u"")), "3");
 
     fs::remove(folder);
     fs::rename(Config / "moved", folder);
   }  // released: the unsaved changes are written now
-  EXPECT_EQ(S(OnDisk(file, u"a")), "1");
-  EXPECT_EQ(S(OnDisk(file, u"b")), "2");
-  EXPECT_EQ(S(OnDisk(file, u"c")), "3");
+  EXPECT_EQ(U8(OnDisk(file, u"a")), "1");
+  EXPECT_EQ(U8(OnDisk(file, u"b")), "2");
+  EXPECT_EQ(U8(OnDisk(file, u"c")), "3");
 }
 
 // Settings that exist but cannot be read are never replaced by an empty file.
@@ -279,7 +287,7 @@ TEST_F(SettingsStoreTest, UnreadableFileIsNotOverwritten) {
   EXPECT_TRUE(st.Failed());
   st.WriteString(u"INTUBID", u"999");
   st.Flush();
-  EXPECT_EQ(S(st.ReadString(u"INTUBID", u"")), "999");
+  EXPECT_EQ(U8(st.ReadString(u"INTUBID", u"")), "999");
   EXPECT_EQ(fs::file_size(file), TIniFile::MaxFileBytes + 10);
   EXPECT_EQ(ReadFileBytes(file).substr(0, 20), std::string("[main]\nINTUBID=1234\n"));
 }
@@ -293,10 +301,69 @@ TEST_F(SettingsStoreTest, ReloadPicksUpChangesOfAnotherProgram) {
   other.AssignFile(st.FileName());
   other.WriteString(u"showdates", u"YYYY-MM-DD");
 
-  EXPECT_EQ(S(st.ReadString(u"showdates", u"")), "DD/MM/YYYY");  // reads never touch the disk
+  EXPECT_EQ(U8(st.ReadString(u"showdates", u"")), "DD/MM/YYYY");  // reads never touch the disk
   st.Reload();
-  EXPECT_EQ(S(st.ReadString(u"showdates", u"")), "YYYY-MM-DD");
-  EXPECT_EQ(S(OnDisk(st.FileName(), u"showdates")), "YYYY-MM-DD");
+  EXPECT_EQ(U8(st.ReadString(u"showdates", u"")), "YYYY-MM-DD");
+  EXPECT_EQ(U8(OnDisk(st.FileName(), u"showdates")), "YYYY-MM-DD");
+}
+
+// A program killed at any moment leaves a whole settings file holding every setting
+// written before: each write replaces the file in one step, and the file made at start is
+// never empty (a zero-byte file was all a run killed before its first setting left).
+TEST_F(SettingsStoreTest, KilledProgramLeavesAWholeFileWithItsSettings) {
+  struct Case {
+    const char* name;
+    bool writeFirst;    // INTUBID written before the child says it is ready
+    bool keepWriting;   // then writes without pause until it is killed
+  };
+  const Case cases[] = {
+      {"killed before any setting", false, false},
+      {"killed after its settings", true, false},
+      {"killed while writing", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Config);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // The program's own start, in a process of its own that is never let to end.
+      ::close(ready[0]);
+      InitStorage(u"Moravex");
+      if (c.writeFirst) Storage().WriteString(u"INTUBID", u"4101");
+      const char byte = 'r';
+      if (::write(ready[1], &byte, 1) != 1) ::_exit(2);
+      for (int32_t i = 0; c.keepWriting; ++i) Storage().WriteInteger(u"counter", i);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    pollfd wait{ready[0], POLLIN, 0};
+    const bool started = ::poll(&wait, 1, 20000) == 1;
+    if (started && c.keepWriting) ::usleep(50 * 1000);  // well into the writes
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(ready[0]);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    const fs::path file = Config / "Zentrovar" / "Moravex.ini";
+    ASSERT_TRUE(fs::is_regular_file(file));
+    EXPECT_GT(fs::file_size(file), 0u);
+    TIniFile ini;
+    ASSERT_NO_THROW(ini.LoadFromFile(file));
+    EXPECT_TRUE(ini.SectionExists(u"main"));
+    if (c.writeFirst) {
+      EXPECT_EQ(U8(ini.ReadString(u"main", u"INTUBID", u"")), "4101");
+    }
+    if (c.keepWriting) {
+      int32_t counter = -1;
+      EXPECT_TRUE(TryStrToInt(ini.ReadString(u"main", u"counter", u""), counter));
+      EXPECT_GE(counter, 0);
+    }
+  }
 }
 
 }  // namespace

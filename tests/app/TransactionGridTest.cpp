@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramState.h"
 #include "QtTestApp.h"
 #include "TestSettings.h"
 #include "app/ParsedTransactionColumnNames.h"
@@ -36,10 +37,9 @@ class GridTest : public ::testing::Test {
   void SetUp() override { Use(TLocale::Us); }
   void TearDown() override {
     List.clear();
-    TParsedAccount::ClearRegistry();
     Scope.reset();
     SetFixedClock(std::nullopt);
-    TDateHelper::Reset();
+    testing::ResetProgramState();
   }
 
   void Use(TLocale l) {

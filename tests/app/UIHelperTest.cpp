@@ -15,7 +15,7 @@
 
 #include "QtTestApp.h"
 #include "TestFolders.h"
-#include "app/Dialogs.h"
+#include "ScriptedDialogs.h"
 #include "app/StringConstantsUI.h"
 #include "app/settings_helper.h"
 
@@ -31,8 +31,7 @@ const auto* const gQt = testing::AddQtEnvironment();
 class UIHelperTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Root = testing::MakeTempFolder("moravex-ui");
-    ASSERT_FALSE(Root.empty());
+    Root = FRootFolder.emplace("moravex-ui").Path();
     Home = Root / "home";
     fs::create_directories(Home / ".config");
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DOWNLOAD_DIR"}) FSaved.Save(name);
@@ -43,10 +42,10 @@ class UIHelperTest : public ::testing::Test {
   void TearDown() override {
     Storage().SetOnFailure(nullptr);
     FSaved.Restore();
-    std::error_code ec;
-    fs::remove_all(Root, ec);
+    FRootFolder.reset();
   }
 
+  std::optional<testing::TTempFolder> FRootFolder;
   fs::path Root, Home;
 
  private:

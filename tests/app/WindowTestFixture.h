@@ -21,16 +21,18 @@
 #include <utility>
 #include <vector>
 
+#include "ProgramState.h"
 #include "QtTestApp.h"
+#include "ScriptedDialogs.h"
 #include "TestFolders.h"
 #include "TestSettings.h"
-#include "app/Dialogs.h"
 #include "app/MainWindow.h"
 #include "app/Resources.h"
 #include "app/settings_helper.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
+#include "platform/File.h"
 #include "platform/IniFile.h"
 #include "statement/CSVDetect.h"
 #include "statement/DateHelper.h"
@@ -50,20 +52,22 @@ inline void SpinEvents() {
 class TWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Root = MakeTempFolder("moravex-main");
-    ASSERT_FALSE(Root.empty());
+    Root = FRootFolder.emplace("moravex-main").Path();
     Home = Root / "home";
     Config = Root / "config";
     Resources = Root / "resources";
     fs::create_directories(Home / "Downloads");
     fs::create_directories(Resources);
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DOWNLOAD_DIR"}) FSaved.Save(name);
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DOWNLOAD_DIR", "XDG_STATE_HOME"})
+      FSaved.Save(name);
     setenv("HOME", Home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", Config.c_str(), 1);
     unsetenv("XDG_DOWNLOAD_DIR");
+    // The error log goes under the test's own home (see ErrorLogText).
+    unsetenv("XDG_STATE_HOME");
     SetFixedClock(TFixedClock{EncodeDate(2024, 6, 15) + 0.5, 0});
     FFormats.emplace(UsSettings());
-    TDateHelper::Reset();
+    ResetProgramState();
     FResources = std::make_unique<TResourcesFolderScope>(Resources);
     FDialogs = std::make_unique<TDialogsScope>(Dlg);
   }
@@ -73,20 +77,23 @@ class TWindowTest : public ::testing::Test {
     FResources.reset();
     // What a run leaves in the program-wide state must not reach the next test. The
     // windows are gone by now, and with them the rows that refer to the accounts.
-    TParsedAccount::ClearRegistry();
-    ClearSecurities();
-    TOFXParser::ResetSettings();
-    SetNoBodyDetection(false);
+    // The date recogniser reads the clock and the formats, so they go back first.
     FFormats.reset();
     SetFixedClock(std::nullopt);
-    TDateHelper::Reset();
+    ResetProgramState();
     Storage().SetOnFailure(nullptr);
     FSaved.Restore();
-    std::error_code ec;
-    fs::remove_all(Root, ec);
+    FRootFolder.reset();
   }
 
   fs::path IniPath() const { return Config / "Zentrovar" / "Moravex.ini"; }
+
+  // What the program wrote to its error log during the test.
+  std::string ErrorLogText() const {
+    std::error_code ec;
+    const fs::path log = Home / ".local" / "state" / "moravex" / "moravex.log";
+    return fs::exists(log, ec) ? ReadFileBytes(log) : std::string();
+  }
 
   // A settings file as an earlier run would have left it.
   void StoreSettings(const std::vector<std::pair<u16, u16>>& values) {
@@ -128,6 +135,7 @@ class TWindowTest : public ::testing::Test {
     return r.topLeft();
   }
 
+  std::optional<TTempFolder> FRootFolder;
   fs::path Root, Home, Config, Resources;
   TScriptedDialogs Dlg;
 

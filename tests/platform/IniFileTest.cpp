@@ -8,6 +8,7 @@
 #include <string>
 
 #include "TestFolders.h"
+#include "TestText.h"
 #include "platform/Encoding.h"
 
 namespace moravex {
@@ -15,22 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string S(const u16& s) { return Utf16ToUtf8(s); }
-
-class TempFolder {
- public:
-  TempFolder() : FPath(testing::MakeTempFolder("moravex-ini")) {
-    if (FPath.empty()) throw std::runtime_error("mkdtemp failed");
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(FPath, ec);
-  }
-  const fs::path& Path() const { return FPath; }
-
- private:
-  fs::path FPath;
-};
+using testing::U8;
 
 using testing::WriteFile;
 
@@ -57,17 +43,17 @@ TEST(IniFileParse, DamagedLinesAreSkippedAndTheRestIsKept) {
 
   EXPECT_EQ(ini.Sections(), (std::vector<u16>{u"Main", u"other"}));
   EXPECT_EQ(ini.Keys(u"main"), (std::vector<u16>{u"Key", u"spaced", u"empty", u"a", u"merged"}));
-  EXPECT_EQ(S(ini.ReadString(u"main", u"key", u"?")), "Value");
-  EXPECT_EQ(S(ini.ReadString(u"main", u"SPACED", u"?")), "padded value");
-  EXPECT_EQ(S(ini.ReadString(u"main", u"empty", u"?")), "");
-  EXPECT_EQ(S(ini.ReadString(u"main", u"a", u"?")), "b=c");
-  EXPECT_EQ(S(ini.ReadString(u"main", u"merged", u"?")), "yes");
-  EXPECT_EQ(S(ini.ReadString(u"other", u"x", u"?")), "quoted \"inner\" \n");
+  EXPECT_EQ(U8(ini.ReadString(u"main", u"key", u"?")), "Value");
+  EXPECT_EQ(U8(ini.ReadString(u"main", u"SPACED", u"?")), "padded value");
+  EXPECT_EQ(U8(ini.ReadString(u"main", u"empty", u"?")), "");
+  EXPECT_EQ(U8(ini.ReadString(u"main", u"a", u"?")), "b=c");
+  EXPECT_EQ(U8(ini.ReadString(u"main", u"merged", u"?")), "yes");
+  EXPECT_EQ(U8(ini.ReadString(u"other", u"x", u"?")), "quoted \"inner\" \n");
   EXPECT_FALSE(ini.ValueExists(u"main", u"orphan"));
   EXPECT_FALSE(ini.ValueExists(u"main", u"lost"));
   EXPECT_FALSE(ini.ValueExists(u"other", u"lost"));
   EXPECT_FALSE(ini.ValueExists(u"main", u"; comment"));
-  EXPECT_EQ(S(ini.ReadString(u"absent", u"key", u"default")), "default");
+  EXPECT_EQ(U8(ini.ReadString(u"absent", u"key", u"default")), "default");
 }
 
 // Every value must read back as written; a typed value must never be able to add keys or
@@ -89,7 +75,7 @@ TEST(IniFileParse, AwkwardValuesRoundTripThroughText) {
       u"caf\u00e9 \u65e5\u672c \U0001F600",
   };
   for (const u16& v : values) {
-    SCOPED_TRACE(S(v));
+    SCOPED_TRACE(U8(v));
     TIniFile out;
     out.WriteString(u"main", u"k", v);
     TIniFile in;
@@ -113,7 +99,7 @@ TEST(IniFileParse, LookupIgnoresCaseWhateverTheLocale) {
   std::vector<u16> keys = ini.Keys(u"main");
   icu::Locale::setDefault(saved, status);
 
-  EXPECT_EQ(S(value), "Y/M/D");
+  EXPECT_EQ(U8(value), "Y/M/D");
   EXPECT_EQ(keys, (std::vector<u16>{u"INPUTDATEFORMAT"}));  // first spelling kept
   EXPECT_EQ(ini.Sections(), (std::vector<u16>{u"Main"}));
 }
@@ -130,20 +116,26 @@ TEST(IniFileEdit, DeleteKeyAndEraseSection) {
   ini.DeleteKey(u"main", u"absent");
   ini.DeleteKey(u"absent", u"a");
   EXPECT_EQ(ini.Keys(u"main"), (std::vector<u16>{u"a", u"c"}));
-  EXPECT_EQ(S(ini.ReadString(u"main", u"c", u"?")), "3");  // index still right after removal
+  EXPECT_EQ(U8(ini.ReadString(u"main", u"c", u"?")), "3");  // index still right after removal
 
   ini.EraseSection(u"Main_List");
   EXPECT_FALSE(ini.SectionExists(u"main_list"));
-  EXPECT_EQ(S(ini.ReadString(u"tail", u"t", u"?")), "4");
+  EXPECT_EQ(U8(ini.ReadString(u"tail", u"t", u"?")), "4");
   ini.WriteString(u"main", u"c", u"33");
-  EXPECT_EQ(S(ini.Text()), "[main]\na=1\nc=33\n\n[tail]\nt=4\n");
+  EXPECT_EQ(U8(ini.Text()), "[main]\na=1\nc=33\n\n[tail]\nt=4\n");
+
+  // An ensured section keeps what it holds; a new one is written as its header alone.
+  ini.EnsureSection(u"MAIN");
+  ini.EnsureSection(u"empty");
+  EXPECT_EQ(U8(ini.Text()), "[main]\na=1\nc=33\n\n[tail]\nt=4\n\n[empty]\n");
+  EXPECT_THROW(ini.EnsureSection(u" main"), std::invalid_argument);
 }
 
 TEST(IniFileEdit, KeysThatCannotBeALineAreRefused) {
   const u16 badKeys[] = {u"", u"a=b", u" lead", u"trail ", u"[sect", u";c", u"#c", u"a\nb"};
   for (const u16& k : badKeys) {
     TIniFile ini;
-    EXPECT_THROW(ini.WriteString(u"main", k, u"v"), std::invalid_argument) << S(k);
+    EXPECT_THROW(ini.WriteString(u"main", k, u"v"), std::invalid_argument) << U8(k);
     EXPECT_TRUE(ini.Sections().empty());
   }
   TIniFile ini;
@@ -152,7 +144,7 @@ TEST(IniFileEdit, KeysThatCannotBeALineAreRefused) {
 }
 
 TEST(IniFileDisk, SaveAndLoad) {
-  TempFolder tmp;
+  const testing::TTempFolder tmp("moravex-ini");
   const fs::path file = tmp.Path() / "settings.ini";
 
   TIniFile missing;
@@ -171,14 +163,14 @@ TEST(IniFileDisk, SaveAndLoad) {
   // An older editor's Western bytes, and a UTF-8 file with a byte-order mark.
   WriteFile(file, "[main]\r\nname=caf\xE9\r\n");
   in.LoadFromFile(file);
-  EXPECT_EQ(S(in.ReadString(u"main", u"name", u"")), "caf\xC3\xA9");
+  EXPECT_EQ(U8(in.ReadString(u"main", u"name", u"")), "caf\xC3\xA9");
   WriteFile(file, "\xEF\xBB\xBF[main]\nname=caf\xC3\xA9\n");
   in.LoadFromFile(file);
-  EXPECT_EQ(S(in.ReadString(u"main", u"name", u"")), "caf\xC3\xA9");
+  EXPECT_EQ(U8(in.ReadString(u"main", u"name", u"")), "caf\xC3\xA9");
 }
 
 TEST(IniFileDisk, LinkedFileStaysLinked) {
-  TempFolder tmp;
+  const testing::TTempFolder tmp("moravex-ini");
   fs::create_directory(tmp.Path() / "dotfiles");
   const fs::path real = tmp.Path() / "dotfiles" / "settings.ini";
   const fs::path link = tmp.Path() / "settings.ini";
@@ -194,7 +186,7 @@ TEST(IniFileDisk, LinkedFileStaysLinked) {
 }
 
 TEST(IniFileDisk, WhatIsNotASettingsFileIsRefusedWithoutTouchingTheContent) {
-  TempFolder tmp;
+  const testing::TTempFolder tmp("moravex-ini");
   const fs::path folder = tmp.Path() / "a-folder.ini";
   fs::create_directory(folder);
   const fs::path huge = tmp.Path() / "huge.ini";

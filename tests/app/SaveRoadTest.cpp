@@ -1,0 +1,206 @@
+// Saving from the real main window, offscreen, with the dialogs answered as a user would:
+// the name proposed is the name written whatever it holds, a file is never replaced
+// without asking, nothing is written when there is nothing to convert, and a file or
+// address the system cannot open is named in a message.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QUrl>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "WindowTestFixture.h"
+#include "app/MainWindow.h"
+#include "app/UIHelper.h"
+#include "platform/Encoding.h"
+
+namespace moravex {
+namespace {
+
+using namespace moravex::testing;
+
+const fs::path kStatement = fs::path(MORAVEX_FIXTURES) / "statements" / "us_checking_preamble.csv";
+const char kNothingToConvert[] = "There are no transactions to convert.";
+const std::string kGoodQFX = "OFXHEADER:100\r\nan earlier, good statement\r\n";
+
+QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+std::vector<std::string> FolderNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class SaveRoadTest : public TWindowTest {
+ protected:
+  // The statement fixture copied under another name into a folder of its own.
+  fs::path CopyStatement(const std::string& name) {
+    const fs::path folder = Root / ("in" + std::to_string(++FFolders));
+    fs::create_directories(folder);
+    const fs::path copy = folder / fs::path(name);
+    fs::copy_file(kStatement, copy);
+    return copy;
+  }
+
+  std::unique_ptr<TfmMain> StartWith(const fs::path& file) {
+    Dlg.OpenAnswers.push_back({Q(file)});
+    return Start();
+  }
+
+  size_t SaveDialogs() const {
+    return std::count_if(Dlg.Calls.begin(), Dlg.Calls.end(),
+                         [](const auto& c) { return c.Kind == TScriptedDialogs::TKind::Save; });
+  }
+
+  // Settings the window would otherwise open with: no program started after saving.
+  void NoOpening(TfmMain& w) { w.ckOpenAfterSave->setChecked(false); }
+
+ private:
+  int FFolders = 0;
+};
+
+// Quotes, "$()", runs of spaces and letters beyond ASCII are all just part of the name: the
+// dialog is offered the whole name and the file written is the one it answers.
+TEST_F(SaveRoadTest, TheProposedNameIsTheNameWritten) {
+  struct Case {
+    const char* loaded;
+    const char* proposed;
+  };
+  const Case cases[] = {
+      {"bank \"march\" $(echo hi).csv", "bank \"march\" $(echo hi).QFX"},
+      {"\"quoted\".csv", "\"quoted\".QFX"},
+      {"relev\u00e9  \u00abmars\u00bb Soci\u00e9t\u00e9 \u20ac.csv",
+       "relev\u00e9  \u00abmars\u00bb Soci\u00e9t\u00e9 \u20ac.QFX"},
+      {"it's 100% `id` (copy) #2.csv", "it's 100% `id` (copy) #2.QFX"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.loaded);
+    const fs::path loaded = CopyStatement(c.loaded);
+    auto w = StartWith(loaded);
+    NoOpening(*w);
+    // The user accepts the proposal as it stands.
+    Dlg.SaveAnswers.push_back(Q(loaded.parent_path() / fs::path(c.proposed)));
+    w->btSave->click();
+    ASSERT_EQ(SaveDialogs(), 1u);
+    const TScriptedDialogs::TCall& save = Dlg.Calls.back();
+    EXPECT_EQ(save.Options.FileName, QString::fromUtf8(c.proposed));
+    EXPECT_EQ(save.Options.InitialDir, Q(loaded.parent_path()));
+    EXPECT_TRUE(Dlg.Messages().isEmpty()) << Dlg.Messages().join(u'|').toStdString();
+    // Exactly the statement and the file named as proposed; no fragment of the name.
+    std::vector<std::string> expected = {c.loaded, c.proposed};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderNames(loaded.parent_path()), expected);
+    const fs::path written = loaded.parent_path() / fs::path(c.proposed);
+    if (fs::exists(written)) {
+      EXPECT_EQ(ReadFileBytes(written).rfind("OFXHEADER:", 0), 0u);
+    }
+    Close(w);
+    Dlg.Calls.clear();
+  }
+}
+
+// The save dialog asks about the name it returns; the window gives a name without ".QFX"
+// that extension, and the file of that name is another one, asked about in its own right.
+TEST_F(SaveRoadTest, ReplacingTheFileActuallyWrittenIsAlwaysAsked) {
+  struct Case {
+    const char* name;
+    const char* chosen;  // the dialog's answer, in Root
+    std::vector<TModalResult> answers;
+    bool asked, replaced;
+  };
+  const Case cases[] = {
+      {"no extension, answered No", "june", {TModalResult::No}, true, false},
+      {"other extension, closed", "june.csv", {}, true, false},
+      {"no extension, answered Yes", "june", {TModalResult::Yes}, true, true},
+      // The dialog itself asked about this very name.
+      {"the name itself", "june.QFX", {}, false, true},
+  };
+  const fs::path target = Root / "june.QFX";
+  auto w = StartWith(kStatement);
+  NoOpening(*w);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(target, kGoodQFX);
+    Dlg.Calls.clear();
+    Dlg.MessageAnswers.assign(c.answers.begin(), c.answers.end());
+    Dlg.SaveAnswers.push_back(Q(Root / c.chosen));
+    w->btSave->click();
+    const QStringList asked = Dlg.Messages();
+    if (c.asked) {
+      ASSERT_EQ(asked.size(), 1);
+      EXPECT_TRUE(asked[0].contains(Q(target))) << asked[0].toStdString();
+      EXPECT_EQ(Dlg.Calls.back().Buttons, TMessageButtons::YesNo);
+    } else {
+      EXPECT_TRUE(asked.isEmpty()) << asked.join(u'|').toStdString();
+    }
+    EXPECT_EQ(ReadFileBytes(target) != kGoodQFX, c.replaced);
+    if (std::string(c.chosen) != "june.QFX") {
+      EXPECT_FALSE(fs::exists(Root / c.chosen));
+    }
+  }
+}
+
+// With no row to write, a QFX file would hold an empty statement and replace a good one.
+TEST_F(SaveRoadTest, ConvertWithNoTransactionsSaysSoAndWritesNothing) {
+  const fs::path last = Root / "last.QFX";
+  WriteFile(last, kGoodQFX);
+  const fs::path empty = Root / "empty.csv";
+  WriteFile(empty, "");
+  const fs::path noTable = Root / "words.txt";
+  WriteFile(noTable, "Dear customer,\nthank you for banking with us.\n");
+
+  auto w = Start();  // the first open dialog is cancelled: nothing loaded
+  NoOpening(*w);
+  for (const fs::path& loaded : {fs::path(), empty, noTable}) {
+    SCOPED_TRACE(loaded.string());
+    if (!loaded.empty()) {
+      Dlg.OpenAnswers.push_back({Q(loaded)});
+      w->btBrowse->click();
+    }
+    Dlg.Calls.clear();
+    Dlg.SaveAnswers = {Q(last)};
+    Dlg.MessageAnswers = {TModalResult::Yes, TModalResult::Yes};
+    w->btSave->click();
+    EXPECT_EQ(SaveDialogs(), 0u);
+    EXPECT_TRUE(Dlg.Messages().contains(kNothingToConvert)) << Dlg.Messages().join(u'|').toStdString();
+    EXPECT_EQ(ReadFileBytes(last), kGoodQFX);
+  }
+}
+
+// The desktop may have no program for QFX files or for web addresses; the user is told
+// which file or address could not be opened.
+TEST_F(SaveRoadTest, OpenAfterSaveAndOnlineHelpNameWhatTheSystemCouldNotOpen) {
+  std::vector<QUrl> refused;
+  TUrlOpenerScope opener([&refused](const QUrl& url) {
+    refused.push_back(url);
+    return false;
+  });
+  auto w = StartWith(kStatement);
+  w->ckOpenAfterSave->setChecked(true);
+  const fs::path target = Root / "d\u00e9cembre \"2024\".QFX";
+  Dlg.SaveAnswers.push_back(Q(target));
+  w->btSave->click();
+  ASSERT_TRUE(fs::exists(target));  // the file is saved all the same
+  ASSERT_EQ(refused.size(), 1u);
+  QStringList shown = Dlg.Messages();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].contains(Q(target))) << shown[0].toStdString();
+
+  Dlg.Calls.clear();
+  w->MenuItem2->trigger();
+  ASSERT_EQ(refused.size(), 2u);
+  EXPECT_FALSE(refused[1].isLocalFile());
+  shown = Dlg.Messages();
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_TRUE(shown[0].contains(refused[1].toString())) << shown[0].toStdString();
+}
+
+}  // namespace
+}  // namespace moravex
