@@ -1,6 +1,7 @@
 // Private folders and environment for tests that touch the file system or read the XDG
-// variables: each test works in a fresh folder of its own and leaves the environment as it
-// found it, so that neither the user's files nor another test's are ever seen.
+// variables: each test works in a fresh folder of its own, removed again when the test ends,
+// and leaves the environment as it found it, so that neither the user's files nor another
+// test's are ever seen.
 #pragma once
 
 #include <stdlib.h>
@@ -8,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -20,6 +23,28 @@ inline std::filesystem::path MakeTempFolder(const std::string& prefix) {
   std::string tmpl = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
   return mkdtemp(tmpl.data()) != nullptr ? std::filesystem::path(tmpl) : std::filesystem::path();
 }
+
+// A fresh folder of MakeTempFolder that is removed with everything in it when the object
+// goes. Throws std::runtime_error when no folder could be made, so no test ever writes into
+// the current folder by mistake.
+class TTempFolder {
+ public:
+  explicit TTempFolder(const std::string& prefix = "moravex-test") : FPath(MakeTempFolder(prefix)) {
+    if (FPath.empty()) throw std::runtime_error("cannot make a temporary folder for " + prefix);
+  }
+  ~TTempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(FPath, ec);
+  }
+  TTempFolder(const TTempFolder&) = delete;
+  TTempFolder& operator=(const TTempFolder&) = delete;
+
+  const std::filesystem::path& Path() const { return FPath; }
+  std::filesystem::path operator/(const std::filesystem::path& name) const { return FPath / name; }
+
+ private:
+  std::filesystem::path FPath;
+};
 
 inline void WriteFile(const std::filesystem::path& p, const std::string& bytes) {
   std::ofstream f(p, std::ios::binary);

@@ -30,7 +30,7 @@ void AppendField(u16& Out, u16v Text, char16_t Delimiter) {
 
 }  // namespace
 
-void TXlsFile::Open(u16v FileName, TFileFormats FileFormat) {
+void TXlsFile::Open(u16v FileName, [[maybe_unused]] TFileFormats FileFormat) {
   // Whatever was loaded before is gone once another open is tried.
   FActiveSheet.clear();
   FLoaded = false;

@@ -84,7 +84,6 @@ class OFXReaderTest : public ::testing::Test {
 
   void SetUp() override {
     SetFixedClock(TFixedClock{kNow, -300});
-    TDateHelper::Reset();
     Reset();
   }
   void TearDown() override {
@@ -93,7 +92,7 @@ class OFXReaderTest : public ::testing::Test {
     SetFixedClock(std::nullopt);
   }
   static void Reset() {
-    testing::ResetStatementModel();
+    testing::ResetProgramState();
     TAmountHelper::ForcedDecimalMark().clear();
   }
 
@@ -487,7 +486,8 @@ TEST_F(OFXReaderTest, BinaryFileDoesNotBreakTheReader) {
     bytes.push_back(static_cast<char>(x >> 16));
     if (i % 997 == 0) bytes += "<STMTTRN><TRNAMT>1<";
   }
-  const auto path = std::filesystem::temp_directory_path() / ("moravex-ofxreader-" + std::to_string(getpid()) + ".ofx");
+  const testing::TTempFolder folder("moravex-ofxreader");
+  const auto path = folder / "noise.ofx";
   WriteFileAtomic(path, bytes);
   int kept = -1;
   EXPECT_NO_THROW(kept = TOFXParser::ParseFile(Utf8ToUtf16(path.string()), nullptr, nullptr));

@@ -40,15 +40,15 @@ class OFXWriterTest : public ::testing::Test {
   OFXWriterTest() : FSettings(TFormatSettings::Invariant()) {}
 
   void SetUp() override {
-    Reset();
     SetFixedClock(TFixedClock{kNow, -300});
+    Reset();
   }
   void TearDown() override {
     FList.clear();
     Reset();
     SetFixedClock(std::nullopt);
   }
-  static void Reset() { testing::ResetStatementModel(); }
+  static void Reset() { testing::ResetProgramState(); }
 
   static TParsedAccount* Account(uint8_t type, u16v id = u"1234") { return testing::MakeAccount(type, id); }
 
@@ -694,11 +694,10 @@ TEST_F(OFXWriterTest, OfxdumpReadsTheFile) {
   Txn(card, kJan12, -3, u"Coffee")->SetReference(u"X&Y");
   const TStringList lines = WriteOFXFile({bank, card}, u"3&0");
 
-  const auto file =
-      std::filesystem::temp_directory_path() / ("moravex-ofxdump-" + std::to_string(getpid()) + ".qfx");
+  const testing::TTempFolder folder("moravex-ofxdump");
+  const auto file = folder / "entities.qfx";
   WriteFileAtomic(file, EncodeText(lines.Text(), CP_ANSI));
   const testing::TRun run = testing::Ofxdump(file.string());  // exit code 0 is checked there
-  std::filesystem::remove(file);
   const std::string dump = run.Out + run.Err;
   EXPECT_EQ(dump.find("LibOFX ERROR"), std::string::npos) << dump;
   EXPECT_NE(dump.find("A&B"), std::string::npos) << dump;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramState.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
 
@@ -20,10 +21,7 @@ class ParsedModelTest : public ::testing::Test {
  protected:
   void SetUp() override { Reset(); }
   void TearDown() override { Reset(); }
-  static void Reset() {
-    TParsedAccount::ClearRegistry();
-    ClearSecurities();
-  }
+  static void Reset() { testing::ResetProgramState(); }
 
   // What the scan does for a row with account columns: attach by label, then store the
   // row's account fields on the account it got.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramState.h"
 #include "TestSettings.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
@@ -30,10 +31,9 @@ class RecogniserMemoryTest : public ::testing::Test {
   }
   void TearDown() override {
     FList.clear();
-    TParsedAccount::ClearRegistry();
     SetFixedClock(std::nullopt);
     FScope.reset();
-    TDateHelper::Reset();
+    testing::ResetProgramState();
   }
 
   static bool IsDate(u16v text, int yearToUse) {

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "ProgramState.h"
 #include "TestSettings.h"
+#include "TestText.h"
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Encoding.h"
@@ -35,7 +37,7 @@ TFormatSettings DutchRecord() {
   return fs;
 }
 
-std::string U8(u16v s) { return Utf16ToUtf8(s); }
+using testing::U8;
 std::string Day(TDate d) { return d == 0 ? "" : U8(FormatDateTime(u"yyyy-mm-dd", d)); }
 
 std::filesystem::path Fixture(const char* name) {
@@ -55,16 +57,15 @@ class StatementFixturesTest : public ::testing::Test {
  protected:
   void SetUp() override { Install(testing::UsSettings()); }
   void TearDown() override {
-    ClearRows();
+    FList.clear();
     SetFixedClock(std::nullopt);
     FScope.reset();
-    TDateHelper::Reset();
+    testing::ResetProgramState();
   }
 
   void ClearRows() {
     FList.clear();
-    TParsedAccount::ClearRegistry();
-    ClearSecurities();
+    testing::ResetProgramState();
   }
   // Forgets what earlier loads left, the way a test of its own would start.
   void Restart() {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "TestFolders.h"
 #include "platform/Encoding.h"
 
 namespace moravex {
@@ -78,8 +79,7 @@ TEST(XlsFile, SavesTheActiveSheetAsDelimitedText) {
 
 // A failed export leaves an earlier file of the target's name as it was.
 TEST(XlsFile, FailedExportKeepsTheExistingFile) {
-  const fs::path dir = fs::temp_directory_path() / ("moravex-xls-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const testing::TTempFolder dir("moravex-xls");
   const fs::path target = dir / "Book.IIF";
   {
     std::ofstream(target, std::ios::binary) << "earlier export\n";
@@ -89,8 +89,6 @@ TEST(XlsFile, FailedExportKeepsTheExistingFile) {
   EXPECT_EQ(ReadFileBytes(target), "earlier export\n");
   workbook.Save(target.u16string(), TFileFormats::Text, u'\t', CP_ANSI);
   EXPECT_EQ(ReadFileBytes(target), "Date\tAmount\n01/02/2024\t-4.50\n");
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }
 
 }  // namespace

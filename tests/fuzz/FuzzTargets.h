@@ -1,0 +1,54 @@
+// The bodies of the fuzz targets: one per entry point that reads bytes from outside the
+// program. Each <Name>Fuzz.cpp defines its body and, in the fuzzing build (clang, libFuzzer),
+// the libFuzzer entry that calls it; the ordinary test build compiles the same bodies into
+// the test that replays tests/fuzz/regressions/<Name>/, so an input that once found a fault
+// is run again by every test run.
+//
+// A body returns normally for every input; a fault shows as a sanitizer report, an uncaught
+// exception or an abort from a broken property (FuzzCheck).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace moravex::fuzz {
+
+// A statement's bytes as a ".csv" or ".txt" file in one of the input encodings: loaded,
+// scanned again with other options, saved as QFX.
+void TextRoadFuzz(std::string_view bytes);
+// The bank directory file: decoded, split into lines, each line read.
+void BankDirectoryLineFuzz(std::string_view bytes);
+// A settings file: loaded, written and read back.
+void IniFileFuzz(std::string_view bytes);
+// An OFX or QFX file read back into the statement model.
+void OFXReaderFuzz(std::string_view bytes);
+
+// Aborts with the broken property when it does not hold: the fuzzer keeps the input, and
+// the replay test dies on it.
+inline void FuzzCheck(bool holds, const char* property) {
+  if (holds) return;
+  std::fprintf(stderr, "fuzz property broken: %s\n", property);
+  std::abort();
+}
+
+// Writes bytes to a file of the given name in a folder of this process (made on first use,
+// removed at exit) and returns its path; the entry points under test read files.
+std::filesystem::path ScratchFile(const std::string& name, std::string_view bytes);
+
+}  // namespace moravex::fuzz
+
+// The libFuzzer entry of one target, compiled only into the fuzzing build.
+#ifdef MORAVEX_FUZZ_ENTRY
+#define MORAVEX_FUZZ_TARGET(body)                                           \
+  extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { \
+    body(std::string_view(reinterpret_cast<const char*>(data), size));      \
+    return 0;                                                               \
+  }
+#else
+#define MORAVEX_FUZZ_TARGET(body)
+#endif
