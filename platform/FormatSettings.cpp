@@ -1,6 +1,7 @@
 #include "platform/FormatSettings.h"
 
 #include <unicode/datefmt.h>
+#include <unicode/decimfmt.h>
 #include <unicode/dcfmtsym.h>
 #include <unicode/dtfmtsym.h>
 #include <unicode/locid.h>
@@ -144,6 +145,32 @@ char16_t SingleUnit(const icu::UnicodeString& s, char16_t fallback) {
   return s.length() == 1 ? static_cast<char16_t>(s.charAt(0)) : fallback;
 }
 
+// Currency layout from the locale's currency pattern: where "\u00A4" stands against the
+// digits and whether a blank parts them. ICU writes a negative amount as "-" before the
+// positive form, so the negative code follows from the same two facts.
+void SetCurrencyLayout(TFormatSettings& fs, const icu::Locale& loc) {
+  UErrorCode st = U_ZERO_ERROR;
+  std::unique_ptr<icu::NumberFormat> nf(icu::NumberFormat::createCurrencyInstance(loc, st));
+  auto* df = dynamic_cast<icu::DecimalFormat*>(nf.get());
+  if (U_FAILURE(st) || !df) return;
+  icu::UnicodeString pat;
+  df->toPattern(pat);
+  u16 p = FromIcu(pat);
+  size_t semi = p.find(u';');
+  if (semi != u16::npos) p.resize(semi);
+  size_t sym = p.find(u'\u00A4');
+  size_t num = p.find_first_of(u"#0");
+  if (sym == u16::npos || num == u16::npos) return;
+  fs.CurrencyDecimals = static_cast<uint8_t>(df->getMaximumFractionDigits());
+  bool before = sym < num;
+  u16v between = before ? u16v(p).substr(sym + 1, num - sym - 1) : u16v(p).substr(num);
+  bool blank = false;
+  for (char16_t c : between)
+    if (c == u' ' || c == 0x00A0 || c == 0x202F) blank = true;
+  fs.CurrencyFormat = static_cast<uint8_t>((before ? 0 : 1) + (blank ? 2 : 0));
+  fs.NegCurrFormat = before ? (blank ? 9 : 1) : (blank ? 8 : 5);
+}
+
 TFormatSettings& Current() {
   static TFormatSettings current = TFormatSettings::FromLocale("");
   return current;
@@ -176,6 +203,7 @@ TFormatSettings TFormatSettings::FromLocale(const char* localeName) {
     if (!cur.empty()) fs.CurrencyString = cur;
   }
   fs.ListSeparator = fs.DecimalSeparator == u',' ? u';' : u',';
+  SetCurrencyLayout(fs, loc);
 
   st = U_ZERO_ERROR;
   icu::DateFormatSymbols dts(loc, st);

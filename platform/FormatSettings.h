@@ -26,6 +26,14 @@ struct TFormatSettings {
   u16 TimeAMString = u"AM";
   u16 TimePMString = u"PM";
   u16 CurrencyString = u"$";
+  // Currency layout codes as the spreadsheet side reads them: CurrencyFormat 0 "$1",
+  // 1 "1$", 2 "$ 1", 3 "1 $"; NegCurrFormat 0 "($1)", 1 "-$1", 5 "-1$", 8 "-1 $", 9 "-$ 1"
+  // (the codes a locale's pattern gives).
+  uint8_t CurrencyFormat = 0;
+  uint8_t CurrencyDecimals = 2;
+  uint8_t NegCurrFormat = 0;
+  // Two-digit years within this many years before the current year read in this century.
+  uint16_t TwoDigitYearCenturyWindow = 50;
   std::array<u16, 12> ShortMonthNames;  // index 0 = January
   std::array<u16, 12> LongMonthNames;
   std::array<u16, 7> ShortDayNames;     // index 0 = Sunday

@@ -3,30 +3,13 @@
 // formats stand behind it; the converter never sees their cell model.
 #pragma once
 
-#include <cstdint>
-#include <stdexcept>
 #include <string>
 
 #include "platform/TextUtils.h"
+#include "spreadsheet/core/FileFormats.h"
+#include "spreadsheet/core/VevoZedException.h"
 
 namespace moravex {
-
-// Base of every failure of the spreadsheet code; the converter catches it (and anything
-// else) around each workbook command and shows its own message.
-class EVevoZedException : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// The format argument of Open and Save, numbered as the readers number it.
-enum class TFileFormats : uint8_t {
-  Automatic = 0,  // opening: binary workbook, then XML package, then Pocket Excel
-  Xls = 1,
-  Text = 2,  // delimited text; what Save writes for the converter
-  Pxl = 3,
-  Xlsx = 4,
-  Xlsm = 5,
-};
 
 class TExcelFile {
  public:

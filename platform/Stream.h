@@ -1,0 +1,91 @@
+// Byte streams: the in-memory stream and the file stream, and the helpers that move a
+// whole buffer or fail.
+//
+// Read and Write move at most count bytes and return how many they moved (0 at the end of
+// a stream); ReadBuffer/WriteBuffer and StreamReadAll/StreamWriteAll insist on all of them
+// and raise EReadError ("Stream read error") or EWriteError ("Stream write Error"), the
+// bytes already moved staying where they went.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/File.h"  // EFileError
+#include "platform/Errors.h"
+
+namespace moravex {
+
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+class TStream {
+ public:
+  virtual ~TStream() = default;
+  // Moves up to count bytes (count <= 0 moves none); returns the number moved.
+  virtual int64_t Read(void* buffer, int64_t count) = 0;
+  virtual int64_t Write(const void* buffer, int64_t count) = 0;
+  // The new position. A position before 0 raises EStreamError; past the end is allowed
+  // (reads there give 0 bytes; a memory stream's write fills the gap with zero bytes).
+  virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
+  virtual int64_t Size() = 0;
+
+  int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
+  void SetPosition(int64_t p) { Seek(p, TSeekOrigin::soBeginning); }
+  // All count bytes or EReadError / EWriteError.
+  void ReadBuffer(void* buffer, int64_t count);
+  void WriteBuffer(const void* buffer, int64_t count);
+};
+
+// A stream over a growable block of memory.
+class TMemoryStream : public TStream {
+ public:
+  TMemoryStream() = default;
+  explicit TMemoryStream(std::string_view bytes) : FData(bytes.begin(), bytes.end()) {}
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void* buffer, int64_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override { return static_cast<int64_t>(FData.size()); }
+  // Cuts or extends (with zero bytes) the content; the position stays, even past the end.
+  void SetSize(int64_t size);
+  void Clear() { FData.clear(); FPosition = 0; }
+  const uint8_t* Memory() const { return FData.data(); }
+  std::string_view Bytes() const { return {reinterpret_cast<const char*>(FData.data()), FData.size()}; }
+
+ private:
+  std::vector<uint8_t> FData;
+  int64_t FPosition = 0;
+};
+
+// A stream over a regular file. Opening failures (a missing file, a folder, a device, a
+// pipe) raise EFileError (platform/File.h) naming the file.
+class TFileStream : public TStream {
+ public:
+  enum class TMode { fmOpenRead, fmOpenReadWrite, fmCreate };
+  TFileStream(const std::filesystem::path& path, TMode mode);
+  ~TFileStream() override;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void* buffer, int64_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override;
+
+ private:
+  std::FILE* FFile = nullptr;
+};
+
+// Reads exactly count bytes: repeats the read for the rest while it makes progress; the
+// first call may return 0, a repeated call that moves nothing raises EReadError.
+void StreamReadAll(TStream& stream, void* buffer, int64_t count);
+// The same for writing, raising EWriteError.
+void StreamWriteAll(TStream& stream, const void* buffer, int64_t count);
+
+struct TStreamAux {
+  static void ReadAll(TStream& stream, void* buffer, int64_t count) { StreamReadAll(stream, buffer, count); }
+  static void WriteAll(TStream& stream, const void* buffer, int64_t count) { StreamWriteAll(stream, buffer, count); }
+};
+
+}  // namespace moravex

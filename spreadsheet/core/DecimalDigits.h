@@ -1,0 +1,26 @@
+// The decimal digits of a double, rounded to a number of significant digits, shared by the
+// general format and the scientific form of the number text.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/TextUtils.h"
+
+namespace moravex {
+
+// value = 0.Digits[0]Digits[1]... * 10^Exponent, Digits[0] != '0', no trailing zeros.
+struct TDecimalDigits {
+  char Digits[20];
+  size_t Count = 0;
+  int Exponent = 0;
+};
+
+// The shortest digits that read back as a (finite, > 0), rounded half away from zero to at
+// most maxDigits (1..18) significant digits. Rounding the shortest form rather than the
+// exact binary expansion makes 0.15 with 1 digit "2", as a user reading "0.15" expects.
+TDecimalDigits DecimalDigitsOf(double a, int maxDigits);
+
+// Appends v (>= 0) with at least minDigits digits.
+void AppendExponent(u16& out, int v, int minDigits);
+
+}  // namespace moravex

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+#include "TestSettings.h"
+#include "platform/Errors.h"
+#include "platform/FormatSettings.h"
+#include "spreadsheet/core/NumberConvert.h"
+#include "spreadsheet/core/VadMath.h"
+#include "spreadsheet/core/VevoZedFormatSettings.h"
+
+namespace moravex {
+namespace {
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+const TFormatSettings& Inv() { return TVevoZedFormatSettings::Invariant().ActiveRecord(); }
+
+struct ParseCase {
+  const char16_t* text;
+  bool ok;
+  double value;
+};
+
+void ExpectParses(const ParseCase& c, const TFormatSettings& fs) {
+  double d = 777;
+  const bool ok = TryStrToFloatEx(c.text, d, fs);
+  EXPECT_EQ(ok, c.ok) << Utf16ToUtf8(c.text);
+  if (ok && c.ok) {
+    EXPECT_EQ(d, c.value) << Utf16ToUtf8(c.text);
+  }
+}
+
+TEST(TryStrToFloatEx, InvariantRecord) {
+  const ParseCase cases[] = {
+      {u"1,234", true, 1234},
+      {u"123,4", false, 0},  // not at a group position
+      {u"1,2345", false, 0},
+      {u"-1,234.50", true, -1234.5},
+      {u"1,234,5", false, 0},
+      {u"1,234,567.89", true, 1234567.89},
+      {u",123", false, 0},  // a separator in the first place is never removed
+      {u" 1.5 ", true, 1.5},
+      {u"\t1", false, 0},        // only U+0020 counts as a blank
+      {u"\u00A01", false, 0},
+      {u"1e", true, 1},
+      {u"1E+", true, 1},
+      {u"+.5", true, 0.5},
+      {u".", true, 0},
+      {u"", false, 0},
+      {u"-", false, 0},
+      {u"E5", false, 0},
+      {u"1.5E3", true, 1500},
+      {u"2.5e-3", true, 0.0025},
+      {u"1E308", true, 1E308},
+      {u"1.7976931348623157E308", true, DBL_MAX},
+      {u"1E309", false, 0},   // beyond the largest double
+      {u"1E5000", false, 0},  // the exponent stops at 500, leaving a digit unread
+      {u"1E-400", true, 0},   // too small to hold reads as zero
+      {u"0.1000000000000000055511151231257827", true, 0.1},
+      {u"$12", false, 0},
+      {u"12%", false, 0},
+      {u"1.5 x", false, 0},
+      {u"1.2.3", false, 0},
+  };
+  for (const auto& c : cases) ExpectParses(c, Inv());
+}
+
+TEST(TryStrToFloatEx, NegativeZeroKeepsItsSign) {
+  double d = 1;
+  ASSERT_TRUE(TryStrToFloatEx(u"-.", d, Inv()));
+  EXPECT_EQ(d, 0);
+  EXPECT_TRUE(std::signbit(d));
+}
+
+TEST(TryStrToFloatEx, DecimalCommaRecord) {
+  const ParseCase cases[] = {
+      {u"1.234,5", true, 1234.5},
+      {u"1,5", true, 1.5},
+      {u"1.5", false, 0},  // "." groups thousands here and is not at a group position
+      {u"1.234.567", true, 1234567},
+      {u"-0,25E2", true, -25},
+  };
+  for (const auto& c : cases) ExpectParses(c, testing::GermanSettings());
+}
+
+TEST(RemoveThousands, OnlyAtGroupPositions) {
+  EXPECT_EQ(RemoveThousands(u',', u'.', u"1,234,567.89"), u"1234567.89");
+  EXPECT_EQ(RemoveThousands(u',', u'.', u"12,34.5"), u"12,34.5");
+  EXPECT_EQ(RemoveThousands(u',', u'.', u",123"), u",123");
+  EXPECT_EQ(RemoveThousands(u'.', u',', u"12.345.678,9"), u"12345678,9");
+}
+
+TEST(ConvertToDouble, ReadsWithoutThousandsRemoval) {
+  EXPECT_EQ(Convert::ToDouble(u"1.5E3", false), 1500);
+  EXPECT_EQ(Convert::ToDouble(u" 2 ", false), 2);
+  try {
+    Convert::ToDouble(u"1,000", false);
+    FAIL() << "no error";
+  } catch (const EConvertError& e) {
+    EXPECT_STREQ(e.what(), "'1,000' is not a valid floating point value");
+  }
+  TFormatSettingsScope scope(testing::GermanSettings());
+  EXPECT_EQ(Convert::ToDouble(u"1,5", true), 1.5);
+  EXPECT_EQ(Convert::ToDouble(u"1.5", false), 1.5);  // the invariant record ignores the machine
+  EXPECT_THROW(Convert::ToDouble(u"1.5", true), EConvertError);
+}
+
+struct TextCase {
+  double value;
+  const char16_t* text;
+};
+
+TEST(ConvertToString, FifteenDigitsAndSignedExponents) {
+  const TextCase cases[] = {
+      {0, u"0"},
+      {-0.0, u"0"},
+      {0.001, u"1E-03"},  // 0.001 itself is written scientific
+      {0.0011, u"0.0011"},
+      {1E15, u"1E+15"},
+      {999999999999999, u"999999999999999"},
+      {-0.5, u"-0.5"},
+      {0.1, u"0.1"},
+      {1234.5, u"1234.5"},
+      {100, u"100"},
+      {0.1 + 0.2, u"0.3"},
+      {1.5E-5, u"1.5E-05"},
+      {-2.5E-7, u"-2.5E-07"},
+      {1E100, u"1E+100"},
+      {1.23456789012345678E20, u"1.23456789012346E+20"},
+      {9.999999999999999E22, u"1E+23"},  // rounding carries into the exponent
+      {kNaN, u"NAN"},
+      {kInf, u"INF"},
+      {-kInf, u"-INF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Convert::ToString(false, c.value), c.text) << c.value;
+}
+
+TEST(ConvertToString, CurrentRecordSeparator) {
+  TFormatSettingsScope scope(testing::GermanSettings());
+  EXPECT_EQ(Convert::ToString(true, 1234.5), u"1234,5");
+  EXPECT_EQ(Convert::ToString(true, 1.5E-5), u"1,5E-05");
+  EXPECT_EQ(Convert::ToString(false, 1234.5), u"1234.5");
+}
+
+TEST(ConvertToString, RoundtripReadsBackExactly) {
+  EXPECT_EQ(Convert::ToStringRoundtrip(false, 0.1), u"0.1");
+  EXPECT_EQ(Convert::ToStringRoundtrip(false, 0.1 + 0.2), u"0.30000000000000004");
+  TFormatSettingsScope scope(testing::GermanSettings());
+  for (double v : {1.0 / 3, 2.0 / 3 * 1E-20, 123456789.12345678, 5E-324, DBL_MAX, -1E15 - 1, 0.001}) {
+    for (bool current : {false, true}) {
+      u16 text = Convert::ToStringRoundtrip(current, v);
+      double back = 0;
+      ASSERT_TRUE(TryStrToFloatEx(text, back, current ? testing::GermanSettings() : Inv())) << Utf16ToUtf8(text);
+      EXPECT_EQ(back, v) << Utf16ToUtf8(text);
+    }
+  }
+}
+
+TEST(FloatToStrGeneral, FormsAndExponentSigns) {
+  EXPECT_EQ(VadMath::FloatToStrGeneral(11, 11, Inv(), 1234.5), u"1234.5");
+  EXPECT_EQ(VadMath::FloatToStrGeneral(11, 11, Inv(), 0.0001), u"0.0001");
+  EXPECT_EQ(VadMath::FloatToStrGeneral(11, 11, Inv(), 0.00001), u"1E-5");
+  EXPECT_EQ(VadMath::FloatToStrGeneral(11, 11, Inv(), 123456789012), u"1.2345678901E+11");
+  EXPECT_EQ(VadMath::FloatToStrGeneral(15, 0, Inv(), 1.5E20), u"1.5E+20");
+  EXPECT_EQ(VadMath::FloatToStrGeneral(15, 3, Inv(), -1.5E-7), u"-1.5E-007");
+  EXPECT_EQ(VadMath::FloatToStrGeneral(2, 2, Inv(), 0.125), u"0.13");  // half away from zero
+  EXPECT_EQ(VadMath::FloatToStrGeneral(15, 2, Inv(), 120), u"120");
+}
+
+TEST(VadMathRound, HalvesToEven) {
+  struct Case {
+    double in, plain, halfUp;
+  };
+  const Case cases[] = {
+      {2.5, 2, 3}, {3.5, 4, 4}, {-2.5, -2, -2}, {-3.5, -4, -4}, {0.5, 0, 1}, {2.4, 2, 2}, {-2.6, -3, -3},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(VadMath::Round(c.in), c.plain) << c.in;
+    EXPECT_EQ(VadMath::Round(true, c.in), c.halfUp) << c.in;
+    EXPECT_EQ(VadMath::Round(false, c.in), c.plain) << c.in;
+  }
+}
+
+TEST(VadMathRound, Digits) {
+  EXPECT_EQ(VadMath::Round(2, 1.005), 1.0);  // the binary value lies below the half
+  EXPECT_EQ(VadMath::Round(1, 0.25), 0.2);
+  EXPECT_EQ(VadMath::Round(2, 1.2345), 1.23);
+  EXPECT_EQ(VadMath::Round(-1, 125.0), 120);
+  EXPECT_EQ(VadMath::Round(-2, 151.0), 200);
+  EXPECT_THROW(VadMath::Round(21, 1.0), ERangeError);
+  EXPECT_THROW(VadMath::Round(-21, 1.0), ERangeError);
+}
+
+// Once nothing is left to round, the value comes back exactly: no overflow of the scaled
+// value, no digit lost in scaling back.
+TEST(VadMathRound, LargeValuesUnchanged) {
+  for (double d : {DBL_MAX, -1E300, 1E20, 1E14 + 0.125, 4503599627370497.0, 3.0e15 + 0.5})
+    for (int digits : {0, 2, 10, 20}) EXPECT_EQ(VadMath::Round(digits, d), digits == 0 ? VadMath::Round(d) : d) << d;
+  EXPECT_TRUE(std::isnan(VadMath::Round(2, kNaN)));
+  EXPECT_EQ(VadMath::Round(20, kInf), kInf);
+}
+
+TEST(VadMath, FloorCeilingModulusExp) {
+  EXPECT_EQ(VadMath::Floor(-1.5), -2);
+  EXPECT_EQ(VadMath::Ceiling(-1.5), -1);
+  EXPECT_EQ(VadMath::Floor(2.0), 2);
+  EXPECT_EQ(VadMath::Ceiling(2.0), 2);
+  EXPECT_EQ(VadMath::Truncate(-2.7), -2);
+  EXPECT_NEAR(VadMath::Modulus(-7, 3), -1, 1E-12);
+  EXPECT_NEAR(VadMath::Modulus(7, -3), 1, 1E-12);
+  EXPECT_EQ(VadMath::Exp(710), kInf);
+  EXPECT_EQ(VadMath::Exp(-746), 0);
+  EXPECT_NEAR(VadMath::Exp(1), 2.718281828459045, 1E-15);
+}
+
+TEST(ConvertToInt, RoundsAndChecksRange) {
+  EXPECT_EQ(Convert::ToInt32(2.5), 2);
+  EXPECT_EQ(Convert::ToInt32(3.5), 4);
+  EXPECT_EQ(Convert::ToInt32(-2.5), -2);
+  EXPECT_EQ(Convert::ToInt32(2147483647.4), 2147483647);
+  EXPECT_EQ(Convert::ToInt32(-2147483648.0), INT32_MIN);
+  for (double bad : {2147483647.5 + 1, -2147483649.0, kNaN, kInf, -kInf})
+    EXPECT_THROW(Convert::ToInt32(bad), ERangeError) << bad;
+  EXPECT_EQ(Convert::ToInt64(-9.2E18), -9200000000000000000LL);
+  for (double bad : {9.3E18, kNaN, -kInf}) EXPECT_THROW(Convert::ToInt64(bad), ERangeError) << bad;
+}
+
+TEST(ConvertToInt, Text) {
+  EXPECT_EQ(Convert::ToInt32(u"-12"), -12);
+  EXPECT_EQ(Convert::ToInt64(u"9000000000"), 9000000000LL);
+  EXPECT_THROW(Convert::ToInt32(u"12x"), EConvertError);
+  EXPECT_THROW(Convert::ToInt32(u"2147483648"), EConvertError);
+  EXPECT_THROW(Convert::ToInt32(u""), EConvertError);
+  int32_t v = 0;
+  EXPECT_TRUE(TryParse(u"42", v));
+  EXPECT_EQ(v, 42);
+  EXPECT_FALSE(VadMisc::TryParse(u"4.2", v));
+  EXPECT_EQ(VadMisc::HexToNumber(u"FF"), 255);
+  EXPECT_THROW(VadMisc::HexToNumber(u"G1"), EConvertError);
+  EXPECT_EQ(Convert::ToString(int32_t{-7}), u"-7");
+  EXPECT_EQ(Convert::ToString(int64_t{INT64_MIN}), u"-9223372036854775808");
+  EXPECT_EQ(VadMisc::DecimalFromOACurrency(12345), 1.2345);
+}
+
+// Equal values, equal infinities and NaN against NaN compare equal; NaN sorts last.
+TEST(CompareToValues, DoublesWithToleranceInfinityAndNaN) {
+  struct Case {
+    double a, b;
+    int want;
+  };
+  const Case cases[] = {
+      {1, 1, 0},         {1, 1 + 1E-13, 0}, {1, 1.1, -1},      {1.1, 1, 1},        {0, 1E-13, 0},
+      {1E20, 1E20 * (1 + 1E-13), 0},       {1E20, 1.0001E20, -1},                  {kInf, kInf, 0},
+      {-kInf, -kInf, 0}, {kInf, -kInf, 1}, {-kInf, kInf, -1}, {kInf, DBL_MAX, 1}, {-DBL_MAX, -kInf, 1},
+      {kNaN, kNaN, 0},   {kNaN, 1, 1},     {1, kNaN, -1},     {kNaN, kInf, 1},    {-kInf, kNaN, -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CompareToValues(c.a, c.b), c.want) << c.a << " vs " << c.b;
+  EXPECT_EQ(CompareToValues(int32_t{-1}, int32_t{1}), -1);
+  EXPECT_EQ(CompareToValues(uint8_t{200}, uint8_t{100}), 1);
+  EXPECT_EQ(CompareToValues(uint16_t{65535}, uint16_t{65535}), 0);
+}
+
+}  // namespace
+}  // namespace moravex
