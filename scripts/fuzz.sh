@@ -6,7 +6,7 @@
 # mended, belongs in tests/fuzz/regressions/TARGET/, where the test build replays it.
 #
 # Usage: scripts/fuzz.sh TARGET SECONDS [libFuzzer options...]
-#   TARGET: TextRoad, BankDirectoryLine, IniFile or OFXReader (tests/fuzz/<TARGET>Fuzz.cpp)
+#   TARGET: TextRoad, BankDirectoryLine, IniFile, OFXReader or BiffStrings (tests/fuzz/<TARGET>Fuzz.cpp)
 # Environment: MORAVEX_FUZZ_BUILD (build folder, default build-fuzz), MORAVEX_FUZZ_JOBS
 # (compile jobs, default 3).
 set -euo pipefail

@@ -33,6 +33,7 @@ constexpr TFuzzTarget kFuzzTargets[] = {
     {"BankDirectoryLine", BankDirectoryLineFuzz},
     {"IniFile", IniFileFuzz},
     {"OFXReader", OFXReaderFuzz},
+    {"BiffStrings", BiffStringsFuzz},
 };
 
 void PrintTo(const TFuzzTarget& t, std::ostream* os) { *os << t.Name; }

@@ -27,6 +27,8 @@ void BankDirectoryLineFuzz(std::string_view bytes);
 void IniFileFuzz(std::string_view bytes);
 // An OFX or QFX file read back into the statement model.
 void OFXReaderFuzz(std::string_view bytes);
+// Records of a binary workbook, cut into CONTINUE records, read as strings and bytes.
+void BiffStringsFuzz(std::string_view bytes);
 
 // Aborts with the broken property when it does not hold: the fuzzer keeps the input, and
 // the replay test dies on it.

@@ -1,0 +1,96 @@
+// The roots of the binary record objects: every record of a workbook read from a BIFF
+// stream is a TBaseRecord; the ones kept as raw bytes are TxBaseRecord, whose data may run
+// on into a chain of CONTINUE records (TContinueRecord) that it owns.
+//
+// The workbook model derives its record classes from these; the record lists and the
+// byte and string readers of this folder use only what is declared here.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/Stream.h"
+#include "spreadsheet/core/ByteArray.h"
+
+namespace moravex {
+
+// What copying and writing pass through to the record classes; defined by the workbook
+// model, opaque here.
+class TRecordContext;
+class TSaveData;
+
+class TBaseRecord {
+ public:
+  TBaseRecord() = default;
+  TBaseRecord(const TBaseRecord&) = delete;
+  TBaseRecord& operator=(const TBaseRecord&) = delete;
+  virtual ~TBaseRecord() = default;
+
+  // A deep copy made by the record's own DoCopyTo, owned by the caller; none for none.
+  static std::unique_ptr<TBaseRecord> Clone(const TBaseRecord* record, TRecordContext* context);
+
+  virtual int32_t Get_GetId() const = 0;
+  // Stored size with the 4-byte header of every physical record / without the headers.
+  virtual int64_t TotalSize() const = 0;
+  virtual int64_t TotalSizeNoHeaders() const = 0;
+  virtual void SaveToStream(TStream& stream, TSaveData* saveData, TRecordContext* context) const = 0;
+  // Pocket Excel form; most records have none.
+  virtual void SaveToPxl(TStream& stream, TSaveData* saveData, TRecordContext* context) const;
+  // Order within a table kept sorted; 0 for records that are not.
+  virtual int CompareTo(const TBaseRecord& other) const;
+
+ protected:
+  virtual std::unique_ptr<TBaseRecord> DoCopyTo(TRecordContext* context) const = 0;
+};
+
+class TContinueRecord;
+
+// A record kept as its id and data bytes, with the CONTINUE chain the loader joined to it.
+class TxBaseRecord : public TBaseRecord {
+ public:
+  TxBaseRecord(int32_t id, TBytes data);
+  // Takes the chain over: continuation is empty afterwards, so the chain has one owner.
+  TxBaseRecord(int32_t id, TBytes data, std::unique_ptr<TContinueRecord>& continuation);
+  // Frees the chain one link at a time, so a long chain cannot exhaust the stack.
+  ~TxBaseRecord() override;
+
+  int32_t Get_GetId() const override { return FId; }
+  // The length of this record's own data; the chain is not counted.
+  int32_t Get_DataSize() const { return static_cast<int32_t>(FData.size()); }
+  const TBytes& Data() const { return FData; }
+  TBytes& Data() { return FData; }
+  TContinueRecord* Continuation() const { return FContinuation.get(); }
+  // Makes next this record's continuation; a record already continued raises the core
+  // internal error (the loaders always append at the end of the chain).
+  void AddContinue(std::unique_ptr<TContinueRecord> next);
+
+  int64_t TotalSize() const override;
+  int64_t TotalSizeNoHeaders() const override;
+  // Writes the header (id, data size) and data of this record and of each of its chain.
+  void SaveToStream(TStream& stream, TSaveData* saveData, TRecordContext* context) const override;
+
+ protected:
+  std::unique_ptr<TBaseRecord> DoCopyTo(TRecordContext* context) const override;
+  // A new record of this record's own class with the given id and data and no chain;
+  // derived classes with fields of their own override it.
+  virtual std::unique_ptr<TxBaseRecord> MakeCopy(int32_t id, TBytes data) const;
+  // The chain of a copy: each link copied, iteratively.
+  std::unique_ptr<TContinueRecord> CopyChain() const;
+
+  int32_t FId;
+  TBytes FData;
+  std::unique_ptr<TContinueRecord> FContinuation;
+
+  friend class TContinueRecord;
+};
+
+// One physical CONTINUE record carrying the next part of the preceding record's data.
+class TContinueRecord : public TxBaseRecord {
+ public:
+  using TxBaseRecord::TxBaseRecord;
+
+ protected:
+  std::unique_ptr<TxBaseRecord> MakeCopy(int32_t id, TBytes data) const override;
+};
+
+}  // namespace moravex
