@@ -38,7 +38,7 @@ done <<<"$LAYER_TABLE"
 # The transitive closure of the table: ALLOWED[layer] = " dep dep ... ".
 declare -A ALLOWED=()
 closure() {
-  local layer=$1 todo=($1) seen=" " l d
+  local layer=$1 todo=("$1") seen=" " l d
   while [ ${#todo[@]} -gt 0 ]; do
     l=${todo[0]}
     todo=("${todo[@]:1}")
