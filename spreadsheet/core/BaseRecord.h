@@ -28,6 +28,16 @@ class TBaseRecord {
 
   // A deep copy made by the record's own DoCopyTo, owned by the caller; none for none.
   static std::unique_ptr<TBaseRecord> Clone(const TBaseRecord* record, TRecordContext* context);
+  // Discards a record that was handed over. Most records are freed; a shared record (the
+  // program-wide blank, a counted shared-string entry) keeps living with its real owner,
+  // so code that drops a record always comes through here instead of resetting it.
+  template <class T>
+  static void ReleaseRec(std::unique_ptr<T> record) {
+    if (record != nullptr && !record->ReleaseRecVirt()) (void)record.release();
+  }
+  // True when the caller that drops the record is to free it; shared records give their
+  // reference back here and answer false.
+  virtual bool ReleaseRecVirt() { return true; }
 
   virtual int32_t Get_GetId() const = 0;
   // Stored size with the 4-byte header of every physical record / without the headers.
@@ -60,6 +70,27 @@ class TxBaseRecord : public TBaseRecord {
   const TBytes& Data() const { return FData; }
   TBytes& Data() { return FData; }
   TContinueRecord* Continuation() const { return FContinuation.get(); }
+
+  // Little-endian fields of this record's own data (never of the chain). A field that does
+  // not lie wholly inside the data raises reader message 14 ("Error reading record"): a
+  // short record from a damaged file is reported, never read past.
+  uint8_t GetByte(int32_t offset) const;
+  uint16_t GetWord(int32_t offset) const;
+  int16_t GetInt16(int32_t offset) const;
+  uint32_t GetCardinal(int32_t offset) const;
+  int32_t GetInt32(int32_t offset) const;
+  double GetDouble(int32_t offset) const;
+  // count bytes from offset, checked the same way.
+  TBytes GetArray(int32_t offset, int32_t count) const;
+  // The same fields where a short record reads as 0: only for the records whose short forms
+  // older writers leave behind (BOF, WINDOW1, DIMENSIONS).
+  uint16_t GetWordOrZero(int32_t offset) const;
+  uint32_t GetCardinalOrZero(int32_t offset) const;
+  // Writes inside the data; a field outside it raises ERangeError (callers size the data
+  // first).
+  void SetByte(int32_t offset, uint8_t value);
+  void SetWord(int32_t offset, uint16_t value);
+  void SetCardinal(int32_t offset, uint32_t value);
   // Makes next this record's continuation; a record already continued raises the core
   // internal error (the loaders always append at the end of the chain).
   void AddContinue(std::unique_ptr<TContinueRecord> next);

@@ -1,0 +1,253 @@
+#include "spreadsheet/model/CellList.h"
+
+#include <algorithm>
+
+#include "platform/Errors.h"
+#include "spreadsheet/core/VadConsts.h"
+#include "spreadsheet/core/XlsMessages.h"
+#include "spreadsheet/model/CellValueRecords.h"
+#include "spreadsheet/model/MultiCellRecords.h"
+#include "spreadsheet/model/SST.h"
+
+namespace moravex {
+
+void TFormulaCache::Remove(TCellRecord* formula) {
+  auto it = std::find(FItems.begin(), FItems.end(), formula);
+  if (it != FItems.end()) FItems.erase(it);
+}
+
+const TCell& TCellAndRowRecordList::Get_Item(int32_t index) const {
+  CheckIndex(index, Count());
+  return Cells[static_cast<size_t>(index)];
+}
+
+bool TCellAndRowRecordList::Find(int32_t column, int32_t& index) const {
+  // Guess that column c sits at position c (exact for a row filled from column 0 without
+  // gaps) and correct the guess by the column difference.
+  int32_t lo = 0;
+  int32_t hi = Count() - 1;
+  index = column;
+  for (;;) {
+    if (index > hi) index = hi;
+    if (index < lo) index = lo;
+    if (lo > hi) return false;
+    const int32_t k = Cells[static_cast<size_t>(index)].Get_Col();
+    if (k == column) return true;
+    if (k > column)
+      hi = index - 1;
+    else
+      lo = index + 1;
+    index += column - k;
+  }
+}
+
+TCellList::TCellList(TSST* sst, TExcelFileQueries* fonts) : FSST(sst), FFonts(fonts) {}
+
+TCellList::~TCellList() { Clear(); }
+
+void TCellList::Clear() {
+  // Shared-string references go back to the table; the records die with their table.
+  if (FSST != nullptr)
+    for (const auto& entry : FRows)
+      for (const TCell& cell : entry.Cells)
+        if (cell.IsSST()) FSST->Entry(cell.SSTIndex()).ReleaseRef();
+  FRows.clear();
+  FRecords.clear();
+  FFreeSlots.clear();
+  FFormulas.Clear();
+  FLastRow = -1;
+}
+
+void TCellList::CheckRow(int32_t row) const {
+  // A row past the grid would otherwise grow the store without bound.
+  if (row < 0 || row > TVadConsts::Get_Max_Rows()) XlsMessages::ThrowException(TXlsErr::InvalidRow, row);
+}
+
+TCell TCellList::Pack(int32_t column, int32_t xf, std::unique_ptr<TCellRecord> record) {
+  if (record == nullptr) return TCell::CreateEmpty(column, xf);
+  if (record->CellType() == 1) return TCell::CreateRK(column, xf, static_cast<const TRKRecord&>(*record).RK());
+  if (record->CellType() == 2) return TCell::CreateBlank(column, xf);
+  TCell cell = TCell::CreateEmpty(column, xf);  // checks the column before the record is kept
+  uint32_t slot;
+  if (!FFreeSlots.empty()) {
+    slot = FFreeSlots.back();
+    FFreeSlots.pop_back();
+    FRecords[slot] = std::move(record);
+  } else {
+    if (FRecords.size() > TCell::MaxSlot) XlsMessages::ThrowException(TXlsErr::InternalError);
+    slot = static_cast<uint32_t>(FRecords.size());
+    FRecords.push_back(std::move(record));
+  }
+  return TCell::CreateSlot(cell.Get_Col(), xf, slot);
+}
+
+void TCellList::FreeRec(const TCell& cell) {
+  if (cell.IsSST()) {
+    if (FSST != nullptr) FSST->Entry(cell.SSTIndex()).ReleaseRef();
+  } else if (cell.HasSlot()) {
+    TBaseRecord::ReleaseRec(std::move(FRecords[cell.Slot()]));
+    FFreeSlots.push_back(cell.Slot());
+  }
+}
+
+TCellRecord* TCellList::Get_AsCell(const TCell& cell) const {
+  if (cell.IsBlank()) return &TBlankRecord::Shared();
+  return cell.HasSlot() ? FRecords[cell.Slot()].get() : nullptr;
+}
+
+void TCellList::OnAdd(const TCell& cell) {
+  TCellRecord* record = cell.HasSlot() ? FRecords[cell.Slot()].get() : nullptr;
+  if (record != nullptr && record->IsFormula()) FFormulas.Add(record);
+}
+
+void TCellList::OnDelete(const TCell& cell) {
+  TCellRecord* record = cell.HasSlot() ? FRecords[cell.Slot()].get() : nullptr;
+  if (record != nullptr && record->IsFormula()) FFormulas.Remove(record);
+}
+
+void TCellList::EnsureRows(int32_t row) {
+  if (Get_Count() > row) return;
+  // The row is sized like the one before it (rows of a sheet tend to be alike); the empty
+  // rows skipped on the way get no room.
+  const size_t capacity = FRows.empty() ? 0 : FRows.back().Cells.size();
+  FRows.resize(static_cast<size_t>(row) + 1);
+  FRows.back().Cells.reserve(capacity);
+}
+
+void TCellList::InsertOrReplace(TCellAndRowRecordList& entry, TCell cell) {
+  int32_t index = 0;
+  if (entry.Find(cell.Get_Col(), index)) {
+    TCell& old = entry.Cells[static_cast<size_t>(index)];
+    OnDelete(old);
+    FreeRec(old);
+    old = cell;
+  } else {
+    entry.Cells.insert(entry.Cells.begin() + index, cell);
+  }
+  OnAdd(cell);
+}
+
+void TCellList::Merge(TCellAndRowRecordList& entry, TCell cell) {
+  int32_t index = 0;
+  if (entry.Find(cell.Get_Col(), index)) {
+    TCell& existing = entry.Cells[static_cast<size_t>(index)];
+    TCellRecord* record = Get_AsCell(existing);
+    if (record != nullptr && record->IsFormula()) {
+      // The formula of a spread array keeps its tokens; the value becomes its result.
+      record->SetFormulaResult(GetCellValue(cell).ToFormulaValue());
+      if (existing.Get_XF() != cell.Get_XF()) existing.SetXF(cell.Get_XF());
+      FreeRec(cell);
+      return;
+    }
+  }
+  InsertOrReplace(entry, cell);
+}
+
+void TCellList::AddRecord(TCell cell, int32_t row, bool merge) {
+  CheckRow(row);
+  EnsureRows(row);
+  TCellAndRowRecordList& entry = FRows[static_cast<size_t>(row)];
+  if (merge && cell.Get_HasValue())
+    Merge(entry, cell);
+  else
+    InsertOrReplace(entry, cell);
+  if (FLastRow != row) {
+    if (FLastRow >= 0 && FLastRow < Get_Count()) FRows[static_cast<size_t>(FLastRow)].Cells.shrink_to_fit();
+    FLastRow = row;
+  }
+}
+
+void TCellList::AddRecord(int32_t row, int32_t column, int32_t xf, std::unique_ptr<TCellRecord> record,
+                          bool merge) {
+  CheckRow(row);
+  AddRecord(Pack(column, xf, std::move(record)), row, merge);
+}
+
+void TCellList::AddMultipleCells(TMultipleValueRecord& record) {
+  const int32_t row = record.Row();
+  while (!record.Eof()) AddRecord(record.ExtractOneRecord(), row);
+}
+
+void TCellList::AddRowRecord(int32_t row, std::unique_ptr<TRowRecord> record) {
+  CheckRow(row);
+  EnsureRows(row);
+  auto& entry = FRows[static_cast<size_t>(row)];
+  if (entry.RowRecord == nullptr) entry.RowRecord = std::move(record);
+}
+
+void TCellList::MergeFromPxlCells(TCellList& source) {
+  if (!FRows.empty() || !FRecords.empty()) XlsMessages::ThrowException(TXlsErr::InternalError);
+  // Rows and the record table move together, so every slot a cell names stays valid.
+  FRows = std::move(source.FRows);
+  FRecords = std::move(source.FRecords);
+  FFreeSlots = std::move(source.FFreeSlots);
+  source.Clear();
+  FFormulas.Clear();
+  for (const auto& entry : FRows)
+    for (const TCell& cell : entry.Cells) OnAdd(cell);
+  FLastRow = -1;
+}
+
+void TCellList::DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlags, const INotesQuery* notes) {
+  const bool hiddenByDefault = (defaultFlags & 2) != 0;
+  for (int32_t r = Get_Count() - 1; r >= 0; --r) {
+    auto& entry = FRows[static_cast<size_t>(r)];
+    if (entry.Cells.empty()) {
+      if (entry.RowRecord == nullptr || entry.RowRecord->IsModified(defaultHeight, hiddenByDefault)) continue;
+      if (notes != nullptr && notes->HasNotes(r)) continue;
+      if (r == Get_Count() - 1)
+        FRows.pop_back();
+      else
+        entry.RowRecord.reset();
+    } else if (entry.RowRecord == nullptr) {
+      entry.RowRecord = std::make_unique<TRowRecord>(defaultHeight);
+    }
+  }
+  // Loading is over: the row list stops growing, so its spare capacity goes back.
+  FRows.shrink_to_fit();
+}
+
+const TCellAndRowRecordList& TCellList::Cells(int32_t row) const {
+  CheckIndex(row, Get_Count());
+  return FRows[static_cast<size_t>(row)];
+}
+
+bool TCellList::HasRow(int32_t row) const {
+  return row >= 0 && row < Get_Count() && FRows[static_cast<size_t>(row)].RowRecord != nullptr;
+}
+
+int32_t TCellList::Get_ColCount() const {
+  int32_t result = 0;
+  for (const auto& entry : FRows)
+    if (!entry.Cells.empty()) result = std::max(result, entry.Cells.back().Get_Col() + 1);
+  return result;
+}
+
+TCellValue TCellList::GetCellValue(const TCell& cell) const {
+  if (cell.IsRK()) return TCellValue(DecodeRK(cell.RKValue()));
+  if (cell.IsSST()) return FSST != nullptr ? FSST->Entry(cell.SSTIndex()).GetValue(FFonts) : TCellValue();
+  if (cell.HasSlot()) return FRecords[cell.Slot()]->GetValue(this);
+  return {};
+}
+
+void TCellList::GetValue(int32_t row, int32_t column, int32_t columnIndex, TCellValue& value, int32_t& xf) const {
+  value = TCellValue();
+  xf = -1;
+  if (row < 0 || row > TVadConsts::Get_Max_Rows()) XlsMessages::ThrowException(TXlsErr::InvalidRow, row);
+  if (columnIndex < 0 && (column < 0 || column > TVadConsts::Get_Max_Columns()))
+    XlsMessages::ThrowException(TXlsErr::InvalidColumn, column);
+  // A row past the last entry is empty, whichever way the cell is asked for.
+  if (row >= Get_Count()) return;
+  const auto& entry = FRows[static_cast<size_t>(row)];
+  int32_t index = columnIndex;
+  if (columnIndex >= 0) {
+    if (columnIndex >= entry.Count()) XlsMessages::ThrowException(TXlsErr::InvalidColumn, column);
+  } else if (!entry.Find(column, index)) {
+    return;
+  }
+  const TCell& cell = entry.Cells[static_cast<size_t>(index)];
+  xf = cell.Get_XF();
+  value = GetCellValue(cell);
+}
+
+}  // namespace moravex

@@ -1,0 +1,123 @@
+// A sheet's cell store: its cells by 0-based row and column, one entry per row holding the
+// row's packed cells sorted by column and its ROW record.
+//
+// Records that are neither an inline RK number, a shared-string entry nor the shared blank
+// live in the store's record table, and a cell names its slot; the store owns them. A
+// shared-string cell holds a counted reference to its entry in the workbook's table.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "spreadsheet/model/CellRecord.h"
+#include "spreadsheet/model/RowRecord.h"
+
+namespace moravex {
+
+class TMultipleValueRecord;
+
+// The sheet's list of formula cells, kept for a calculation engine this program does not
+// have: formula records enter and leave it with their cells.
+class TFormulaCache {
+ public:
+  void Add(TCellRecord* formula) { FItems.push_back(formula); }
+  void Remove(TCellRecord* formula);
+  void Clear() { FItems.clear(); }
+  const std::vector<TCellRecord*>& Items() const { return FItems; }
+
+ private:
+  std::vector<TCellRecord*> FItems;
+};
+
+// Whether a row of the sheet holds a note (notes keep their row's ROW record).
+class INotesQuery {
+ public:
+  virtual ~INotesQuery() = default;
+  virtual bool HasNotes(int32_t row) const = 0;
+};
+
+// One row: its cells sorted by column (one per column), its ROW record or none.
+struct TCellAndRowRecordList {
+  std::vector<TCell> Cells;
+  std::unique_ptr<TRowRecord> RowRecord;
+  // First used column in bits 16-29, last in 0-15; for the writers, never set by reading.
+  uint32_t UsedRange = 0;
+
+  int32_t Count() const { return static_cast<int32_t>(Cells.size()); }
+  // "Index out of bounds" outside 0 .. Count - 1.
+  const TCell& Get_Item(int32_t index) const;
+  // Whether a cell of the column exists; index is its position, or where it belongs.
+  bool Find(int32_t column, int32_t& index) const;
+};
+
+class TCellList final : public ICellList {
+ public:
+  // sst and fonts are the workbook's, not owned; either may be nullptr.
+  TCellList(TSST* sst, TExcelFileQueries* fonts);
+  ~TCellList() override;
+  TCellList(const TCellList&) = delete;
+  TCellList& operator=(const TCellList&) = delete;
+
+  TExcelFileQueries* Get_FontSource() const override { return FFonts; }
+  TSST* Get_SST() const override { return FSST; }
+
+  // Stores a cell; a cell already at that column is replaced and released. With merge
+  // set, a cell with a value arriving where a formula cell stands becomes the formula's
+  // cached result. A row outside 0 .. Max_Rows raises reader message 37, before anything
+  // is stored (the cell is not released then).
+  void AddRecord(TCell cell, int32_t row, bool merge = false);
+  // Packs a record into a cell and stores it: an RK record becomes an inline number, the
+  // blank record the shared blank, any other record a slot of this store. Reader message
+  // 38 for a column outside 0 .. Max_Columns, 37 for a bad row; the record is then freed.
+  void AddRecord(int32_t row, int32_t column, int32_t xf, std::unique_ptr<TCellRecord> record, bool merge = false);
+  // Every cell of a MULRK or MULBLANK record, in its row.
+  void AddMultipleCells(TMultipleValueRecord& record);
+  // The first ROW record of a row stays; a later one is freed. Row check as AddRecord.
+  void AddRowRecord(int32_t row, std::unique_ptr<TRowRecord> record);
+  // Takes over every row, record and formula of source, which is left empty; this store
+  // must be empty (a new sheet's store), so the rows keep their numbers. Shared-string
+  // cells stay valid when both stores use the same table.
+  void MergeFromPxlCells(TCellList& source);
+  // The end of loading: trailing rows with nothing but a ROW record that says no more than
+  // the defaults leave the row count, such records of empty rows are freed, and every row
+  // with cells gets a default ROW record. Bit 1 of defaultFlags: rows hidden by default.
+  void DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlags, const INotesQuery* notes);
+  void Clear();
+
+  int32_t Get_Count() const { return static_cast<int32_t>(FRows.size()); }
+  // "Index out of bounds" outside 0 .. Get_Count - 1.
+  const TCellAndRowRecordList& Cells(int32_t row) const;
+  bool HasRow(int32_t row) const;
+  // 1 + the highest column of any cell, 0 without cells.
+  int32_t Get_ColCount() const;
+  // The value and XF of one cell: by column (columnIndex < 0) or by position in the row.
+  // Empty and XF -1 where there is no cell. Reader message 37 for a row outside
+  // 0 .. Max_Rows; 38 for a bad column, or a position past the row's cells.
+  void GetValue(int32_t row, int32_t column, int32_t columnIndex, TCellValue& value, int32_t& xf) const;
+  TCellValue GetCellValue(const TCell& cell) const;
+  // The record of a cell; nullptr for an inline number, a shared-string cell or none. The
+  // shared blank answers with the program-wide blank record.
+  TCellRecord* Get_AsCell(const TCell& cell) const;
+  const TFormulaCache& FormulaCache() const { return FFormulas; }
+
+ private:
+  TCell Pack(int32_t column, int32_t xf, std::unique_ptr<TCellRecord> record);
+  void FreeRec(const TCell& cell);
+  void CheckRow(int32_t row) const;
+  void EnsureRows(int32_t row);
+  void InsertOrReplace(TCellAndRowRecordList& entry, TCell cell);
+  void Merge(TCellAndRowRecordList& entry, TCell cell);
+  void OnAdd(const TCell& cell);
+  void OnDelete(const TCell& cell);
+
+  TSST* FSST;
+  TExcelFileQueries* FFonts;
+  std::vector<TCellAndRowRecordList> FRows;
+  std::vector<std::unique_ptr<TCellRecord>> FRecords;
+  std::vector<uint32_t> FFreeSlots;
+  TFormulaCache FFormulas;
+  int32_t FLastRow = -1;
+};
+
+}  // namespace moravex

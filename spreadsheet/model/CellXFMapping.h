@@ -1,0 +1,15 @@
+// The one place where the cell records translate a BIFF file's XF number into the
+// workbook's cell-XF position: ROW records and the multi-cell records read XF numbers
+// themselves, the other cell records leave that to the loaders.
+#pragma once
+
+#include <cstdint>
+
+namespace moravex {
+
+class TBiff8XFMap;
+
+// The cell-XF position of a file's XF number; the number itself without a map.
+int32_t MapCellXF(const TBiff8XFMap* xfMap, int32_t xfNumber);
+
+}  // namespace moravex

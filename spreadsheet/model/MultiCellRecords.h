@@ -1,0 +1,69 @@
+// The records that carry several cells of one row (MULRK, MULBLANK), which the cell store
+// expands into single packed cells, and the STRING record with a formula's text result.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "spreadsheet/core/BaseRecord.h"
+#include "spreadsheet/model/CellRecord.h"
+
+namespace moravex {
+
+class TBiff8XFMap;
+
+// Row at offset 0, first column at 2, then one element per cell from offset 4, then a last
+// column that is never read: a body of 6 + n * element size bytes gives n cells.
+class TMultipleValueRecord : public TxBaseRecord {
+ public:
+  TMultipleValueRecord(int32_t id, TBytes data, std::unique_ptr<TContinueRecord>& continuation,
+                       const TBiff8XFMap* xfMap, int32_t elementSize);
+  // All elements handed out (true at once for a body without a whole element).
+  bool Eof() const;
+  // The next element as a packed cell (XF translated by the map); moves on.
+  TCell ExtractOneRecord();
+  // The row at offset 0 (reader message 14 for a body under 2 bytes).
+  int32_t Row() const { return GetWord(0); }
+
+ protected:
+  virtual TCell MakeCell(int32_t column, int32_t xf, int32_t elementOffset) const = 0;
+
+ private:
+  const TBiff8XFMap* FXFMap;
+  int32_t FElementSize;
+  int32_t FNext = 0;
+};
+
+class TMulRKRecord : public TMultipleValueRecord {
+ public:
+  static constexpr int32_t Id = 0x00BD;
+  TMulRKRecord(TBytes data, std::unique_ptr<TContinueRecord>& continuation, const TBiff8XFMap* xfMap)
+      : TMultipleValueRecord(Id, std::move(data), continuation, xfMap, 6) {}
+
+ protected:
+  TCell MakeCell(int32_t column, int32_t xf, int32_t elementOffset) const override;
+};
+
+class TMulBlankRecord : public TMultipleValueRecord {
+ public:
+  static constexpr int32_t Id = 0x00BE;
+  TMulBlankRecord(TBytes data, std::unique_ptr<TContinueRecord>& continuation, const TBiff8XFMap* xfMap)
+      : TMultipleValueRecord(Id, std::move(data), continuation, xfMap, 2) {}
+
+ protected:
+  TCell MakeCell(int32_t column, int32_t xf, int32_t elementOffset) const override;
+};
+
+// A formula's text result: a string with a 16-bit count from offset 0, which may run on
+// into CONTINUE records.
+class TStringRecord : public TxBaseRecord {
+ public:
+  static constexpr int32_t Id = 0x0207;
+  TStringRecord(TBytes data, std::unique_ptr<TContinueRecord>& continuation)
+      : TxBaseRecord(Id, std::move(data), continuation) {}
+  // A STRING record holding the text (16-bit count, no continuation).
+  explicit TStringRecord(u16v text);
+  u16 Value();
+};
+
+}  // namespace moravex

@@ -1,0 +1,121 @@
+// The shared string table: every text cell's characters kept once per workbook. A text
+// cell names its entry by the entry's index in the table (stable for the table's life);
+// an entry counts the cells that refer to it and is never freed before the table.
+//
+// While a workbook loads the table also keeps the stored order (the index list): the SST
+// record's strings, or an XLSX part's items, by position, duplicates included, so that
+// LABELSST cells and XLSX "s" cells can name them.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "spreadsheet/core/BaseRecord.h"
+#include "spreadsheet/core/CellValue.h"
+#include "spreadsheet/core/ExcelFileQueries.h"
+#include "spreadsheet/core/ExcelString.h"
+#include "spreadsheet/core/RichString.h"
+
+namespace moravex {
+
+// Where the entries keep their characters: large blocks filled one after the other, so a
+// table of a million short strings makes a few hundred allocations instead of a million.
+class TSSTCharPool {
+ public:
+  // A stable copy of the characters, alive as long as the pool.
+  const char16_t* Add(u16v text);
+
+ private:
+  static constexpr size_t BlockChars = 32768;
+  std::vector<std::unique_ptr<char16_t[]>> FBlocks;
+  size_t FFree = 0;  // characters left in the last block
+  char16_t* FNext = nullptr;
+};
+
+// One distinct string. Kept compact (its characters in the table's pool, its option flags
+// and hash, the count of users, and the rare run and far-east bytes out of line): a
+// workbook may hold millions.
+class TSSTEntry {
+ public:
+  TSSTEntry(TExcelString&& s, TSSTCharPool& pool);
+
+  u16v Text() const { return {FChars, FLength}; }
+  uint8_t OptionFlags() const { return FOptionFlags; }
+  int32_t Hash() const { return FHash; }
+  int32_t RefCount() const { return FRefCount; }
+  std::span<const uint8_t> RichRuns() const;
+  std::span<const uint8_t> FarEast() const;
+  void AddRef() { ++FRefCount; }
+  void ReleaseRef() { --FRefCount; }
+  // Same option flags, characters, run bytes and far-east bytes.
+  bool Equals(const TExcelString& s) const;
+  // Plain text, or a rich string with the runs' fonts from the font source.
+  TCellValue GetValue(const TExcelFileQueries* fonts) const;
+
+ private:
+  struct TExtra {
+    TBytes RichRuns;
+    TBytes FarEast;
+  };
+  const char16_t* FChars;
+  uint32_t FLength;
+  int32_t FHash;
+  int32_t FRefCount = 0;
+  uint8_t FOptionFlags;
+  std::unique_ptr<TExtra> FExtra;
+};
+
+class TSST {
+ public:
+  static constexpr int32_t RecordId = 0x00FC;
+
+  TSST();
+  ~TSST();
+  TSST(const TSST&) = delete;
+  TSST& operator=(const TSST&) = delete;
+
+  // Reads an SST record and its CONTINUE chain from byte 8 until the data ends. The index
+  // list is replaced; entries already in the table (cells may use them) stay, and equal
+  // strings join them. The unique count at bytes 4-7 only sizes the table, bounded by the
+  // bytes present. A body under 8 bytes or a damaged string raises reader message 14.
+  void Load(TxBaseRecord& sst);
+  // Appends one stored item (an XLSX shared-strings item) to the index list.
+  void LoadXml(TExcelFileQueries* fonts, const TRichString& item);
+  // The entry of a string, with one reference added for the caller; the index list is not
+  // touched.
+  uint32_t AddString(const TRichString& text, TExcelFileQueries* fonts);
+  uint32_t AddString(TExcelFileQueries* fonts, u16v text, std::span<const TRTFRun> runs);
+  // The entry at a stored position, with one reference added. A position at or past the
+  // items read raises reader message 4; a negative one "Index out of bounds".
+  uint32_t AttachToSST(int64_t index);
+  // Ends the loading span: stored positions can no longer be resolved.
+  void ClearIndexData();
+
+  // The number of distinct entries.
+  int32_t Get_Count() const { return static_cast<int32_t>(FEntries.size()); }
+  // The number of stored positions read (0 outside the loading span).
+  int64_t StoredCount() const { return static_cast<int64_t>(FIndex.size()); }
+  // An entry by its index; "Index out of bounds" outside the table.
+  TSSTEntry& Entry(uint32_t index);
+  const TSSTEntry& Entry(uint32_t index) const;
+
+ private:
+  // Finds or adds the entry equal to s; returns its index.
+  uint32_t Intern(TExcelString&& s);
+  static TExcelString MakeString(TExcelFileQueries* fonts, u16v text, std::span<const TRTFRun> runs);
+  void Reserve(int64_t count);
+  void Rehash(size_t slotCount);
+
+  TSSTCharPool FPool;
+  // Entries by index; a deque never moves an entry nor over-allocates much as it grows.
+  std::deque<TSSTEntry> FEntries;
+  // Open-addressed hash set of entry indexes (Empty marks a free slot); its size is a
+  // power of two kept at most 3/4 full.
+  std::vector<uint32_t> FSlots;
+  std::vector<uint32_t> FIndex;
+};
+
+}  // namespace moravex

@@ -1,0 +1,103 @@
+// The workbook's sheet directory: one BOUNDSHEET record per sheet in tab order (name,
+// visibility, kind, stream position), the tab ids of the TABID record, and the index from
+// sheet name to position, in which names are unique without regard to case.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/TextUtils.h"
+#include "spreadsheet/core/BaseRecord.h"
+#include "spreadsheet/core/BaseRecordList.h"
+#include "spreadsheet/core/StringComparers.h"
+
+namespace moravex {
+
+class TBoundSheetRecord : public TxBaseRecord {
+ public:
+  static constexpr int32_t RecordId = 0x0085;
+
+  using TxBaseRecord::TxBaseRecord;
+  // A record built by the model: position at 0, option flags at 4, the name with a 1-byte
+  // count from 6 (a name over 255 characters raises reader message 15).
+  TBoundSheetRecord(uint16_t optionFlags, u16v name, uint32_t streamPosition);
+  // The XLSX form: position 0 and the sheet's package relationship id.
+  TBoundSheetRecord(uint16_t optionFlags, u16v name, u16v relationshipId);
+
+  uint32_t GetOffset() const { return GetCardinal(0); }
+  void SetOffset(uint32_t position) { SetCardinal(0, position); }
+  uint16_t Get_OptionFlags() const { return GetWord(4); }
+  uint8_t Get_OptionFlags1() const { return GetByte(4); }
+  void Set_OptionFlags1(uint8_t value) { SetByte(4, value); }
+  uint8_t Get_OptionFlags2() const { return GetByte(5); }
+  // The name at offset 6; a body too short for it raises reader message 14.
+  u16 Get_SheetName() const;
+  const u16& RelationshipId() const { return FRelationshipId; }
+
+ protected:
+  std::unique_ptr<TxBaseRecord> MakeCopy(int32_t id, TBytes data) const override;
+
+ private:
+  u16 FRelationshipId;
+};
+
+class TBoundSheetRecordList : public TBaseRecordList<TBoundSheetRecord> {
+ public:
+  TBoundSheetRecordList() : TBaseRecordList<TBoundSheetRecord>(nullptr) {}
+
+  u16 GetSheetName(int32_t index) const { return (*this)[index]->Get_SheetName(); }
+  // 0 hidden, 1 very hidden, 2 visible (the stored values 0 and 3 both read as visible).
+  int32_t GetSheetVisible(int32_t index) const;
+  void SetSheetVisible(int32_t index, int32_t value);
+};
+
+// Sheet name to position, without regard to case.
+class TSheetNameList : public TVevoZedObject {
+ public:
+  // A name already present raises reader message 35 ("Sheet name already exists").
+  void Add(int32_t position, u16v name);
+  // The position of name; none raises core message 9 ("Sheet does not exist").
+  int32_t GetSheet(u16v name) const;
+  // The position of name, or -1.
+  int32_t Get_Item(u16v name) const;
+  // A valid sheet name from any text: at most 31 code units (never ending in half a
+  // surrogate pair), no / \ ? [ ] * (made "_") or : (made "."), not empty, not ending in an
+  // apostrophe.
+  static u16 MakeValidSheetName(u16v name);
+
+ private:
+  TCaseInsensitiveHashtableStrInt FNames;
+};
+
+class TBoundSheetList : public TVevoZedObject {
+ public:
+  static constexpr int32_t TabIdRecordId = 0x013D;
+
+  int32_t Count() const { return FSheets.Count(); }
+  const TSheetNameList& SheetNames() const { return FNames; }
+  TBoundSheetRecordList& Sheets() { return FSheets; }
+  const TBoundSheetRecordList& Sheets() const { return FSheets; }
+
+  // Appends the sheet at the next position; a name already present raises message 35
+  // before anything is stored.
+  void AddFromFile(std::unique_ptr<TBoundSheetRecord> record);
+  // A TABID body: whole 16-bit ids in order; an id of 0 empties the list (a trailing odd
+  // byte is no id).
+  void AddTabIdFromFile(const TxBaseRecord& tabIdRecord);
+  void AddTabIdFromFile(uint32_t tabId);
+  // Tab ids that do not match the sheets one for one are dropped.
+  void CheckTabId();
+  // The sheet's tab id, or index + 1 when the file gives none.
+  int64_t GetTabId(int32_t index);
+  const std::vector<uint32_t>& TabIds() const { return FTabIds; }
+  uint32_t LargestTabId() const { return FLargestTabId; }
+
+ private:
+  TSheetNameList FNames;
+  TBoundSheetRecordList FSheets;
+  std::vector<uint32_t> FTabIds;
+  uint32_t FLargestTabId = 0;
+};
+
+}  // namespace moravex

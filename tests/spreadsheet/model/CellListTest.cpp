@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "ReaderErrorCode.h"
+#include "platform/Errors.h"
+#include "spreadsheet/model/CellList.h"
+#include "spreadsheet/model/CellValueRecords.h"
+
+namespace moravex {
+namespace {
+
+using testing::ReaderErrorCode;
+
+constexpr int kInvalidRow = 37;
+constexpr int kInvalidColumn = 38;
+
+// Counts the records alive, so a test sees which ones the store frees.
+class TCountedRecord : public TCellRecord {
+ public:
+  explicit TCountedRecord(int& alive, double value = 0) : FAlive(alive), FValue(value) { ++FAlive; }
+  ~TCountedRecord() override { --FAlive; }
+  int32_t Get_GetId() const override { return 0x0203; }
+  TCellValue GetValue([[maybe_unused]] const ICellList* cells) const override { return TCellValue(FValue); }
+
+ private:
+  int& FAlive;
+  double FValue;
+};
+
+// A formula cell as far as the store is concerned: it takes a cached result.
+class TFakeFormula : public TCellRecord {
+ public:
+  int32_t Get_GetId() const override { return 0x0006; }
+  bool IsFormula() const override { return true; }
+  void SetFormulaResult(const TFormulaValue& value) override { Result = TCellValue(value); }
+  TCellValue GetValue([[maybe_unused]] const ICellList* cells) const override { return Result; }
+  TCellValue Result;
+};
+
+class TNotes : public INotesQuery {
+ public:
+  bool HasNotes(int32_t row) const override { return Rows.count(row) != 0; }
+  std::set<int32_t> Rows;
+};
+
+TCellValue ValueAt(const TCellList& cells, int32_t row, int32_t column, int32_t& xf) {
+  TCellValue value;
+  cells.GetValue(row, column, -1, value, xf);
+  return value;
+}
+
+TEST(CellList, EmptyStoreAndRowBeyondTheStoreAreEmpty) {
+  TCellList cells(nullptr, nullptr);
+  EXPECT_EQ(cells.Get_Count(), 0);
+  EXPECT_EQ(cells.Get_ColCount(), 0);
+  int32_t xf = 0;
+  EXPECT_TRUE(ValueAt(cells, 5, 3, xf).IsEmpty());
+  EXPECT_EQ(xf, -1);
+  // By column index too: the row count is tested before the row is fetched.
+  TCellValue value(1.0);
+  cells.GetValue(5, 3, 0, value, xf);
+  EXPECT_TRUE(value.IsEmpty());
+  EXPECT_EQ(xf, -1);
+  EXPECT_EQ(ReaderErrorCode([&] { cells.GetValue(-1, 0, -1, value, xf); }), kInvalidRow);
+  EXPECT_EQ(ReaderErrorCode([&] { cells.GetValue(0, 16384, -1, value, xf); }), kInvalidColumn);
+  EXPECT_THROW(cells.Cells(0), EArgumentOutOfRangeException);
+}
+
+TEST(CellList, CellsSortByColumnAndReplaceReleasesTheOldRecord) {
+  int alive = 0;
+  TCellList cells(nullptr, nullptr);
+  cells.AddRecord(0, 5, 1, std::make_unique<TCountedRecord>(alive, 5));
+  cells.AddRecord(0, 1, 2, std::make_unique<TCountedRecord>(alive, 1));
+  cells.AddRecord(TCell::CreateRK(3, 3, 0x3FF00000), 0);
+  cells.AddRecord(0, 5, 4, std::make_unique<TCountedRecord>(alive, 55));
+  EXPECT_EQ(alive, 2);  // the first record of column 5 is freed
+  const auto& row = cells.Cells(0);
+  ASSERT_EQ(row.Count(), 3);
+  EXPECT_EQ(row.Get_Item(0).Get_Col(), 1);
+  EXPECT_EQ(row.Get_Item(1).Get_Col(), 3);
+  EXPECT_EQ(row.Get_Item(2).Get_Col(), 5);
+  int32_t index = -1;
+  EXPECT_FALSE(row.Find(4, index));
+  EXPECT_EQ(index, 2);
+  EXPECT_FALSE(row.Find(0, index));
+  EXPECT_EQ(index, 0);
+  EXPECT_FALSE(row.Find(9, index));
+  EXPECT_EQ(index, 3);
+  int32_t xf = 0;
+  EXPECT_EQ(ValueAt(cells, 0, 5, xf), TCellValue(55.0));
+  EXPECT_EQ(xf, 4);
+  EXPECT_EQ(ValueAt(cells, 0, 3, xf), TCellValue(1.0));
+  EXPECT_TRUE(ValueAt(cells, 0, 4, xf).IsEmpty());
+  EXPECT_EQ(xf, -1);
+  // An RK record becomes an inline number: it keeps no record object.
+  cells.AddRecord(0, 7, 0, std::make_unique<TRKRecord>(2.0));
+  EXPECT_TRUE(cells.Cells(0).Get_Item(3).IsRK());
+  EXPECT_EQ(cells.Get_AsCell(cells.Cells(0).Get_Item(3)), nullptr);
+  // Position past the row's cells.
+  TCellValue value;
+  EXPECT_EQ(ReaderErrorCode([&] { cells.GetValue(0, 0, 4, value, xf); }), kInvalidColumn);
+  cells.Clear();
+  EXPECT_EQ(alive, 0);
+}
+
+TEST(CellList, RowsAndColumnsOutsideTheGridAreRejectedBeforeStoring) {
+  int alive = 0;
+  TCellList cells(nullptr, nullptr);
+  EXPECT_EQ(ReaderErrorCode([&] { cells.AddRecord(TCell::CreateBlank(0, 0), 1048576); }), kInvalidRow);
+  EXPECT_EQ(ReaderErrorCode([&] { cells.AddRecord(TCell::CreateBlank(0, 0), -1); }), kInvalidRow);
+  EXPECT_EQ(ReaderErrorCode([&] { cells.AddRowRecord(2000000000, std::make_unique<TRowRecord>(255)); }),
+            kInvalidRow);
+  EXPECT_EQ(ReaderErrorCode([&] { cells.AddRecord(0, 16384, 0, std::make_unique<TCountedRecord>(alive)); }),
+            kInvalidColumn);
+  EXPECT_EQ(cells.Get_Count(), 0);
+  EXPECT_EQ(alive, 0);
+  cells.AddRecord(TCell::CreateBlank(16383, 0), 1048575);
+  EXPECT_EQ(cells.Get_Count(), 1048576);
+}
+
+TEST(CellList, FirstRowRecordWinsAndARowRecordAloneMakesRowsCount) {
+  TCellList cells(nullptr, nullptr);
+  cells.AddRowRecord(9, std::make_unique<TRowRecord>(400));
+  cells.AddRowRecord(9, std::make_unique<TRowRecord>(500));
+  EXPECT_EQ(cells.Get_Count(), 10);
+  EXPECT_EQ(cells.Get_ColCount(), 0);
+  EXPECT_EQ(cells.Cells(9).RowRecord->Height(), 400);
+  EXPECT_FALSE(cells.HasRow(8));
+  EXPECT_TRUE(cells.HasRow(9));
+  EXPECT_FALSE(cells.HasRow(10));
+  // A formatted blank at column 5 counts.
+  cells.AddRecord(TCell::CreateBlank(5, 3), 2);
+  EXPECT_EQ(cells.Get_ColCount(), 6);
+}
+
+TEST(CellList, EndOfLoadingDropsTrailingDefaultRowsAndGivesCellRowsARecord) {
+  TCellList cells(nullptr, nullptr);
+  cells.AddRowRecord(2, std::make_unique<TRowRecord>(255));  // default, in the middle
+  cells.AddRowRecord(3, std::make_unique<TRowRecord>(300));  // modified, stays
+  cells.AddRecord(TCell::CreateRK(0, 0, 2), 4);              // cells, no ROW record
+  cells.AddRecord(TCell::CreateRK(0, 0, 2), 6);
+  cells.AddRowRecord(6, std::make_unique<TRowRecord>(255));
+  for (int32_t r = 7; r <= 9; ++r) cells.AddRowRecord(r, std::make_unique<TRowRecord>(255));
+  cells.AddRowRecord(12, std::make_unique<TRowRecord>(255));  // a note keeps it
+  TNotes notes;
+  notes.Rows.insert(12);
+  cells.AddRowRecord(14, std::make_unique<TRowRecord>(255));
+  cells.DeleteEmptyRowRecords(255, 0, &notes);
+  // Row 14 leaves; row 13, an empty filler without ROW record, is never removed.
+  EXPECT_EQ(cells.Get_Count(), 14);
+  EXPECT_FALSE(cells.HasRow(2));
+  EXPECT_TRUE(cells.HasRow(3));
+  EXPECT_TRUE(cells.HasRow(4));
+  EXPECT_EQ(cells.Cells(4).RowRecord->Height(), 255);
+  EXPECT_FALSE(cells.HasRow(7));  // not last when visited: record freed, row stays
+  EXPECT_TRUE(cells.HasRow(12));
+}
+
+TEST(CellList, TrailingDefaultRowsAfterTheLastCellLeaveTheRowCount) {
+  TCellList cells(nullptr, nullptr);
+  cells.AddRecord(TCell::CreateRK(0, 0, 2), 6);
+  for (int32_t r = 7; r <= 9; ++r) cells.AddRowRecord(r, std::make_unique<TRowRecord>(255));
+  cells.DeleteEmptyRowRecords(255, 0, nullptr);
+  EXPECT_EQ(cells.Get_Count(), 7);
+  // Rows hidden by default: a row record without the hidden bit is modified and stays.
+  cells.AddRowRecord(8, std::make_unique<TRowRecord>(255));
+  cells.DeleteEmptyRowRecords(255, 2, nullptr);
+  EXPECT_EQ(cells.Get_Count(), 9);
+  EXPECT_TRUE(cells.HasRow(8));
+}
+
+TEST(CellList, MergeFlagMakesAValueTheFormulasCachedResult) {
+  TCellList cells(nullptr, nullptr);
+  auto formula = std::make_unique<TFakeFormula>();
+  TFakeFormula* f = formula.get();
+  cells.AddRecord(0, 2, 1, std::move(formula));
+  EXPECT_EQ(cells.FormulaCache().Items().size(), 1u);
+  cells.AddRecord(TCell::CreateRK(2, 7, 0x3FF00000), 0, true);
+  int32_t xf = 0;
+  EXPECT_EQ(ValueAt(cells, 0, 2, xf), TCellValue(1.0));
+  EXPECT_EQ(xf, 7);
+  EXPECT_EQ(cells.Get_AsCell(cells.Cells(0).Get_Item(0)), f);
+  // Without the flag the value replaces the formula, which leaves the formula list.
+  cells.AddRecord(TCell::CreateRK(2, 7, 0x3FF00000), 0);
+  EXPECT_TRUE(cells.FormulaCache().Items().empty());
+}
+
+TEST(CellList, MergeFromPxlCellsTakesRowsRecordsAndFormulas) {
+  int alive = 0;
+  TCellList target(nullptr, nullptr);
+  {
+    TCellList source(nullptr, nullptr);
+    source.AddRecord(1, 0, 0, std::make_unique<TCountedRecord>(alive, 3));
+    source.AddRecord(2, 4, 0, std::make_unique<TFakeFormula>());
+    source.AddRowRecord(2, std::make_unique<TRowRecord>(300));
+    target.MergeFromPxlCells(source);
+    EXPECT_EQ(source.Get_Count(), 0);
+  }
+  EXPECT_EQ(alive, 1);
+  EXPECT_EQ(target.Get_Count(), 3);
+  int32_t xf = 0;
+  EXPECT_EQ(ValueAt(target, 1, 0, xf), TCellValue(3.0));
+  EXPECT_EQ(target.FormulaCache().Items().size(), 1u);
+  EXPECT_EQ(target.Cells(2).RowRecord->Height(), 300);
+  // Slots freed in the target are reused by new records.
+  target.AddRecord(1, 0, 0, std::make_unique<TCountedRecord>(alive, 4));
+  EXPECT_EQ(alive, 1);
+  EXPECT_EQ(ValueAt(target, 1, 0, xf), TCellValue(4.0));
+  // Only an empty store takes rows over (they keep their numbers).
+  EXPECT_EQ(ReaderErrorCode([&] { target.MergeFromPxlCells(target); }), 0);
+}
+
+}  // namespace
+}  // namespace moravex

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include "ReaderErrorCode.h"
+#include "platform/Errors.h"
+#include "spreadsheet/core/BiffChainBuilder.h"
+#include "spreadsheet/core/FontTableWorkbook.h"
+#include "spreadsheet/model/CellList.h"
+#include "spreadsheet/model/SST.h"
+
+namespace moravex {
+namespace {
+
+using testing::MakeChain;
+using testing::ReaderErrorCode;
+using testing::TChainWriter;
+using testing::TStoredString;
+
+constexpr int kExcelInvalid = 4;
+constexpr int kErrorReadingRecord = 14;
+
+TStoredString S(u16 text, uint8_t flags = 0, TBytes runs = {}, TBytes farEast = {}) {
+  TStoredString s;
+  s.Text = std::move(text);
+  s.Flags = flags;
+  s.Runs = std::move(runs);
+  s.FarEast = std::move(farEast);
+  return s;
+}
+
+TBytes Counts(uint32_t total, uint32_t unique) {
+  TBytes b(8);
+  for (int i = 0; i < 4; ++i) {
+    b[i] = static_cast<uint8_t>(total >> (8 * i));
+    b[4 + i] = static_cast<uint8_t>(unique >> (8 * i));
+  }
+  return b;
+}
+
+// An SST record holding the strings, laid out over records of at most capacity bytes the
+// way a writer continues them.
+std::unique_ptr<TxBaseRecord> MakeSST(const std::vector<TStoredString>& strings, uint32_t unique,
+                                      size_t capacity = 8224) {
+  TChainWriter writer([capacity](size_t) { return capacity; });
+  for (const auto& s : strings) writer.Write(s);
+  std::vector<TBytes> pieces = writer.Pieces();
+  TBytes first = Counts(static_cast<uint32_t>(strings.size()), unique);
+  first.insert(first.end(), pieces[0].begin(), pieces[0].end());
+  pieces[0] = first;
+  return MakeChain(TSST::RecordId, pieces);
+}
+
+TEST(SST, EmptyRecordGivesEmptyTableAndAnyPositionFails) {
+  TSST sst;
+  auto record = MakeChain(TSST::RecordId, {Counts(0, 0)});
+  sst.Load(*record);
+  EXPECT_EQ(sst.Get_Count(), 0);
+  EXPECT_EQ(ReaderErrorCode([&] { sst.AttachToSST(0); }), kExcelInvalid);
+  EXPECT_THROW(sst.AttachToSST(-1), EArgumentOutOfRangeException);
+  // Nothing loaded at all: the same error.
+  TSST fresh;
+  EXPECT_EQ(ReaderErrorCode([&] { fresh.AttachToSST(0); }), kExcelInvalid);
+  // A body too short for its counts.
+  auto cut = MakeChain(TSST::RecordId, {TBytes{1, 0, 0, 0, 1}});
+  EXPECT_EQ(ReaderErrorCode([&] { fresh.Load(*cut); }), kErrorReadingRecord);
+}
+
+TEST(SST, EqualStringsShareOneEntryAndWidthsAndCaseDiffer) {
+  // abc 8-bit, abc again, ABC, abc stored 16-bit (forced by a wide piece in its record).
+  std::vector<TStoredString> strings = {S(u"abc"), S(u"abc"), S(u"ABC")};
+  auto sst1 = MakeSST(strings, 3);
+  TSST sst;
+  sst.Load(*sst1);
+  EXPECT_EQ(sst.Get_Count(), 2);
+  EXPECT_EQ(sst.StoredCount(), 3);
+  const uint32_t a = sst.AttachToSST(0);
+  EXPECT_EQ(sst.AttachToSST(1), a);
+  EXPECT_EQ(sst.Entry(a).RefCount(), 2);
+  EXPECT_NE(sst.AttachToSST(2), a);
+  // The same characters stored 16-bit are another string.
+  TBytes wide = Counts(1, 1);
+  wide.insert(wide.end(), {3, 0, 1, 'a', 0, 'b', 0, 'c', 0});
+  auto wideRecord = MakeChain(TSST::RecordId, {wide});
+  sst.Load(*wideRecord);
+  EXPECT_NE(sst.AttachToSST(0), a);
+  EXPECT_EQ(sst.Get_Count(), 3);
+}
+
+TEST(SST, UniqueCountOnlySizesTheTable) {
+  const std::vector<TStoredString> strings = {S(u"x"), S(u"y"), S(u"z")};
+  for (uint32_t unique : {0u, 1u, 3u, 1000u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(unique);
+    TSST sst;
+    auto record = MakeSST(strings, unique);
+    sst.Load(*record);
+    EXPECT_EQ(sst.Get_Count(), 3);
+    EXPECT_EQ(sst.Entry(sst.AttachToSST(2)).Text(), u"z");
+  }
+}
+
+TEST(SST, StringsAcrossContinueBoundariesOfBothWidths) {
+  // Records of 13 bytes: the first holds the counts and a little, so boundaries fall in
+  // headers, in 8-bit and in 16-bit characters and in run bytes.
+  std::vector<TStoredString> strings = {
+      S(u"hello world"), S(u"\u0416\u0417\u0418\u0419\u041A"), S(u"rich", 0x08, {1, 0, 0, 0, 2, 0, 0, 0}),
+      S(u"far", 0x04, {}, {9, 9, 9}), S(u"hello world")};
+  auto record = MakeSST(strings, 5, 13);
+  ASSERT_NE(record->Continuation(), nullptr);
+  TSST sst;
+  sst.Load(*record);
+  EXPECT_EQ(sst.Get_Count(), 4);
+  EXPECT_EQ(sst.Entry(sst.AttachToSST(0)).Text(), u"hello world");
+  EXPECT_EQ(sst.Entry(sst.AttachToSST(1)).Text(), u"\u0416\u0417\u0418\u0419\u041A");
+  EXPECT_EQ(sst.Entry(sst.AttachToSST(2)).RichRuns().size(), 8u);
+  EXPECT_EQ(sst.Entry(sst.AttachToSST(3)).FarEast().size(), 3u);
+  EXPECT_EQ(sst.AttachToSST(4), sst.AttachToSST(0));
+  // Data that ends inside a string.
+  auto cut = MakeSST({S(u"abcdef")}, 1);
+  cut->Data().resize(12);
+  TSST damaged;
+  EXPECT_EQ(ReaderErrorCode([&] { damaged.Load(*cut); }), kErrorReadingRecord);
+}
+
+TEST(SST, CellsStoredBeforeASecondSSTRecordKeepTheirText) {
+  TSST sst;
+  TCellList cells(&sst, nullptr);
+  auto first = MakeSST({S(u"one"), S(u"two")}, 2);
+  sst.Load(*first);
+  cells.AddRecord(TCell::CreateSST(0, 0, sst.AttachToSST(1)), 0);
+  // A second SST record (as found inside a sheet): new positions, old entries kept.
+  auto second = MakeSST({S(u"three"), S(u"two")}, 2);
+  sst.Load(*second);
+  cells.AddRecord(TCell::CreateSST(1, 0, sst.AttachToSST(0)), 0);
+  EXPECT_EQ(ReaderErrorCode([&] { sst.AttachToSST(2); }), kExcelInvalid);
+  TCellValue value;
+  int32_t xf = 0;
+  cells.GetValue(0, 0, -1, value, xf);
+  EXPECT_EQ(value, TCellValue(u"two"));
+  cells.GetValue(0, 1, -1, value, xf);
+  EXPECT_EQ(value, TCellValue(u"three"));
+  EXPECT_EQ(sst.Entry(sst.AttachToSST(1)).Text(), u"two");
+  EXPECT_EQ(sst.Get_Count(), 3);
+}
+
+TEST(SST, AddStringCountsUsersAndReleasedCellsGiveThemBack) {
+  testing_support::FontTableWorkbook fonts;
+  fonts.Fonts.resize(6);
+  fonts.Fonts[5].Name = u"Bold";
+  TSST sst;
+  {
+    TCellList cells(&sst, &fonts);
+    const uint32_t plain = sst.AddString(&fonts, u"text", {});
+    cells.AddRecord(TCell::CreateSST(0, 0, plain), 0);
+    EXPECT_EQ(sst.AddString(TRichString(u"text"), &fonts), plain);
+    EXPECT_EQ(sst.Entry(plain).RefCount(), 2);
+    // The same characters with runs are another entry, and read back with their runs.
+    const TRTFRun run = TRTFRun::Create(2, fonts.Fonts[5]);
+    const uint32_t rich = sst.AddString(&fonts, u"text", std::span(&run, 1));
+    EXPECT_NE(rich, plain);
+    cells.AddRecord(TCell::CreateSST(1, 0, rich), 0);
+    TCellValue value;
+    int32_t xf = 0;
+    cells.GetValue(0, 1, -1, value, xf);
+    EXPECT_EQ(value.AsString().ToString(), u"text");
+    ASSERT_EQ(value.AsString().GetRuns().size(), 1u);
+    EXPECT_EQ(value.AsString().GetRuns()[0].Font.Name, u"Bold");
+    // A cell replaced gives its reference back; the entry stays in the table.
+    cells.AddRecord(TCell::CreateBlank(0, 0), 0);
+    EXPECT_EQ(sst.Entry(plain).RefCount(), 1);
+  }
+  EXPECT_EQ(sst.Entry(0).RefCount(), 1);  // the store is gone; the AddString caller's remains
+  EXPECT_EQ(sst.Get_Count(), 2);
+}
+
+}  // namespace
+}  // namespace moravex
