@@ -22,6 +22,7 @@
 #include "app/Resources.h"
 #include "app/UIHelper.h"
 #include "platform/Encoding.h"
+#include "platform/File.h"
 #include "statement/BankDirectoryLine.h"
 
 namespace moravex {

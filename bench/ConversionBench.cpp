@@ -21,6 +21,7 @@
 #include "GeneratedStatement.h"
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
+#include "platform/File.h"
 #include "platform/FormatSettings.h"
 #include "platform/TextUtils.h"
 #include "statement/DateHelper.h"

@@ -5,9 +5,6 @@
 #include <string_view>
 
 #include "platform/TextUtils.h"
-// Whole-file reads and atomic writes live in File.h; most callers that read a file decode
-// it next, so they come with this header.
-#include "platform/File.h"
 
 namespace moravex {
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/Encoding.h"
+#include "platform/File.h"
 
 namespace moravex {
 

@@ -9,7 +9,6 @@
 
 #include "platform/TextUtils.h"
 // The recogniser caches that include this header for TTextMap still find it here.
-#include "platform/TextMap.h"
 
 namespace moravex {
 

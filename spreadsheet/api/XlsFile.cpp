@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/Encoding.h"
+#include "platform/File.h"
 
 namespace moravex {
 

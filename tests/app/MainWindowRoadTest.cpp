@@ -37,6 +37,7 @@
 #include "app/TransactionGridModel.h"
 #include "app/UIHelper.h"
 #include "platform/Encoding.h"
+#include "platform/File.h"
 #include "statement/OFXTestFixture.h"
 #include "statement/StatementConverter.h"
 

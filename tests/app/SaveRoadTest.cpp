@@ -19,6 +19,7 @@
 #include "app/MainWindow.h"
 #include "app/UIHelper.h"
 #include "platform/Encoding.h"
+#include "platform/File.h"
 
 namespace moravex {
 namespace {

@@ -18,6 +18,7 @@
 #include "TestText.h"
 #include "platform/DateTime.h"
 #include "platform/Encoding.h"
+#include "platform/File.h"
 #include "platform/NumberText.h"
 
 namespace moravex {

@@ -10,6 +10,7 @@
 #include "TestFolders.h"
 #include "TestText.h"
 #include "platform/Encoding.h"
+#include "platform/File.h"
 
 namespace moravex {
 namespace {

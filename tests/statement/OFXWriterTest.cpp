@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Encoding.h"
+#include "platform/File.h"
 #include "platform/FormatSettings.h"
 #include "platform/StringList.h"
 #include "statement/OFXParser.h"

@@ -19,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/Encoding.h"
+#include "platform/File.h"
 #include "platform/FormatSettings.h"
 #include "statement/CSVDetect.h"
 #include "statement/DateHelper.h"

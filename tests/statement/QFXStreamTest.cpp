@@ -8,6 +8,7 @@
 
 #include "OFXTestFixture.h"
 #include "platform/Encoding.h"
+#include "platform/File.h"
 #include "platform/StringList.h"
 #include "statement/OFXParser.h"
 #include "statement/StatementConverter.h"
