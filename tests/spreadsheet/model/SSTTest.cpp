@@ -139,6 +139,8 @@ TEST(SST, CellsStoredBeforeASecondSSTRecordKeepTheirText) {
   EXPECT_EQ(value, TCellValue(u"three"));
   EXPECT_EQ(sst.Entry(sst.AttachToSST(1)).Text(), u"two");
   EXPECT_EQ(sst.Get_Count(), 3);
+  // Inline text equal to a stored string joins its entry.
+  EXPECT_EQ(sst.AddString(nullptr, u"three", {}), sst.AttachToSST(0));
 }
 
 TEST(SST, AddStringCountsUsersAndReleasedCellsGiveThemBack) {
