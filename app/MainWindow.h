@@ -327,8 +327,10 @@ class TfmMain : public QMainWindow {
   void ShowSource();
   // After a load that found rows: the role combos, the account rows and the date order.
   void AfterFirstScan(int Count);
-  // Tells the user that FileName gave no transaction.
-  void TellNoTransactions(const QString& FileName);
+  // Ends a load of FileName that found Count rows: with rows, keeps them (the attempt's
+  // set-aside rows go) and shows them; without, tells the user and the attempt puts the
+  // earlier rows back.
+  void FinishLoad(TLoadAttempt& Attempt, int Count, const QString& FileName);
   // Applies the sign reversal and the year the user set to rows a re-scan rebuilt.
   void ReapplyEdits();
   // Takes the account rows out of the panel (their accounts stay in the registry).

@@ -223,13 +223,7 @@ void TfmMain::ShowCSVFile(const QString& FileName) {
         [this](int Row, const TStringList&, const TStringList&, const TCSVConfig&, u16v) {
           return LoadCSVRow(Row);
         });
-    if (count <= 0) {
-      TellNoTransactions(FileName);
-      return;
-    }
-    attempt.Keep();
-    ShowSource();
-    AfterFirstScan(count);
+    FinishLoad(attempt, count, FileName);
   });
 }
 
@@ -249,19 +243,19 @@ void TfmMain::ShowExcelFile(const QString& FileName) {
     TLoadAttempt attempt(*this, true);
     edFileName->setText(FileName);
     const int count = Converter.ShowExcelText(Q2U(FileName), text, LoadOptions());
-    if (count <= 0) {
-      TellNoTransactions(FileName);
-      return;
-    }
-    attempt.Keep();
-    ShowSource();
-    AfterFirstScan(count);
+    FinishLoad(attempt, count, FileName);
   });
 }
 
-void TfmMain::TellNoTransactions(const QString& FileName) {
-  TUIHelper::ShowMessage(QString::fromUtf16(SNoTransactionsFound) + u'\n' +
-                         QDir::toNativeSeparators(FileName));
+void TfmMain::FinishLoad(TLoadAttempt& Attempt, int Count, const QString& FileName) {
+  if (Count <= 0) {
+    TUIHelper::ShowMessage(QString::fromUtf16(SNoTransactionsFound) + u'\n' +
+                           QDir::toNativeSeparators(FileName));
+    return;
+  }
+  Attempt.Keep();
+  ShowSource();
+  AfterFirstScan(Count);
 }
 
 void TfmMain::ShowSource() {

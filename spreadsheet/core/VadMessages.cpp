@@ -2,14 +2,11 @@
 
 #include <array>
 
+#include "spreadsheet/core/NumberedTexts.h"
+
 namespace moravex {
 
 namespace {
-
-struct TNumberedText {
-  int32_t Code;
-  u16v Text;
-};
 
 // Each text stands exactly as the program shows it: the double quotes, apostrophes and
 // doubled spaces inside are part of it, and callers (and users comparing messages) rely on
@@ -62,13 +59,7 @@ constexpr TNumberedText CoreTexts[] = {
     {204, u"Duplicated key in uDictionary"},
     {205, u"Key not found in uDictionary"},};
 
-// The table by number; a number without a text of its own is left empty here and answered
-// with the internal error.
-constexpr auto CoreTable = [] {
-  std::array<TResStringRec, TVadErrCount> table{};
-  for (const TNumberedText& t : CoreTexts) table[t.Code].Text = t.Text;
-  return table;
-}();
+constexpr auto CoreTable = NumberedTable<TVadErrCount>(CoreTexts);
 
 constexpr TResStringRec Captions[] = {{u"Custom"}, {u"Series"}, {u"AM"}, {u"PM"}};
 
@@ -93,9 +84,7 @@ u16 TVadParamRTTI(TVadParam param) {
 }
 
 u16 TVadMessages::GetString(TVadErr code) {
-  const auto i = static_cast<int32_t>(code);
-  const bool known = i >= 0 && i < TVadErrCount && !CoreTable[i].Text.empty();
-  return LoadResStringTS(&CoreTable[known ? i : 0]);
+  return LoadResStringTS(NumberedEntry(CoreTable, static_cast<int32_t>(code)));
 }
 
 u16 TVadMessages::GetString(TVadMessage msg) {

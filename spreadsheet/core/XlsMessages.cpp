@@ -2,14 +2,11 @@
 
 #include <array>
 
+#include "spreadsheet/core/NumberedTexts.h"
+
 namespace moravex {
 
 namespace {
-
-struct TNumberedText {
-  int32_t Code;
-  u16v Text;
-};
 
 // Each text stands exactly as the program shows it, trailing blanks and stray quotes
 // included (several reader texts end in a quote and a space); callers compare them.
@@ -71,20 +68,12 @@ constexpr TNumberedText ReaderTexts[] = {
     {92, u"The file has an invalid formula."},
     {93, u"The file has an invalid format."},};
 
-// The table by number; a number without a text of its own is left empty here and answered
-// with the internal error.
-constexpr auto ReaderTable = [] {
-  std::array<TResStringRec, TXlsErrCount> table{};
-  for (const TNumberedText& t : ReaderTexts) table[t.Code].Text = t.Text;
-  return table;
-}();
+constexpr auto ReaderTable = NumberedTable<TXlsErrCount>(ReaderTexts);
 
 }  // namespace
 
 u16 XlsMessages::GetString(TXlsErr code) {
-  const auto i = static_cast<int32_t>(code);
-  const bool known = i >= 0 && i < TXlsErrCount && !ReaderTable[i].Text.empty();
-  return LoadResStringTS(&ReaderTable[known ? i : 0]);
+  return LoadResStringTS(NumberedEntry(ReaderTable, static_cast<int32_t>(code)));
 }
 
 void XlsMessages::Raise(TXlsErr code, u16v text) { throw EVevoZedXlsAdapterException(text, code); }
