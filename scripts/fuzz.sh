@@ -6,7 +6,7 @@
 # mended, belongs in tests/fuzz/regressions/TARGET/, where the test build replays it.
 #
 # Usage: scripts/fuzz.sh TARGET SECONDS [libFuzzer options...]
-#   TARGET: TextRoad, BankDirectoryLine, IniFile, OFXReader or BiffStrings (tests/fuzz/<TARGET>Fuzz.cpp)
+#   TARGET: TextRoad, BankDirectoryLine, IniFile, OFXReader, BiffStrings or ModelRecords (tests/fuzz/<TARGET>Fuzz.cpp)
 # Environment: MORAVEX_FUZZ_BUILD (build folder, default build-fuzz), MORAVEX_FUZZ_JOBS
 # (compile jobs, default 3).
 set -euo pipefail
@@ -31,6 +31,9 @@ mkdir -p "$BUILD"
   if [ ! -f "$BUILD/CMakeCache.txt" ]; then
     cmake -S . -B "$BUILD" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DMORAVEX_FUZZ=ON -DMORAVEX_BUILD_GUI=OFF -DMORAVEX_BUILD_TESTS=OFF >/dev/null
+  else
+    # Configure again so that a target added since the folder was made is known.
+    cmake -S . -B "$BUILD" >/dev/null
   fi
   cmake --build "$BUILD" --target "fuzz_$TARGET" -j "${MORAVEX_FUZZ_JOBS:-3}" >/dev/null
 ) 9>"$BUILD/.build-lock"
@@ -41,6 +44,7 @@ case "$TARGET" in
   BankDirectoryLine) SEEDS=(tests/fixtures/fidir) ;;
   IniFile) SEEDS=(tests/fixtures/ini) ;;
   OFXReader) SEEDS=(tests/fixtures/ofx tests/fixtures/qfx) ;;
+  ModelRecords) SEEDS=(tests/fuzz/corpus/ModelRecords) ;;
   *) SEEDS=() ;;
 esac
 [ -d "tests/fuzz/regressions/$TARGET" ] && SEEDS+=("tests/fuzz/regressions/$TARGET")

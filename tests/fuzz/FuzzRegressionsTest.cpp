@@ -34,6 +34,7 @@ constexpr TFuzzTarget kFuzzTargets[] = {
     {"IniFile", IniFileFuzz},
     {"OFXReader", OFXReaderFuzz},
     {"BiffStrings", BiffStringsFuzz},
+    {"ModelRecords", ModelRecordsFuzz},
 };
 
 void PrintTo(const TFuzzTarget& t, std::ostream* os) { *os << t.Name; }
@@ -43,11 +44,13 @@ class FuzzRegressionsTest : public ::testing::TestWithParam<TFuzzTarget> {};
 TEST_P(FuzzRegressionsTest, EveryRegressionInputRunsClean) {
   const TFuzzTarget target = GetParam();
   target.Run({});
-  const fs::path dir = fs::path(MORAVEX_FUZZ_REGRESSIONS) / target.Name;
+  // The committed seed corpus of a target (tests/fuzz/corpus/<Name>/) runs too.
+  const fs::path regressions(MORAVEX_FUZZ_REGRESSIONS);
   std::vector<fs::path> inputs;
-  if (fs::is_directory(dir))
-    for (const auto& e : fs::directory_iterator(dir))
-      if (e.is_regular_file() && e.path().filename().string().front() != '.') inputs.push_back(e.path());
+  for (const fs::path& dir : {regressions / target.Name, regressions.parent_path() / "corpus" / target.Name})
+    if (fs::is_directory(dir))
+      for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file() && e.path().filename().string().front() != '.') inputs.push_back(e.path());
   for (const fs::path& p : inputs) {
     SCOPED_TRACE(p.string());
     target.Run(ReadAll(p));

@@ -29,6 +29,9 @@ void IniFileFuzz(std::string_view bytes);
 void OFXReaderFuzz(std::string_view bytes);
 // Records of a binary workbook, cut into CONTINUE records, read as strings and bytes.
 void BiffStringsFuzz(std::string_view bytes);
+// Records of a workbook's globals and of one sheet decoded into the workbook model's tables
+// and cell store, then read back.
+void ModelRecordsFuzz(std::string_view bytes);
 
 // Aborts with the broken property when it does not hold: the fuzzer keeps the input, and
 // the replay test dies on it.

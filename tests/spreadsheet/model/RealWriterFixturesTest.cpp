@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "XlsFixture.h"
-#include "spreadsheet/core/FormulaMessages.h"
-#include "spreadsheet/model/CellList.h"
 #include "spreadsheet/model/BorderList.h"
+#include "spreadsheet/model/CellList.h"
 #include "spreadsheet/model/CellValueRecords.h"
 #include "spreadsheet/model/ColumnInfo.h"
 #include "spreadsheet/model/FormatRecord.h"
@@ -23,10 +22,10 @@
 namespace moravex {
 namespace {
 
+using testing::FixtureSubstreams;
 using testing::LoadFixtureExpected;
 using testing::LoadFixtureRecords;
 using testing::MakeFixtureRecord;
-using testing::FixtureSubstreams;
 using testing::TExpectedCell;
 using testing::TExpectedWorkbook;
 using testing::TFixtureRecord;
@@ -148,8 +147,10 @@ TEST_P(RealWriterTest, CellsAndRowsMatchTheOtherReader) {
     // records of the store: the other reader's cached results for them are passed over.
     std::set<std::pair<int32_t, int32_t>> formulas;
     for (size_t i : substreams[sheet + 1])
-      if (FRecords[i].Id == kFormulaId) formulas.emplace(MakeFixtureRecord(FRecords, i)->GetWord(0),
-                                                         MakeFixtureRecord(FRecords, i)->GetWord(2));
+      if (FRecords[i].Id == kFormulaId) {
+        const auto formula = MakeFixtureRecord(FRecords, i);
+        formulas.emplace(formula->GetWord(0), formula->GetWord(2));
+      }
     int64_t seen = 0;
     for (const TExpectedCell& want : FExpected.Cells) {
       if (want.Sheet != static_cast<int32_t>(sheet) || formulas.count({want.Row, want.Col}) != 0) continue;
