@@ -59,6 +59,21 @@ class MainWindowTest : public TWindowTest {};
 // The version the build was made as: the project's version in CMake.
 const std::string kVersion = MORAVEX_VERSION;
 
+// The controls as the settings written by the two settings tests restore them.
+void ExpectTheChoicesOfTheSettingsFile(const TfmMain& w) {
+  EXPECT_EQ(w.InputDateFormat->currentText(), "D/M/Y");
+  EXPECT_EQ(w.cbOFXEncoding->currentText(), "UTF8");
+  EXPECT_EQ(w.edOFXBankID->text(), "021000021");
+  EXPECT_EQ(w.OFXBranchID->text(), "042");
+  EXPECT_EQ(w.edINTUBID->text(), "2430");
+  EXPECT_TRUE(w.ckDeterministicReferences->isChecked());
+  EXPECT_TRUE(w.DuplicateMemoPayee->isChecked());
+  EXPECT_EQ(w.ShowDates->currentText(), "YYYY-MM-DD");
+  EXPECT_FALSE(w.ckOpenAfterSave->isChecked());
+  EXPECT_TRUE(w.ckProcessAsIs->isChecked());
+  EXPECT_EQ(w.cbEncoding->currentText(), "Hebrew");
+}
+
 // The window's place as the settings file holds it: maximized, width, height, left, top.
 std::vector<u16> StoredPlace(const TIniFile& ini) {
   std::vector<u16> place;
@@ -231,17 +246,7 @@ TEST_F(MainWindowTest, ClosingWritesTheChoicesAndTheNextStartRestoresThem) {
 
   Dlg.Calls.clear();
   w = Start();
-  EXPECT_EQ(w->InputDateFormat->currentText(), "D/M/Y");
-  EXPECT_EQ(w->cbOFXEncoding->currentText(), "UTF8");
-  EXPECT_EQ(w->edOFXBankID->text(), "021000021");
-  EXPECT_EQ(w->OFXBranchID->text(), "042");
-  EXPECT_EQ(w->edINTUBID->text(), "2430");
-  EXPECT_TRUE(w->ckDeterministicReferences->isChecked());
-  EXPECT_TRUE(w->DuplicateMemoPayee->isChecked());
-  EXPECT_EQ(w->ShowDates->currentText(), "YYYY-MM-DD");
-  EXPECT_FALSE(w->ckOpenAfterSave->isChecked());
-  EXPECT_TRUE(w->ckProcessAsIs->isChecked());
-  EXPECT_EQ(w->cbEncoding->currentText(), "Hebrew");
+  ExpectTheChoicesOfTheSettingsFile(*w);
   EXPECT_EQ(w->cbCurrency->currentText(), "USD");
   EXPECT_EQ(w->pos(), QPoint(30, 40));
   EXPECT_EQ(w->size(), QSize(700, 560));
@@ -296,17 +301,7 @@ TEST_F(MainWindowTest, SettingsFileOfEarlierRunsLoadsUnchanged) {
   before.LoadFromFile(IniPath());
 
   auto w = Start();
-  EXPECT_EQ(w->InputDateFormat->currentText(), "D/M/Y");
-  EXPECT_EQ(w->cbOFXEncoding->currentText(), "UTF8");
-  EXPECT_EQ(w->edOFXBankID->text(), "021000021");
-  EXPECT_EQ(w->OFXBranchID->text(), "042");
-  EXPECT_EQ(w->edINTUBID->text(), "2430");
-  EXPECT_TRUE(w->ckDeterministicReferences->isChecked());
-  EXPECT_TRUE(w->DuplicateMemoPayee->isChecked());
-  EXPECT_EQ(w->ShowDates->currentText(), "YYYY-MM-DD");
-  EXPECT_FALSE(w->ckOpenAfterSave->isChecked());
-  EXPECT_TRUE(w->ckProcessAsIs->isChecked());
-  EXPECT_EQ(w->cbEncoding->currentText(), "Hebrew");
+  ExpectTheChoicesOfTheSettingsFile(*w);
   EXPECT_EQ(w->cbCurrency->currentText(), "CAD");
   EXPECT_EQ(w->pos(), QPoint(30, 40));
   EXPECT_EQ(w->size(), QSize(700, 560));
