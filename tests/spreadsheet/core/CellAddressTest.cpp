@@ -8,7 +8,7 @@
 #include "spreadsheet/core/CellAddress.h"
 #include "spreadsheet/core/CellAddressHelper.h"
 #include "spreadsheet/core/VadMessages.h"
-#include "CoreErrorCode.h"
+#include "SpreadsheetErrorCodes.h"
 #include "SheetListWorkbook.h"
 #include "TestText.h"
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "BiffChainBuilder.h"
+#include "SpreadsheetErrorCodes.h"
 #include "spreadsheet/core/BitOps.h"
 #include "spreadsheet/core/StrOps.h"
 #include "spreadsheet/core/VadConsts.h"
@@ -23,16 +24,7 @@ using testing::TChainWriter;
 using testing::TListLoader;
 using testing::TStoredString;
 
-// Runs f and returns the reader message it raised, or -1 when it raised none.
-template <class F>
-int ReaderError(F&& f) {
-  try {
-    f();
-  } catch (const EVevoZedXlsAdapterException& e) {
-    return static_cast<int>(e.ErrorCode());
-  }
-  return -1;
-}
+using testing::ReaderErrorCode;
 
 TBytes Repeat(uint8_t b, size_t n) { return TBytes(n, b); }
 
@@ -119,7 +111,7 @@ TEST(ReadStrTest, DamagedChainsRaiseErrorReadingRecord) {
     int32_t pos = c.pos;
     u16 text;
     uint8_t flags = 0;
-    EXPECT_EQ(ReaderError([&] { StrOps::ReadStr(cur, pos, text, c.count, flags, 0); }),
+    EXPECT_EQ(ReaderErrorCode([&] { StrOps::ReadStr(cur, pos, text, c.count, flags, 0); }),
               static_cast<int>(TXlsErr::ErrorReadingRecord));
   }
 }
@@ -166,7 +158,7 @@ TEST(ReadMemTest, ShortDataRaisesErrorReadingRecord) {
     TxBaseRecord* cur = rec.get();
     int32_t pos = 0;
     TBytes dest(2);
-    EXPECT_EQ(ReaderError([&] { BitOpsXls::ReadMem(cur, pos, dest, 0, 2, c.nextId == -2 ? nullptr : &loader); }),
+    EXPECT_EQ(ReaderErrorCode([&] { BitOpsXls::ReadMem(cur, pos, dest, 0, 2, c.nextId == -2 ? nullptr : &loader); }),
               static_cast<int>(TXlsErr::ErrorReadingRecord));
   }
   // A pulled 0x0866 record shorter than its header.
@@ -176,7 +168,7 @@ TEST(ReadMemTest, ShortDataRaisesErrorReadingRecord) {
   TxBaseRecord* cur = rec.get();
   int32_t pos = 0;
   TBytes dest(2);
-  EXPECT_EQ(ReaderError([&] { BitOpsXls::ReadMem(cur, pos, dest, 0, 2, &loader); }),
+  EXPECT_EQ(ReaderErrorCode([&] { BitOpsXls::ReadMem(cur, pos, dest, 0, 2, &loader); }),
             static_cast<int>(TXlsErr::ErrorReadingRecord));
 }
 
@@ -211,7 +203,7 @@ TEST(GetSimpleStringTest, TolerancesAndErrors) {
     SCOPED_TRACE(c.what);
     u16 text;
     int64_t size = -1;
-    const int err = ReaderError([&] { StrOps::GetSimpleString(c.length16, c.data, 0, false, 0, text, size); });
+    const int err = ReaderErrorCode([&] { StrOps::GetSimpleString(c.length16, c.data, 0, false, 0, text, size); });
     EXPECT_EQ(err, c.error);
     if (c.error == -1) {
       EXPECT_EQ(text, c.text);
@@ -242,7 +234,7 @@ TEST(Biff5StringTest, DecodesInTheWorkbookCodePage) {
   // Without an encoding it is a BIFF8 string, whose 8-bit characters are Latin-1.
   StrOps::GetBiff5String(false, TBytes{1, 0, 0xC0}, 0, nullptr, text);
   EXPECT_EQ(text, u"\u00C0");
-  EXPECT_EQ(ReaderError([&] { StrOps::GetBiff5String(false, TBytes{3, 'a'}, 0, &cyrillic, text); }),
+  EXPECT_EQ(ReaderErrorCode([&] { StrOps::GetBiff5String(false, TBytes{3, 'a'}, 0, &cyrillic, text); }),
             static_cast<int>(TXlsErr::ErrorReadingRecord));
 }
 

@@ -4,7 +4,7 @@
 
 #include "spreadsheet/core/VadConsts.h"
 #include "spreadsheet/core/VadMessages.h"
-#include "CoreErrorCode.h"
+#include "SpreadsheetErrorCodes.h"
 #include "spreadsheet/core/XlsCellRange.h"
 
 namespace moravex {

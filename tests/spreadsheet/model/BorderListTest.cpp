@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ReaderErrorCode.h"
+#include "SpreadsheetErrorCodes.h"
 #include "platform/Errors.h"
 #include "spreadsheet/model/BorderList.h"
 #include "spreadsheet/model/XFExtRecord.h"

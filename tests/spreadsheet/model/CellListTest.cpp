@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "ReaderErrorCode.h"
+#include "SpreadsheetErrorCodes.h"
 #include "platform/Errors.h"
 #include "spreadsheet/model/CellList.h"
 #include "spreadsheet/model/CellValueRecords.h"

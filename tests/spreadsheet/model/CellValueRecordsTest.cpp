@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "ReaderErrorCode.h"
+#include "SpreadsheetErrorCodes.h"
 #include "spreadsheet/core/BiffChainBuilder.h"
 #include "spreadsheet/core/FontTableWorkbook.h"
 #include "spreadsheet/core/VadMessages.h"

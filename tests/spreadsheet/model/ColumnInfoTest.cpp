@@ -2,8 +2,7 @@
 
 #include <vector>
 
-#include "ReaderErrorCode.h"
-#include "spreadsheet/core/CoreErrorCode.h"
+#include "SpreadsheetErrorCodes.h"
 #include "spreadsheet/model/ColumnInfo.h"
 #include "spreadsheet/model/ExcelMetrics.h"
 

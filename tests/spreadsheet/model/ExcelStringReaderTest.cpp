@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ReaderErrorCode.h"
+#include "SpreadsheetErrorCodes.h"
 #include "spreadsheet/core/BiffChainBuilder.h"
 #include "spreadsheet/core/VevoZedHash.h"
 #include "spreadsheet/model/ExcelStringReader.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ReaderErrorCode.h"
+#include "SpreadsheetErrorCodes.h"
 #include "spreadsheet/core/RichString.h"
 #include "spreadsheet/core/VadEncoding.h"
 #include "spreadsheet/model/FontRecord.h"

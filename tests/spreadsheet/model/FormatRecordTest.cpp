@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ReaderErrorCode.h"
+#include "SpreadsheetErrorCodes.h"
 #include "platform/Errors.h"
 #include "platform/FormatSettings.h"
 #include "spreadsheet/core/VevoZedTrace.h"

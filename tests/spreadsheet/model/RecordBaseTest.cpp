@@ -2,8 +2,7 @@
 
 #include <functional>
 
-#include "ReaderErrorCode.h"
-#include "spreadsheet/core/CoreErrorCode.h"
+#include "SpreadsheetErrorCodes.h"
 #include "spreadsheet/model/RecordBase.h"
 
 namespace moravex {

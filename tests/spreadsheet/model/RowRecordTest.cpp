@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ReaderErrorCode.h"
+#include "SpreadsheetErrorCodes.h"
 #include "spreadsheet/model/RowRecord.h"
 #include "spreadsheet/model/XFRecord.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ReaderErrorCode.h"
+#include "SpreadsheetErrorCodes.h"
 #include "spreadsheet/model/SectionRecords.h"
 
 namespace moravex {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ReaderErrorCode.h"
-#include "spreadsheet/core/CoreErrorCode.h"
+#include "SpreadsheetErrorCodes.h"
 #include "spreadsheet/model/SheetDirectory.h"
 
 namespace moravex {

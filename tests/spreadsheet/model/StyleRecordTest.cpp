@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../core/CoreErrorCode.h"
-#include "ReaderErrorCode.h"
+#include "SpreadsheetErrorCodes.h"
 #include "spreadsheet/core/VadEncoding.h"
 #include "spreadsheet/model/StyleRecord.h"
 #include "spreadsheet/model/XFRecord.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "ReaderErrorCode.h"
+#include "SpreadsheetErrorCodes.h"
 #include "spreadsheet/model/FormatRecord.h"
 #include "spreadsheet/model/StyleRecord.h"
 #include "spreadsheet/model/XFExtRecord.h"
