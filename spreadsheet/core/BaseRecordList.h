@@ -124,7 +124,7 @@ class TBaseRecordList : public TVevoZedObject, public ISaveBiff8 {
       std::unique_ptr<T> copy = CloneRecord(source->FList[k], context);
       T* raw = copy.get();
       FList.Add(std::move(copy));
-      OnAdd(raw, k);
+      OnAdd(raw, FList.Count() - 1);  // the copy's own place, after what the list already held
     }
   }
 

@@ -112,6 +112,10 @@ TEST(BaseRecordListTest, CopyFromClonesAndRefusesItself) {
   dst.CopyFrom(nullptr, nullptr);
   EXPECT_EQ(dst.Count(), 2);
   EXPECT_THROW(dst[2], EArgumentOutOfRangeException);
+  // Copied into a list that already holds records: each copy is told its own index.
+  dst.Log.clear();
+  dst.CopyFrom(&src, nullptr);
+  EXPECT_EQ(dst.Log, (std::vector<std::string>{"+4@2", "+8@3"}));
 }
 
 TEST(TxBaseRecordTest, ChainSizesCopiesAndOneContinuationPerRecord) {
