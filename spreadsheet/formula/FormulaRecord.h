@@ -1,0 +1,106 @@
+// The record of a cell that holds a formula: the parsed formula, the result the file stored
+// with it (the cached result), the record's options, and the ARRAY or TABLE record when the
+// cell is the master cell of an array formula or a data table.
+//
+// The export reads the cached result; the formula text is built on every GetValue call and
+// never stops a value from being read: whatever goes wrong while the text is written, the
+// cell shows =#N/A and keeps its cached result.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "spreadsheet/core/Formula.h"
+#include "spreadsheet/core/SingleFormulaValue.h"
+#include "spreadsheet/core/XlsCellRange.h"
+#include "spreadsheet/model/CellRecord.h"
+
+namespace moravex {
+
+class IFormulaWorkbook;
+class TParsedTokenList;
+class TArrayRecord;
+class TTableRecord;
+
+class TFormulaRecord : public TCellRecord {
+ public:
+  static constexpr int32_t Id = 0x0006;
+  static constexpr int32_t FixedSize = 22;     // the body up to the token bytes
+  static constexpr uint16_t OptShared = 0x0008;  // the cell belongs to a shared formula
+
+  // From a BIFF8 FORMULA body (also one read under the BIFF4 id 0x0406). A body shorter than
+  // its fixed part raises reader message 14; token bytes that cannot be decoded raise message
+  // 8 (or, when the workbook tolerates damage, give an empty formula and a traced problem).
+  // The workbook is kept: formula text is built from it when the value is read.
+  static std::unique_ptr<TFormulaRecord> CreateFromBiff8(IFormulaWorkbook& workbook, std::span<const uint8_t> body);
+  static std::unique_ptr<TFormulaRecord> CreateFromFakeBiff4(IFormulaWorkbook& workbook,
+                                                             std::span<const uint8_t> body) {
+    return CreateFromBiff8(workbook, body);
+  }
+  // From parts (the XML reader). The tokens are taken over; arrayTokens, when given, make the
+  // ARRAY record of the master cell of arrayRange. The result is stored by SetFormulaResult.
+  TFormulaRecord(IFormulaWorkbook& workbook, int32_t row, int32_t col, const TXlsCellRange& arrayRange,
+                 std::unique_ptr<TParsedTokenList> tokens, std::unique_ptr<TParsedTokenList> arrayTokens,
+                 const TSingleFormulaValue& result, int32_t options, int32_t arrayOptions, bool bx);
+  ~TFormulaRecord() override;
+
+  // Always 6, whatever id the record was read under.
+  int32_t Get_GetId() const override { return Id; }
+  bool IsFormula() const override { return true; }
+  // Empty and missing-argument results become 0; references and averages #N/A.
+  void SetFormulaResult(const TFormulaValue& value) override;
+  void SetFormulaResult(const TSingleFormulaValue& value);
+  // The text of the STRING record that follows a FORMULA record whose result is a text.
+  void SetFormulaValue(u16 text) { FormulaValue = TSingleFormulaValue(std::move(text)); }
+
+  // The cell's value: the formula text (unless the workbook ignores formula text), the
+  // cached result and the span. cells is the store holding the record (a TCellList), or null.
+  TCellValue GetValue(const ICellList* cells) const override;
+  TFormulaSpan GetSpan(const ICellList* cells) const;
+  // The master's ARRAY (TABLE) record when the formula is a single tExp (tTbl) token
+  // pointing at a master cell that has one in cells.
+  bool HasArrayFormula(const ICellList* cells, const TArrayRecord*& array, int32_t& masterRow,
+                       int32_t& masterCol, int32_t& rowCount, int32_t& colCount) const;
+  bool HasTableFormula(const ICellList* cells, const TTableRecord*& table, int32_t& masterRow,
+                       int32_t& masterCol, int32_t& rowCount, int32_t& colCount) const;
+
+  // True when the formula is exactly one tExp token; key = master row << 32 | master column.
+  bool IsExp(uint64_t& key) const;
+  // Takes a shared formula's tokens, made absolute for this cell (its own column).
+  void MixShared(const TParsedTokenList& shared, int32_t row, int32_t grid) { MixShared(shared, row, Col, grid); }
+  void MixShared(const TParsedTokenList& shared, int32_t row, int32_t col, int32_t grid);
+
+  const TParsedTokenList& GetData() const { return *FTokens; }
+  std::unique_ptr<TParsedTokenList> CloneData() const;
+  void FindSubtotal(bool& hasSubtotal, bool& hasAggregate) const;
+
+  // Linked by the loader to the master cell's record; owned.
+  void SetArrayRecord(std::unique_ptr<TArrayRecord> record);
+  void SetTableRecord(std::unique_ptr<TTableRecord> record);
+  const TArrayRecord* ArrayRecord() const { return FArrayRecord.get(); }
+  const TTableRecord* TableRecord() const { return FTableRecord.get(); }
+
+  int32_t Row = 0;
+  int32_t Col = 0;
+  TSingleFormulaValue FormulaValue;
+  uint16_t OptionFlags = 0;
+  std::array<uint8_t, 4> Chn{};
+  bool HasSubtotal = false;
+  bool HasAggregate = false;
+  bool Recalculating = false;
+  bool Recalculated = false;
+  bool bx = false;  // an XML attribute: the formula assigns a name's value
+
+ private:
+  explicit TFormulaRecord(IFormulaWorkbook& workbook) : FWorkbook(&workbook) {}
+  u16 FormulaText(const ICellList* cells) const;
+
+  IFormulaWorkbook* FWorkbook;
+  std::unique_ptr<TParsedTokenList> FTokens;
+  std::unique_ptr<TTableRecord> FTableRecord;
+  std::unique_ptr<TArrayRecord> FArrayRecord;
+};
+
+}  // namespace moravex

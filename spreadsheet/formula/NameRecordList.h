@@ -1,0 +1,105 @@
+// The workbook's defined names, in file order, with a cache that finds a name by its text.
+//
+// Formulas store the position of a defined name in this list, so positions never change
+// while a workbook loads: names are only appended, or replaced in place. Parsing formula
+// text asks many times for "the name with this text visible from this sheet"; the cache
+// keeps the same records sorted by text (case ignored) and scope so that each question is a
+// binary search. Each record caches its own position; appending at the end keeps those
+// positions right, any other change marks them stale and the next position query renumbers
+// the whole list once.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/TextUtils.h"
+#include "spreadsheet/core/BaseRecordList.h"
+#include "spreadsheet/formula/NameRecord.h"
+#include "spreadsheet/model/NameQueries.h"
+
+namespace moravex {
+
+class TNameRecordList;
+
+// The records of a name list sorted by text (compared ignoring case by the locale's rules),
+// then by scope sheet. It refers to the records; the list owns them.
+class TNameCache {
+ public:
+  // The sorted index of the record with that text and scope (ignoreSheet: any scope), or
+  // the bitwise complement of the index where it would go.
+  int32_t FindNearest(u16v name, int32_t sheetIndex, bool ignoreSheet) const;
+  // The list position of the name with that text and exactly that scope, or -1.
+  int32_t IndexOf(TNameRecordList& names, u16v name, int32_t sheetIndex);
+  // The record with that text and exactly that scope, or null.
+  TNameRecord* GetName(u16v name, int32_t sheetIndex) const;
+  bool HasName(u16v name) const { return FindNearest(name, 0, true) >= 0; }
+  // The list position of a record, renumbering the list first when positions are stale.
+  int32_t GetNamePos(TNameRecordList& names, const TNameRecord& record);
+
+  // appended: the record went to the end of the list, at position index.
+  void OnAdd(TNameRecord& record, int32_t index, bool appended);
+  void OnDelete(const TNameRecord& record, bool wasLast);
+  // Runs action on the list position of every record with that text, lowest sorted entry
+  // first, until it returns true.
+  void Process(TNameRecordList& names, u16v name, const std::function<bool(int32_t)>& action);
+
+  bool PositionsValid() const { return FPositionsValid; }
+
+ private:
+  int32_t IndexOfRecord(const TNameRecord& record) const;
+
+  std::vector<TNameRecord*> FList;
+  bool FPositionsValid = true;
+};
+
+class TNameRecordList : public TBaseRecordList<TNameRecord>, public INameQueries {
+ public:
+  TNameRecordList();
+  ~TNameRecordList() override;
+
+  // What the external-reference queries read (positions inside 0..Count-1).
+  int32_t DefinedNameCount() const override { return Count(); }
+  u16 DefinedNameText(int32_t index) const override { return (*this)[index]->Get_Name(); }
+  u16 DefinedNameXlsxInternalText(int32_t index) const override;
+  int32_t DefinedNameSheet(int32_t index) const override { return (*this)[index]->SheetIndex(); }
+
+  // The position of the name with that text in the scope of the sheet counted from 1; when
+  // there is none and fallBack is set, the workbook-level name with that text; -1 when
+  // neither exists. Sheet 0 asks for the workbook-level name directly.
+  int32_t GetNamedRangeIndex(u16v name, int32_t sheet1Based, bool fallBack);
+  // Exactly that scope (0-based sheet, -1 workbook): its position or -1, its record or null.
+  int32_t GetNamePos(int32_t sheetIndex, u16v name);
+  TNameRecord* GetName(int32_t sheetIndex, u16v name) const;
+  // Any scope.
+  bool HasName(u16v name) const { return FCache.HasName(name); }
+  // Stores each record's index in the record, from the last one to the first.
+  void UpdateIndexes();
+  // Runs action on the position of every record with that text (any scope) until it
+  // returns true.
+  void Process(u16v name, const std::function<bool(int32_t)>& action) { FCache.Process(*this, name, action); }
+
+  // Adds a finished name: a name with the same text and scope is replaced in place and its
+  // position returned; otherwise the record is appended. A text that is no valid name (and
+  // not a procedure's, when isProcedure) raises reader message 55 and adds nothing. A
+  // built-in name gets option bit 0x20.
+  int32_t AddName(std::unique_ptr<TNameRecord> record, bool isProcedure = false);
+  // The position of the add-in function name with that text (case ignored), added when
+  // absent.
+  int32_t AddAddin(u16v name);
+  // Gives the comment to the first name (in list order) with the comment's text that has
+  // none yet; nothing happens when there is no such name.
+  void AddComment(const TNameCmtRecord& comment);
+
+  const TNameCache& Cache() const { return FCache; }
+
+ protected:
+  void OnAdd(TNameRecord* record, int32_t index) override;
+  void OnDelete(TNameRecord* record, int32_t index) override;
+
+ private:
+  TNameCache FCache;
+};
+
+}  // namespace moravex

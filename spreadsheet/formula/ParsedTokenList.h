@@ -1,0 +1,155 @@
+// The parsed form of one formula (TParsedTokenList), the builder that collects tokens while a
+// formula is decoded or parsed (TParsedTokenListBuilder), and the small records that go with
+// the token model.
+//
+// A list holds plain token pointers and owns those that are neither program-wide nor
+// workbook-shared; it releases them only through TBaseParsedToken::FreeToken. Its Position is
+// scratch state of whoever walks it: backwards with ResetPositionToLast and LightPop while not
+// Bof, forwards with ResetPositionToStart and ForwardPop while not Eof.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "spreadsheet/core/FormulaAddress.h"
+#include "spreadsheet/formula/FormulaTokens.h"
+
+namespace moravex {
+
+class TCellFunctionData;
+class TFunctionCache;
+
+// What a function token is made for: the table entry and the workbook's cache (null: the
+// program-wide cache, for tokens made outside any workbook).
+struct TFunctionParams {
+  TFunctionCache* FunctionCache = nullptr;
+  const TCellFunctionData* FunctionData = nullptr;
+
+  static TFunctionParams Create(const TCellFunctionData* functionData, TFunctionCache* functionCache) {
+    return TFunctionParams{functionCache, functionData};
+  }
+};
+
+// One cell position as a map key.
+struct TOneCellRef {
+  int32_t Row = 0;
+  int32_t Col = 0;
+
+  static TOneCellRef Create(int32_t row, int32_t col) { return TOneCellRef{row, col}; }
+  bool operator==(const TOneCellRef&) const = default;
+};
+
+// The cell address record with its workbook is the core's TAddress; these give it the
+// "no address" value.
+TAddress AddressNull();                       // no workbook, no book, sheet, row and column -1
+bool AddressIsNull(const TAddress& address);  // no workbook, no book, sheet, row, col all < 0
+inline bool AddressHasValue(const TAddress& address) { return !AddressIsNull(address); }
+
+class TParsedTokenList {
+ public:
+  TParsedTokenList() = default;
+  // Takes over the tokens (owned ones included).
+  explicit TParsedTokenList(std::vector<TBaseParsedToken*> tokens) : FTokens(std::move(tokens)) {}
+  TParsedTokenList(const TParsedTokenList&) = delete;
+  TParsedTokenList& operator=(const TParsedTokenList&) = delete;
+  // Releases every token through FreeToken, first to last.
+  ~TParsedTokenList();
+
+  // Forgets the tokens without releasing any: they now belong to someone else.
+  void ClearAndNotDestroy() { FTokens.clear(); }
+
+  int32_t Count() const { return static_cast<int32_t>(FTokens.size()); }
+  bool IsEmpty() const { return FTokens.empty(); }
+  // EArgumentOutOfRangeException outside 0 .. Count - 1.
+  TBaseParsedToken* GetToken(int32_t index) const;
+  // Puts token at index; the old one is released through FreeToken unless it is token.
+  void ReplaceToken(int32_t index, TBaseParsedToken* token);
+  // SetId on the token at index, keeping whatever token carries the new code.
+  void SetTokenId(int32_t index, int32_t newId, TFunctionCache* cache);
+
+  // Position
+  void ResetPositionToLast() { FPosition = Count(); }
+  void ResetPositionToStart() { FPosition = -1; }
+  int32_t SavePosition() const { return FPosition; }
+  void RestorePosition(int32_t position) { FPosition = position; }
+  void MoveTo(int32_t position) { FPosition = position; }
+  void MoveBack() { --FPosition; }
+  bool Bof() const { return FTokens.empty() || FPosition <= 0; }
+  bool Eof() const { return FTokens.empty() || FPosition >= Count() - 1; }
+  // Position - 1 (or + 1), then the token there; EArgumentOutOfRangeException outside.
+  TBaseParsedToken* LightPop();
+  TBaseParsedToken* ForwardPop();
+
+  // Steps back over one operand (with everything it consumes); false when the list starts
+  // before it is complete.
+  bool Flush();
+  // Flush; a failure raises core error 0x16 (formula can't be evaluated).
+  void FlushEx();
+
+  // A copy: owned tokens copied, shared ones reused; with fullClone the shared tokens come
+  // from the target workbook's cache instead.
+  std::unique_ptr<TParsedTokenList> Clone(bool fullClone, TFunctionCache* cache) const;
+  // Same count and, from last to first, each pair the same object or Same.
+  bool SameTokens(const TParsedTokenList* other) const;
+
+  // Replaces the relative reference at Position by its absolute form for (row, col).
+  void UnShare(int32_t row, int32_t col, int32_t grid);
+  // Moves the relative parts of the reference at Position; another token raises core
+  // error 0 (the caller picked a token by its code, so this is an internal fault).
+  void ArrangeRelativeRefs(int32_t rowOffset, int32_t colOffset, int32_t grid);
+  // Exactly one token, a pointer to a shared or array master.
+  bool IsArrayFormula() const;
+
+ private:
+  std::vector<TBaseParsedToken*> FTokens;
+  int32_t FPosition = 0;
+};
+
+class TParsedTokenListBuilder {
+ public:
+  TParsedTokenListBuilder() = default;
+  TParsedTokenListBuilder(const TParsedTokenListBuilder&) = delete;
+  TParsedTokenListBuilder& operator=(const TParsedTokenListBuilder&) = delete;
+  ~TParsedTokenListBuilder() { Clear(); }
+
+  void Add(TBaseParsedToken* token) { FTokens.push_back(token); }
+  // Releases the token at index through FreeToken and removes it.
+  void RemoveAt(int32_t index);
+  // Releases every token through FreeToken, first to last.
+  void Clear();
+  // A list over the tokens; the builder is left empty (the list owns them now).
+  std::unique_ptr<TParsedTokenList> ToParsedTokenList();
+  // The same, but the builder keeps them too: only one of the two may release them.
+  std::unique_ptr<TParsedTokenList> ToParsedTokenListNoClear() const;
+
+  int32_t Count() const { return static_cast<int32_t>(FTokens.size()); }
+  // EArgumentOutOfRangeException outside 0 .. Count - 1; SetItem does not release the old
+  // token.
+  TBaseParsedToken* Item(int32_t index) const;
+  void SetItem(int32_t index, TBaseParsedToken* token);
+
+  // The program-wide operator for 0x03-0x0E and 0x12-0x14; any other code a new
+  // TUnsupportedToken with two operands.
+  static TBaseParsedToken* GetParsedOp(int32_t code);
+  // The cache's token for (entry, code, argCount), made and registered when missing (null
+  // cache: the program-wide one).
+  static TBaseFunctionToken* GetParsedFormula(int32_t code, const TCellFunctionData* functionData,
+                                              uint8_t argCount, TFunctionCache* cache);
+  // A new function token (TUserDefinedToken for index 255), registered in params' cache.
+  static TBaseFunctionToken* GetNewParsedFunction(int32_t code, const TFunctionParams& params,
+                                                  uint8_t argCount);
+
+ private:
+  std::vector<TBaseParsedToken*> FTokens;
+};
+
+}  // namespace moravex
+
+template <>
+struct std::hash<moravex::TOneCellRef> {
+  size_t operator()(const moravex::TOneCellRef& r) const noexcept {
+    return static_cast<size_t>(static_cast<uint32_t>(r.Row) * 0x9E3779B1u) ^ static_cast<uint32_t>(r.Col);
+  }
+};
