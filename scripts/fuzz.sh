@@ -6,7 +6,8 @@
 # mended, belongs in tests/fuzz/regressions/TARGET/, where the test build replays it.
 #
 # Usage: scripts/fuzz.sh TARGET SECONDS [libFuzzer options...]
-#   TARGET: TextRoad, BankDirectoryLine, IniFile, OFXReader, BiffStrings or ModelRecords (tests/fuzz/<TARGET>Fuzz.cpp)
+#   TARGET: TextRoad, BankDirectoryLine, IniFile, OFXReader, BiffStrings, ModelRecords,
+#   FormulaText or FormulaRecords (tests/fuzz/<TARGET>Fuzz.cpp)
 # Environment: MORAVEX_FUZZ_BUILD (build folder, default build-fuzz), MORAVEX_FUZZ_JOBS
 # (compile jobs, default 3).
 set -euo pipefail
@@ -45,7 +46,8 @@ case "$TARGET" in
   IniFile) SEEDS=(tests/fixtures/ini) ;;
   OFXReader) SEEDS=(tests/fixtures/ofx tests/fixtures/qfx) ;;
   ModelRecords) SEEDS=(tests/fuzz/corpus/ModelRecords) ;;
-  *) SEEDS=() ;;
+  # Other targets: their committed seed corpus, when they have one.
+  *) SEEDS=(); [ -d "tests/fuzz/corpus/$TARGET" ] && SEEDS=("tests/fuzz/corpus/$TARGET") ;;
 esac
 [ -d "tests/fuzz/regressions/$TARGET" ] && SEEDS+=("tests/fuzz/regressions/$TARGET")
 CORPUS="$BUILD/corpus/$TARGET"

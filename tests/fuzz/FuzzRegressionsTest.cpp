@@ -35,6 +35,8 @@ constexpr TFuzzTarget kFuzzTargets[] = {
     {"OFXReader", OFXReaderFuzz},
     {"BiffStrings", BiffStringsFuzz},
     {"ModelRecords", ModelRecordsFuzz},
+    {"FormulaText", FormulaTextFuzz},
+    {"FormulaRecords", FormulaRecordsFuzz},
 };
 
 void PrintTo(const TFuzzTarget& t, std::ostream* os) { *os << t.Name; }

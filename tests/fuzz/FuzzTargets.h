@@ -32,6 +32,11 @@ void BiffStringsFuzz(std::string_view bytes);
 // Records of a workbook's globals and of one sheet decoded into the workbook model's tables
 // and cell store, then read back.
 void ModelRecordsFuzz(std::string_view bytes);
+// Formula text in A1, R1C1 or SpreadsheetML form read into tokens, written back and read again.
+void FormulaTextFuzz(std::string_view bytes);
+// BIFF8 formula token bytes decoded and written as text, and the NAME, ARRAY, TABLE, FORMULA
+// and SHRFMLA records that carry them, alone or as one sheet's formula records.
+void FormulaRecordsFuzz(std::string_view bytes);
 
 // Aborts with the broken property when it does not hold: the fuzzer keeps the input, and
 // the replay test dies on it.
