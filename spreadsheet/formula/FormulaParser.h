@@ -225,6 +225,8 @@ class TBaseFormulaParser : public TVevoZedObject {
   void GetExternRef3d(const TParseState& state);
   u16 GetQuotedWord();
   u16 ReadWord();
+  // True when every character of word is one ReadWord takes (a name written back unquoted).
+  static bool IsPlainWord(u16v word);
   bool IsValidTableName(const u16& name) const;
 
   // Errors.

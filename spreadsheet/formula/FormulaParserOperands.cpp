@@ -256,6 +256,12 @@ bool TBaseFormulaParser::IsValidTableName(const u16& name) const {
   return !name.empty() && !TCellAddress::NameIsReserved(name);
 }
 
+bool TBaseFormulaParser::IsPlainWord(u16v word) {
+  for (const char16_t c : word)
+    if (!(IsFormulaAlpha(c) || IsDigit(c) || c == u'.')) return false;
+  return true;
+}
+
 u16 TBaseFormulaParser::ReadWord() {
   const int32_t start = FParsePos;
   while (!AtEnd()) {
@@ -480,7 +486,8 @@ void TBaseFormulaParser::GetRef3d(const u16& sheetText, const TParseState& state
 void TBaseFormulaParser::GetGeneric3dRef(const u16& sheetText, const TParseState& state) {
   const int32_t start = FParsePos;
   u16 word = ReadWord();
-  if (word.empty() && PeekChar() == Tk(TFormulaToken::SheetQuote)) word = GetQuotedWord();
+  const bool quoted = word.empty() && PeekChar() == Tk(TFormulaToken::SheetQuote);
+  if (quoted) word = GetQuotedWord();
   const int32_t wordEnd = FParsePos;
   if (PeekChar() == Tk(TFormulaToken::OpenParen)) return GetFunction(sheetText, UpperCase(word), state);
 
@@ -503,8 +510,9 @@ void TBaseFormulaParser::GetGeneric3dRef(const u16& sheetText, const TParseState
   if (PeekChar() == Tk(TFormulaToken::WorkbookOpen) && IsValidTableName(word))
     return GetTable2007Ref(sheetText, word);
   // Text that is no valid name would be written back quoted, as a sheet name, and read
-  // as something else.
-  if (!IsValidRangeName(word)) TVadMessages::ThrowException(TVadErr::UnexpectedIdentifier, word, FFormulaText);
+  // as something else; a quoted one is written without its quotes and must read so.
+  if (!IsValidRangeName(word) || (quoted && !IsPlainWord(word)))
+    TVadMessages::ThrowException(TVadErr::UnexpectedIdentifier, word, FFormulaText);
   AddParsedExternName(sheetText, word);
 }
 
@@ -530,8 +538,9 @@ u16 TBaseFormulaParser::GetQuotedWord() {
 void TBaseFormulaParser::GetQuotedRef3d(const TParseState& state) {
   const u16 word = GetQuotedWord();
   if (PeekChar() == Tk(TFormulaToken::ExternalRef)) return GetRef3d(word, state);
-  // A quoted word alone would be a name, but names never need quotes.
-  if (!IsValidRangeName(word)) TVadMessages::ThrowException(TVadErr::UnexpectedIdentifier, word, FFormulaText);
+  // A quoted word alone would be a name, but names never need quotes: it is written back
+  // without them, so it must read as a word then.
+  if (!IsValidRangeName(word) || !IsPlainWord(word)) TVadMessages::ThrowException(TVadErr::UnexpectedIdentifier, word, FFormulaText);
   AddParsedExternName(u16(), word);
 }
 

@@ -96,6 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"='My Name'", 13, "Unexpected Identifier: \"My Name\" on formula \"='My Name'\""},
         TErrorCase{"=Sheet1!'My Name'", 13, "Unexpected Identifier: \"My Name\" on formula \"=Sheet1!'My Name'\""},
         TErrorCase{"=Sheet1!1X", 13, "Unexpected Identifier: \"1X\" on formula \"=Sheet1!1X\""},
+        // A quoted name is written back without quotes: it must read as a word then.
+        TErrorCase{"='x\xEF\xBF\xBD'", 13, "Unexpected Identifier: \"x\xEF\xBF\xBD\" on formula \"='x\xEF\xBF\xBD'\""},
         // Sheet names hold no brackets; one bracket pair before the sheet is a book part.
         TErrorCase{"='Sh]eet'!A1", 14, "Unexpected character \"]\" at pos 9 on formula: \"='Sh]eet'!A1\""}));
 
