@@ -16,9 +16,11 @@ cd "$ROOT"
 LAYER_TABLE='
 app:                  statement spreadsheet/api platform
 statement:            platform
-spreadsheet/api:      spreadsheet/xls spreadsheet/xlsx
-spreadsheet/xls:      spreadsheet/formula
-spreadsheet/xlsx:     spreadsheet/formula
+spreadsheet/api:      spreadsheet/xls spreadsheet/xlsx spreadsheet/api/numfmt
+spreadsheet/api/numfmt: spreadsheet/model
+spreadsheet/xls:      spreadsheet/workbook
+spreadsheet/xlsx:     spreadsheet/workbook
+spreadsheet/workbook: spreadsheet/formula
 spreadsheet/formula:  spreadsheet/model
 spreadsheet/model:    spreadsheet/core
 spreadsheet/core:     platform
