@@ -335,7 +335,8 @@ void TBaseFormulaParser::ISectTerm(const TParseState& state) {
   while (IsIntersect()) {
     ConvertLastRefValueTypeOnce(1, state, converted);
     NextCharPc();  // the one space that is the operator
-    SkipWhiteSpace();
+    // Whitespace after it belongs to the next operand (Factor takes it): given to the
+    // operator, it would be written before the operator's space, where no text reads it.
     Factor(state);
     ConvertLastRefValueType(1, state, false);
     AddParsedSep(OpIsect);
