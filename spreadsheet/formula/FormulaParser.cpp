@@ -335,8 +335,10 @@ void TBaseFormulaParser::ISectTerm(const TParseState& state) {
   while (IsIntersect()) {
     ConvertLastRefValueTypeOnce(1, state, converted);
     NextCharPc();  // the one space that is the operator
-    // Whitespace after it belongs to the next operand (Factor takes it): given to the
-    // operator, it would be written before the operator's space, where no text reads it.
+    // The operator has no whitespace of its own; whitespace after its space belongs to the
+    // next operand (Factor takes it). Given to the operator, it would be written before the
+    // operator's space, where no text reads it.
+    FWhiteSpaceStack.Push(TWhiteSpace());
     Factor(state);
     ConvertLastRefValueType(1, state, false);
     AddParsedSep(OpIsect);

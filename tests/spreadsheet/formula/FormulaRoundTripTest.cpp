@@ -104,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         TRoundTrip{A1, "=SUM(A1:B2 B1:B3)", nullptr}, TRoundTrip{A1, "=A1:B2:C3", nullptr},
         // Whitespace after the intersection's space belongs to the operand after it.
         TRoundTrip{A1, "=A1 \nB1", nullptr}, TRoundTrip{A1, "=A1   B1", nullptr},
+        TRoundTrip{A1, "=1\n+A1 B1", nullptr}, TRoundTrip{A1, "=1 +A1 \nB1", nullptr},
         // Whitespace of every kind is kept where it was.
         TRoundTrip{A1, "= A1 + B1", nullptr}, TRoundTrip{A1, "=SUM( A1 )", nullptr},
         TRoundTrip{A1, "=A1\n+B1", nullptr}, TRoundTrip{A1, "=A1\r\n+B1", "=A1\n+B1"},
