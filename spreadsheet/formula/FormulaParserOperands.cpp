@@ -506,6 +506,13 @@ void TBaseFormulaParser::GetGeneric3dRef(const u16& sheetText, const TParseState
       return AddParsed3dRef(sheetText, p.Row - 1, p.Col - 1, p.RowAbs, p.ColAbs);
   }
   FParsePos = wordEnd;
+  // A word may run on over ":" (sheet ranges, areas); a name holds none, so a name stops
+  // there and the ":" is the range operator after it (Book!Name:A1).
+  const size_t rangeSep = quoted ? u16::npos : word.find(Tk(TFormulaToken::RangeSep));
+  if (rangeSep != u16::npos) {
+    word.resize(rangeSep);
+    FParsePos = start + static_cast<int32_t>(rangeSep);
+  }
   if (word.empty()) ErrorUnexpectedHere();
   if (PeekChar() == Tk(TFormulaToken::WorkbookOpen) && IsValidTableName(word))
     return GetTable2007Ref(sheetText, word);

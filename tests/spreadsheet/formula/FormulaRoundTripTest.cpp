@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         TRoundTrip{A1, "=Sheet2!A:A", nullptr}, TRoundTrip{A1, "=Sheet2!#REF!", nullptr},
         // Names of the workbook and of a sheet.
         TRoundTrip{A1, "=Total*2", nullptr}, TRoundTrip{A1, "=total", "=Total"},
-        TRoundTrip{A1, "=Sheet2!Local", nullptr},
+        TRoundTrip{A1, "=Sheet2!Local", nullptr}, TRoundTrip{A1, "=Sheet2!Local:B2", nullptr},
         // Functions.
         TRoundTrip{A1, "=IF(A1,,2)", nullptr}, TRoundTrip{A1, "=PI()", nullptr}, TRoundTrip{A1, "=SUM(1,)", nullptr},
         TRoundTrip{A1, "=SUM(A1,B1)", nullptr}, TRoundTrip{A1, "=ROUND(SUM(A1:A3)/COUNT(B1:B3),2)", nullptr},
