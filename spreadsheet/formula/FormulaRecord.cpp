@@ -117,6 +117,8 @@ TFormulaRecord::TFormulaRecord(IFormulaWorkbook& workbook, int32_t row, int32_t 
     FindSubtotal(HasSubtotal, HasAggregate);
 }
 
+TFormulaRecord::TFormulaRecord(IFormulaWorkbook& workbook) : FWorkbook(&workbook) {}
+
 TFormulaRecord::~TFormulaRecord() = default;
 
 void TFormulaRecord::SetFormulaResult(const TFormulaValue& value) { SetFormulaResult(value.AsSingleValue()); }
@@ -124,6 +126,10 @@ void TFormulaRecord::SetFormulaResult(const TFormulaValue& value) { SetFormulaRe
 void TFormulaRecord::SetFormulaResult(const TSingleFormulaValue& value) {
   switch (value.Kind) {
     case TFormulaValueKind::Empty:
+      // No cached result (an XLSX cell without a value): it stays empty, so the cell shows
+      // nothing rather than a 0 the file never held.
+      FormulaValue = TSingleFormulaValue();
+      return;
     case TFormulaValueKind::MissingArg:
       FormulaValue = TSingleFormulaValue(0.0);
       return;

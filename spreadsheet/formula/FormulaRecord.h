@@ -15,14 +15,13 @@
 #include "spreadsheet/core/Formula.h"
 #include "spreadsheet/core/SingleFormulaValue.h"
 #include "spreadsheet/core/XlsCellRange.h"
+#include "spreadsheet/formula/ArrayRecords.h"
 #include "spreadsheet/model/CellRecord.h"
 
 namespace moravex {
 
 class IFormulaWorkbook;
 class TParsedTokenList;
-class TArrayRecord;
-class TTableRecord;
 
 class TFormulaRecord : public TCellRecord {
  public:
@@ -94,7 +93,7 @@ class TFormulaRecord : public TCellRecord {
   bool bx = false;  // an XML attribute: the formula assigns a name's value
 
  private:
-  explicit TFormulaRecord(IFormulaWorkbook& workbook) : FWorkbook(&workbook) {}
+  explicit TFormulaRecord(IFormulaWorkbook& workbook);
   u16 FormulaText(const ICellList* cells) const;
 
   IFormulaWorkbook* FWorkbook;

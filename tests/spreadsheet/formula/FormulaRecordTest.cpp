@@ -143,7 +143,7 @@ TEST_F(FormulaRecordTest, FromParts) {
     TSingleFormulaValue Given, Stored;
   };
   const TCase cases[] = {
-      {"empty", TSingleFormulaValue(), TSingleFormulaValue(0.0)},
+      {"empty stays empty", TSingleFormulaValue(), TSingleFormulaValue()},
       {"missing argument", TSingleFormulaValue::MissingArg(), TSingleFormulaValue(0.0)},
       {"text", TSingleFormulaValue(u"x"), TSingleFormulaValue(u"x")},
       {"cell range", TSingleFormulaValue(TAddress{}, TAddress{}, true),
