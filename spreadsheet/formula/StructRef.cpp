@@ -159,7 +159,13 @@ class TArgsWriter {
     const u16 escaped = TStructRefToken::Escape(FUseThisRow, item, isColumn);
     const u16 bracketed = u"[" + escaped + u"]";
     if (FCount == 0) {
-      if (!item.empty() && (IsWhite(item.front()) || IsWhite(item.back()))) {
+      // Alone, a column is written bare (Table1[Col]) unless the bare text would read as
+      // something else: outer spaces, or a first ":" or "," that starts a list.
+      const bool needsBrackets =
+          !item.empty() && (IsWhite(item.front()) || IsWhite(item.back()) ||
+                            item.front() == Tk(TFormulaToken::RangeSep) ||
+                            item.front() == Tk(TFormulaToken::FunctionSep));
+      if (needsBrackets) {
         FText = bracketed;
         FFirstBracketed = true;
       } else {
