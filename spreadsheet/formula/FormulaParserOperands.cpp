@@ -203,7 +203,9 @@ void TBaseFormulaParser::GetAlpha(const TParseState& state) {
   FParsePos = start;
   if (ReadReference(end)) return;
   FParsePos = end;
-  if (next == Tk(TFormulaToken::WorkbookOpen) && IsValidTableName(word)) return GetTable2007Ref(u16(), word);
+  // A table name holds no colon: after one, the bracket opens the next operand (x:[1]!Name).
+  if (next == Tk(TFormulaToken::WorkbookOpen) && colonPos < 0 && IsValidTableName(word))
+    return GetTable2007Ref(u16(), word);
   if (numberBeforeLast && GetNumber(upper)) return;
   if (GetBool(upper)) return;
   if (colonPos >= 0) {

@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         TRoundTrip{Xlsx, "=Table1[@Col]", "=Table1[[#This Row],[Col]]"},
         TRoundTrip{Xlsx, "=Table1[[#Headers],[A]:[B]]", nullptr}, TRoundTrip{Xlsx, "=Table1[]", nullptr},
         TRoundTrip{Xlsx, "=Table1[ Col ]", nullptr}, TRoundTrip{Xlsx, "=Table1[[#Headers], [A]]", nullptr},
-        TRoundTrip{Xlsx, "=SUM(Table1[Col'[1']])", nullptr}, TRoundTrip{Xlsx, "=Table1[[:a]]", nullptr},
+        TRoundTrip{Xlsx, "=SUM(Table1[Col'[1']])", nullptr}, TRoundTrip{Xlsx, "=Table1[[:a]]", nullptr}, TRoundTrip{Xlsx, "=x:[0]!Total", nullptr},
         TRoundTrip{Xlsx, "=[@Price]*[@Qty]", "=[[#This Row],[Price]]*[[#This Row],[Qty]]"}));
 
 }  // namespace
