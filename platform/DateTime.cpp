@@ -162,18 +162,48 @@ bool MatchesAt(u16v s, size_t p, u16v word) {
   return true;
 }
 
-// True when the picture holds an AM/PM marker outside quotes, which makes hours print on a
-// 12-hour clock. The whole picture counts: some locales put the marker before the hour.
-bool HasAmPm(u16v pic) {
+// The length of the am/pm marker ("AM/PM", "A/P" or "AMPM", any case) that starts at p, or
+// 0 when none does.
+size_t MarkerLengthAt(u16v pic, size_t p) {
+  if (Upper(pic[p]) != u'A') return 0;
+  if (MatchesAt(pic, p, u"AM/PM")) return 5;
+  if (MatchesAt(pic, p, u"A/P")) return 3;
+  if (MatchesAt(pic, p, u"AMPM")) return 4;
+  return 0;
+}
+
+// Whether an am/pm marker stands outside quotes in pic[from, to) before any hour letter.
+bool MarkerBeforeHour(u16v pic, size_t from, size_t to) {
   char16_t quote = 0;
-  for (size_t p = 0; p < pic.size(); ++p) {
-    char16_t c = pic[p];
+  for (size_t p = from; p < to; ++p) {
+    const char16_t c = pic[p];
     if (quote) {
       if (c == quote) quote = 0;
     } else if (c == u'"' || c == u'\'') {
       quote = c;
-    } else if (Upper(c) == u'A' &&
-               (MatchesAt(pic, p, u"AM/PM") || MatchesAt(pic, p, u"A/P") || MatchesAt(pic, p, u"AMPM"))) {
+    } else if (Upper(c) == u'H') {
+      return false;
+    } else if (MarkerLengthAt(pic, p) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// An hour prints on the 12-hour clock when a marker follows it before the next hour, so
+// "h:nn AM/PM hh:nn" shows the second hour on 24 hours. The first hour also takes it when
+// the marker comes before it: some locales write their time pattern marker first.
+bool TwelveHourAt(u16v pic, size_t runEnd, bool firstHour, size_t runStart) {
+  if (MarkerBeforeHour(pic, runEnd, pic.size())) return true;
+  if (!firstHour) return false;
+  char16_t quote = 0;
+  for (size_t p = 0; p < runStart; ++p) {
+    const char16_t c = pic[p];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == u'"' || c == u'\'') {
+      quote = c;
+    } else if (MarkerLengthAt(pic, p) != 0) {
       return true;
     }
   }
@@ -188,7 +218,7 @@ u16 FormatDateTime(u16v picture, TDateTime dt, const TFormatSettings& settings) 
   DecodeTime(dt, hour, minute, second, msec);
   const int dow = DayOfWeek(dt);
   u16 out;
-  const bool twelveHour = HasAmPm(picture);
+  bool seenHour = false;
   char16_t lastToken = 0;
   size_t p = 0;
   const size_t n = picture.size();
@@ -242,6 +272,8 @@ u16 FormatDateTime(u16v picture, TDateTime dt, const TFormatSettings& settings) 
       case u'H': {
         takeRun();
         int h = hour;
+        const bool twelveHour = TwelveHourAt(picture, p + count, !seenHour, p);
+        seenHour = true;
         if (twelveHour) {
           h %= 12;
           if (h == 0) h = 12;

@@ -27,9 +27,15 @@ int DayOfWeek(TDateTime dt);  // 1 = Sunday .. 7 = Saturday
 TDateTime DateOf(TDateTime dt);  // whole day part
 
 // Formats with the platform's date-time picture language, the subset the program uses:
-// d dd ddd dddd, m mm mmm mmmm (minutes after h/hh), yy yyyy, h hh, n nn (minutes),
-// s ss, z zzz, am/pm AMPM a/p, '/' (settings.DateSeparator), ':' (settings.TimeSeparator),
-// quoted literals "..." '...', and every other character copied. Letters case-insensitive.
+// d dd (day), ddd dddd (short / long day name), m mm (month), mmm and mmmm or more (short /
+// long month name; m after an hour means minutes), y yy (two-digit year), yyy or more
+// (four-digit year), h hh or H HH (hour; more letters still two digits), n nn (minutes),
+// s ss, z zzz (milliseconds), am/pm and a/p (shown in the letter case written), AMPM (the
+// settings' designators), '/' (settings.DateSeparator), ':' (settings.TimeSeparator), quoted
+// literals "..." '...', and every other character copied. Letters are case-insensitive; a
+// run is the same code unit repeated. An hour shows on the 12-hour clock (0 as 12) when a
+// marker follows it before the next hour, or when it is the first hour and a marker comes
+// before it. The value is taken to the nearest millisecond (carrying into the date).
 u16 FormatDateTime(u16v picture, TDateTime dt, const TFormatSettings& settings);
 inline u16 FormatDateTime(u16v picture, TDateTime dt) { return FormatDateTime(picture, dt, FormatSettings()); }
 

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>  // renameat2
+
 #include <algorithm>
 #include <cerrno>
 #include <random>
@@ -85,6 +87,17 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
+// Renames temp to target unless target exists, in one step so that a file another program
+// made meanwhile is never replaced. File systems without the no-replace rename get a hard
+// link, which fails as well when the name is taken.
+void MoveIntoPlaceIfAbsent(const std::filesystem::path& temp, const std::filesystem::path& target,
+                           const std::filesystem::path& named) {
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (errno != EINVAL && errno != ENOSYS) ThrowFileError("write", named, errno);
+  if (::link(temp.c_str(), target.c_str()) != 0) ThrowFileError("write", named, errno);
+  ::unlink(temp.c_str());
+}
+
 }  // namespace
 
 std::string ReadFileBytes(const std::filesystem::path& path) {
@@ -123,9 +136,12 @@ void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
   writer.Commit();
 }
 
-TAtomicFileWriter::TAtomicFileWriter(const std::filesystem::path& path) : FPath(path), FTarget(path) {
+TAtomicFileWriter::TAtomicFileWriter(const std::filesystem::path& path, bool replaceExisting)
+    : FPath(path), FTarget(path), FReplace(replaceExisting) {
   namespace fs = std::filesystem;
   std::error_code ec;
+  struct stat entry {};
+  if (!FReplace && ::lstat(path.c_str(), &entry) == 0) ThrowFileError("write", path, EEXIST);
   // Writing through a link replaces the file it points to and keeps the link.
   if (fs::is_symlink(fs::symlink_status(path, ec))) {
     fs::path resolved = fs::canonical(path, ec);
@@ -172,9 +188,13 @@ void TAtomicFileWriter::Commit() {
   FFd = -1;
   if (::close(fd) != 0) ThrowFileError("write", FPath, errno);
 
-  std::error_code ec;
-  fs::rename(FTempPath, FTarget, ec);
-  if (ec) ThrowFileError("write", FPath, ec.message());
+  if (FReplace) {
+    std::error_code ec;
+    fs::rename(FTempPath, FTarget, ec);
+    if (ec) ThrowFileError("write", FPath, ec.message());
+  } else {
+    MoveIntoPlaceIfAbsent(FTempPath, FTarget, FPath);
+  }
   FDone = true;
   fs::path folder = FTarget.parent_path();
   SyncFolder(folder.empty() ? fs::path(".") : folder);

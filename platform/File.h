@@ -33,9 +33,14 @@ void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 // Destroyed without a successful Commit, the writer removes the temporary file and the
 // target stays as it was. Every failure throws EFileError, with the messages of
 // WriteFileAtomic.
+//
+// With replaceExisting false the writer makes only new files: an existing target (a link
+// too, even a dangling one) raises EFileError in the constructor, before any temporary
+// file exists, and Commit refuses, leaving the other file alone, when one appeared while
+// the writer was working.
 class TAtomicFileWriter {
  public:
-  explicit TAtomicFileWriter(const std::filesystem::path& path);
+  explicit TAtomicFileWriter(const std::filesystem::path& path, bool replaceExisting = true);
   ~TAtomicFileWriter();
   TAtomicFileWriter(const TAtomicFileWriter&) = delete;
   TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
@@ -52,6 +57,7 @@ class TAtomicFileWriter {
   bool FRegular = false;
   mode_t FMode = 0;
   bool FDone = false;  // renamed into place
+  bool FReplace = true;
 };
 
 }  // namespace moravex

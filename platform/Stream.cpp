@@ -49,7 +49,7 @@ void TMemoryStream::SetSize(int64_t size) {
   FData.resize(static_cast<size_t>(size));
 }
 
-TFileStream::TFileStream(const std::filesystem::path& path, TMode mode) {
+TFileStream::TFileStream(const std::filesystem::path& path, TMode mode) : FFileName(path) {
   // A folder, a device or a pipe is no file to read or write: opening a pipe would wait for
   // a writer, and reading a device may never end.
   std::error_code ec;
@@ -91,6 +91,24 @@ int64_t TFileStream::Size() {
   const off_t size = ftello(FFile);
   fseeko(FFile, here, SEEK_SET);
   return static_cast<int64_t>(size);
+}
+
+TAtomicFileStream::TAtomicFileStream(const std::filesystem::path& path, bool replaceExisting)
+    : FWriter(path, replaceExisting), FFileName(path) {}
+
+int64_t TAtomicFileStream::Read(void*, int64_t) { return 0; }
+
+int64_t TAtomicFileStream::Write(const void* buffer, int64_t count) {
+  if (count <= 0) return 0;
+  FWriter.Write(std::string_view(static_cast<const char*>(buffer), static_cast<size_t>(count)));
+  FSize += count;
+  return count;
+}
+
+int64_t TAtomicFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+  const int64_t base = origin == TSeekOrigin::soBeginning ? 0 : FSize;
+  if (base + offset != FSize) throw EStreamError("Invalid stream position");
+  return FSize;
 }
 
 namespace {

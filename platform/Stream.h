@@ -32,6 +32,10 @@ class TStream {
   virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
   virtual int64_t Size() = 0;
 
+  // The file a stream reads or writes; empty for a stream over memory. The workbook object
+  // names the file it opened after it, and picks an export format by its extension.
+  virtual std::filesystem::path FileName() const { return {}; }
+
   int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
   void SetPosition(int64_t p) { Seek(p, TSeekOrigin::soBeginning); }
   // All count bytes or EReadError / EWriteError.
@@ -72,9 +76,35 @@ class TFileStream : public TStream {
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t Size() override;
+  std::filesystem::path FileName() const override { return FFileName; }
 
  private:
   std::FILE* FFile = nullptr;
+  std::filesystem::path FFileName;
+};
+
+// A write-only stream that makes a file through TAtomicFileWriter (platform/File.h): the
+// bytes go to a temporary file in the target's folder, and Commit puts it in the target's
+// place. Until Commit the target is untouched; destroyed without Commit, the stream leaves
+// no file behind. With replaceExisting false an existing target raises EFileError at once,
+// and Commit never replaces a file that appeared meanwhile.
+//
+// It only appends: reads give 0 bytes, and a seek that would move away from the end raises
+// EStreamError (a text export asks only where it stands, for the byte-order mark).
+class TAtomicFileStream : public TStream {
+ public:
+  TAtomicFileStream(const std::filesystem::path& path, bool replaceExisting);
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void* buffer, int64_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override { return FSize; }
+  std::filesystem::path FileName() const override { return FFileName; }
+  void Commit() { FWriter.Commit(); }
+
+ private:
+  TAtomicFileWriter FWriter;
+  std::filesystem::path FFileName;
+  int64_t FSize = 0;
 };
 
 // Reads exactly count bytes: repeats the read for the rest while it makes progress; the

@@ -1,5 +1,6 @@
 // The workbook queries the spreadsheet core asks of a loaded workbook: sheet names and
-// indexes, the external workbooks of a workspace, the font table and the colour palette.
+// indexes, the external workbooks of a workspace, the font table, the colour palette, and
+// the two settings that change how a number displays (hidden zeros, the 1904 date system).
 //
 // The workbook object lives above the core (it owns the whole loaded model), so the core
 // sees it only through this interface; the workbook object implements it. Every core
@@ -38,6 +39,12 @@ class TExcelFileQueries {
   // another index raises the workbook's range error.
   static constexpr int32_t PaletteSize = 56;
   virtual uint32_t GetColorPalette(int32_t index) const = 0;
+
+  // Whether the active sheet hides zero values (its zero display is off), so that a cell
+  // whose number is 0 shows as empty text whatever its format.
+  virtual bool Get_HideZeroValues() const = 0;
+  // Whether the workbook counts dates in the 1904 date system (else the 1900 one).
+  virtual bool Get_OptionsDates1904() const = 0;
 };
 
 }  // namespace moravex

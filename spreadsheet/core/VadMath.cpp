@@ -17,6 +17,28 @@ F RoundHalfEven(F x) {
   return r;
 }
 
+// digits rounded half away from zero to at most maxDigits significant digits.
+TDecimalDigits RoundDecimalDigits(TDecimalDigits dd, int maxDigits) {
+  if (dd.Count > static_cast<size_t>(maxDigits)) {
+    const bool up = dd.Digits[maxDigits] >= '5';
+    dd.Count = static_cast<size_t>(maxDigits);
+    if (up) {
+      size_t i = dd.Count;
+      while (i > 0 && dd.Digits[i - 1] == '9') --i;
+      if (i == 0) {  // 99..9 carries into a new leading digit
+        dd.Digits[0] = '1';
+        dd.Count = 1;
+        ++dd.Exponent;
+      } else {
+        ++dd.Digits[i - 1];
+        dd.Count = i;
+      }
+    }
+  }
+  while (dd.Count > 1 && dd.Digits[dd.Count - 1] == '0') --dd.Count;
+  return dd;
+}
+
 }  // namespace
 
 double Truncate(double d) { return std::trunc(d); }
@@ -70,7 +92,11 @@ u16 FloatToStrGeneral(int precision, int expDigits, const TFormatSettings& setti
   if (std::isinf(d)) return d > 0 ? u"INF" : u"-INF";
   if (d == 0) return u"0";
   precision = precision < 2 ? 2 : (precision > 18 ? 18 : precision);
-  TDecimalDigits dd = DecimalDigitsOf(std::fabs(d), precision);
+  // A spreadsheet holds 15 significant digits: the value is rounded to them first and
+  // only then to the precision asked, so 1.00499999999999989 (typed as 1.005) shows
+  // "1.01" with three digits, as typed, and not a unit less.
+  TDecimalDigits dd = DecimalDigitsOf(std::fabs(d), precision < 15 ? 15 : precision);
+  if (precision < 15) dd = RoundDecimalDigits(dd, precision);
   const int n = static_cast<int>(dd.Count);
   const int e = dd.Exponent;  // value = 0.d1d2...dn * 10^e
   u16 out;

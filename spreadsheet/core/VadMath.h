@@ -28,6 +28,8 @@ double Exp(double d);
 // The general format: `precision` (clamped to 2..18) significant digits, positional for
 // decimal exponents -3..precision, else scientific with at least `expDigits` exponent
 // digits (above 4 means no padding); exponents always carry a sign ("1.5E+20", "1E-5").
+// Below 15 digits the value is rounded to 15 significant digits first, then half away from
+// zero to `precision`.
 // "NAN", "INF", "-INF" for the non-finite values.
 u16 FloatToStrGeneral(int precision, int expDigits, const TFormatSettings& settings, double d);
 

@@ -39,6 +39,9 @@ class TFontSourceQueries final : public TExcelFileQueries {
   int32_t AddFont(const TVadFont& font) override { return FFonts.AddFont(font); }
   // The default palette (a file's own palette is not part of the font source).
   uint32_t GetColorPalette(int32_t index) const override;
+  // A font source knows no sheet and no workbook options: zeros show, 1900 dates.
+  bool Get_HideZeroValues() const override { return false; }
+  bool Get_OptionsDates1904() const override { return false; }
 
  private:
   IFontSource& FFonts;

@@ -35,6 +35,8 @@ class FontTableWorkbook : public TExcelFileQueries {
     if (index < 0 || index >= PaletteSize) throw EArgumentOutOfRangeException();
     return Palette[index];
   }
+  bool Get_HideZeroValues() const override { return false; }
+  bool Get_OptionsDates1904() const override { return false; }
 
   std::vector<TVadFont> Fonts;
   std::array<uint32_t, PaletteSize> Palette{};

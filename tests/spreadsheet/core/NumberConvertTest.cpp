@@ -171,6 +171,17 @@ TEST(FloatToStrGeneral, FormsAndExponentSigns) {
   EXPECT_EQ(VadMath::FloatToStrGeneral(15, 2, Inv(), 120), u"120");
 }
 
+// The stored double of 1.005 is 1.00499999999999989...: a spreadsheet holds 15 significant
+// digits, so the value rounds to them first and shows "1.01" at three digits, as typed.
+TEST(FloatToStrGeneral, RoundsToFifteenDigitsBeforeThePrecision) {
+  EXPECT_EQ(VadMath::FloatToStrGeneral(3, 2, Inv(), 1.005), u"1.01");
+  EXPECT_EQ(VadMath::FloatToStrGeneral(3, 2, Inv(), 2.675), u"2.68");
+  EXPECT_EQ(VadMath::FloatToStrGeneral(3, 2, Inv(), -2.675), u"-2.68");
+  EXPECT_EQ(VadMath::FloatToStrGeneral(3, 2, Inv(), 2.665), u"2.67");
+  EXPECT_EQ(VadMath::FloatToStrGeneral(6, 2, Inv(), 1234.565), u"1234.57");
+  EXPECT_EQ(VadMath::FloatToStrGeneral(2, 2, Inv(), 9.96), u"10");
+}
+
 TEST(VadMathRound, HalvesToEven) {
   struct Case {
     double in, plain, halfUp;

@@ -32,6 +32,8 @@ class SheetListWorkbook : public TExcelFileQueries {
   TVadFont GetFont(int32_t) const override { throw EArgumentOutOfRangeException(); }
   int32_t AddFont(const TVadFont&) override { return 0; }
   uint32_t GetColorPalette(int32_t) const override { return 0; }
+  bool Get_HideZeroValues() const override { return false; }
+  bool Get_OptionsDates1904() const override { return false; }
 
   std::map<u16, TExcelFileQueries*> External;
 

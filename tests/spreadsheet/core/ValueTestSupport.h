@@ -37,6 +37,8 @@ class FakeWorkbook : public TExcelFileQueries {
   TVadFont GetFont(int32_t) const override { return TVadFont(); }
   int32_t AddFont(const TVadFont&) override { return 0; }
   uint32_t GetColorPalette(int32_t) const override { return 0; }
+  bool Get_HideZeroValues() const override { return false; }
+  bool Get_OptionsDates1904() const override { return false; }
 
  private:
   std::vector<u16> FNames;
