@@ -1,0 +1,196 @@
+// The sections of a workbook and its sheets.
+//
+// A section is one substream of a BIFF workbook, opened by a BOF and closed by an EOF
+// record; the globals and every sheet are sections. A sheet holds its cells, its row and
+// column settings and its sheet-level records, and loads its substream by calling the
+// record loader back until the substream's EOF has arrived. Loading makes four kinds:
+// worksheets, macro sheets, chart sheets and sheets this reader does not interpret, which
+// keep their records as read so the sheet indexes stay in step with the sheet directory.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/TextUtils.h"
+#include "spreadsheet/core/ByteStreams.h"
+#include "spreadsheet/model/CellList.h"
+#include "spreadsheet/model/ColumnInfo.h"
+#include "spreadsheet/model/RecordBase.h"
+#include "spreadsheet/model/SectionRecords.h"
+#include "spreadsheet/workbook/SheetRecords.h"
+
+namespace moravex {
+
+class TRecordLoader;
+class TWorkbookGlobals;
+
+// Sheet kinds as Get_SheetType reports them.
+namespace SheetType {
+constexpr int32_t Worksheet = 0;
+constexpr int32_t Chart = 1;
+constexpr int32_t Dialog = 2;
+constexpr int32_t Macro = 3;
+constexpr int32_t Other = 4;
+}  // namespace SheetType
+
+// A fresh random sheet id.
+TGuid NewSheetGuid();
+
+class TBaseSection {
+ public:
+  TBaseSection() = default;
+  TBaseSection(const TBaseSection&) = delete;
+  TBaseSection& operator=(const TBaseSection&) = delete;
+  virtual ~TBaseSection();
+
+  TBOFRecord* Get_BOF() const { return FBOF.get(); }
+  TEOFRecord* Get_EOF() const { return FEOF.get(); }
+  // Each frees the record held before.
+  void SetBOF(std::unique_ptr<TBOFRecord> record);
+  void SetEOF(std::unique_ptr<TEOFRecord> record);
+  // Complete once it holds both.
+  bool Get_Loaded() const { return FBOF != nullptr && FEOF != nullptr; }
+  // Writers need a complete section: reader message 29 otherwise.
+  void CheckLoaded() const;
+
+  // Loads the substream whose BOF was just read; the BOF becomes the section's at the end
+  // (a failure frees it).
+  virtual void LoadFromStream(TRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) = 0;
+
+  // XML fragments of the section this reader does not interpret, kept for writing.
+  void AddFutureStorage(u16 fragment) { FFutureStorage.push_back(std::move(fragment)); }
+  const std::vector<u16>& FutureStorage() const { return FFutureStorage; }
+
+ private:
+  std::unique_ptr<TBOFRecord> FBOF;
+  std::unique_ptr<TEOFRecord> FEOF;
+  std::vector<u16> FFutureStorage;
+};
+
+// The loader's scratch for one record: its row, column and XF.
+class TRCX {
+ public:
+  int32_t Row = 0;
+  int32_t Col = 0;
+  int32_t XF = 0;
+};
+
+class TSheet : public TBaseSection {
+ public:
+  // globals: the workbook's, not owned; they outlive the sheet. macro: a macro sheet (its
+  // cells read like a worksheet's, so the cell store is not told).
+  TSheet(TWorkbookGlobals& globals, const TGuid& sheetId, bool macro = false);
+  ~TSheet() override;
+
+  TWorkbookGlobals& Globals() const { return FGlobals; }
+  const TGuid& SheetId() const { return FSheetId; }
+  TSheetGlobals& SheetGlobals() { return FSheetGlobals; }
+  const TSheetGlobals& SheetGlobals() const { return FSheetGlobals; }
+  TCellList& Cells() { return *FCells; }
+  const TCellList& Cells() const { return *FCells; }
+  TColInfoList& Columns() { return FColumns; }
+  const TColInfoList& Columns() const { return FColumns; }
+  TSheetWindow& Window() { return FWindow; }
+  const TSheetWindow& Window() const { return FWindow; }
+  // Records of the sheet kept as read (an unsupported or chart sheet keeps all of its own).
+  TMiscRecordList& MiscRecords() { return FMiscRecords; }
+  const TMiscRecordList& MiscRecords() const { return FMiscRecords; }
+  TDimensionsRecord* Dimensions() const { return FDimensions.get(); }
+  void SetDimensions(std::unique_ptr<TDimensionsRecord> record) { FDimensions = std::move(record); }
+
+  // 0 worksheet, 1 chart, 2 dialog sheet, 3 macro sheet, 4 other.
+  virtual int32_t Get_SheetType() const = 0;
+
+  // A worksheet or macro sheet: calls the loader for each record until the sheet's EOF
+  // has arrived, then completes the sheet.
+  void LoadFromStream(TRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) override;
+  // BOF, EOF, GUTS, DEFAULTROWHEIGHT and WINDOW2 when missing.
+  virtual void EnsureRequiredRecords();
+
+  // 0-based. False without a ROW record / a column run.
+  bool GetRowHidden(int32_t row) const;
+  bool GetColHidden(int32_t col) const;
+  // The DEFAULTROWHEIGHT record's height (255 without one) and flags (0 without one).
+  int32_t Get_DefRowHeight() const;
+  int32_t Get_DefRowFlags() const;
+  // Makes the record when missing.
+  void Set_DefRowHeight(int32_t height);
+  // The end of loading: ROW records that say no more than the defaults go (the cell store's
+  // operation, with this sheet's defaults; no notes are kept by this reader).
+  void DeleteEmptyRowRecords();
+
+  bool Get_Selected() const { return FWindow.Get_Selected(); }
+  void Set_Selected(bool value) { FWindow.Set_Selected(value); }
+  bool Get_HideZeroValues() const { return FWindow.Get_HideZeroValues(); }
+
+  // The column's XF; a column without a run gets one of the default width. resetCells is
+  // for editing and has no effect on a sheet being read.
+  void SetColFormat(int32_t col, int32_t xf, bool resetCells);
+  // The page setup came from an XLSX package (kept for writing).
+  void InitXlsx() { FFromXlsx = true; }
+  bool Get_FromXlsx() const { return FFromXlsx; }
+
+ private:
+  TWorkbookGlobals& FGlobals;
+  TGuid FSheetId;
+  TSheetGlobals FSheetGlobals;
+  TMiscRecordList FMiscRecords;
+  TColInfoList FColumns;
+  std::unique_ptr<TDimensionsRecord> FDimensions;
+  std::unique_ptr<TCellList> FCells;
+  TSheetWindow FWindow;
+  bool FFromXlsx = false;
+};
+
+class TWorkSheet : public TSheet {
+ public:
+  TWorkSheet(TWorkbookGlobals& globals, const TGuid& sheetId);
+  // 2 when the WSBOOL dialog flag is set, else 0.
+  int32_t Get_SheetType() const override;
+};
+
+class TMacroSheet : public TSheet {
+ public:
+  TMacroSheet(TWorkbookGlobals& globals, const TGuid& sheetId);
+  int32_t Get_SheetType() const override { return SheetType::Macro; }
+  bool Get_International() const { return FInternational; }
+  void Set_International(bool value) { FInternational = value; }
+
+ private:
+  bool FInternational = false;
+};
+
+// A sheet this reader does not interpret (modules, workspaces, ...): its whole substream,
+// nested BOF/EOF pairs included, is kept in MiscRecords.
+class TVadUnsupportedSheet : public TSheet {
+ public:
+  TVadUnsupportedSheet(TWorkbookGlobals& globals, const TGuid& sheetId);
+  int32_t Get_SheetType() const override { return SheetType::Other; }
+  void LoadFromStream(TRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) override;
+};
+
+// A chart sheet: charts are not read, so its substream (with the charts nested in it) is
+// kept as read, like an unsupported sheet; it still takes its place in the sheet list.
+class TVadChart : public TVadUnsupportedSheet {
+ public:
+  using TVadUnsupportedSheet::TVadUnsupportedSheet;
+  int32_t Get_SheetType() const override { return SheetType::Chart; }
+};
+
+// The sheets of a workbook in tab order; owns them.
+class TSheetList {
+ public:
+  // The new sheet's index.
+  int32_t Add(std::unique_ptr<TSheet> sheet);
+  int32_t Get_Count() const { return static_cast<int32_t>(FSheets.size()); }
+  // "Index out of bounds" outside 0 .. Get_Count - 1.
+  TSheet& Get_Item(int32_t index) const;
+  // The index of the first sheet with that id, or -1.
+  int32_t FindSheetID(const TGuid& sheetId) const;
+
+ private:
+  std::vector<std::unique_ptr<TSheet>> FSheets;
+};
+
+}  // namespace moravex

@@ -1,0 +1,191 @@
+#include "spreadsheet/workbook/Workbook.h"
+
+#include "spreadsheet/core/XlsMessages.h"
+
+namespace moravex {
+
+namespace {
+constexpr uint16_t kBofId = 0x0809;
+}
+
+TWorkbook::TWorkbook(TExcelFileQueries* owner, TFileProps* fileProps)
+    : FOwner(owner),
+      FFileProps(fileProps),
+      FGlobals(std::make_unique<TWorkbookGlobals>(owner)),
+      FSheets(std::make_unique<TSheetList>()) {}
+
+// The sheets refer to the globals (shared strings, formats), so they go first.
+TWorkbook::~TWorkbook() {
+  FSheets.reset();
+  FGlobals.reset();
+}
+
+void TWorkbook::NewFile() {
+  FSheets.reset();
+  FGlobals.reset();
+  FGlobals = std::make_unique<TWorkbookGlobals>(FOwner);
+  FSheets = std::make_unique<TSheetList>();
+  FLoaded = false;
+}
+
+// ---- BIFF road ----
+
+void TWorkbook::LoadFromStream(TRecordLoader& loader) {
+  InitLoading();
+  FGlobals->Patterns().EnsureRequiredFills();
+  LoadBinWorkbook(loader);
+  CompleteSheets();
+  EndLoading();
+}
+
+void TWorkbook::LoadBinWorkbook(TRecordLoader& loader) {
+  bool globalsRead = false;
+  loader.ReadHeader();
+  // Every pass consumes at least one record and a seek only moves forward, so the loop ends.
+  while (!loader.Get_Eof() && loader.Get_HeaderId() != 0) {
+    const uint16_t id = loader.Get_HeaderId();
+    std::unique_ptr<TBOFRecord> bof = loader.LoadBOFRecord();
+    if (bof == nullptr) {
+      if (id == TBaseRecordLoader::EofRecordId) continue;  // a stray EOF between substreams
+      if (!globalsRead) XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
+      bof = MoveToSheetBOF(loader);
+    }
+    loader.SetSheetIndex(FSheets->Get_Count());
+    if (bof->Get_BOFType() == BofType::Globals) {
+      FGlobals->LoadFromStream(loader, std::move(bof));
+      FLoaded = true;
+      globalsRead = true;
+    } else {
+      LoadSubstream(loader, std::move(bof));
+    }
+    if (AllSheetsLoaded()) break;
+  }
+}
+
+// After the globals, a record that opens no substream means the sheet stands elsewhere:
+// its sheet-directory entry says where.
+std::unique_ptr<TBOFRecord> TWorkbook::MoveToSheetBOF(TRecordLoader& loader) {
+  loader.MoveToSheet(FSheets->Get_Count(), *FGlobals);
+  loader.ReadHeader();
+  const bool isBof = loader.Get_HeaderId() == kBofId;
+  std::unique_ptr<TBOFRecord> bof = loader.LoadBOFRecord();
+  if (!isBof || bof == nullptr) XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
+  return bof;
+}
+
+void TWorkbook::LoadSubstream(TRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) {
+  std::unique_ptr<TSheet> sheet;
+  switch (bof->Get_BOFType()) {
+    case BofType::Worksheet:
+      sheet = std::make_unique<TWorkSheet>(*FGlobals, NewSheetGuid());
+      break;
+    case BofType::Chart:
+      sheet = std::make_unique<TVadChart>(*FGlobals, NewSheetGuid());
+      break;
+    case BofType::MacroSheet:
+      sheet = std::make_unique<TMacroSheet>(*FGlobals, NewSheetGuid());
+      break;
+    default:
+      sheet = std::make_unique<TVadUnsupportedSheet>(*FGlobals, NewSheetGuid());
+      break;
+  }
+  TSheet& added = *sheet;
+  FSheets->Add(std::move(sheet));
+  added.LoadFromStream(loader, std::move(bof));
+}
+
+bool TWorkbook::AllSheetsLoaded() const {
+  const int32_t declared = FGlobals->Get_SheetCount();
+  return declared > 0 && FSheets->Get_Count() >= declared;
+}
+
+// A stream may end before the sheets its directory declares: they are added empty, so every
+// directory index (the active sheet's too) names a sheet. A workbook without any sheet has
+// nothing to show and is not valid.
+void TWorkbook::CompleteSheets() {
+  if (FSheets->Get_Count() == 0) XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
+  AddEmptySheets(FGlobals->Get_SheetCount());
+}
+
+// ---- XLSX road ----
+
+void TWorkbook::LoadFromStream(IXlsxRecordLoader& loader) {
+  InitLoading();
+  LoadXlsxWorkbook(loader);
+  FGlobals->Patterns().EnsureRequiredFills();
+  EndLoading();
+}
+
+void TWorkbook::LoadXlsxWorkbook(IXlsxRecordLoader& loader) {
+  TWorkbookGlobals& globals = *FGlobals;
+  loader.ReadTheme(globals);
+  {
+    TStringList externalLinkIds;
+    TStringList nameDefinitions;
+    loader.ReadWorkbook(globals, externalLinkIds, nameDefinitions);
+    loader.ReadCoreFileProperties(FFileProps);
+    loader.ReadExtendedFileProperties(FFileProps);
+    loader.ReadCustomFileProperties(FFileProps);
+    loader.ReadCustomXMLData(globals);
+    loader.ReadCustomData(globals);
+    loader.ReadUserCustomization(globals);
+    loader.ReadWebAddinTaskPanes(globals);
+    loader.ReadUnknownParts(globals);
+    globals.References().EnsureLocalSupBook(globals.Get_SheetCount());
+    for (const u16& id : externalLinkIds) loader.ReadExternalLink(globals, id);
+    loader.LoadNameDefinitions(globals, nameDefinitions);
+  }
+  loader.ReadStyles(globals);
+  loader.ReadConnections(globals);
+  loader.ReadXmlMap(globals);
+  globals.EnsureRequiredRecords(true);
+  globals.MakeXFUnique();
+  FLoaded = true;
+  if (globals.Get_SheetCount() == 0) XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
+  loader.ReadSST(globals);
+  LoadXlsxSheets(loader);
+  loader.ReadMacros(globals);
+}
+
+void TWorkbook::LoadXlsxSheets(IXlsxRecordLoader& loader) {
+  for (;;) {
+    loader.SwitchSheets();
+    const int32_t index = FSheets->Get_Count();
+    if (index >= FGlobals->Get_SheetCount()) break;
+    loader.ReadSheet(FGlobals->SheetRelationshipId(index), *FSheets, *FGlobals);
+    // Exactly one sheet per part keeps sheet i the sheet of directory entry i (and the loop
+    // bounded by the directory).
+    if (FSheets->Get_Count() != index + 1) XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
+    FSheets->Get_Item(index).EnsureRequiredRecords();
+  }
+}
+
+// ---- both roads ----
+
+void TWorkbook::EndLoading() {
+  FGlobals->SST().ClearIndexData();
+  for (int32_t k = 0; k < FSheets->Get_Count(); ++k) FSheets->Get_Item(k).DeleteEmptyRowRecords();
+  FLoaded = true;
+}
+
+void TWorkbook::Set_ActiveSheet(int32_t index) {
+  for (int32_t k = 0; k < FSheets->Get_Count(); ++k) FSheets->Get_Item(k).Set_Selected(false);
+  FGlobals->SetFirstSheetVisible(0);
+  FGlobals->Set_ActiveSheet(index);
+  if (index < FSheets->Get_Count()) FSheets->Get_Item(index).Set_Selected(true);
+}
+
+bool TWorkbook::FindSheet(u16v name, int32_t& index) const {
+  index = FGlobals->BoundSheets().SheetNames().Get_Item(name);
+  return index >= 0;
+}
+
+void TWorkbook::AddEmptySheets(int32_t count) {
+  while (FSheets->Get_Count() < count) {
+    auto sheet = std::make_unique<TWorkSheet>(*FGlobals, NewSheetGuid());
+    sheet->EnsureRequiredRecords();
+    FSheets->Add(std::move(sheet));
+  }
+}
+
+}  // namespace moravex
