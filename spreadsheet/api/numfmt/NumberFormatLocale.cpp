@@ -1,0 +1,83 @@
+#include "spreadsheet/api/numfmt/NumberFormatLocale.h"
+
+#include "platform/CultureSettings.h"
+
+namespace moravex::TVadNumberFormat {
+
+namespace {
+
+int HexValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
+}
+
+// The identifier from the last four (at most) characters of text; false when one of them
+// is no hexadecimal digit or there are none. Characters before those four are not looked
+// at ("1010409" reads as 0409).
+bool ReadLcid(u16v text, uint16_t& lcid) {
+  if (text.empty()) return false;
+  const u16v digits = text.substr(text.size() > 4 ? text.size() - 4 : 0);
+  uint32_t v = 0;
+  for (char16_t c : digits) {
+    const int h = HexValue(c);
+    if (h < 0) return false;
+    v = v * 16 + static_cast<uint32_t>(h);
+  }
+  lcid = static_cast<uint16_t>(v);
+  return true;
+}
+
+void AppendBlockText(u16v text, bool quote, u16& result) {
+  if (text.empty()) return;
+  if (!quote) {
+    result += text;
+    return;
+  }
+  result.push_back(u'"');
+  for (char16_t c : text) {
+    if (c == u'"') result.push_back(u'\\');
+    result.push_back(c);
+  }
+  result.push_back(u'"');
+}
+
+// The culture's names and patterns with the separators and currency of the settings in
+// force: a locale block never changes how amounts are written.
+void SwitchCulture(uint16_t lcid, TFormatSettings& settings) {
+  const u16v name = GetLocaleNameFromLCID(lcid);
+  if (name.empty()) return;
+  TFormatSettings culture;
+  if (!TryGetCultureSettings(name, culture)) return;
+  culture.DecimalSeparator = settings.DecimalSeparator;
+  culture.ThousandSeparator = settings.ThousandSeparator;
+  culture.CurrencyString = settings.CurrencyString;
+  culture.CurrencyFormat = settings.CurrencyFormat;
+  culture.CurrencyDecimals = settings.CurrencyDecimals;
+  culture.NegCurrFormat = settings.NegCurrFormat;
+  culture.DateSeparator = settings.DateSeparator;
+  culture.TimeSeparator = settings.TimeSeparator;
+  settings = std::move(culture);
+}
+
+}  // namespace
+
+bool CheckRegionalSettings(u16v section, TFormatSettings& settings, int32_t& position, bool quote, u16& result) {
+  if (position < 0) return false;
+  const size_t start = static_cast<size_t>(position);
+  if (start + 4 > section.size() || section[start] != u'[' || section[start + 1] != u'$') return false;
+  // An unterminated block is no block: left to the caller, the section then shows the
+  // number as General rather than swallowing it with the rest of the section.
+  const size_t close = section.find(u']', start + 2);
+  if (close == u16v::npos) return false;
+  const u16v body = section.substr(start + 2, close - start - 2);
+  const size_t dash = body.find(u'-');
+  AppendBlockText(body.substr(0, dash), quote, result);
+  position = static_cast<int32_t>(close + 1);
+  uint16_t lcid = 0;
+  if (dash != u16v::npos && ReadLcid(body.substr(dash + 1), lcid)) SwitchCulture(lcid, settings);
+  return true;
+}
+
+}  // namespace moravex::TVadNumberFormat

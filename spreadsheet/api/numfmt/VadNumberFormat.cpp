@@ -1,0 +1,216 @@
+#include "spreadsheet/api/numfmt/VadNumberFormat.h"
+
+#include <cmath>
+
+#include "platform/DateTime.h"
+#include "spreadsheet/api/numfmt/FormatSections.h"
+#include "spreadsheet/api/numfmt/NumberFormatSection.h"
+#include "spreadsheet/core/ExcelFileQueries.h"
+#include "spreadsheet/core/FormulaMessages.h"
+#include "spreadsheet/core/VadDateTime.h"
+#include "spreadsheet/core/VadMath.h"
+#include "spreadsheet/core/VevoZedFormatSettings.h"
+
+namespace moravex::TVadNumberFormat {
+
+namespace {
+
+struct TRenderState {
+  const TExcelFileQueries* Workbook = nullptr;
+  bool Dates1904 = false;
+  TUIColor* Color = nullptr;
+  bool HasDate = false;
+  bool HasTime = false;
+  int32_t PercentCount = 0;
+  TAdaptativeFormats Adaptive;
+};
+
+u16 ErrorText(const TCellValue& value) {
+  const double code = value.NumberValue();
+  u16v text;
+  if (code >= 0 && code <= 255) text = TFormulaMessages::ErrString(static_cast<int32_t>(code));
+  if (text.empty()) text = TFormulaMessages::ErrString(0x2A);
+  return u16(text);
+}
+
+u16 BooleanText(const TCellValue& value) { return value.NumberValue() != 0 ? u"TRUE" : u"FALSE"; }
+
+// "[$-F800]" and "[$-F400]": the machine's long date, the long time pattern.
+bool SystemDateTimeSection(u16v section, double serial, const TDateTime* dateTime, TRenderState& s, u16& text) {
+  const u16 up = AsciiUpperCase(section);
+  const bool longDate = up.find(u"[$-F800]") != u16::npos;
+  if (!longDate && up.find(u"[$-F400]") == u16::npos) return false;
+  TDateTime dt = 0;
+  // As in every date section, the 1900 system has no date before its epoch.
+  if (dateTime != nullptr)
+    dt = *dateTime;
+  else if ((serial < 0 && !s.Dates1904) || !TVadDateTime::TryFromOADate(s.Dates1904, serial, dt)) {
+    text = kNoSectionText;
+    return true;
+  }
+  TFormatSettings settings;
+  TRegionalSettings::CurrentCulture(settings);
+  text = FormatDateTime(longDate ? settings.LongDateFormat : settings.LongTimeFormat, dt, settings);
+  s.HasDate = longDate;
+  s.HasTime = !longDate;
+  return true;
+}
+
+// The text of a number (or a date-time's serial) under the section that applies to it.
+u16 FormatSerial(const TFormatSections& sections, double serial, const TDateTime* dateTime, TRenderState& s) {
+  const TChosenSection chosen = sections.GetSection(serial);
+  if (!chosen.Found) return kNoSectionText;
+  if (chosen.UseGeneral) return FormatEmptyFormat(TCellValue(serial));
+  u16 text;
+  if (SystemDateTimeSection(chosen.Text, serial, dateTime, s, text)) return text;
+  return FormatNumber(s.Workbook, chosen.OmitMinus, chosen.Text, serial, s.Dates1904, *s.Color, s.HasDate,
+                      s.HasTime, s.PercentCount, s.Adaptive);
+}
+
+u16 FormatDateTimeValue(const TFormatSections& sections, TDateTime dt, TRenderState& s) {
+  double serial = 0;
+  if (!TVadDateTime::TryToOADate(s.Dates1904, dt, serial)) return kNoSectionText;
+  if (serial >= 0) return FormatSerial(sections, serial, &dt, s);
+  if (!s.Dates1904) return kNoSectionText;  // no date before the 1900 epoch
+  const TChosenSection chosen = sections.GetSection(serial);
+  if (!chosen.Found) return kNoSectionText;
+  if (chosen.UseGeneral) return FormatEmptyFormat(TCellValue(serial));
+  return u"-" + FormatNumber(s.Workbook, chosen.OmitMinus, chosen.Text, -serial, true, *s.Color, s.HasDate,
+                             s.HasTime, s.PercentCount, s.Adaptive);
+}
+
+// The colour of a text shown unchanged: only a section 0 made of a colour block alone, or
+// followed by "General", lends it its colour.
+void TextSectionColor(const TFormatSections& sections, TRenderState& s) {
+  const u16& section0 = sections.Sections[0].SectionText;
+  TUIColor color = *s.Color;
+  const int32_t after = CheckColor(s.Workbook, section0, color);
+  if (after == 0) return;
+  const u16v rest = u16v(section0).substr(static_cast<size_t>(after));
+  if (rest.empty() || SameText(rest, u"General")) *s.Color = color;
+}
+
+u16 FormatText(const TFormatSections& sections, const TCellValue& value, TRenderState& s) {
+  const u16& text = value.AsString().ToString();
+  if (sections.SectionCount < 4) {
+    TextSectionColor(sections, s);
+    return text;
+  }
+  const u16v section = sections.Sections[3].SectionText;
+  int32_t pos = CheckColor(s.Workbook, section, *s.Color);
+  const int32_t n = static_cast<int32_t>(section.size());
+  u16 result;
+  while (pos < n) {
+    if (CheckOptional(section, pos, result) || CheckLiteral(section, pos, result, s.Adaptive)) continue;
+    if (section[static_cast<size_t>(pos)] != u'@') {
+      s.Adaptive.Clear();
+      return text;  // a character no text section knows: the text as it is
+    }
+    result += text;
+    ++pos;
+  }
+  return result;
+}
+
+u16 FormatWithFormat(const TFormatSections& sections, const TCellValue& value, TRenderState& s) {
+  switch (value.Kind()) {
+    case TCellValueKind::Empty:
+      return u16();
+    case TCellValueKind::Number:
+      return FormatSerial(sections, value.NumberValue(), nullptr, s);
+    case TCellValueKind::DateTime:
+      return FormatDateTimeValue(sections, value.NumberValue(), s);
+    case TCellValueKind::StringValue:
+      return FormatText(sections, value, s);
+    case TCellValueKind::Boolean:
+      return BooleanText(value);
+    case TCellValueKind::Error:
+      return ErrorText(value);
+    default:
+      return value.ToSimpleString();
+  }
+}
+
+// A formula shows its cached result, never its text.
+TCellValue ShownValue(const TCellValue& value) {
+  if (!value.IsFormula()) return value;
+  return TCellValue(value.ToSingleFormulaValue());
+}
+
+}  // namespace
+
+u16 FormatEmptyFormat(const TCellValue& value) {
+  switch (value.Kind()) {
+    case TCellValueKind::Error:
+      return ErrorText(value);
+    case TCellValueKind::Boolean:
+      return BooleanText(value);
+    case TCellValueKind::Number: {
+      const double v = value.NumberValue();
+      if (!std::isfinite(v)) return u"#NUM!";
+      const double a = std::fabs(v);
+      // The significant digits a General cell has room for, by magnitude.
+      const int precision = a < 1E10 ? 10 : (a < 1E11 ? 11 : 6);
+      TFormatSettings settings;
+      TRegionalSettings::CurrentCulture(settings);
+      return VadMath::FloatToStrGeneral(precision, 0, settings, v);
+    }
+    default:
+      return value.ToSimpleString();
+  }
+}
+
+TRichString FormatValue(const TCellValue& value, u16v format, TUIColor& color, const TExcelFileQueries* workbook,
+                        bool& hasDate, bool& hasTime, int32_t& percentCount, TAdaptativeFormats& adaptive) {
+  hasDate = false;
+  hasTime = false;
+  percentCount = 0;
+  const TCellValue shown = ShownValue(value);
+  try {
+    if (shown.IsNumber() && shown.NumberValue() == 0 && workbook != nullptr && workbook->Get_HideZeroValues())
+      return TRichString();
+    const TFormatSections sections(format);
+    if (shown.IsString() && shown.AsString().Get_RTFRunCount() > 0 && !sections.ConvertRichToString())
+      return shown.AsString();
+    TRenderState s;
+    s.Workbook = workbook;
+    s.Dates1904 = workbook != nullptr && workbook->Get_OptionsDates1904();
+    s.Color = &color;
+    u16 text = format.empty() ? FormatEmptyFormat(shown) : FormatWithFormat(sections, shown, s);
+    hasDate = s.HasDate;
+    hasTime = s.HasTime;
+    percentCount = s.PercentCount;
+    adaptive = std::move(s.Adaptive);
+    return TRichString(std::move(text));
+  } catch (...) {
+    // The engine never fails a cell: what the workbook or the platform could not answer
+    // shows as the value's plain text.
+    return TRichString(shown.ToSimpleString());
+  }
+}
+
+TRichString FormatValue(const TCellValue& value, u16v format, TUIColor& color, const TExcelFileQueries* workbook,
+                        bool& hasDate, bool& hasTime, TAdaptativeFormats& adaptive) {
+  int32_t percentCount = 0;
+  return FormatValue(value, format, color, workbook, hasDate, hasTime, percentCount, adaptive);
+}
+
+TRichString FormatValue(const TCellValue& value, u16v format, TUIColor& color, const TExcelFileQueries* workbook,
+                        bool& hasDate, bool& hasTime) {
+  TAdaptativeFormats adaptive;
+  return FormatValue(value, format, color, workbook, hasDate, hasTime, adaptive);
+}
+
+TRichString FormatValue(const TCellValue& value, u16v format, TUIColor& color,
+                        const TExcelFileQueries* workbook) {
+  bool hasDate = false;
+  bool hasTime = false;
+  return FormatValue(value, format, color, workbook, hasDate, hasTime);
+}
+
+u16 FormatValue(const TCellValue& value, u16v format, const TExcelFileQueries* workbook) {
+  TUIColor color;
+  return FormatValue(value, format, color, workbook).ToString();
+}
+
+}  // namespace moravex::TVadNumberFormat

@@ -1,0 +1,57 @@
+// The number-format engine: the text a cell displays for its value and the number-format
+// string of its cell format ("#,##0.00", "0%;[Red]-0%", "d/m/yyyy", "" for General).
+//
+// Every operation is stateless and never raises: a format it cannot follow falls back to
+// the number's general text, "#NUM!" or "###################" (19 "#"), as a spreadsheet
+// shows such cells. Separators, names and patterns come from the settings in force for the
+// calling thread (TVevoZedFormatSettings::Current(); tests install explicit ones with
+// TCurrentSettingsScope); a locale block inside a section ("[$-407]") changes names and
+// patterns for that section only, never the separators.
+//
+// The workbook may be nullptr: then zeros show, dates count in the 1900 system and
+// numbered colours ("[Color10]") are not recognised.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/TextUtils.h"
+#include "spreadsheet/api/numfmt/AdaptativeFormats.h"
+#include "spreadsheet/api/numfmt/UIColor.h"
+#include "spreadsheet/core/CellValue.h"
+#include "spreadsheet/core/RichString.h"
+
+namespace moravex {
+class TExcelFileQueries;
+}
+
+namespace moravex::TVadNumberFormat {
+
+// The simplest form: the displayed text of value under format. Starts from the empty
+// colour and drops every side output.
+u16 FormatValue(const TCellValue& value, u16v format, const TExcelFileQueries* workbook);
+
+// The text export's form. color is overwritten only when the applied section starts with
+// a colour block. A string with formatting runs keeps them unless the format rewrites text.
+TRichString FormatValue(const TCellValue& value, u16v format, TUIColor& color,
+                        const TExcelFileQueries* workbook);
+// Also tells whether the applied section showed a date part, a time part.
+TRichString FormatValue(const TCellValue& value, u16v format, TUIColor& color,
+                        const TExcelFileQueries* workbook, bool& hasDate, bool& hasTime);
+// Also the fill and width-space positions of the result.
+TRichString FormatValue(const TCellValue& value, u16v format, TUIColor& color,
+                        const TExcelFileQueries* workbook, bool& hasDate, bool& hasTime,
+                        TAdaptativeFormats& adaptive);
+// Every output: also the number of "%" placeholders met. A formula shows its cached result.
+TRichString FormatValue(const TCellValue& value, u16v format, TUIColor& color,
+                        const TExcelFileQueries* workbook, bool& hasDate, bool& hasTime,
+                        int32_t& percentCount, TAdaptativeFormats& adaptive);
+
+// The General text of the empty format: numbers with 10 significant digits below 1E10, 11
+// below 1E11 and 6 from there (scientific "1.23457E+11" beyond), Booleans "TRUE"/"FALSE",
+// errors their text, anything else its simple text.
+u16 FormatEmptyFormat(const TCellValue& value);
+
+// The text of the 19 "#" a cell shows when no section of its format applies.
+inline constexpr char16_t kNoSectionText[] = u"###################";
+
+}  // namespace moravex::TVadNumberFormat

@@ -1,0 +1,425 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "spreadsheet/api/numfmt/VadNumberFormat.h"
+#include "spreadsheet/core/ExcelFileQueries.h"
+#include "spreadsheet/core/Formula.h"
+#include "spreadsheet/core/FormulaMessages.h"
+#include "spreadsheet/core/VadFont.h"
+#include "spreadsheet/core/VevoZedFormatSettings.h"
+#include "TestSettings.h"
+#include "TestText.h"
+
+namespace moravex {
+namespace {
+
+using testing::GermanSettings;
+using testing::U8;
+using testing::UsSettings;
+namespace nf = TVadNumberFormat;
+
+constexpr const char16_t* kHashes = nf::kNoSectionText;
+
+std::string U8r(const TRichString& r) { return U8(r.ToString()); }
+
+// A workbook that answers the three things the engine asks: hidden zeros, the date
+// system and the palette.
+class EngineWorkbook : public TExcelFileQueries {
+ public:
+  EngineWorkbook() {
+    for (int32_t i = 0; i < PaletteSize; ++i) Palette[static_cast<size_t>(i)] = 0x010000u * static_cast<uint32_t>(i);
+  }
+  int32_t GetSheetIndex(u16v, bool) const override { return -1; }
+  u16 GetSheetName(int32_t) const override { return u16(); }
+  TExcelFileQueries* GetSupportingFile(u16v) const override { return nullptr; }
+  TVadFont GetFont(int32_t) const override { return TVadFont(); }
+  int32_t AddFont(const TVadFont&) override { return 0; }
+  uint32_t GetColorPalette(int32_t index) const override { return Palette.at(static_cast<size_t>(index)); }
+  bool Get_HideZeroValues() const override { return HideZeros; }
+  bool Get_OptionsDates1904() const override { return Dates1904; }
+
+  bool HideZeros = false;
+  bool Dates1904 = false;
+  std::array<uint32_t, PaletteSize> Palette{};
+};
+
+// The current settings of one kind of user for the life of the test, never the machine's.
+class SettingsScope {
+ public:
+  SettingsScope(u16v locale, const TFormatSettings& record) : FSettings(locale, record), FScope(FSettings) {}
+
+ private:
+  TVevoZedFormatSettings FSettings;
+  TCurrentSettingsScope FScope;
+};
+
+class NumberFormatTest : public ::testing::Test {
+ protected:
+  SettingsScope FUs{u"en_US", UsSettings()};
+};
+
+struct Case {
+  const char16_t* format;
+  double v;
+  const char16_t* expected;
+};
+
+void ExpectTable(std::initializer_list<Case> cases, const TExcelFileQueries* workbook = nullptr) {
+  for (const Case& c : cases)
+    EXPECT_EQ(U8(nf::FormatValue(TCellValue(c.v), c.format, workbook)), U8(c.expected))
+        << "format " << U8(c.format) << " value " << c.v;
+}
+
+TEST_F(NumberFormatTest, EmptyFormatRoundsBySize) {
+  ExpectTable({
+      {u"", 1234567890.123, u"1234567890"},      // 10 digits below 1E10
+      {u"", 12345678901.4, u"12345678901"},      // 11 digits below 1E11
+      {u"", 123456789012, u"1.23457E+11"},       // 6 digits from there
+      {u"", 0.0001, u"0.0001"},
+      {u"", 0.00009, u"9E-5"},
+      {u"", 0.00001234, u"1.234E-5"},
+      {u"", 0, u"0"},
+      {u"", -1.5, u"-1.5"},
+      {u"", 1E20, u"1E+20"},
+      {u"", 0.1 + 0.2, u"0.3"},
+      {u"", 2.0 / 3.0, u"0.6666666667"},
+  });
+}
+
+TEST_F(NumberFormatTest, EmptyFormatRoundsTo15DigitsBeforeItsOwnPrecision) {
+  // The double next to 1.0000000005 reads 1.0000000004999999...: rounded straight to 10
+  // digits it would lose the unit that the 15 digits a spreadsheet keeps still show.
+  EXPECT_EQ(U8(nf::FormatValue(TCellValue(std::nextafter(1.0000000005, 0.0)), u"", nullptr)), "1.000000001");
+  EXPECT_EQ(U8(nf::FormatValue(TCellValue(std::nextafter(-1.0000000005, 0.0)), u"", nullptr)), "-1.000000001");
+}
+
+TEST_F(NumberFormatTest, GeneralKeywordShows15Digits) {
+  ExpectTable({
+      {u"General", 1234567890.123, u"1234567890.123"},
+      {u"General", 123456789012, u"123456789012"},
+      {u"General", 0.00009, u"9E-5"},
+      {u"General", 1E20, u"1E20"},
+      {u"general", -2.5, u"-2.5"},
+      {u"\"n=\"General", -1234.5, u"-n=1234.5"},
+      {u"0;General", -0.25, u"0.25"},  // the negative section writes no sign of its own
+  });
+}
+
+TEST_F(NumberFormatTest, DecimalsRoundTo15DigitsThenHalfAwayFromZero) {
+  ExpectTable({
+      {u"0.00", 2.675, u"2.68"},  // stored as 2.67499999...: a cent off without the 15 digits
+      {u"0.00", 1.005, u"1.01"},
+      {u"0.00", 2.665, u"2.67"},
+      {u"0.00", 1234.565, u"1234.57"},
+      {u"0.00", -2.675, u"-2.68"},
+      {u"0.00", -0.004, u"0.00"},  // rounds to zero: no minus sign
+      {u"0.00", -0.005, u"-0.01"},
+      {u"0", 0.5, u"1"},
+      {u"0", 2.5, u"3"},
+      {u"0", -0.5, u"-1"},
+      {u"0", 12345.6, u"12346"},
+      {u"0", 1E20, u"100000000000000000000"},
+      {u"0", 12345678901234567890.0, u"12345678901234600000"},
+      {u"0.0", 0.95, u"1.0"},
+      {u"00000", 42, u"00042"},
+      {u".00", 0.5, u".50"},
+      {u".00", 12.5, u"12.50"},
+      {u"#.##", 5, u"5."},
+      {u"?.??", 1.5, u"1.5 "},
+      {u"#,###", 0, u""},
+      {u"0.000000000000000000", 1.0 / 3.0, u"0.333333333333333000"},
+  });
+}
+
+TEST_F(NumberFormatTest, GroupingAndScaling) {
+  ExpectTable({
+      {u"#,##0.00", 1234567.891, u"1,234,567.89"},
+      {u"#,##0.00", 0.5, u"0.50"},
+      {u"#,##0", 999999.5, u"1,000,000"},
+      {u"0,000", 5, u"0,005"},
+      {u"0,.00", 1234.5, u"1,234.50"},  // a comma before the last placeholder groups
+      {u"0,", 1234567, u"1235"},
+      {u"0.0,", 1234567, u"1234.6"},
+      {u"#,##0,,", 1234567890, u"1,235"},
+      {u"$#,##0.00", -1234.5, u"-$1,234.50"},
+  });
+}
+
+TEST_F(NumberFormatTest, Percent) {
+  ExpectTable({
+      {u"0%", 0.125, u"13%"},
+      {u"0.0%%", 0.01, u"100.0%%"},
+      {u"0.00%", -0.5, u"-50.00%"},
+  });
+}
+
+TEST_F(NumberFormatTest, Scientific) {
+  ExpectTable({
+      {u"0.00E+00", 12345, u"1.23E+04"},
+      {u"0.00E+00", -12345, u"-1.23E+04"},
+      {u"0.00E+00", 0.00001, u"1.00E-05"},
+      {u"0.0E-0", 0.000123, u"1.2E-4"},
+      {u"0.0E-0", 12345, u"1.2E4"},
+      {u"##0.0E+0", 12345, u"12.3E+3"},
+      {u"0.00E+00", 0, u"0.00E+00"},
+      {u"#.##E+00", 0, u"0.00E+00"},
+      // Rounding carries the mantissa to 10: the exponent rises, the digits are taken again.
+      {u"0.00E+00", 9.996, u"1.00E+01"},
+      {u"0.00E+00", 9.995, u"1.00E+01"},
+      {u"##0.0E+0", 999.96, u"1.0E+3"},
+      {u"0E+0", 1E123, u"1E+123"},  // every exponent digit shows, past the placeholders
+      {u"0 piece", 5, u"5 pie+"},  // "e" starts an exponent and takes the next character
+      // A percent sign beside scientific digits would show a hundredth of the amount.
+      {u"0.00E+00%", 0.5, u"0.5"},
+      {u"0.00E+00%", -0.5, u"-0.5"},
+  });
+}
+
+// Fraction runs have no renderer yet: the section shows the true value as General, never
+// the whole part alone.
+TEST_F(NumberFormatTest, FractionsShowAsGeneral) {
+  ExpectTable({
+      {u"# ?/?", 5.25, u"5.25"},
+      {u"# ?/?", -5.25, u"-5.25"},
+      {u"0;# ?/?", -5.25, u"5.25"},
+      {u"\"x\" ?/8", 0.5, u"0.5"},
+  });
+}
+
+TEST_F(NumberFormatTest, NonFiniteNumbersShowNumError) {
+  const double inf = std::numeric_limits<double>::infinity();
+  ExpectTable({
+      {u"0.00", inf, u"#NUM!"},
+      {u"\"x\"0.00", -inf, u"-#NUM!"},
+      {u"0%", 1E307, u"#NUM!"},
+      {u"0.00", std::numeric_limits<double>::quiet_NaN(), u"#NUM!"},
+      {u"", inf, u"#NUM!"},
+  });
+}
+
+TEST_F(NumberFormatTest, SectionsAndConditions) {
+  ExpectTable({
+      {u"0.00;;0", -1, u""},
+      {u"0;0", -5, u"5"},
+      {u"0", -5, u"-5"},
+      {u"0;(0);\"zero\"", 0, u"zero"},
+      {u"0;(0);\"zero\"", -3, u"(3)"},
+      {u"[<=-5]0;0", -10, u"-10"},  // a matched condition shows the sign
+      {u"[<=-5]0;0", -3, u"3"},
+      {u"[>100]0;0", -3, u"3"},     // the second section writes the sign itself
+      {u"[>100]0;0", 150, u"150"},
+      {u"[>100]0;[<-100]0", 5, u"5"},  // neither applies: General
+      {u"[>100]0;[<-100]0", -500, u"500"},  // the second section, however chosen
+      {u"[>100]0;[<-100]0;0", -5, u"-5"},
+      {u"[>=50%]\"high\";0", 0.6, u"high"},
+      {u"[>100]0;[<-100]0;[=0]0", 5, u"5"},
+      {u"[>100]0", 5, u"5"},
+      {u"0;0;0;@;0", 7, u"7"},
+      {u"@", 12.5, u"12.5"},
+      {u"0.00;@", -1, u"-1.00"},
+      {u"1;;x", 5, u"1"},
+      {u"1;;x", -5, u""},
+      {u"1;;x", 0, u"0"},  // "x" is no format character: General
+      {u";2.5;", 5, u""},
+      {u";2.5;", 0, u""},
+      {u";2.5;", -3, u"3"},  // "." with no placeholder falls back to the number
+  });
+}
+
+TEST_F(NumberFormatTest, LiteralsAndQuotedText) {
+  ExpectTable({
+      {u"0_)", 5, u"5 "},
+      {u"*-0", 5, u"5"},  // a fill shows no character in a text without width
+      {u"0 \"items\"", 2, u"2 items"},
+      {u"\"Total: \"0", 7, u"Total: 7"},
+      {u"\"abc\"", -5, u"abc"},  // no digit shown: no sign either
+      {u"abc", -5, u"5"},
+      {u"\\$0", 5, u"$5"},
+      {u"0 kg", 5, u"5 kg"},
+      {u"(0)", 5, u"(5)"},
+      {u"0\\", 5, u"5"},
+      {u"[$USD] 0", 5, u"USD 5"},
+      {u"[DBNum1]0", 5, u"5"},
+      {u"\"x\"\"y\"[abc", 5, u"5"},
+  });
+}
+
+TEST_F(NumberFormatTest, FillAndSpacesAreRecorded) {
+  TUIColor color;
+  bool hasDate = false, hasTime = false;
+  TAdaptativeFormats adaptive;
+  EXPECT_EQ(U8r(nf::FormatValue(TCellValue(5.0), u"*-0", color, nullptr, hasDate, hasTime, adaptive)), "5");
+  EXPECT_EQ(adaptive.FillPos, 0);
+  EXPECT_EQ(U8r(nf::FormatValue(TCellValue(-5.0), u"\"$\"* #,##0_)", color, nullptr, hasDate, hasTime, adaptive)),
+            "-$5 ");
+  EXPECT_EQ(adaptive.FillPos, 2);  // moved right by the minus sign
+  ASSERT_EQ(adaptive.Separators.size(), 1u);
+  EXPECT_EQ(adaptive.Separators[0].Pos, 3);
+  EXPECT_EQ(U8(adaptive.Separators[0].Text), ")");
+}
+
+TEST_F(NumberFormatTest, Colours) {
+  EngineWorkbook wb;
+  TUIColor color;
+  EXPECT_EQ(U8r(nf::FormatValue(TCellValue(3.0), u"[Red]0.00", color, nullptr)), "3.00");
+  EXPECT_EQ(color, TUIColor::FromRgb(0xFF0000));
+
+  color = TUIColor();
+  EXPECT_EQ(U8r(nf::FormatValue(TCellValue(5.0), u"[Color10]0", color, &wb)), "5");
+  EXPECT_EQ(color, TUIColor::FromRgb(wb.Palette[9]));
+
+  const struct {
+    const char16_t* format;
+    const TExcelFileQueries* workbook;
+  } noColour[] = {{u"[Color10]0", nullptr}, {u"[Color57]0", &wb}, {u"[Color0]0", &wb}, {u"[Color0010]0", &wb}};
+  for (const auto& c : noColour) {
+    color = TUIColor();
+    EXPECT_EQ(U8r(nf::FormatValue(TCellValue(5.0), c.format, color, c.workbook)), "5") << U8(c.format);
+    EXPECT_TRUE(color.IsEmpty()) << U8(c.format);
+  }
+
+  color = TUIColor();
+  EXPECT_EQ(U8r(nf::FormatValue(TCellValue(-2.0), u"0;[Blue]-0", color, nullptr)), "-2");
+  EXPECT_EQ(color, TUIColor::FromRgb(0x0000FF));
+}
+
+TEST_F(NumberFormatTest, TextValues) {
+  const struct {
+    const char16_t* format;
+    const char16_t* expected;
+  } cases[] = {
+      {u"0.00", u"abc"},      {u"0;0;0;\\x@", u"xabc"}, {u"0;0;0;", u""},
+      {u"@", u"abc"},         {u"\"<\"@\">\"", u"<abc>"}, {u"0;0;0;[$EUR-407] @", u"EUR abc"},
+      {u"0;0;0;@ q", u"abc"},  // an unknown character: the text as it is
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(U8(nf::FormatValue(TCellValue(u"abc"), c.format, nullptr)), U8(c.expected)) << U8(c.format);
+
+  TUIColor color;
+  nf::FormatValue(TCellValue(u"abc"), u"[Blue]General", color, nullptr);
+  EXPECT_EQ(color, TUIColor::FromRgb(0x0000FF));
+  color = TUIColor();
+  nf::FormatValue(TCellValue(u"abc"), u"[Blue]0.00", color, nullptr);
+  EXPECT_TRUE(color.IsEmpty());
+}
+
+TEST_F(NumberFormatTest, RichTextKeepsItsRunsUnlessTheFormatRewritesText) {
+  const TRTFRun runs[] = {TRTFRun::Create(1, TVadFont())};
+  const TCellValue rich(TRichString(u"abc", runs));
+  TUIColor color;
+  EXPECT_EQ(nf::FormatValue(rich, u"0.00", color, nullptr).Get_RTFRunCount(), 1);
+  EXPECT_EQ(nf::FormatValue(rich, u"@", color, nullptr).Get_RTFRunCount(), 1);
+  const TRichString rewritten = nf::FormatValue(rich, u"\"<\"@", color, nullptr);
+  EXPECT_EQ(U8(rewritten.ToString()), "<abc");
+  EXPECT_EQ(rewritten.Get_RTFRunCount(), 0);
+}
+
+TEST_F(NumberFormatTest, OtherKinds) {
+  EXPECT_EQ(U8(nf::FormatValue(TCellValue(true), u"0.00", nullptr)), "TRUE");
+  EXPECT_EQ(U8(nf::FormatValue(TCellValue(false), u"", nullptr)), "FALSE");
+  EXPECT_EQ(U8(nf::FormatValue(TCellValue(TVadFormulaErrorValue::ErrDiv0), u"0.00", nullptr)), "#DIV/0!");
+  EXPECT_EQ(U8(nf::FormatValue(TCellValue(TVadFormulaErrorValue::ErrNA), u"", nullptr)), "#N/A");
+  EXPECT_EQ(U8(nf::FormatValue(TCellValue(), u"0.00", nullptr)), "");
+  EXPECT_EQ(U8(nf::FormatValue(TCellValue(), u"", nullptr)), "");
+}
+
+TEST_F(NumberFormatTest, HiddenZerosAndTheWorkbooksDateSystem) {
+  EngineWorkbook wb;
+  wb.HideZeros = true;
+  EXPECT_EQ(U8(nf::FormatValue(TCellValue(0.0), u"0.00", &wb)), "");
+  EXPECT_EQ(U8(nf::FormatValue(TCellValue(0.0), u"", &wb)), "");
+  EXPECT_EQ(U8(nf::FormatValue(TCellValue(5.0), u"0.00", &wb)), "5.00");
+  wb.HideZeros = false;
+  EXPECT_EQ(U8(nf::FormatValue(TCellValue(0.0), u"0.00", &wb)), "0.00");
+
+  // A date before the 1900 epoch has no serial there; the 1904 system shows it signed.
+  const TCellValue beforeEpoch = TCellValue::FromDateTime(-1.5);
+  EXPECT_EQ(U8(nf::FormatValue(beforeEpoch, u"0.00", nullptr)), U8(kHashes));
+  wb.Dates1904 = true;
+  EXPECT_EQ(U8(nf::FormatValue(TCellValue::FromDateTime(1462.0 + 1.25), u"0.00", &wb)), "1.25");
+}
+
+TEST_F(NumberFormatTest, LocaleBlocksWriteTheirTextAndKeepTheSeparators) {
+  ExpectTable({
+      {u"[$\u20AC-407]#,##0.00", 1234.5, u"\u20AC1,234.50"},
+      {u"#,##0.00 [$\u20AC-407]", 1234.5, u"1,234.50 \u20AC"},
+      {u"[$$-409]#,##0.00", -5, u"-$5.00"},
+      {u"[$-12G4]0", 5, u"5"},
+      {u"[$-1010409]0.0", 5, u"5.0"},
+      {u"[$USD 0.00", 5, u"[$USD 5.00"},  // no "]": no block, its characters print
+  });
+  SettingsScope german(u"de_DE", GermanSettings());
+  ExpectTable({{u"[$\u20AC-407] #,##0.00", 1234.5, u"\u20AC 1.234,50"},
+               {u"[$-409]#,##0.00", 1234.5, u"1.234,50"}});
+}
+
+TEST_F(NumberFormatTest, GermanSeparators) {
+  SettingsScope german(u"de_DE", GermanSettings());
+  ExpectTable({
+      {u"", 1234.5, u"1234,5"},
+      {u"General", 0.25, u"0,25"},
+      {u"#,##0.00", 1234567.891, u"1.234.567,89"},
+      {u"0.00E+00", 12345, u"1,23E+04"},
+      {u"0.0%", 0.125, u"12,5%"},
+      {u"@", 12.5, u"12,5"},
+  });
+}
+
+TEST_F(NumberFormatTest, SystemLongDateAndTime) {
+  bool hasDate = false, hasTime = false;
+  TUIColor color;
+  // 45366.75 is 15 March 2024, 18:00.
+  EXPECT_EQ(U8r(nf::FormatValue(TCellValue(45366.75), u"[$-F800]dddd, mmmm dd, yyyy", color, nullptr, hasDate,
+                                hasTime)),
+            "Friday, March 15, 2024");
+  EXPECT_TRUE(hasDate);
+  EXPECT_FALSE(hasTime);
+  EXPECT_EQ(U8r(nf::FormatValue(TCellValue(45366.75), u"[$-f400]h:mm:ss AM/PM", color, nullptr, hasDate, hasTime)),
+            "6:00:00 PM");
+  EXPECT_FALSE(hasDate);
+  EXPECT_TRUE(hasTime);
+  ExpectTable({{u"[$-F800]", 3E6, kHashes}, {u"[$-F800]", -1, kHashes}});
+}
+
+TEST_F(NumberFormatTest, FormulasShowTheirCachedResult) {
+  EngineWorkbook wb;
+  wb.HideZeros = true;
+  TFormula f;
+  f.Text = u"=A1*2";
+  f.Result = TSingleFormulaValue(2.675);
+  EXPECT_EQ(U8(nf::FormatValue(TCellValue(f), u"0.00", &wb)), "2.68");
+  f.Result = TSingleFormulaValue(0.0);
+  EXPECT_EQ(U8(nf::FormatValue(TCellValue(f), u"0.00", &wb)), "");
+}
+
+// Formats a spreadsheet would reject still render, and every one ends.
+TEST_F(NumberFormatTest, MalformedFormatsTerminate) {
+  const char16_t* formats[] = {u"\"abc", u"[", u"[Red", u"0\\", u"0_", u"0*", u"\\", u"_", u"*", u"[$",
+                               u"[$-", u"0E", u"[>5", u";;;;;;", u"\"", u"0.0.0", u"####E", u"[h", u"[$-F800",
+                               u"E+", u"%", u",", u"@@", u"[>1]", u"[<=x]0", u"\\\xD83D", u"_\xD83D", u"*\xDE00"};
+  for (const char16_t* f : formats)
+    for (double v : {0.0, -1.5, 12345.678}) {
+      const u16 text = nf::FormatValue(TCellValue(v), f, nullptr);
+      EXPECT_LE(text.size(), 64u) << U8(f);
+    }
+  // A deterministic stream of formats built from the characters that mean something.
+  const u16 alphabet = u"0#?.,;%Ee+-\"\\_*[]$@/:hmsdyGa<>=R 1";
+  uint32_t seed = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    u16 f;
+    const int len = static_cast<int>(seed % 12);
+    for (int k = 0; k < len; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      f.push_back(alphabet[(seed >> 16) % alphabet.size()]);
+    }
+    seed = seed * 1103515245u + 12345u;
+    nf::FormatValue(TCellValue(-1234.5678), f, nullptr);
+    nf::FormatValue(TCellValue(u"t"), f, nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace moravex
