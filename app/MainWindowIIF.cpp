@@ -50,13 +50,14 @@ void TfmMain::miExcelToIIFClick() {
     }
     const u16 ext = ExtractFileExt(chosen);
     const QString target = U2Q(chosen.substr(0, chosen.size() - ext.size()) + u".IIF");
-    if (QFileInfo::exists(target) &&
-        !MesBoxYN(QStringLiteral("File ") + target + QStringLiteral(" exists. Overwrite?")))
-      return;
+    if (QFileInfo::exists(target)) {
+      if (!MesBoxYN(QStringLiteral("File ") + target + QStringLiteral(" exists. Overwrite?"))) return;
+      workbook.Set_AllowOverwritingFiles(true);
+    }
     {
       TWaitCursor wait;
-      // Written whole into a new file that then takes the old one's place, so a failed
-      // export leaves an existing file of that name as it was.
+      // Written into a new file that takes the target's place only when complete, so a
+      // failed export leaves an existing file of that name as it was.
       workbook.Save(Q2U(target), TFileFormats::Text, u'\t', CP_ANSI);
     }
     MesBox(target + QStringLiteral(" is created."), 0);

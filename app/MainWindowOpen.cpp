@@ -30,6 +30,7 @@
 #include "platform/Encoding.h"
 #include "platform/ErrorLog.h"
 #include "platform/FormatSettings.h"
+#include "platform/Stream.h"
 #include "spreadsheet/api/XlsFile.h"
 #include "statement/DateHelper.h"
 
@@ -234,9 +235,9 @@ void TfmMain::ShowExcelFile(const QString& FileName) {
     {
       TXlsFile workbook;
       workbook.Open(Q2U(FileName));
-      std::string bytes;
+      TMemoryStream bytes;
       workbook.Save(bytes, TFileFormats::Text, FormatSettings().ListSeparator, CP_UTF8);
-      text = DecodeText(bytes, CP_UTF8);
+      text = DecodeText(bytes.Bytes(), CP_UTF8);
     }
     TScanScope scan(*this, false);
     // A workbook's rows replace every row shown, once it proves to have some.

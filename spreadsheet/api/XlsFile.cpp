@@ -1,70 +1,100 @@
+// Construction, state and the workbook-wide queries of the workbook object.
 #include "spreadsheet/api/XlsFile.h"
 
-#include <algorithm>
-#include <filesystem>
-
-#include "platform/Encoding.h"
-#include "platform/File.h"
+#include "spreadsheet/core/ExcelColor.h"
+#include "spreadsheet/core/VadMessages.h"
+#include "spreadsheet/core/XlsMessages.h"
 
 namespace moravex {
 
-namespace {
+TXlsFile::TXlsFile() : FProtection(this), FWorkbook(std::make_unique<TWorkbook>(this)) {}
 
-bool NeedsQuotes(u16v Text, char16_t Delimiter) {
-  for (char16_t c : Text)
-    if (c == Delimiter || c == u'"' || c == u'\r' || c == u'\n') return true;
-  return false;
+TXlsFile::~TXlsFile() = default;
+
+void TXlsFile::Set_RecalcMode(int32_t mode) {
+  // The mode decides what the open does with cached results, so it is fixed once a file
+  // has been opened into the model.
+  if (FWorkbook->Sheets().Get_Count() > 0) TVadMessages::ThrowException(TVadErr::RecalcModeLocked);
+  FRecalcMode = mode;
 }
 
-void AppendField(u16& Out, u16v Text, char16_t Delimiter) {
-  if (!NeedsQuotes(Text, Delimiter)) {
-    Out += Text;
-    return;
-  }
-  Out += u'"';
-  for (char16_t c : Text) {
-    if (c == u'"') Out += u'"';
-    Out += c;
-  }
-  Out += u'"';
+void TXlsFile::Set_NeedsRecalc(bool value) {
+  FNeedsRecalc = value;
+  if (value && FRecalcMode == 3) Recalc(true);
 }
 
-}  // namespace
+bool TXlsFile::Get_OptionsFullRecalcOnLoad() const { return FWorkbook->Globals().FullRecalcOnLoad; }
 
-void TXlsFile::Open(u16v FileName, [[maybe_unused]] TFileFormats FileFormat) {
-  // Whatever was loaded before is gone once another open is tried.
-  FActiveSheet.clear();
-  FLoaded = false;
-  throw EVevoZedException("This build of Moravex cannot read Excel workbooks yet: " +
-                          Utf16ToUtf8(FileName));
+bool TXlsFile::Get_IsXltTemplate() const {
+  CheckLoadedWorkbook();
+  return FWorkbook->Get_IsXltTemplate();
 }
 
-void TXlsFile::Save(std::string& Stream, TFileFormats FileFormat, char16_t Delimiter,
-                    int CodePage) {
-  if (!FLoaded) throw EVevoZedException("No workbook is open.");
-  if (FileFormat != TFileFormats::Text)
-    throw EVevoZedException("Only the delimited-text export is available.");
-  size_t columns = 0;
-  for (const auto& row : FActiveSheet) columns = std::max(columns, row.size());
-  u16 text;
-  for (const auto& row : FActiveSheet) {
-    for (size_t c = 0; c < columns; ++c) {
-      if (c > 0) text += Delimiter;
-      if (c < row.size()) AppendField(text, row[c], Delimiter);
-    }
-    text += u'\n';
-  }
-  // Encoded before anything is appended, so a code page that cannot be written leaves the
-  // stream as it was.
-  std::string bytes = EncodeText(text, CodePage);
-  if (Stream.empty()) Stream += BomOf(CodePage);
-  Stream += bytes;
+void TXlsFile::Set_IsXltTemplate(bool value) {
+  CheckLoadedWorkbook();
+  FWorkbook->Set_IsXltTemplate(value);
 }
 
-void TXlsFile::Save(u16v FileName, TFileFormats FileFormat, char16_t Delimiter, int CodePage) {
-  std::string bytes;
-  Save(bytes, FileFormat, Delimiter, CodePage);
-  WriteFileAtomic(std::filesystem::path(Utf16ToUtf8(FileName)), bytes);
+bool TXlsFile::PendingRecalc() const {
+  return (FRecalcMode == 0 && FNeedsRecalc) || FRecalcMode == 1 || FRecalcMode == 3;
 }
+
+void TXlsFile::Recalc([[maybe_unused]] bool forced) {
+  std::lock_guard<std::mutex> lock(FRecalcLock);
+  CheckOpen();
+  // No calculation engine: whether forced or pending, the results stored in the file are
+  // what the export prints, and the pending recalculation is done with.
+  FRecalculating = true;
+  FNeedsRecalc = false;
+  FRecalculating = false;
+}
+
+int32_t TXlsFile::Get_SheetCount() const { return FWorkbook->Sheets().Get_Count(); }
+
+void TXlsFile::Set_ActiveSheet(int32_t sheet) {
+  CheckOpen();
+  const int32_t count = Get_SheetCount();
+  if (sheet < 1 || sheet > count)
+    TVadMessages::ThrowException(TVadErr::ParameterOutOfRange, TVadParamRTTI(TVadParam::ActiveSheet),
+                                 sheet, 1, count);
+  FActiveSheet = sheet;
+}
+
+int32_t TXlsFile::GetSheetIndex(u16v name, bool raiseIfMissing) const {
+  CheckLoadedWorkbook();
+  int32_t index = -1;
+  if (FWorkbook->FindSheet(name, index)) return index + 1;
+  if (raiseIfMissing) TVadMessages::ThrowException(TVadErr::SheetNotFound, u16(name));
+  return -1;
+}
+
+u16 TXlsFile::GetSheetName(int32_t sheetIndex) const {
+  const int32_t count = FWorkbook->Globals().Get_SheetCount();
+  if (sheetIndex < 1 || sheetIndex > count)
+    TVadMessages::ThrowException(TVadErr::ParameterOutOfRange, TVadParamRTTI(TVadParam::ActiveSheet),
+                                 sheetIndex, 1, count);
+  return FWorkbook->Globals().GetSheetName(sheetIndex - 1);
+}
+
+TExcelFileQueries* TXlsFile::GetSupportingFile([[maybe_unused]] u16v fileName) const {
+  return nullptr;  // a workbook object of this program never belongs to a workspace
+}
+
+TVadFont TXlsFile::GetFont(int32_t fontIndex) const { return FWorkbook->Globals().Fonts().GetFont(fontIndex); }
+
+int32_t TXlsFile::AddFont(const TVadFont& font) { return FWorkbook->Globals().Fonts().AddFont(font); }
+
+uint32_t TXlsFile::GetColorPalette(int32_t index) const {
+  // The model keeps no palette of the file's own: the standard one answers.
+  if (index < 0 || index >= PaletteSize) RaiseArgEx();
+  return DefaultPaletteColor(index);
+}
+
+bool TXlsFile::Get_HideZeroValues() const {
+  // Asked by the number-format engine also before any file is open: zeros show then.
+  return FActiveSheet >= 1 && FActiveSheet <= Get_SheetCount() && Active().Get_HideZeroValues();
+}
+
+bool TXlsFile::Get_OptionsDates1904() const { return FWorkbook->Globals().Dates1904; }
 
 }  // namespace moravex

@@ -1,49 +1,155 @@
-// The workbook object the converter makes for one open-and-export.
+// The workbook object: opens a workbook in any supported format with automatic detection,
+// answers the cell and format queries of its sheets, and saves the active sheet as
+// delimited text. It owns the whole model of the workbook it opened.
 //
-// This build has no workbook reader yet: Open always raises, with a message that says so,
-// and the converter shows its own message for an unreadable workbook. The text export is
-// here already and works on the displayed texts of the active sheet, which the reader will
-// fill when it comes.
+// Detection tries the binary family (compound file with a "Workbook" or "Book" stream, then
+// a bare BIFF2-4 record stream), then an XML package (encrypted package, then ZIP), then
+// Pocket Excel; each opener that declines leaves the stream where the open began, and when
+// all decline the open raises reader message 0x41. Until the readers are built, every
+// opener declines: every open ends in 0x41 and the object stays without an open file.
 #pragma once
 
-#include <string>
-#include <vector>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 
+#include "platform/Stream.h"
 #include "platform/TextUtils.h"
 #include "spreadsheet/api/ExcelFile.h"
+#include "spreadsheet/workbook/Workbook.h"
+#include "spreadsheet/xls/Protection.h"
 
 namespace moravex {
 
-// The active sheet as it displays: one entry per row from row 1 to the last row that
-// holds a cell, each the texts of its cells from column 1 (a row may be shorter than
-// others; missing cells are empty).
-using TSheetText = std::vector<std::vector<u16>>;
+class TSheet;
 
 class TXlsFile : public TExcelFile {
  public:
-  // An empty object: no workbook loaded, no file attached.
-  TXlsFile() = default;
+  // No file open: ActiveSheet 0, FileFormatWhenOpened Xls, RecalcMode 0.
+  TXlsFile();
+  ~TXlsFile() override;
+  TXlsFile(const TXlsFile&) = delete;
+  TXlsFile& operator=(const TXlsFile&) = delete;
 
   using TExcelFile::Open;
-  void Open(u16v FileName, TFileFormats FileFormat) override;
+  void Open(u16v fileName, TFileFormats fileFormat, char16_t delimiter, int32_t firstRow,
+            int32_t firstCol, const TColumnImportTypes& columnFormats,
+            const TDateFormats& dateFormats, int encoding, bool detectBom) override;
+  void Open(TStream& stream, TFileFormats fileFormat, char16_t delimiter, int32_t firstRow,
+            int32_t firstCol, const TColumnImportTypes& columnFormats,
+            const TDateFormats& dateFormats, int encoding, bool detectBom) override;
 
-  // One line per row, each ended by a line feed; in each line one field per column up to
-  // the last column that holds a cell in any row, separated by Delimiter. A text holding
-  // the delimiter, a double quote, a carriage return or a line feed is enclosed in double
-  // quotes with inner quotes doubled. Raises when no workbook is loaded, for a format
-  // other than Text, or for a code page that cannot be written. The file form renders the
-  // whole text before it touches the disk and replaces the target in one step, so a
-  // failure never leaves an earlier file of that name damaged or gone.
-  void Save(std::string& Stream, TFileFormats FileFormat, char16_t Delimiter,
-            int CodePage) override;
-  void Save(u16v FileName, TFileFormats FileFormat, char16_t Delimiter, int CodePage) override;
+  using TExcelFile::Save;
+  void Save(TStream& stream, TFileFormats fileFormat, char16_t delimiter, int encoding) override;
+  void Save(u16v fileName, TFileFormats fileFormat, char16_t delimiter, int encoding) override;
 
-  bool Loaded() const { return FLoaded; }
+  using TExcelFile::Recalc;
+  // This program has no calculation engine: the cached results stand, and a pending
+  // recalculation is only marked done. Core message 2 while no file is open.
+  void Recalc(bool forced) override;
+
+  // State of the last open.
+  const u16& Get_ActiveFileName() const { return FActiveFileName; }
+  TFileFormats Get_FileFormatWhenOpened() const { return FFileFormatWhenOpened; }
+  TProtection& Protection() { return FProtection; }
+  // 0 recalculate when needed, 1 and 3 always before saving, 2 clear cached results when
+  // opening. Can be changed only before any file is opened (core message 0x3B).
+  int32_t Get_RecalcMode() const { return FRecalcMode; }
+  void Set_RecalcMode(int32_t mode);
+  bool Get_NeedsRecalc() const { return FNeedsRecalc; }
+  void Set_NeedsRecalc(bool value);
+  bool Get_Recalculating() const { return FRecalculating; }
+  // Whether the workbook asks for a full recalculation when it is opened (XLSX only).
+  bool Get_OptionsFullRecalcOnLoad() const;
+  // Core message 2 when no workbook was ever loaded.
+  bool Get_IsXltTemplate() const;
+  void Set_IsXltTemplate(bool value);
+  // The model, for the readers that fill it.
+  TWorkbook& Workbook() { return *FWorkbook; }
+  const TWorkbook& Workbook() const { return *FWorkbook; }
+
+  // The cell and format queries.
+  int32_t Get_ActiveSheet() const override { return FActiveSheet; }
+  void Set_ActiveSheet(int32_t sheet) override;
+  int32_t Get_SheetCount() const override;
+  int32_t Get_FormatCount() const override;
+  int32_t RowCount() const override;
+  int32_t GetRowCount(int32_t sheet) const override;
+  int32_t GetColCount(int32_t sheet, bool includeColumnFormats) const override;
+  int32_t ColCountInRow(int32_t row) const override;
+  int32_t ColToIndex(int32_t row, int32_t col) const override;
+  int32_t ColFromIndex(int32_t row, int32_t index) const override;
+  bool IsEmptyRow(int32_t row) const override;
+  using TExcelFile::GetCellValueIndexed;
+  TCellValue GetCellValueIndexed(int32_t sheet, int32_t row, int32_t index, int32_t& xf) const override;
+  using TExcelFile::GetCellValue;
+  TCellValue GetCellValue(int32_t sheet, int32_t row, int32_t col, int32_t& xf) const override;
+  u16 GetFormatString(int32_t xf) const override;
+  TVadFormat GetFormat(int32_t xf) const override;
+  using TExcelFile::GetStringFromCell;
+  TRichString GetStringFromCell(int32_t sheet, int32_t row, int32_t col, int32_t& xf,
+                                TUIColor& color) const override;
+  using TExcelFile::GetCellFormat;
+  int32_t GetCellFormat(int32_t sheet, int32_t row, int32_t col) const override;
+  int32_t GetRowFormat(int32_t sheet, int32_t row) const override;
+  int32_t GetColFormat(int32_t sheet, int32_t col) const override;
+  using TExcelFile::GetRowHidden;
+  bool GetRowHidden(int32_t sheet, int32_t row) const override;
+  using TExcelFile::GetColHidden;
+  bool GetColHidden(int32_t sheet, int32_t col) const override;
+
+  // What the spreadsheet core and the number-format engine ask of the workbook.
+  int32_t GetSheetIndex(u16v name, bool raiseIfMissing) const override;
+  u16 GetSheetName(int32_t sheetIndex) const override;
+  TExcelFileQueries* GetSupportingFile(u16v fileName) const override;
+  TVadFont GetFont(int32_t fontIndex) const override;
+  int32_t AddFont(const TVadFont& font) override;
+  uint32_t GetColorPalette(int32_t index) const override;
+  bool Get_HideZeroValues() const override;
+  bool Get_OptionsDates1904() const override;
 
  protected:
-  // What a reader leaves after a successful open.
-  TSheetText FActiveSheet;
-  bool FLoaded = false;
+  // The format openers. Each returns true when it recognised the stream and loaded the
+  // workbook; one that does not recognise it returns false and leaves the stream where it
+  // began (with avoidExceptions off it may raise instead). The readers they hand the stream
+  // to are not built yet, so each declines every stream.
+  virtual bool OpenXls(TStream& stream, bool avoidExceptions, int encoding, bool newFile);
+  virtual bool OpenXlsx(TStream& stream, bool avoidExceptions);
+  virtual bool OpenPxl(TStream& stream, bool avoidExceptions);
+
+  // What every opener does once its reader has filled the model: the active sheet comes
+  // from the workbook (0 when it lies outside the sheets), sheets the workbook declares but
+  // the file lacked are appended empty, and the format is recorded.
+  void FinishLoading(TFileFormats format);
+
+ private:
+  static void CheckInvalidStream(TStream& stream);
+  void DoSave(TStream& stream, TFileFormats fileFormat, char16_t delimiter, int encoding);
+  TFileFormats GetFinalFileFormat(u16v fileName, TFileFormats fileFormat, bool& isTemplate) const;
+  TFileFormats GetFileFormat(u16v fileName, TFileFormats fileFormat) const;
+  bool GetFileIsTemplate(u16v fileName) const;
+  bool PendingRecalc() const;
+  void MarkSelectedSheets();
+  // Argument checks of the queries; each raises the message of its kind.
+  void CheckOpen() const;
+  void CheckLoadedWorkbook() const;
+  static void CheckRow(int32_t row);
+  static void CheckCol(int32_t col);
+  void CheckSheet(int32_t sheet) const;
+  const TSheet& SheetAt(int32_t sheet) const;
+  const TSheet& Active() const { return SheetAt(FActiveSheet); }
+  int32_t ClampedXF(int32_t xf) const;
+
+  TProtection FProtection;
+  std::unique_ptr<TWorkbook> FWorkbook;
+  u16 FActiveFileName;
+  int32_t FActiveSheet = 0;
+  TFileFormats FFileFormatWhenOpened = TFileFormats::Xls;
+  TFileFormats FDefaultSaveFormat = TFileFormats::Automatic;
+  int32_t FRecalcMode = 0;
+  bool FNeedsRecalc = false;
+  bool FRecalculating = false;
+  mutable std::mutex FRecalcLock;
 };
 
 }  // namespace moravex

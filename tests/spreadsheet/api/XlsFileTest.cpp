@@ -1,95 +1,299 @@
+// The workbook object's open road and its save to a file.
 #include "spreadsheet/api/XlsFile.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "TestFolders.h"
+#include "WorkbookBuilder.h"
 #include "platform/Encoding.h"
 #include "platform/File.h"
+#include "spreadsheet/core/VadMessages.h"
+#include "spreadsheet/core/XlsMessages.h"
 
 namespace moravex {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Cell;
+using testing::TBookSpec;
+using testing::TBuiltXlsFile;
 
-// A workbook object as a reader leaves it after a successful open.
-class TLoadedXlsFile : public TXlsFile {
+const char kNotSupported[] =
+    "The file is not on any on the formats supported by VevoZed (Excel 2 or newer, pxl, text or xlsx).\" ";
+const char kZeroBytes[] = "The file has zero bytes.";
+const char kAtEnd[] =
+    "The stream you are trying to open is at the end, with no bytes left to read. Try setting "
+    "Stream.Position = 0 before opening the stream.";
+const char kNoOpenFile[] = "There is no open file.";
+
+// The reader message an open raised, with its text; "" when it raised none.
+template <class F>
+std::string XlsFailure(F&& action, int32_t& code) {
+  try {
+    action();
+  } catch (const EVevoZedXlsAdapterException& e) {
+    code = static_cast<int32_t>(e.ErrorCode());
+    return e.what();
+  }
+  code = -1;
+  return "";
+}
+
+// Records which opener saw the stream at which position; every opener declines.
+class TTracingXlsFile : public TXlsFile {
  public:
-  explicit TLoadedXlsFile(TSheetText Sheet) {
-    FActiveSheet = std::move(Sheet);
-    FLoaded = true;
+  std::vector<std::pair<std::string, int64_t>> Tries;
+
+ protected:
+  bool OpenXls(TStream& s, bool avoid, int encoding, bool newFile) override {
+    Tries.emplace_back("xls", s.Position());
+    return TXlsFile::OpenXls(s, avoid, encoding, newFile);
+  }
+  bool OpenXlsx(TStream& s, bool avoid) override {
+    Tries.emplace_back("xlsx", s.Position());
+    return TXlsFile::OpenXlsx(s, avoid);
+  }
+  bool OpenPxl(TStream& s, bool avoid) override {
+    Tries.emplace_back("pxl", s.Position());
+    return TXlsFile::OpenPxl(s, avoid);
   }
 };
 
-TEST(XlsFile, OpenSaysThisBuildCannotReadWorkbooks) {
-  TXlsFile workbook;
-  try {
-    workbook.Open(u"/tmp/Book.xlsx");
-    FAIL() << "Open returned";
-  } catch (const EVevoZedException& e) {
-    EXPECT_NE(std::string(e.what()).find("cannot read Excel workbooks"), std::string::npos);
-    EXPECT_NE(std::string(e.what()).find("/tmp/Book.xlsx"), std::string::npos);
+TEST(XlsFileOpen, ChecksTheStreamThenTriesEveryReaderFromWhereTheOpenBegan) {
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    int64_t Position;
+    int32_t Code;
+    const char* Text;
+    size_t Tries;
+  };
+  const std::string ole2("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + std::string(504, '\0'));
+  const TCase cases[] = {
+      {"empty stream", "", 0, 0x54, kZeroBytes, 0},
+      {"at the end", "abc", 3, 0x55, kAtEnd, 0},
+      {"past the end", "abc", 9, 0x55, kAtEnd, 0},
+      {"text", "Date;Amount\n", 0, 0x41, kNotSupported, 3},
+      {"a ZIP signature from the middle", "xxPK\x03\x04", 2, 0x41, kNotSupported, 3},
+      {"a compound-file header", ole2, 0, 0x41, kNotSupported, 3},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTracingXlsFile file;
+    TMemoryStream stream(c.Bytes);
+    stream.SetPosition(c.Position);
+    int32_t code = 0;
+    EXPECT_EQ(XlsFailure([&] { file.Open(stream); }, code), c.Text);
+    EXPECT_EQ(code, c.Code);
+    EXPECT_EQ(stream.Position(), c.Position);
+    ASSERT_EQ(file.Tries.size(), c.Tries);
+    const char* order[] = {"xls", "xlsx", "pxl"};
+    for (size_t i = 0; i < file.Tries.size(); ++i) {
+      EXPECT_EQ(file.Tries[i].first, order[i]);
+      EXPECT_EQ(file.Tries[i].second, c.Position);
+    }
+    // Nothing is open after a failed open.
+    EXPECT_EQ(file.Get_ActiveSheet(), 0);
+    EXPECT_EQ(file.Get_ActiveFileName(), u"");
+    try {
+      file.RowCount();
+      FAIL() << "RowCount answered";
+    } catch (const EVevoZedCoreException& e) {
+      EXPECT_STREQ(e.what(), kNoOpenFile);
+    }
   }
-  EXPECT_FALSE(workbook.Loaded());
-  std::string stream;
-  EXPECT_THROW(workbook.Save(stream, TFileFormats::Text, u',', CP_UTF8), EVevoZedException);
-  EXPECT_TRUE(stream.empty());
 }
 
-TEST(XlsFile, SavesTheActiveSheetAsDelimitedText) {
-  const TLoadedXlsFile workbook({
-      {u"Date", u"Payee", u"Amount"},
-      {u"01/02/2024", u"Fontaine, Marchetti", u"-4.50"},
-      {u"01/03/2024", u"Say \"hi\"", u"1,850.00", u"note"},
-      {},
-      {u"", u"two\nlines"},
-  });
-  struct Case {
-    char16_t delimiter;
-    int codePage;
-    std::string expected;
+TEST(XlsFileOpen, AnExplicitFormatTriesOnlyItsReader) {
+  struct TCase {
+    TFileFormats Format;
+    int32_t Code;
   };
-  const Case cases[] = {
-      // Every line as wide as the widest row; a field holding the delimiter, a quote or a
-      // line break is quoted; UTF-8 starts with its byte-order mark.
-      {u',', CP_UTF8,
-       "\xEF\xBB\xBF" "Date,Payee,Amount,\n01/02/2024,\"Fontaine, Marchetti\",-4.50,\n"
-       "01/03/2024,\"Say \"\"hi\"\"\",\"1,850.00\",note\n,,,\n,\"two\nlines\",,\n"},
-      {u'\t', CP_ANSI,
-       "Date\tPayee\tAmount\t\n01/02/2024\tFontaine, Marchetti\t-4.50\t\n"
-       "01/03/2024\t\"Say \"\"hi\"\"\"\t1,850.00\tnote\n\t\t\t\n\t\"two\nlines\"\t\t\n"},
+  const TCase cases[] = {
+      {TFileFormats::Xls, 7},  // "The file format is not xls 2 or up."
+      {TFileFormats::Xlsx, 0x41},
+      {TFileFormats::Xlsm, 0x41},
+      {TFileFormats::Pxl, 0x41},
+      {TFileFormats::Text, 0x41},  // the text import is not part of this program's road
+      {static_cast<TFileFormats>(6), 0x41},
   };
-  for (const Case& c : cases) {
-    TLoadedXlsFile copy = workbook;
-    std::string stream;
-    copy.Save(stream, TFileFormats::Text, c.delimiter, c.codePage);
-    EXPECT_EQ(stream, c.expected);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Format));
+    TXlsFile file;
+    TMemoryStream stream("0123456789");
+    stream.SetPosition(3);
+    int32_t code = 0;
+    XlsFailure([&] { file.Open(stream, c.Format, u'\t', 1, 1, {}); }, code);
+    EXPECT_EQ(code, c.Code);
+    EXPECT_EQ(stream.Position(), 3);
+    EXPECT_EQ(file.Get_ActiveSheet(), 0);
   }
-  // Appended from the stream's position: the byte-order mark only at its start.
-  TLoadedXlsFile one({{u"a"}});
-  std::string stream = "x";
-  one.Save(stream, TFileFormats::Text, u',', CP_UTF8);
-  EXPECT_EQ(stream, "xa\n");
-  EXPECT_THROW(one.Save(stream, TFileFormats::Xlsx, u',', CP_UTF8), EVevoZedException);
+  // The stream checks come first for every binary format.
+  TXlsFile file;
+  TMemoryStream empty;
+  int32_t code = 0;
+  XlsFailure([&] { file.Open(empty, TFileFormats::Xlsx, u'\t', 1, 1, {}); }, code);
+  EXPECT_EQ(code, 0x54);
 }
 
-// A failed export leaves an earlier file of the target's name as it was.
-TEST(XlsFile, FailedExportKeepsTheExistingFile) {
-  const testing::TTempFolder dir("moravex-xls");
-  const fs::path target = dir / "Book.IIF";
+TEST(XlsFileOpen, ByFileName) {
+  const testing::TTempFolder dir("moravex-open");
+  const fs::path empty = dir / "empty.xls", csv = dir / "statement.csv";
+  std::ofstream(empty, std::ios::binary).flush();
+  std::ofstream(csv, std::ios::binary) << "Date,Amount\n01/02/2024,-4.50\n";
+  TXlsFile file;
+  int32_t code = 0;
+  EXPECT_EQ(XlsFailure([&] { file.Open(empty.u16string()); }, code), kZeroBytes);
+  // A text file is never read as text by automatic detection.
+  EXPECT_EQ(XlsFailure([&] { file.Open(csv.u16string()); }, code), kNotSupported);
+  EXPECT_EQ(file.Get_ActiveFileName(), u"");
+  EXPECT_THROW(file.Open((dir / "missing.xlsx").u16string()), EFileError);
+
+  // Once a reader takes the file, the object is named after it; a memory stream names none.
+  TBuiltXlsFile book(TBookSpec{});
+  book.Open(csv.u16string());
+  EXPECT_EQ(book.Get_ActiveFileName(), csv.u16string());
+  EXPECT_EQ(book.Get_FileFormatWhenOpened(), TFileFormats::Xlsx);
+  TMemoryStream stream("x");
+  book.Open(stream);
+  EXPECT_EQ(book.Get_ActiveFileName(), u"");
+}
+
+TEST(XlsFileOpen, TheActiveSheetAlwaysNamesASheet) {
+  TBookSpec book;
+  book.Sheets = {{u"A"}, {u"B"}, {u"C"}};
+  book.StoredActiveSheet = 5;
+  auto file = testing::OpenBook(book);
+  EXPECT_EQ(file->Get_ActiveSheet(), 1);
+  EXPECT_EQ(file->Get_SheetCount(), 3);
+  for (const int32_t bad : {0, 4}) {
+    try {
+      file->Set_ActiveSheet(bad);
+      FAIL() << bad;
+    } catch (const EVevoZedCoreException& e) {
+      EXPECT_EQ(e.ErrorCode(), TVadErr::ParameterOutOfRange);
+      EXPECT_NE(std::string(e.what()).find("\"ActiveSheet\""), std::string::npos);
+    }
+  }
+}
+
+TEST(XlsFileOpen, RecalcModeIsFixedOnceAFileIsOpen) {
+  TBuiltXlsFile file(TBookSpec{});
+  file.Set_RecalcMode(1);
+  EXPECT_EQ(file.Get_RecalcMode(), 1);
+  EXPECT_FALSE(file.Get_HideZeroValues());  // asked before any file: zeros show
+  TMemoryStream stream("x");
+  file.Open(stream);
+  EXPECT_THROW(file.Set_RecalcMode(0), EVevoZedCoreException);
+}
+
+class XlsFileSaveTest : public ::testing::Test {
+ protected:
+  const testing::TTempFolder FDir{"moravex-save"};
+  const fs::path FTarget = FDir / "Book.IIF";
+
+  std::vector<std::string> FolderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(FDir.Path())) names.push_back(entry.path().filename().string());
+    return names;
+  }
+  static std::unique_ptr<TBuiltXlsFile> Book() {
+    TBookSpec spec;
+    spec.Sheets = {{u"S", {Cell(1, 1, u"Date"), Cell(1, 2, u"Amount"), Cell(2, 1, u"01/02/2024"), Cell(2, 2, -4.5)}}};
+    return testing::OpenBook(spec);
+  }
+};
+
+TEST_F(XlsFileSaveTest, WritesANewFile) {
+  auto file = Book();
+  file->Save(FTarget.u16string(), TFileFormats::Text, u'\t', CP_ANSI);
+  EXPECT_EQ(ReadFileBytes(FTarget), "Date\tAmount\n01/02/2024\t-4.5\n");
+  EXPECT_EQ(file->Get_ActiveFileName(), FTarget.u16string());
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Book.IIF"});
+}
+
+// Whatever goes wrong, an existing file keeps every byte and no other file is left behind.
+TEST_F(XlsFileSaveTest, AFailedSaveLeavesTheExistingFileAsItWas) {
+  struct TCase {
+    const char* Name;
+    bool AllowOverwriting;
+    int Encoding;
+  };
+  const TCase cases[] = {
+      {"existing file, overwriting not allowed", false, CP_ANSI},
+      {"overwriting allowed, the export fails", true, 99999},
+      {"overwriting not allowed, the export would fail too", false, 99999},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::ofstream(FTarget, std::ios::binary) << "earlier export\n";
+    auto file = Book();
+    file->Set_AllowOverwritingFiles(c.AllowOverwriting);
+    EXPECT_ANY_THROW(file->Save(FTarget.u16string(), TFileFormats::Text, u'\t', c.Encoding));
+    EXPECT_EQ(ReadFileBytes(FTarget), "earlier export\n");
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Book.IIF"});
+    EXPECT_EQ(file->Get_ActiveFileName(), u"");
+  }
+}
+
+// The file stream of the save makes only new files unless told otherwise: a file that
+// appears while the export is being written is not replaced either.
+TEST_F(XlsFileSaveTest, AFileThatAppearsMeanwhileIsNotReplaced) {
   {
-    std::ofstream(target, std::ios::binary) << "earlier export\n";
+    TAtomicFileStream file(FTarget, false);
+    file.WriteBuffer("new", 3);
+    std::ofstream(FTarget, std::ios::binary) << "appeared\n";
+    EXPECT_THROW(file.Commit(), EFileError);
   }
-  TLoadedXlsFile workbook({{u"Date", u"Amount"}, {u"01/02/2024", u"-4.50"}});
-  EXPECT_ANY_THROW(workbook.Save(target.u16string(), TFileFormats::Text, u'\t', 99999));
-  EXPECT_EQ(ReadFileBytes(target), "earlier export\n");
-  workbook.Save(target.u16string(), TFileFormats::Text, u'\t', CP_ANSI);
-  EXPECT_EQ(ReadFileBytes(target), "Date\tAmount\n01/02/2024\t-4.50\n");
+  EXPECT_EQ(ReadFileBytes(FTarget), "appeared\n");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Book.IIF"});
+  {
+    TAtomicFileStream file(FTarget, true);
+    file.WriteBuffer("new", 3);
+    file.Commit();
+  }
+  EXPECT_EQ(ReadFileBytes(FTarget), "new");
+}
+
+TEST_F(XlsFileSaveTest, OverwritesOnlyWhenAllowed) {
+  std::ofstream(FTarget, std::ios::binary) << "earlier export\n";
+  auto file = Book();
+  file->Set_AllowOverwritingFiles(true);
+  file->Save(FTarget.u16string(), TFileFormats::Text, u',', CP_UTF8);
+  EXPECT_EQ(ReadFileBytes(FTarget), "\xEF\xBB\xBF" "Date,Amount\n01/02/2024,-4.5\n");
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Book.IIF"});
+}
+
+TEST_F(XlsFileSaveTest, NothingIsWrittenWithoutAnOpenFile) {
+  TXlsFile file;
+  TMemoryStream stream;
+  try {
+    file.Save(stream, TFileFormats::Text, u';', CP_UTF8);
+    FAIL() << "saved";
+  } catch (const EVevoZedCoreException& e) {
+    EXPECT_STREQ(e.what(), kNoOpenFile);
+  }
+  EXPECT_EQ(stream.Size(), 0);
+  EXPECT_THROW(file.Save(FTarget.u16string(), TFileFormats::Text, u';', CP_UTF8), EVevoZedCoreException);
+  EXPECT_TRUE(FolderEntries().empty());
+}
+
+// Only delimited text is written; the format follows the name when none is given.
+TEST_F(XlsFileSaveTest, OtherFormatsAreRefusedBeforeAnythingIsWritten) {
+  auto file = Book();
+  TMemoryStream stream;
+  EXPECT_THROW(file->Save(stream, TFileFormats::Xlsx, u';', CP_UTF8), EVevoZedException);
+  EXPECT_THROW(file->Save((FDir / "copy.xls").u16string(), TFileFormats::Automatic, u';', CP_UTF8),
+               EVevoZedException);
+  EXPECT_TRUE(FolderEntries().empty());
+  EXPECT_EQ(stream.Size(), 0);
+  file->Save((FDir / "copy.csv").u16string(), TFileFormats::Automatic, u';', CP_ANSI);
+  EXPECT_EQ(ReadFileBytes(FDir / "copy.csv"), "Date;Amount\n01/02/2024;-4.5\n");
 }
 
 }  // namespace

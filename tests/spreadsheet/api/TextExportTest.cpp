@@ -1,0 +1,194 @@
+// The save road of the workbook object: the active sheet as delimited text, cell by cell
+// as it displays, into a caller's stream.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "WorkbookBuilder.h"
+#include "platform/Encoding.h"
+#include "spreadsheet/api/TextDelim.h"
+#include "spreadsheet/core/VevoZedFormatSettings.h"
+
+namespace moravex {
+namespace {
+
+using testing::BlankCell;
+using testing::Cell;
+using testing::FormulaCell;
+using testing::OpenBook;
+using testing::TBookSpec;
+using testing::TSheetSpec;
+
+const std::string kBom = "\xEF\xBB\xBF";
+
+class TextExportTest : public ::testing::Test {
+ protected:
+  // Numbers render with the invariant settings (decimal point "."), whatever the machine.
+  TCurrentSettingsScope FSettings{TVevoZedFormatSettings::Invariant()};
+
+  static std::string Export(const TBookSpec& book, char16_t delimiter = u';', int encoding = NoEncoding) {
+    auto file = OpenBook(book);
+    TMemoryStream out;
+    file->Save(out, TFileFormats::Text, delimiter, encoding);
+    return std::string(out.Bytes());
+  }
+  static TBookSpec OneSheet(TSheetSpec sheet, std::vector<u16> formats = {}) {
+    TBookSpec book;
+    book.Sheets = {std::move(sheet)};
+    book.NumberFormats = std::move(formats);
+    return book;
+  }
+};
+
+TEST_F(TextExportTest, WritesTheUsedAreaOneLinePerRow) {
+  struct TCase {
+    const char* Name;
+    TSheetSpec Sheet;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {"gaps become empty fields; every line as wide as the used area",
+       {u"S", {Cell(1, 1, 1.0), Cell(1, 3, u"x"), Cell(2, 2, 2.5)}},
+       kBom + "1;;x\n;2.5;\n"},
+      {"a sheet without cells: the byte-order mark only", {u"S", {}}, kBom},
+      {"a row without cells but with a row record of its own prints its delimiters",
+       TSheetSpec(u"S", {Cell(1, 1, u"a"), Cell(3, 3, u"c")}).Tall({2}),
+       kBom + "a;;\n;;\n;;c\n"},
+      {"hidden rows and columns are exported like visible ones",
+       TSheetSpec(u"S", {Cell(1, 1, u"a"), Cell(1, 2, u"b"), Cell(2, 1, u"c")}).Hide({2}, {2}),
+       kBom + "a;b\nc;\n"},
+      {"a format-only cell counts for the width and prints nothing",
+       {u"S", {Cell(1, 1, u"a"), BlankCell(1, 4)}}, kBom + "a;;;\n"},
+      {"Booleans and errors print their words",
+       {u"S", {Cell(1, 1, true), Cell(1, 2, TVadFormulaErrorValue::ErrDiv0)}}, kBom + "TRUE;#DIV/0!\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Export(OneSheet(c.Sheet)), c.Expected);
+  }
+}
+
+TEST_F(TextExportTest, QuotesOnlyFieldsThatHoldADelimiterAQuoteOrALineBreak) {
+  struct TCase {
+    u16 Text;
+    std::string Field;
+  };
+  const TCase cases[] = {
+      {u"a;b", "\"a;b\""},
+      {u"a\"b", "\"a\"\"b\""},
+      {u"a\rb", "\"a\rb\""},
+      {u"a\nb", "\"a\nb\""},
+      {u" padded ", " padded "},
+      {u"a,b", "a,b"},  // the comma is no delimiter here
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.Text));
+    EXPECT_EQ(Export(OneSheet({u"S", {Cell(1, 1, c.Text), Cell(1, 2, u"z")}})), kBom + c.Field + ";z\n");
+  }
+  EXPECT_EQ(Export(OneSheet({u"S", {Cell(1, 1, u"a,b")}}), u','), kBom + "\"a,b\"\n");
+}
+
+TEST_F(TextExportTest, CellsShowTheirNumberFormat) {
+  // Cell format 1 "0.00", 2 "0%"; 99 names no cell format (a damaged file) and shows as
+  // cell format 0 does instead of failing the export.
+  const TSheetSpec sheet{u"S", {Cell(1, 1, 2.5, 1), Cell(1, 2, 0.25, 2), Cell(1, 3, 1234.5, 99), Cell(1, 4, 0.0)}};
+  EXPECT_EQ(Export(OneSheet(sheet, {u"0.00", u"0%"})), kBom + "2.50;25%;1234.5;0\n");
+}
+
+TEST_F(TextExportTest, ZerosVanishWhenTheSheetHidesThem) {
+  TSheetSpec sheet{u"S", {Cell(1, 1, 0.0), Cell(1, 2, 3.0), Cell(1, 3, 0.0, 1)}};
+  sheet.HideZeros = true;
+  EXPECT_EQ(Export(OneSheet(sheet, {u"0.00"})), kBom + ";3;\n");
+}
+
+// The cached result prints, never the formula text; a formula without one prints nothing,
+// also when the workbook asks for a full recalculation on load (there is no calculation
+// engine to give it one).
+TEST_F(TextExportTest, FormulasPrintTheirCachedResult) {
+  for (const bool fullCalcOnLoad : {false, true}) {
+    SCOPED_TRACE(fullCalcOnLoad);
+    TBookSpec book = OneSheet({u"S",
+                               {FormulaCell(1, 1, TSingleFormulaValue(7.0)),
+                                FormulaCell(1, 2, TSingleFormulaValue(u"t")),
+                                FormulaCell(1, 3, testing::TFormulaCell::None()), Cell(1, 4, u"end")}});
+    book.FullCalcOnLoad = fullCalcOnLoad;
+    auto file = OpenBook(book);
+    EXPECT_EQ(file->Get_NeedsRecalc(), fullCalcOnLoad);
+    TMemoryStream out;
+    file->Save(out, TFileFormats::Text, u';', NoEncoding);
+    EXPECT_EQ(out.Bytes(), kBom + "7;t;;end\n");
+    EXPECT_FALSE(file->Get_NeedsRecalc());
+  }
+}
+
+TEST_F(TextExportTest, EncodesInTheChosenCodePage) {
+  const TBookSpec book = OneSheet({u"S", {Cell(1, 1, u"Caf\u00e9"), Cell(1, 2, u"\u65e5"), Cell(1, 3, u"\xD83D")}});
+  struct TCase {
+    const char* Name;
+    int Encoding;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      // No byte-order mark in an ANSI page; characters it lacks, and a lone surrogate
+      // anywhere, become "?".
+      {"ANSI", CP_ANSI, "Caf\xE9;?;?\n"},
+      {"UTF-8", CP_UTF8, kBom + "Caf\xC3\xA9;\xE6\x97\xA5;?\n"},
+      {"Japanese", 932, "Caf?;\x93\xFA;?\n"},
+      {"UTF-16LE", CP_UTF16LE,
+       std::string("\xFF\xFE" "C\0a\0f\0\xE9\0;\0\xE5\x65;\0\x3D\xD8\n\0", 20)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Export(book, u';', c.Encoding), c.Expected);
+  }
+}
+
+TEST_F(TextExportTest, WritesAtTheStreamsPositionAndTheMarkOnlyAtItsStart) {
+  auto file = OpenBook(OneSheet({u"S", {Cell(1, 1, u"a")}}));
+  TMemoryStream out("head");
+  out.SetPosition(4);
+  file->Save(out, TFileFormats::Text, u';', CP_UTF8);
+  EXPECT_EQ(out.Bytes(), "heada\n");
+  EXPECT_EQ(out.Position(), 6);  // not rewound
+}
+
+TEST_F(TextExportTest, ExportsTheActiveSheet) {
+  TBookSpec book;
+  book.Sheets = {{u"One", {Cell(1, 1, u"first")}}, {u"Two", {Cell(1, 1, u"second")}}};
+  book.StoredActiveSheet = 1;
+  auto file = OpenBook(book);
+  EXPECT_EQ(file->Get_ActiveSheet(), 2);
+  TMemoryStream out;
+  file->Save(out, TFileFormats::Text, u';', CP_ANSI);
+  EXPECT_EQ(out.Bytes(), "second\n");
+  file->Set_ActiveSheet(1);
+  out.Clear();
+  file->Save(out, TFileFormats::Text, u';', CP_ANSI);
+  EXPECT_EQ(out.Bytes(), "first\n");
+}
+
+// Leaving hidden rows and columns out (the export itself always includes them) drops their
+// fields and delimiters but never a line end, also when the last column is hidden.
+TEST_F(TextExportTest, LeavingHiddenColumnsOutKeepsEveryLineEnd) {
+  TSheetSpec sheet{u"S", {Cell(1, 1, u"a"), Cell(1, 2, u"b"), Cell(1, 3, u"c"), Cell(2, 1, u"d"), Cell(3, 3, u"e")}};
+  sheet.HiddenRows = {2};
+  sheet.HiddenCols = {2, 3};
+  auto file = OpenBook(OneSheet(sheet));
+  TMemoryStream out;
+  {
+    TXmlStreamWriter writer(out, CP_ANSI, 0x2000, true);
+    TextDelim::Write(writer, *file, u';', false);
+  }
+  EXPECT_EQ(out.Bytes(), "a;\n;\n");
+}
+
+// A code page the platform cannot write fails before any byte reaches the stream.
+TEST_F(TextExportTest, AnUnknownCodePageWritesNothing) {
+  auto file = OpenBook(OneSheet({u"S", {Cell(1, 1, u"a")}}));
+  TMemoryStream out;
+  EXPECT_ANY_THROW(file->Save(out, TFileFormats::Text, u';', 99999));
+  EXPECT_EQ(out.Size(), 0);
+}
+
+}  // namespace
+}  // namespace moravex
