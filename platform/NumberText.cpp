@@ -9,13 +9,6 @@ namespace moravex {
 
 namespace {
 
-int HexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
-
 // Parses the platform's integer syntax into a sign and magnitude; fails when the
 // magnitude exceeds `limit` (checked while accumulating, so it never wraps).
 bool ParseInteger(u16v s, bool& negative, uint64_t& magnitude, uint64_t limit) {
@@ -37,7 +30,7 @@ bool ParseInteger(u16v s, bool& negative, uint64_t& magnitude, uint64_t limit) {
   if (i >= s.size()) return false;
   uint64_t v = 0;
   for (; i < s.size(); ++i) {
-    int d = base == 16 ? HexValue(s[i]) : (IsDigit(s[i]) ? s[i] - u'0' : -1);
+    int d = base == 16 ? HexDigitValue(s[i]) : (IsDigit(s[i]) ? s[i] - u'0' : -1);
     if (d < 0) return false;
     if (v > (limit - static_cast<uint64_t>(d)) / base) return false;
     v = v * base + static_cast<uint64_t>(d);
@@ -412,6 +405,13 @@ double RoundHalfAway(double value, int decimals) {
   auto r = std::from_chars(t.data(), t.data() + t.size(), v);
   if (r.ec != std::errc()) return value;
   return d.negative ? -v : v;
+}
+
+int HexDigitValue(char16_t c) {
+  if (c >= u'0' && c <= u'9') return c - u'0';
+  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+  return -1;
 }
 
 }  // namespace moravex

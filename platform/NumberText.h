@@ -8,6 +8,9 @@
 
 namespace moravex {
 
+// The value of a hexadecimal digit (0-9, a-f, A-F); -1 for any other character.
+int HexDigitValue(char16_t c);
+
 // Integer parse: optional leading blanks (<= U+0020), optional sign, then decimal digits;
 // or "$", "0x"/"0X" (after the sign) followed by hexadecimal digits. The value must fit a
 // signed 32-bit integer. Nothing may follow the digits (trailing blanks included).

@@ -22,6 +22,10 @@ TDecimalDigits DecimalDigitsOf(double a, int maxDigits) {
     std::from_chars(p, end, exp10);
   }
   r.Exponent = exp10 + 1;
+  return RoundDecimalDigits(r, maxDigits);
+}
+
+TDecimalDigits RoundDecimalDigits(TDecimalDigits r, int maxDigits) {
   if (r.Count > static_cast<size_t>(maxDigits)) {
     const bool up = r.Digits[maxDigits] >= '5';
     r.Count = static_cast<size_t>(maxDigits);

@@ -19,6 +19,9 @@ struct TDecimalDigits {
 // most maxDigits (1..18) significant digits. Rounding the shortest form rather than the
 // exact binary expansion makes 0.15 with 1 digit "2", as a user reading "0.15" expects.
 TDecimalDigits DecimalDigitsOf(double a, int maxDigits);
+// digits rounded half away from zero to at most maxDigits (1..18) significant digits,
+// trailing zeros dropped; "99.." carries into a new leading digit.
+TDecimalDigits RoundDecimalDigits(TDecimalDigits digits, int maxDigits);
 
 // Appends v (>= 0) with at least minDigits digits.
 void AppendExponent(u16& out, int v, int minDigits);

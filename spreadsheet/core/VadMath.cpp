@@ -17,28 +17,6 @@ F RoundHalfEven(F x) {
   return r;
 }
 
-// digits rounded half away from zero to at most maxDigits significant digits.
-TDecimalDigits RoundDecimalDigits(TDecimalDigits dd, int maxDigits) {
-  if (dd.Count > static_cast<size_t>(maxDigits)) {
-    const bool up = dd.Digits[maxDigits] >= '5';
-    dd.Count = static_cast<size_t>(maxDigits);
-    if (up) {
-      size_t i = dd.Count;
-      while (i > 0 && dd.Digits[i - 1] == '9') --i;
-      if (i == 0) {  // 99..9 carries into a new leading digit
-        dd.Digits[0] = '1';
-        dd.Count = 1;
-        ++dd.Exponent;
-      } else {
-        ++dd.Digits[i - 1];
-        dd.Count = i;
-      }
-    }
-  }
-  while (dd.Count > 1 && dd.Digits[dd.Count - 1] == '0') --dd.Count;
-  return dd;
-}
-
 }  // namespace
 
 double Truncate(double d) { return std::trunc(d); }

@@ -1,17 +1,11 @@
 #include "spreadsheet/api/numfmt/NumberFormatLocale.h"
 
 #include "platform/CultureSettings.h"
+#include "platform/NumberText.h"
 
 namespace moravex::TVadNumberFormat {
 
 namespace {
-
-int HexValue(char16_t c) {
-  if (c >= u'0' && c <= u'9') return c - u'0';
-  if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-  if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-  return -1;
-}
 
 // The identifier from the last four (at most) characters of text; false when one of them
 // is no hexadecimal digit or there are none. Characters before those four are not looked
@@ -21,7 +15,7 @@ bool ReadLcid(u16v text, uint16_t& lcid) {
   const u16v digits = text.substr(text.size() > 4 ? text.size() - 4 : 0);
   uint32_t v = 0;
   for (char16_t c : digits) {
-    const int h = HexValue(c);
+    const int h = HexDigitValue(c);
     if (h < 0) return false;
     v = v * 16 + static_cast<uint32_t>(h);
   }

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/model/CellValueRecords.h"
 #include "spreadsheet/model/ColumnInfo.h"
@@ -19,6 +21,7 @@
 #include "spreadsheet/model/SheetDirectory.h"
 #include "spreadsheet/workbook/RecordLoader.h"
 #include "spreadsheet/workbook/Sheet.h"
+#include "spreadsheet/workbook/Workbook.h"
 #include "spreadsheet/workbook/WorkbookGlobals.h"
 
 namespace moravex::testing {
@@ -254,5 +257,19 @@ class TScriptedLoader : public TRecordLoader {
   int32_t FXFCount = 0;
   uint32_t FXFChecksum = 0;
 };
+
+// The reader error a load through loader (a BIFF or an XLSX one) raises; a load that does
+// not fail is a test failure.
+template <class TLoader>
+TXlsErr LoadError(TLoader& loader) {
+  TWorkbook workbook(nullptr);
+  try {
+    workbook.LoadFromStream(loader);
+  } catch (const EVevoZedXlsAdapterException& e) {
+    return e.ErrorCode();
+  }
+  ADD_FAILURE() << "the load did not fail";
+  return TXlsErr::InternalError;
+}
 
 }  // namespace moravex::testing

@@ -15,15 +15,8 @@ using testing::TBiffStream;
 using testing::TScriptedLoader;
 
 TXlsErr LoadError(const TBytes& bytes) {
-  TWorkbook workbook(nullptr);
   TScriptedLoader loader(bytes);
-  try {
-    workbook.LoadFromStream(loader);
-  } catch (const EVevoZedXlsAdapterException& e) {
-    return e.ErrorCode();
-  }
-  ADD_FAILURE() << "the load did not fail";
-  return TXlsErr::InternalError;
+  return testing::LoadError(loader);
 }
 
 double NumberAt(const TSheet& sheet, int32_t row, int32_t col) {

@@ -7,9 +7,12 @@
 
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/workbook/Workbook.h"
+#include "ScriptedLoader.h"
 
 namespace moravex {
 namespace {
+
+using testing::LoadError;
 
 // Notes each call; the workbook part declares SheetCount sheets and one external link, and
 // each sheet part appends SheetsPerPart sheets.
@@ -62,17 +65,6 @@ class TFakeXlsxLoader : public IXlsxRecordLoader {
  private:
   static std::string Narrow(u16v s) { return std::string(s.begin(), s.end()); }
 };
-
-TXlsErr LoadError(TFakeXlsxLoader& loader) {
-  TWorkbook workbook(nullptr);
-  try {
-    workbook.LoadFromStream(loader);
-  } catch (const EVevoZedXlsAdapterException& e) {
-    return e.ErrorCode();
-  }
-  ADD_FAILURE() << "the load did not fail";
-  return TXlsErr::InternalError;
-}
 
 TEST(XlsxLoadOrderTest, PartsAreReadInOrder) {
   TFakeXlsxLoader loader;
