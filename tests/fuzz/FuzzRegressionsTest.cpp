@@ -37,6 +37,7 @@ constexpr TFuzzTarget kFuzzTargets[] = {
     {"ModelRecords", ModelRecordsFuzz},
     {"FormulaText", FormulaTextFuzz},
     {"FormulaRecords", FormulaRecordsFuzz},
+    {"NumberFormat", NumberFormatFuzz},
 };
 
 void PrintTo(const TFuzzTarget& t, std::ostream* os) { *os << t.Name; }

@@ -37,6 +37,8 @@ void FormulaTextFuzz(std::string_view bytes);
 // BIFF8 formula token bytes decoded and written as text, and the NAME, ARRAY, TABLE, FORMULA
 // and SHRFMLA records that carry them, alone or as one sheet's formula records.
 void FormulaRecordsFuzz(std::string_view bytes);
+// A value rendered through a number-format string as a cell displays it.
+void NumberFormatFuzz(std::string_view bytes);
 
 // Aborts with the broken property when it does not hold: the fuzzer keeps the input, and
 // the replay test dies on it.
