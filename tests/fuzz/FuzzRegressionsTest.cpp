@@ -38,6 +38,7 @@ constexpr TFuzzTarget kFuzzTargets[] = {
     {"FormulaText", FormulaTextFuzz},
     {"FormulaRecords", FormulaRecordsFuzz},
     {"NumberFormat", NumberFormatFuzz},
+    {"WorkbookStream", WorkbookStreamFuzz},
 };
 
 void PrintTo(const TFuzzTarget& t, std::ostream* os) { *os << t.Name; }

@@ -39,6 +39,8 @@ void FormulaTextFuzz(std::string_view bytes);
 void FormulaRecordsFuzz(std::string_view bytes);
 // A value rendered through a number-format string as a cell displays it.
 void NumberFormatFuzz(std::string_view bytes);
+// A binary workbook's record stream loaded substream by substream into the workbook.
+void WorkbookStreamFuzz(std::string_view bytes);
 
 // Aborts with the broken property when it does not hold: the fuzzer keeps the input, and
 // the replay test dies on it.
