@@ -334,9 +334,12 @@ TEST_F(SettingsStoreTest, KilledProgramLeavesAWholeFileWithItsSettings) {
       ::close(ready[0]);
       InitStorage(u"Moravex");
       if (c.writeFirst) Storage().WriteString(u"INTUBID", u"4101");
+      // One counter is on disk before the child says it is ready: on a loaded machine the
+      // parent's pause may end before a first write has, and the kill must come mid-writes.
+      if (c.keepWriting) Storage().WriteInteger(u"counter", 0);
       const char byte = 'r';
       if (::write(ready[1], &byte, 1) != 1) ::_exit(2);
-      for (int32_t i = 0; c.keepWriting; ++i) Storage().WriteInteger(u"counter", i);
+      for (int32_t i = 1; c.keepWriting; ++i) Storage().WriteInteger(u"counter", i);
       for (;;) ::pause();
     }
     ::close(ready[1]);
