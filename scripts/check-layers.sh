@@ -18,8 +18,9 @@ app:                  statement spreadsheet/api platform
 statement:            platform
 spreadsheet/api:      spreadsheet/xls spreadsheet/xlsx spreadsheet/api/numfmt
 spreadsheet/api/numfmt: spreadsheet/model
-spreadsheet/xls:      spreadsheet/workbook
-spreadsheet/xlsx:     spreadsheet/workbook
+spreadsheet/xls:      spreadsheet/workbook spreadsheet/xls/ole2
+spreadsheet/xlsx:     spreadsheet/workbook spreadsheet/xls/ole2
+spreadsheet/xls/ole2: spreadsheet/core
 spreadsheet/workbook: spreadsheet/formula
 spreadsheet/formula:  spreadsheet/model
 spreadsheet/model:    spreadsheet/core
