@@ -7,7 +7,8 @@
 #
 # Usage: scripts/fuzz.sh TARGET SECONDS [libFuzzer options...]
 #   TARGET: TextRoad, BankDirectoryLine, IniFile, OFXReader, BiffStrings, ModelRecords,
-#   FormulaText, FormulaRecords, NumberFormat or WorkbookStream (tests/fuzz/<TARGET>Fuzz.cpp)
+#   FormulaText, FormulaRecords, NumberFormat, WorkbookStream or CompoundFile
+#   (tests/fuzz/<TARGET>Fuzz.cpp)
 # Environment: MORAVEX_FUZZ_BUILD (build folder, default build-fuzz), MORAVEX_FUZZ_JOBS
 # (compile jobs, default 3).
 set -euo pipefail

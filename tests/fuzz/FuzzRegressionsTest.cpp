@@ -39,6 +39,7 @@ constexpr TFuzzTarget kFuzzTargets[] = {
     {"FormulaRecords", FormulaRecordsFuzz},
     {"NumberFormat", NumberFormatFuzz},
     {"WorkbookStream", WorkbookStreamFuzz},
+    {"CompoundFile", CompoundFileFuzz},
 };
 
 void PrintTo(const TFuzzTarget& t, std::ostream* os) { *os << t.Name; }

@@ -41,6 +41,8 @@ void FormulaRecordsFuzz(std::string_view bytes);
 void NumberFormatFuzz(std::string_view bytes);
 // A binary workbook's record stream loaded substream by substream into the workbook.
 void WorkbookStreamFuzz(std::string_view bytes);
+// A compound file opened, every directory entry selected by name and by path, read whole.
+void CompoundFileFuzz(std::string_view bytes);
 
 // Aborts with the broken property when it does not hold: the fuzzer keeps the input, and
 // the replay test dies on it.

@@ -1,0 +1,85 @@
+#include "spreadsheet/xls/ole2/Ole2Directory.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "spreadsheet/core/ByteArray.h"
+#include "spreadsheet/xls/ole2/Ole2Header.h"
+
+namespace moravex {
+
+namespace Ole2DirSlot {
+
+namespace {
+// The offset of a slot that lies wholly inside data.
+int64_t Slot(std::span<const uint8_t> data, int64_t offset) {
+  CheckByteRange(offset, Ole2DirEntrySize, static_cast<int64_t>(data.size()));
+  return offset;
+}
+}  // namespace
+
+int32_t GetNameSize(std::span<const uint8_t> data, int64_t offset) {
+  return data[static_cast<size_t>(Slot(data, offset) + 64)];  // the high byte is not part of it
+}
+
+u16 GetName(std::span<const uint8_t> data, int64_t offset) {
+  const int32_t size = GetNameSize(data, offset);
+  if (size < 2 || size > 64) return {};
+  u16 name;
+  for (int32_t p = 0; p + 2 <= size - 2; p += 2) name.push_back(BitConverter::ToUInt16(data, offset + p));
+  return name;
+}
+
+uint8_t GetType(std::span<const uint8_t> data, int64_t offset) { return data[static_cast<size_t>(Slot(data, offset) + 66)]; }
+uint8_t GetColor(std::span<const uint8_t> data, int64_t offset) { return data[static_cast<size_t>(Slot(data, offset) + 67)]; }
+int32_t GetLeftSid(std::span<const uint8_t> data, int64_t offset) { return BitConverter::ToInt32(data, Slot(data, offset) + 68); }
+int32_t GetRightSid(std::span<const uint8_t> data, int64_t offset) { return BitConverter::ToInt32(data, Slot(data, offset) + 72); }
+int32_t GetChildSid(std::span<const uint8_t> data, int64_t offset) { return BitConverter::ToInt32(data, Slot(data, offset) + 76); }
+uint32_t GetSectStart(std::span<const uint8_t> data, int64_t offset) { return BitConverter::ToUInt32(data, Slot(data, offset) + 116); }
+uint32_t GetSize(std::span<const uint8_t> data, int64_t offset) { return BitConverter::ToUInt32(data, Slot(data, offset) + 120); }
+
+}  // namespace Ole2DirSlot
+
+TOle2Directory::TOle2Directory(std::span<const uint8_t> data, int64_t offset) {
+  CheckByteRange(offset, Ole2DirEntrySize, static_cast<int64_t>(data.size()));
+  std::copy_n(data.begin() + offset, Ole2DirEntrySize, FData.begin());
+  FSize = Ole2DirSlot::GetSize(FData, 0);
+}
+
+bool Ole2NamesEqual(u16v a, u16v b) {
+  if (a.size() != b.size()) return false;
+  const auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+
+const TOneDirEntry* FindDirPath(const TDirEntryList& entries, const std::vector<u16>& path) {
+  if (entries.empty() || path.empty()) return nullptr;
+  std::vector<bool> seen(entries.size());
+  // Pending (entry, component) pairs; the top is searched next, so a left subtree is
+  // searched whole before the right one, as a recursive search would.
+  std::vector<std::pair<int32_t, size_t>> pending{{0, 0}};
+  const auto push = [&](int32_t sid, size_t component) {
+    if (sid < 0) return;
+    if (static_cast<size_t>(sid) >= entries.size()) RaiseOle2Invalid();
+    pending.emplace_back(sid, component);
+  };
+  while (!pending.empty()) {
+    const auto [sid, component] = pending.back();
+    pending.pop_back();
+    if (seen[static_cast<size_t>(sid)]) RaiseOle2Invalid();
+    seen[static_cast<size_t>(sid)] = true;
+    const TOneDirEntry& e = *entries[static_cast<size_t>(sid)];
+    if (Ole2NamesEqual(e.Name, path[component])) {
+      if (component + 1 == path.size()) return &e;
+      push(e.ChildSid, component + 1);
+    } else {
+      push(e.RightSid, component);
+      push(e.LeftSid, component);
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace moravex

@@ -1,0 +1,40 @@
+// The one-sector cache through which stream data is read: consecutive reads inside one
+// sector touch the input once.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/Stream.h"
+#include "spreadsheet/xls/ole2/Ole2Header.h"
+
+namespace moravex {
+
+class TSectorBuffer {
+ public:
+  // Holds one sector of the header's size; the stream and header outlive it.
+  TSectorBuffer(const TOle2Header& header, TStream& stream);
+
+  // Makes `sector` the held one (core message 100 when it lies wholly past the input;
+  // bytes missing from a last sector cut short are zeros).
+  void Load(uint32_t sector);
+  // Copies min(end - start, remaining) bytes from `start` in the held sector to
+  // destination (none: only counts them); returns the count.
+  int64_t Read(uint8_t* destination, int64_t start, int64_t end, int64_t remaining) const;
+  // Replaces bytes of the held sector at offset (a range outside the sector: ERangeError)
+  // and marks it changed.
+  void Modify(std::span<const uint8_t> bytes, int64_t offset);
+  // Writes a changed sector back to the input: only the bytes the input holds, so a last
+  // sector cut short is not lengthened by its zero padding.
+  void Save();
+
+ private:
+  const TOle2Header& FHeader;
+  TStream& FStream;
+  std::vector<uint8_t> FData;
+  int64_t FSector = -1;
+  bool FChanged = false;
+};
+
+}  // namespace moravex
