@@ -19,7 +19,8 @@ statement:            platform
 spreadsheet/api:      spreadsheet/xls spreadsheet/xlsx spreadsheet/api/numfmt
 spreadsheet/api/numfmt: spreadsheet/model
 spreadsheet/xls:      spreadsheet/workbook spreadsheet/xls/ole2
-spreadsheet/xlsx:     spreadsheet/workbook spreadsheet/xls/ole2
+spreadsheet/xlsx:     spreadsheet/workbook spreadsheet/xls/ole2 spreadsheet/xlsx/xml
+spreadsheet/xlsx/xml: spreadsheet/core
 spreadsheet/xls/ole2: spreadsheet/core
 spreadsheet/workbook: spreadsheet/formula
 spreadsheet/formula:  spreadsheet/model
