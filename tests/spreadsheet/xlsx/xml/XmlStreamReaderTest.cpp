@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+
+#include "platform/Encoding.h"
+#include "platform/Stream.h"
+#include "spreadsheet/core/VevoZedException.h"
+#include "spreadsheet/xlsx/xml/XmlStreamReader.h"
+#include "ChunkedStream.h"
+
+namespace moravex {
+namespace {
+
+constexpr size_t Block = TXmlStreamReader::BlockSize;
+
+using testing::TChunkedStream;
+
+u16 ReadAllChars(TXmlStreamReader& r) {
+  u16 s;
+  while (!r.Eof()) s += r.NextCharNotEOF();
+  return s;
+}
+
+u16 ReadAllChars(std::string_view bytes, int64_t chunk = 1 << 30) {
+  TChunkedStream stream(bytes, chunk);
+  TXmlStreamReader r(stream);
+  return ReadAllChars(r);
+}
+
+std::string Utf16Le(u16v s) { return EncodeText(s, CP_UTF16LE); }
+std::string Utf16Be(u16v s) { return EncodeText(s, CP_UTF16BE); }
+
+struct TEncodingCase {
+  const char* name;
+  std::string bytes;
+  int codePage;
+  u16 expected;
+};
+void PrintTo(const TEncodingCase& c, std::ostream* os) { *os << c.name; }
+
+class EncodingDetection : public ::testing::TestWithParam<TEncodingCase> {};
+
+TEST_P(EncodingDetection, DecodesFromTheFirstBytes) {
+  const auto& c = GetParam();
+  TMemoryStream stream(c.bytes);
+  TXmlStreamReader r(stream);
+  EXPECT_EQ(r.CodePage(), c.codePage);
+  EXPECT_EQ(ReadAllChars(r), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EncodingDetection,
+    ::testing::Values(
+        TEncodingCase{"Utf8Bom", "\xEF\xBB\xBF<a>\xC3\xA9</a>", CP_UTF8, u"<a>\u00E9</a>"},
+        TEncodingCase{"Utf8NoBom", "<a>\xE2\x82\xAC</a>", CP_UTF8, u"<a>\u20AC</a>"},
+        TEncodingCase{"Utf8BomOnly", "\xEF\xBB\xBF", CP_UTF8, u""},
+        TEncodingCase{"Utf16LeBom", "\xFF\xFE" + Utf16Le(u"<a>\u00E9</a>"), CP_UTF16LE, u"<a>\u00E9</a>"},
+        TEncodingCase{"Utf16LeNoBom", Utf16Le(u"<a/>"), CP_UTF16LE, u"<a/>"},
+        TEncodingCase{"Utf16BeBom", "\xFE\xFF" + Utf16Be(u"<a>\U0001F600</a>"), CP_UTF16BE,
+                      u"<a>\U0001F600</a>"},
+        TEncodingCase{"Utf16BeNoBom", Utf16Be(u"<a/>"), CP_UTF16BE, u"<a/>"},
+        // The declaration is not consulted: the bytes are UTF-8 whatever it names.
+        TEncodingCase{"DeclarationIgnored", "<?xml encoding=\"ISO-8859-1\"?><a>\xC3\xA9</a>", CP_UTF8,
+                      u"<?xml encoding=\"ISO-8859-1\"?><a>\u00E9</a>"},
+        TEncodingCase{"MalformedUtf8", "<a>\xFF\xC3</a>", CP_UTF8, u"<a>\uFFFD\uFFFD</a>"},
+        // An odd last byte can never complete a UTF-16 character.
+        TEncodingCase{"Utf16OddLastByte", "\xFF\xFE" + Utf16Le(u"<a/>") + "x", CP_UTF16LE, u"<a/>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(XmlStreamReaderStart, EmptyStreamIsAnEmptyDocument) {
+  TMemoryStream stream;
+  TXmlStreamReader r(stream);
+  EXPECT_TRUE(r.Eof());
+  EXPECT_EQ(r.CharsInBuffer(), 0u);
+  for (auto read : {+[](TXmlStreamReader& x) { x.NextChar(); }, +[](TXmlStreamReader& x) { x.PeekChar(); },
+                    +[](TXmlStreamReader& x) { x.NextString(1); }}) {
+    try {
+      read(r);
+      FAIL() << "read past the end";
+    } catch (const EVevoZedException& e) {
+      EXPECT_STREQ(e.what(), "Reached the end of the xml file.");
+    }
+  }
+}
+
+TEST(XmlStreamReaderStart, OneOrTwoBytesLeftAreNoXml) {
+  for (std::string bytes : {"<", "<a", "<a/><"}) {
+    TMemoryStream stream(bytes);
+    stream.SetPosition(bytes.size() > 2 ? 3 : 0);  // counted from the current position
+    try {
+      TXmlStreamReader r(stream);
+      FAIL() << bytes;
+    } catch (const EVevoZedException& e) {
+      EXPECT_STREQ(e.what(), "Invalid XML file.");
+    }
+  }
+}
+
+TEST(XmlStreamReaderStart, StartsAtTheStreamsPosition) {
+  TMemoryStream stream(std::string("junk\xEF\xBB\xBF<a/>"));
+  stream.SetPosition(4);
+  TXmlStreamReader r(stream);
+  EXPECT_EQ(ReadAllChars(r), u"<a/>");
+}
+
+// Documents whose special character lands on every byte offset around the first block
+// boundary; each must read exactly as the whole text, also when the stream hands out its
+// bytes in odd-sized pieces.
+struct TBoundaryCase {
+  const char* name;
+  std::string prefix;  // byte-order mark or nothing
+  int codePage;
+  u16 special;
+};
+void PrintTo(const TBoundaryCase& c, std::ostream* os) { *os << c.name; }
+
+class BlockBoundary : public ::testing::TestWithParam<TBoundaryCase> {};
+
+TEST_P(BlockBoundary, NoCharacterIsSplit) {
+  const auto& c = GetParam();
+  const size_t unit = c.codePage == CP_UTF8 ? 1 : 2;
+  for (int64_t chunk : {int64_t{1} << 30, int64_t{999}}) {
+    for (size_t shift = 0; shift < 5; ++shift) {
+      // Place the special character so that it starts shift units before the boundary.
+      size_t fillerUnits = (Block - c.prefix.size()) / unit - shift;
+      u16 text = u"<" + u16(fillerUnits - 1, u'a') + c.special + u"/>";
+      std::string bytes = c.prefix + EncodeText(text, c.codePage);
+      EXPECT_EQ(ReadAllChars(bytes, chunk), text) << c.name << " shift " << shift << " chunk " << chunk;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlockBoundary,
+    ::testing::Values(TBoundaryCase{"Utf8ThreeBytes", "", CP_UTF8, u"\u20AC"},
+                      TBoundaryCase{"Utf8FourBytes", "", CP_UTF8, u"\U0001F600\U0001F600"},
+                      TBoundaryCase{"Utf8BomFourBytes", "\xEF\xBB\xBF", CP_UTF8, u"\U0001F600"},
+                      TBoundaryCase{"Utf16LeSurrogates", "\xFF\xFE", CP_UTF16LE, u"\U0001F600\U0001F600"},
+                      TBoundaryCase{"Utf16LeNoBom", "", CP_UTF16LE, u"\U0001F600"},
+                      TBoundaryCase{"Utf16BeSurrogates", "\xFE\xFF", CP_UTF16BE, u"\U0001F600\U0001F600"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Malformed UTF-8 runs longer than a block: no run may be held back whole (that would stall
+// the reader), and the result is what the platform's decoder makes of the whole text.
+TEST(XmlStreamReaderMalformed, LongRunsOfStrayBytesDecodeLikeTheWholeText) {
+  for (std::string bytes : {std::string(Block + 100, '\x80'), "\xC3" + std::string(Block + 5, '\x80'),
+                            "<" + std::string(Block - 2, 'a') + "\xE2\x82" + "b"}) {
+    u16 expected = DecodeBytes(bytes, CP_UTF8);
+    EXPECT_EQ(ReadAllChars(bytes), expected);
+  }
+}
+
+TEST(XmlStreamReaderPutBack, BackupJustAfterARefillUsesTheReservedSlot) {
+  std::string bytes = "<" + std::string(Block - 1, 'a') + "xyz";
+  TMemoryStream stream(bytes);
+  TXmlStreamReader r(stream);
+  ASSERT_EQ(r.CharsInBuffer(), Block);
+  r.Advance(Block);
+  EXPECT_EQ(r.NextChar(), u'x');  // refills
+  r.Backup(u'x');
+  EXPECT_EQ(r.PeekChar(), u'x');
+  // The last character of the block before goes to the reserved slot.
+  r.Backup(u'a');
+  EXPECT_EQ(r.PeekChar(), u'a');
+  // A third one in a row has no place; it fails instead of writing before the buffer.
+  EXPECT_THROW(r.Backup(u'a'), EVevoZedException);
+  EXPECT_EQ(r.NextString(4), u"axyz");
+  EXPECT_TRUE(r.Eof());
+}
+
+TEST(XmlStreamReaderPutBack, NextStringCrossesRefills) {
+  u16 text = u"<" + u16(Block * 2, u'\u00E9') + u"/>";
+  TMemoryStream stream(EncodeText(text, CP_UTF8));
+  TXmlStreamReader r(stream);
+  EXPECT_EQ(r.NextString(static_cast<int64_t>(text.size())), text);
+  EXPECT_TRUE(r.Eof());
+}
+
+TEST(XmlStreamReaderPending, AdvancePastThePendingCharactersFails) {
+  TMemoryStream stream(std::string("<a/>"));
+  TXmlStreamReader r(stream);
+  ASSERT_EQ(r.CharsInBuffer(), 4u);
+  EXPECT_EQ(r.Pending(), u"<a/>");
+  r.Advance(2);
+  EXPECT_EQ(r.Pending(), u"/>");
+  EXPECT_ANY_THROW(r.Advance(3));
+  EXPECT_EQ(r.NextChar(), u'/');
+}
+
+}  // namespace
+}  // namespace moravex
