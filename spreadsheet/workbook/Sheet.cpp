@@ -109,7 +109,7 @@ void TSheet::Set_DefRowHeight(int32_t height) {
 }
 
 void TSheet::DeleteEmptyRowRecords() {
-  FCells->DeleteEmptyRowRecords(Get_DefRowHeight(), Get_DefRowFlags(), nullptr);
+  FCells->DeleteEmptyRowRecords(Get_DefRowHeight(), Get_DefRowFlags(), &FNoteRows);
 }
 
 void TSheet::SetColFormat(int32_t col, int32_t xf, [[maybe_unused]] bool resetCells) {

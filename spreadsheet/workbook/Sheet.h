@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/TextUtils.h"
@@ -117,8 +118,11 @@ class TSheet : public TBaseSection {
   // Makes the record when missing.
   void Set_DefRowHeight(int32_t height);
   // The end of loading: ROW records that say no more than the defaults go (the cell store's
-  // operation, with this sheet's defaults; no notes are kept by this reader).
+  // operation, with this sheet's defaults), except those of rows holding a note.
   void DeleteEmptyRowRecords();
+  // A note (cell comment) anchored in row (0-based): the row keeps its ROW record.
+  void AddNoteRow(int32_t row) { FNoteRows.Rows.insert(row); }
+  bool HasNotes(int32_t row) const { return FNoteRows.HasNotes(row); }
 
   bool Get_Selected() const { return FWindow.Get_Selected(); }
   void Set_Selected(bool value) { FWindow.Set_Selected(value); }
@@ -141,6 +145,13 @@ class TSheet : public TBaseSection {
   std::unique_ptr<TCellList> FCells;
   TSheetWindow FWindow;
   bool FFromXlsx = false;
+
+  // The rows that hold notes; one entry per NOTE record read, so bounded by the input.
+  struct TNoteRows : INotesQuery {
+    std::unordered_set<int32_t> Rows;
+    bool HasNotes(int32_t row) const override { return Rows.count(row) != 0; }
+  };
+  TNoteRows FNoteRows;
 };
 
 class TWorkSheet : public TSheet {

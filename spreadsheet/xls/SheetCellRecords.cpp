@@ -1,0 +1,241 @@
+// Cells, rows, formulas and column settings: the records the text export reads.
+#include "spreadsheet/core/XlsMessages.h"
+#include "spreadsheet/formula/FormulaRecord.h"
+#include "spreadsheet/model/BodyCheck.h"
+#include "spreadsheet/model/CellValueRecords.h"
+#include "spreadsheet/model/ColumnInfo.h"
+#include "spreadsheet/model/MultiCellRecords.h"
+#include "spreadsheet/model/RowRecord.h"
+#include "spreadsheet/model/SST.h"
+#include "spreadsheet/workbook/WorkbookGlobals.h"
+#include "spreadsheet/xls/DispatchContext.h"
+#include "spreadsheet/xls/XlsRecordLoader.h"
+
+namespace moravex {
+
+namespace {
+
+namespace Ids {
+constexpr uint16_t Formula = 0x0006;
+constexpr uint16_t Array = 0x0021;
+constexpr uint16_t DefColWidth = 0x0055;
+constexpr uint16_t ColInfo = 0x007D;
+constexpr uint16_t StandardWidth = 0x0099;
+constexpr uint16_t MulRK = 0x00BD;
+constexpr uint16_t MulBlank = 0x00BE;
+constexpr uint16_t RString = 0x00D6;
+constexpr uint16_t LabelSst = 0x00FD;
+constexpr uint16_t Dimensions = 0x0200;
+constexpr uint16_t Blank = 0x0201;
+constexpr uint16_t Number = 0x0203;
+constexpr uint16_t Label = 0x0204;
+constexpr uint16_t BoolErr = 0x0205;
+constexpr uint16_t String = 0x0207;
+constexpr uint16_t Row = 0x0208;
+constexpr uint16_t Array2 = 0x0221;
+constexpr uint16_t DefaultRowHeight = 0x0225;
+constexpr uint16_t Table = 0x0236;
+constexpr uint16_t RK = 0x027E;
+constexpr uint16_t FormulaBiff4 = 0x0406;
+constexpr uint16_t ShrFmla = 0x04BC;
+}  // namespace Ids
+
+// Row, column and XF fields that every cell record starts with.
+constexpr int32_t CellHeaderSize = 6;
+
+TSheetFormulaLoader& Formulas(TDispatchContext& context, TSheet& sheet) {
+  auto& formulas = context.Info.Formulas;
+  if (formulas == nullptr)
+    formulas = std::make_unique<TSheetFormulaLoader>(sheet.Globals().FormulaServices(),
+                                                     context.Loader.Get_GridSize());
+  return *formulas;
+}
+
+// The column and the model's cell format of a cell record (its row the loader has set).
+void LoadRCX(TRCX& rcx, const TBytes& body, const TWorkbookGlobals& globals) {
+  RequireBodyBytes(body, CellHeaderSize);
+  rcx.Col = body[2] | (body[3] << 8);
+  const int32_t xf = body[4] | (body[5] << 8);
+  const TBiff8XFMap* map = globals.Biff8XFMap();
+  rcx.XF = map != nullptr ? map->GetCellXF2007(xf) : xf;
+}
+
+// A cell replaced in the store frees its record: the formula read last may be gone.
+void CellStored(TDispatchContext& context, int32_t row, int32_t col) {
+  if (context.Info.Formulas != nullptr) context.Info.Formulas->CellStored(row, col);
+}
+
+void StoreCell(TDispatchContext& context, TSheet& sheet, const TRCX& rcx,
+               std::unique_ptr<TCellRecord> value) {
+  sheet.Cells().AddRecord(rcx.Row, rcx.Col, rcx.XF, std::move(value));
+  CellStored(context, rcx.Row, rcx.Col);
+}
+
+void StoreSharedString(TDispatchContext& context, TSheet& sheet, const TRCX& rcx, uint32_t entry) {
+  sheet.Cells().AddRecord(TCell::CreateSST(rcx.Col, rcx.XF, entry), rcx.Row);
+  CellStored(context, rcx.Row, rcx.Col);
+}
+
+// Every text cell becomes a shared-string cell: equal texts share one entry of the table.
+void LoadText(TDispatchContext& context, TXlsRecord& record, TSheet& sheet, const TRCX& rcx) {
+  TxBaseRecord body(record.Id, std::move(record.Body));
+  TWorkbookGlobals& globals = sheet.Globals();
+  const TCellValue value = record.Id == Ids::RString ? TRStringRecord(body).GetValue(&sheet.Cells())
+                                                     : TLabelRecord(body).GetValue(nullptr);
+  StoreSharedString(context, sheet, rcx, globals.SST().AddString(value.AsString(), globals.Owner()));
+}
+
+void LoadMultipleCells(TDispatchContext& context, TXlsRecord& record, TSheet& sheet) {
+  const TBiff8XFMap* map = sheet.Globals().Biff8XFMap();
+  const bool rk = record.Id == Ids::MulRK;
+  const int32_t elementSize = rk ? 6 : 2;
+  std::unique_ptr<TMultipleValueRecord> cells;
+  if (rk)
+    cells = std::make_unique<TMulRKRecord>(std::move(record.Body), record.Chain, map);
+  else
+    cells = std::make_unique<TMulBlankRecord>(std::move(record.Body), record.Chain, map);
+  const int32_t row = cells->Row();
+  const int32_t first = cells->GetWord(2);
+  const int32_t count = (cells->Get_DataSize() - CellHeaderSize) / elementSize;
+  sheet.Cells().AddMultipleCells(*cells);
+  for (int32_t k = 0; k < count; ++k) CellStored(context, row, first + k);
+}
+
+// The formula goes to the store after its ARRAY or TABLE record, which follows it in the
+// stream, has been attached. That record is read with a context of its own so that the
+// formula's column and XF survive.
+void LoadFormula(TDispatchContext& context, TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
+  LoadRCX(rcx, record.Body, sheet.Globals());
+  IFormulaWorkbook& workbook = sheet.Globals().FormulaServices();
+  std::unique_ptr<TFormulaRecord> formula = record.Id == Ids::FormulaBiff4
+                                                ? TFormulaRecord::CreateFromFakeBiff4(workbook, record.Body)
+                                                : TFormulaRecord::CreateFromBiff8(workbook, record.Body);
+  TSheetFormulaLoader& formulas = Formulas(context, sheet);
+  formulas.FormulaRead(*formula);
+  const int32_t row = formula->Row, col = formula->Col;
+  try {
+    const uint16_t next = context.Loader.Get_HeaderId();
+    if (next == Ids::Array || next == Ids::Array2 || next == Ids::Table) {
+      TRCX scratch;
+      context.Loader.LoadRecord(sheet, scratch);
+    }
+    sheet.Cells().AddRecord(rcx.Row, rcx.Col, rcx.XF, std::move(formula));
+  } catch (...) {
+    // The formula has been freed on the way: nothing may attach to it any more.
+    formulas.CellStored(row, col);
+    throw;
+  }
+}
+
+// The text result of the formula read last.
+void LoadString(TDispatchContext& context, TXlsRecord& record, TSheet& sheet) {
+  TFormulaRecord* formula = Formulas(context, sheet).LastFormula();
+  if (formula == nullptr) XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
+  TStringRecord text(std::move(record.Body), record.Chain);
+  formula->SetFormulaValue(text.Value());
+}
+
+bool LoadValueCell(TDispatchContext& context, TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
+  switch (record.Id) {
+    case Ids::Number:
+    case Ids::RK:
+    case Ids::BoolErr:
+    case Ids::Blank:
+    case Ids::LabelSst:
+    case Ids::Label:
+    case Ids::RString:
+      break;
+    default:
+      return false;
+  }
+  LoadRCX(rcx, record.Body, sheet.Globals());
+  const TxBaseRecord body(record.Id, record.Body);
+  switch (record.Id) {
+    case Ids::Number:
+      StoreCell(context, sheet, rcx, std::make_unique<TNumberRecord>(body));
+      break;
+    case Ids::RK:
+      StoreCell(context, sheet, rcx, std::make_unique<TRKRecord>(body));
+      break;
+    case Ids::BoolErr:
+      StoreCell(context, sheet, rcx, std::make_unique<TBoolErrRecord>(body));
+      break;
+    case Ids::Blank:
+      sheet.Cells().AddRecord(TCell::CreateBlank(rcx.Col, rcx.XF), rcx.Row);
+      CellStored(context, rcx.Row, rcx.Col);
+      break;
+    case Ids::LabelSst:
+      StoreSharedString(context, sheet, rcx, sheet.Globals().SST().AttachToSST(body.GetCardinal(6)));
+      break;
+    default:
+      LoadText(context, record, sheet, rcx);
+      break;
+  }
+  return true;
+}
+
+bool LoadFormulaPart(TDispatchContext& context, TXlsRecord& record, TSheet& sheet) {
+  switch (record.Id) {
+    case Ids::Array:
+    case Ids::Array2:
+      Formulas(context, sheet).ArrayRead(record.Id, record.Body);
+      return true;
+    case Ids::Table:
+      Formulas(context, sheet).TableRead(record.Id, record.Body);
+      return true;
+    case Ids::ShrFmla:
+      Formulas(context, sheet).SharedFormulaRead(record.Body);
+      return true;
+    case Ids::String:
+      LoadString(context, record, sheet);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool LoadRowAndColumns(TXlsRecord& record, TSheet& sheet, const TRCX& rcx) {
+  const TBiff8XFMap* map = sheet.Globals().Biff8XFMap();
+  switch (record.Id) {
+    case Ids::Row:
+      sheet.Cells().AddRowRecord(rcx.Row,
+                                 std::make_unique<TRowRecord>(TxBaseRecord(record.Id, record.Body), map));
+      return true;
+    case Ids::ColInfo:
+      sheet.Columns().AddBiff8Record(TColInfoRecord(record.Id, record.Body, map));
+      return true;
+    case Ids::DefColWidth:
+      sheet.Columns().SetDefColWidthChars(TWordRecord::Value(record.Body));
+      return true;
+    case Ids::StandardWidth:
+      sheet.Columns().SetStandardWidth(TWordRecord::Value(record.Body));
+      return true;
+    case Ids::Dimensions:
+      sheet.SetDimensions(
+          std::make_unique<TDimensionsRecord>(record.Id, std::move(record.Body), record.Chain));
+      return true;
+    case Ids::DefaultRowHeight:
+      sheet.SheetGlobals().DefRowHeight =
+          std::make_unique<TDefaultRowHeightRecord>(record.Id, std::move(record.Body), record.Chain);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool LoadCellRecord(TDispatchContext& context, TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
+  if (record.Id == Ids::Formula || record.Id == Ids::FormulaBiff4) {
+    LoadFormula(context, record, sheet, rcx);
+    return true;
+  }
+  if (record.Id == Ids::MulRK || record.Id == Ids::MulBlank) {
+    LoadMultipleCells(context, record, sheet);
+    return true;
+  }
+  return LoadValueCell(context, record, sheet, rcx) || LoadFormulaPart(context, record, sheet) ||
+         LoadRowAndColumns(record, sheet, rcx);
+}
+
+}  // namespace moravex

@@ -1,0 +1,220 @@
+#include "spreadsheet/xls/XlsRecordLoader.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+#include "spreadsheet/core/XlsMessages.h"
+#include "spreadsheet/model/RecordBase.h"
+#include "spreadsheet/model/SectionRecords.h"
+#include "spreadsheet/model/XFExtRecord.h"
+#include "spreadsheet/workbook/Sheet.h"
+#include "spreadsheet/workbook/WorkbookGlobals.h"
+#include "spreadsheet/xls/EncryptionData.h"
+#include "spreadsheet/xls/RecordDispatcher.h"
+#include "spreadsheet/xls/ole2/Ole2File.h"
+
+namespace moravex {
+
+namespace {
+
+constexpr uint16_t kBofId = 0x0809;
+constexpr uint16_t kInterfaceHdrId = 0x00E1;
+constexpr uint16_t kBoundSheetId = 0x0085;
+constexpr uint16_t kXfId = 0x00E0;
+constexpr uint16_t kObjId = 0x005D;
+constexpr uint16_t kTxoId = 0x01B6;
+// A BOUNDSHEET's first 4 bytes (its sheet's stream offset) are stored in clear.
+constexpr size_t kBoundSheetClearBytes = 4;
+
+// The ids that carry on the record before them instead of standing on their own.
+bool IsContinuationId(uint16_t id) {
+  switch (id) {
+    case 0x003C:
+    case 0x043C:
+    case 0x0812:
+    case 0x0875:
+    case 0x087F:
+    case 0x089F:
+      return true;
+    default:
+      return false;
+  }
+}
+
+uint16_t Word(const TBytes& body, size_t offset) {
+  return static_cast<uint16_t>(body[offset] | (body[offset + 1] << 8));
+}
+
+// The engines that decrypt record bodies in place (each given the stream offset of the
+// body's first byte) are not part of this program yet: the encryption header is refused
+// before any engine is chosen. Should an engine be set all the same, handing its records on
+// undecrypted would load garbage as if it were data, so the load stops.
+void Decode([[maybe_unused]] TEncryptionEngine& engine, [[maybe_unused]] TBytes& body,
+            [[maybe_unused]] int64_t streamOffset) {
+  XlsMessages::ThrowException(TXlsErr::UnsupportedEncryption);
+}
+
+// Decrypts a body read at streamOffset when the workbook is encrypted. keepSheetOffset: the
+// record is read on its own (not as part of a substream kept whole), so a BOUNDSHEET keeps
+// its clear sheet offset.
+void DecryptBody(TEncryptionData* encryption, uint16_t id, TBytes& body, int64_t streamOffset,
+                 bool keepSheetOffset) {
+  TEncryptionEngine* engine = encryption != nullptr ? encryption->Engine() : nullptr;
+  if (engine == nullptr || body.empty()) return;
+  // The BOF and the INTERFACEHDR are never encrypted.
+  if (id == kBofId || id == kInterfaceHdrId) return;
+  std::array<uint8_t, kBoundSheetClearBytes> clear{};
+  const bool restore = keepSheetOffset && id == kBoundSheetId && body.size() >= clear.size();
+  if (restore) std::copy_n(body.begin(), clear.size(), clear.begin());
+  Decode(*engine, body, streamOffset);
+  if (restore) std::copy(clear.begin(), clear.end(), body.begin());
+}
+
+// The body of the record whose header the loader holds: exactly its size, read from the
+// stream (a body running past the stream's end fails there, reader message 13) and
+// decrypted. The made-up EOF has no bytes behind it.
+TBytes ReadBody(const TXlsRecordLoader& loader, TOle2File& file, TEncryptionData* encryption,
+                bool keepSheetOffset) {
+  if (loader.Get_Eof()) return {};
+  const int32_t size = loader.RecordHeader().Get_Size();  // above 8233: reader message 4
+  TBytes body(static_cast<size_t>(size));
+  file.Read(body);
+  DecryptBody(encryption, loader.Get_HeaderId(), body, file.Get_Position() - size, keepSheetOffset);
+  return body;
+}
+
+}  // namespace
+
+TXlsRecordLoader::TXlsRecordLoader(TOle2File& file, TWorkbookGlobals& globals,
+                                   std::unique_ptr<TEncryptionData> encryption)
+    : FFile(file),
+      FGlobals(globals),
+      FEncryption(std::move(encryption)),
+      FDispatcher(std::make_unique<TRecordDispatcher>(*this)) {}
+
+TXlsRecordLoader::~TXlsRecordLoader() = default;
+
+// ---- framing ----
+
+bool TXlsRecordLoader::ReadRawHeader(TRawHeader& header) {
+  header = TRawHeader{};
+  header.Position = FFile.Get_Position();
+  // Fewer than 4 bytes left: stray bytes after the last record are no record.
+  if (FFile.NextEof(3)) return false;
+  std::array<uint8_t, 4> raw{};
+  FFile.Read(raw);
+  header.Id = static_cast<uint16_t>(raw[0] | (raw[1] << 8));
+  header.Size = static_cast<uint16_t>(raw[2] | (raw[3] << 8));
+  return true;
+}
+
+int64_t TXlsRecordLoader::Get_StreamSize() const { return FFile.Get_Length(); }
+
+// The base has checked that position lies ahead of the record in hand and leaves room for
+// a header; the compound file checks it against the stream once more.
+void TXlsRecordLoader::SeekToRecord(int64_t position) { FFile.Set_Position(position); }
+
+TXlsRecord TXlsRecordLoader::ReadRecord(TRCX* rcx) {
+  TXlsRecord record;
+  record.Id = Get_HeaderId();
+  record.Body = ReadBody(*this, FFile, FEncryption.get(), true);
+  if (rcx != nullptr) {
+    rcx->Row = record.Body.size() > 2 ? Word(record.Body, 0) : 0;
+    rcx->Col = 0;
+    rcx->XF = 0;
+  }
+  ReadHeader();
+  // Keeping the chain's last link makes each append constant time, so a long chain of
+  // continuations loads in time linear in its length.
+  TContinueRecord* tail = nullptr;
+  while (!Get_Eof() && IsContinuationId(Get_HeaderId())) {
+    auto link = std::make_unique<TContinueRecord>(Get_HeaderId(), ReadBody(*this, FFile, FEncryption.get(), true));
+    TContinueRecord* added = link.get();
+    if (tail == nullptr)
+      record.Chain = std::move(link);
+    else
+      tail->AddContinue(std::move(link));
+    tail = added;
+    ReadHeader();
+  }
+  return record;
+}
+
+// ---- the section loaders' operations ----
+
+void TXlsRecordLoader::LoadRecord(TWorkbookGlobals& globals) {
+  TXlsRecord record = ReadRecord(nullptr);
+  const uint16_t id = record.Id;
+  if (id == kXfId) {
+    TXFCRCRecord::UpdateCRC(record.Body, FXFChecksum);
+    ++FXFCount;
+  }
+  FDispatcher->LoadIntoWorkbook(std::move(record), globals);
+  FDispatcher->SetLastId(id);
+}
+
+void TXlsRecordLoader::LoadRecord(TSheet& sheet, TRCX& rcx) {
+  TXlsRecord record = ReadRecord(&rcx);
+  const uint16_t id = record.Id;
+  if (id == kXfId) {
+    TXFCRCRecord::UpdateCRC(record.Body, FXFChecksum);
+    ++FXFCount;
+  }
+  FDispatcher->LoadIntoSheet(std::move(record), sheet, rcx);
+  FDispatcher->SetLastId(id);
+}
+
+std::unique_ptr<TBOFRecord> TXlsRecordLoader::LoadBOFRecord() {
+  TXlsRecord record = ReadRecord(nullptr);
+  FDispatcher->SetLastId(record.Id);
+  if (record.Id != kBofId) return nullptr;
+  // The record checks its version word (reader message 16 for anything but BIFF8).
+  return std::make_unique<TBOFRecord>(record.Id, std::move(record.Body), record.Chain);
+}
+
+void TXlsRecordLoader::LoadUnsupportedRecord(TMiscRecordList& records, int32_t& level) {
+  const uint16_t id = Get_HeaderId();
+  // Records of a substream kept whole are not joined: each continuation stays a record.
+  TBytes body = ReadBody(*this, FFile, FEncryption.get(), false);
+  ReadHeader();
+  if (id == kBofId) {
+    records.Add(std::make_unique<TBOFRecord>(id, std::move(body)));
+    ++level;
+  } else if (id == EofRecordId) {
+    records.Add(std::make_unique<TEOFRecord>(id, std::move(body)));
+    --level;
+  } else {
+    records.Add(std::make_unique<TxBaseRecord>(id, std::move(body)));
+  }
+  FDispatcher->SetLastId(id);
+}
+
+std::unique_ptr<TxBaseRecord> TXlsRecordLoader::LoadxBaseRecord() {
+  // At the end of the stream there is nothing more to pull.
+  if (Get_Eof()) return nullptr;
+  TXlsRecord record = ReadRecord(nullptr);
+  FDispatcher->SetLastId(record.Id);
+  return std::make_unique<TxBaseRecord>(record.Id, std::move(record.Body), record.Chain);
+}
+
+std::unique_ptr<TxBaseRecord> TXlsRecordLoader::LoadDrawingRecord() {
+  TXlsRecord record = ReadRecord(nullptr);
+  FDispatcher->SetLastId(record.Id);
+  if (record.Id != kObjId && record.Id != kTxoId) return nullptr;
+  return std::make_unique<TxBaseRecord>(record.Id, std::move(record.Body), record.Chain);
+}
+
+// ---- loading context, kept by the dispatcher ----
+
+void TXlsRecordLoader::SetWorkbookLoader(TWorkbookLoader* workbookLoader) {
+  FDispatcher->SetWorkbookLoader(workbookLoader);
+}
+
+void TXlsRecordLoader::PushCurrentSheet(TSheet& sheet) { FDispatcher->PushCurrentSheet(sheet); }
+
+void TXlsRecordLoader::PopCurrentSheet() { FDispatcher->PopCurrentSheet(); }
+
+void TXlsRecordLoader::EndReadingConditionalFormats() { FDispatcher->EndReadingConditionalFormats(); }
+
+}  // namespace moravex
