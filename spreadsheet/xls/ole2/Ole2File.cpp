@@ -78,6 +78,7 @@ std::unique_ptr<TOle2Directory> TOle2File::FindByName(u16v name) {
 }
 
 TDirEntryList TOle2File::ListDirectory() {
+  CheckNotWriting();
   TDirEntryList list;
   if (FNotOle2File) return list;
   ForEachDirSector([&](std::span<const uint8_t> sector) {
@@ -109,6 +110,7 @@ std::unique_ptr<TOle2Directory> TOle2File::FindByPath(u16v path) {
 }
 
 bool TOle2File::SelectStream(u16v name, bool avoidErrors) {
+  CheckNotWriting(name);
   FSelected.reset();
   FPosition = 0;
   if (FNotOle2File) {
@@ -158,6 +160,7 @@ void TOle2File::Read(std::span<uint8_t> destination) {
 void TOle2File::Read(std::nullptr_t, int64_t count) { ReadData(nullptr, count); }
 
 void TOle2File::ReadData(uint8_t* destination, int64_t count) {
+  CheckNotWriting();
   if (count <= 0 || !FSelected) return;
   FPosition = VisitData(count, [&](int64_t start, int64_t n, int64_t done) {
     FBuffer->Read(destination == nullptr ? nullptr : destination + done, start, start + n, n);
@@ -165,6 +168,7 @@ void TOle2File::ReadData(uint8_t* destination, int64_t count) {
 }
 
 void TOle2File::OverWrite(std::span<const uint8_t> bytes) {
+  CheckNotWriting();
   if (bytes.empty() || !FSelected) return;
   VisitData(static_cast<int64_t>(bytes.size()), [&](int64_t start, int64_t n, int64_t done) {
     FBuffer->Modify(bytes.subspan(static_cast<size_t>(done), static_cast<size_t>(n)), start);
@@ -203,7 +207,15 @@ int64_t TOle2File::VisitData(int64_t count, F&& piece) {
   }
 }
 
+int64_t TOle2File::Get_Position() const { return FCopy ? FCopy->StreamSize : FPosition; }
+
+bool TOle2File::NextEof(int64_t count) const {
+  CheckNotWriting();
+  return FPosition + count >= Get_Length();
+}
+
 void TOle2File::Set_Position(int64_t position) {
+  CheckNotWriting();
   if (position < 0 || position > Get_Length()) XlsMessages::ThrowException(TXlsErr::InvalidOleStream, u16());
   FPosition = position;
 }

@@ -6,6 +6,11 @@
 // Damaged files end in an error, never a hang or an allocation larger than the input:
 // tables are sized from the input, every chain a read will follow is walked once when
 // its stream is selected, and the directory is searched visiting each entry once.
+//
+// After a workbook has loaded, the object can also copy the whole container without its
+// workbook stream (PrepareForWrite .. FinishStream, in Ole2Copy.cpp), so that a later save
+// in the same container carries the other streams along. From PrepareForWrite on it is a
+// writer: every reading operation raises error 12.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +21,7 @@
 #include "platform/Stream.h"
 #include "platform/TextUtils.h"
 #include "spreadsheet/xls/ole2/BufferedReadStream.h"
+#include "spreadsheet/xls/ole2/Ole2Copy.h"
 #include "spreadsheet/xls/ole2/Ole2Directory.h"
 #include "spreadsheet/xls/ole2/Ole2Fat.h"
 #include "spreadsheet/xls/ole2/Ole2Header.h"
@@ -33,6 +39,8 @@ class TOle2File {
   explicit TOle2File(TStream& stream, bool avoidErrors = false);
   TOle2File(const TOle2File&) = delete;
   TOle2File& operator=(const TOle2File&) = delete;
+  // Frees what the object holds. A copy still being written is NOT finished here: writing
+  // can fail, and a destructor cannot report it; the caller runs FinishStream itself.
   ~TOle2File();
 
   bool NotOle2File() const { return FNotOle2File; }
@@ -52,13 +60,14 @@ class TOle2File {
   // Advances over count bytes, finding (and checking) their sectors all the same.
   void Read(std::nullptr_t, int64_t count);
 
-  int64_t Get_Position() const { return FPosition; }
-  // Outside 0..Get_Length: error 12.
+  // While writing: the bytes written to the new stream so far.
+  int64_t Get_Position() const;
+  // Outside 0..Get_Length, or while writing: error 12.
   void Set_Position(int64_t position);
   // The selected stream's size; 0 for a storage or when nothing is selected.
   int64_t Get_Length() const;
-  // True when fewer than count bytes remain.
-  bool NextEof(int64_t count) const { return FPosition + count >= Get_Length(); }
+  // True when fewer than count bytes remain. While writing: error 12.
+  bool NextEof(int64_t count) const;
   // Reads forward to target; a target behind the position raises error 4.
   void SeekForward(int64_t target);
 
@@ -70,7 +79,35 @@ class TOle2File {
   // Every directory slot as a tree node, in directory order (index = entry number).
   TDirEntryList ListDirectory();
 
+  // The copy without one stream (Ole2Copy.cpp).
+  //
+  // The directory entry number of the stream `name` among the root's children, found by
+  // the container's own name order (shorter names first, then upper-cased characters by
+  // code); -1 when the search ends without it. An entry met twice, or a link outside the
+  // directory, raises error 4.
+  int32_t GetFirstLevelChild(u16v name);
+  // Writes, from the output's position on, a compound file with the same sector sizes
+  // holding everything but the content of the stream `streamName` (a child of the root),
+  // and makes the object a writer of that stream. Only `output` is written: the input is
+  // untouched. Already writing, or no such child of the root: error 12 with an empty name,
+  // nothing written; a mini-stream cutoff above the standard 4096 (the stream is padded up
+  // to it): error 4, nothing written. A chain that ends before its entry's size is copied
+  // as far as it goes; a damaged one (a sector met twice, also across two streams, or a
+  // special value other than its end) raises error 4, a missing sector core message 100,
+  // and the output then holds a partial file, which the caller drops. The output stays
+  // the caller's and must outlive the object.
+  void PrepareForWrite(TStream& output, u16v streamName);
+  // Appends bytes to the stream being written; not writing: error 12 with an empty name.
+  void WriteRaw(std::span<const uint8_t> bytes);
+  // Completes the copy: the stream (padded with zeros up to the mini-stream cutoff, so it
+  // is never taken for a small stream, and to a whole sector), the DIF and FAT sectors,
+  // the stream's directory entry and the header. Does nothing when not writing or once
+  // done. The output position ends after the file.
+  void FinishStream();
+  bool Writing() const { return FCopy != nullptr; }
+
  private:
+  void CheckNotWriting(u16v name = {}) const;
   template <class F>
   void ForEachDirSector(F&& visit);
   std::unique_ptr<TOle2Directory> FindByName(u16v name);
@@ -93,6 +130,7 @@ class TOle2File {
   std::unique_ptr<TOle2Directory> FSelected;
   int64_t FPosition = 0;
   bool FNotOle2File = false;
+  std::unique_ptr<TOle2CopyState> FCopy;  // set while writing
 };
 
 }  // namespace moravex

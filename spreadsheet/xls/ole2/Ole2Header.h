@@ -46,6 +46,9 @@ class TOle2Header {
   // Entries of one FAT sector.
   int32_t FatEntriesPerSector() const { return SectorSize() / 4; }
 
+  // The fixed fields exactly as read, for a copy of the file that keeps them.
+  std::span<const uint8_t> Bytes() const { return FData; }
+
   uint32_t csectFat() const { return Field(44); }
   uint32_t sectDirStart() const { return Field(48); }
   uint32_t ulMiniSectorCutoff() const { return Field(56); }
