@@ -21,6 +21,17 @@ inline TFormatSettings UsSettings() {
   return fs;
 }
 
+// The US record with the 12-hour clock, as the other program's en_US locale writes times:
+// the settings the golden texts of real workbooks were made under.
+inline TFormatSettings UsGoldenSettings() {
+  TFormatSettings s = UsSettings();
+  s.ShortTimeFormat = u"h:mm AMPM";
+  s.LongTimeFormat = u"h:mm:ss AMPM";
+  s.TimeAMString = u"AM";
+  s.TimePMString = u"PM";
+  return s;
+}
+
 inline TFormatSettings GermanSettings() {
   TFormatSettings fs = TFormatSettings::Invariant();
   fs.DecimalSeparator = u',';

@@ -5,13 +5,14 @@
 // Detection tries the binary family (compound file with a "Workbook" or "Book" stream, then
 // a bare BIFF2-4 record stream), then an XML package (encrypted package, then ZIP), then
 // Pocket Excel; each opener that declines leaves the stream where the open began, and when
-// all decline the open raises reader message 0x41. Until the readers are built, every
-// opener declines: every open ends in 0x41 and the object stays without an open file.
+// all decline the open raises reader message 0x41. The binary opener reads BIFF8 workbooks
+// from compound files; the other readers are not built yet and decline every stream.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/Stream.h"
 #include "platform/TextUtils.h"
@@ -21,6 +22,7 @@
 
 namespace moravex {
 
+class TOle2File;
 class TSheet;
 
 class TXlsFile : public TExcelFile {
@@ -64,6 +66,11 @@ class TXlsFile : public TExcelFile {
   // Core message 2 when no workbook was ever loaded.
   bool Get_IsXltTemplate() const;
   void Set_IsXltTemplate(bool value);
+  // The compound file the workbook was read from, without the content of its "Workbook"
+  // stream, kept only for a later save in the same container. Empty when the workbook came
+  // from anything else (a "Book" stream too), and when the copy could not be made: making
+  // it is best effort and never fails an open.
+  const std::vector<uint8_t>& Get_KeptContainerBytes() const { return FKeptContainer; }
   // The model, for the readers that fill it.
   TWorkbook& Workbook() { return *FWorkbook; }
   const TWorkbook& Workbook() const { return *FWorkbook; }
@@ -111,8 +118,14 @@ class TXlsFile : public TExcelFile {
  protected:
   // The format openers. Each returns true when it recognised the stream and loaded the
   // workbook; one that does not recognise it returns false and leaves the stream where it
-  // began (with avoidExceptions off it may raise instead). The readers they hand the stream
-  // to are not built yet, so each declines every stream.
+  // began (with avoidExceptions off it may raise instead). A recognised stream whose
+  // content is damaged raises the reader's error whatever the flag says.
+  //
+  // OpenXls: a compound file with a "Workbook" stream, or with a "Book" stream that begins
+  // with a BIFF8 globals BOF, loads as BIFF8; a "Book" stream of the older versions raises
+  // reader message 16; a compound file with neither declines. Anything else declines too
+  // (the older formats' bare record streams are not read yet); with avoidExceptions off it
+  // raises reader message 7 instead.
   virtual bool OpenXls(TStream& stream, bool avoidExceptions, int encoding, bool newFile);
   virtual bool OpenXlsx(TStream& stream, bool avoidExceptions);
   virtual bool OpenPxl(TStream& stream, bool avoidExceptions);
@@ -124,6 +137,10 @@ class TXlsFile : public TExcelFile {
 
  private:
   static void CheckInvalidStream(TStream& stream);
+  // True when the selected stream begins with a BIFF8 BOF of the workbook globals; the
+  // position is put back.
+  static bool GetBOF97(TOle2File& file);
+  void LoadBiff8(TOle2File& file);
   void DoSave(TStream& stream, TFileFormats fileFormat, char16_t delimiter, int encoding);
   TFileFormats GetFinalFileFormat(u16v fileName, TFileFormats fileFormat, bool& isTemplate) const;
   TFileFormats GetFileFormat(u16v fileName, TFileFormats fileFormat) const;
@@ -149,6 +166,7 @@ class TXlsFile : public TExcelFile {
   int32_t FRecalcMode = 0;
   bool FNeedsRecalc = false;
   bool FRecalculating = false;
+  std::vector<uint8_t> FKeptContainer;
   mutable std::mutex FRecalcLock;
 };
 

@@ -1,12 +1,17 @@
 // The open road: the overload chain's end, the stream checks, the detection order, the
 // format openers and the tail that every successful open runs.
+#include <array>
 #include <filesystem>
 
 #include "spreadsheet/api/XlsFile.h"
+#include "spreadsheet/core/ByteArray.h"
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/formula/ArrayRecords.h"  // completes the records a formula owns
 #include "spreadsheet/formula/FormulaRecord.h"
 #include "spreadsheet/workbook/Sheet.h"
+#include "spreadsheet/xls/EncryptionData.h"
+#include "spreadsheet/xls/XlsRecordLoader.h"
+#include "spreadsheet/xls/ole2/Ole2File.h"
 
 namespace moravex {
 
@@ -38,6 +43,20 @@ void ClearFormulaResults(TWorkbook& workbook) {
   for (int32_t i = 0; i < workbook.Sheets().Get_Count(); ++i)
     for (TCellRecord* record : workbook.Sheets().Get_Item(i).Cells().FormulaCache().Items())
       if (auto* formula = dynamic_cast<TFormulaRecord*>(record)) formula->FormulaValue = TSingleFormulaValue();
+}
+
+// The container without its "Workbook" stream. It serves only a later save in the same
+// container, which this program never makes, so a container the copy cannot follow costs
+// the kept bytes, never the open of a workbook that has loaded.
+std::vector<uint8_t> CopyContainerWithoutWorkbook(TOle2File& file) {
+  try {
+    TMemoryStream output;
+    file.PrepareForWrite(output, u"Workbook");
+    file.FinishStream();
+    return std::vector<uint8_t>(output.Memory(), output.Memory() + output.Size());
+  } catch (const ERunTimeError&) {
+    return {};
+  }
 }
 
 }  // namespace
@@ -98,14 +117,54 @@ void TXlsFile::CheckInvalidStream(TStream& stream) {
   if (stream.Position() >= size) XlsMessages::ThrowException(TXlsErr::StreamAtEnd);
 }
 
-bool TXlsFile::OpenXls(TStream& stream, bool avoidExceptions, [[maybe_unused]] int encoding,
-                       [[maybe_unused]] bool newFile) {
+bool TXlsFile::OpenXls(TStream& stream, bool avoidExceptions, [[maybe_unused]] int encoding, bool newFile) {
   TPositionKeeper keep(stream);
-  // Here the compound-file reader looks for a "Workbook" stream, then a "Book" stream
-  // (BIFF8 when it starts with a BIFF8 globals BOF, else BIFF5/7), and a bare stream gets
-  // the BIFF2-4 header check. Neither reader is built yet, so no stream is taken.
-  if (!avoidExceptions) XlsMessages::ThrowException(TXlsErr::FileIsNotXls);
-  return false;
+  TOle2File file(stream, true);
+  if (file.NotOle2File()) {
+    // A bare record stream of the older formats would be tried here; their reader is not
+    // built, so the header test declines every stream.
+    if (!avoidExceptions) XlsMessages::ThrowException(TXlsErr::FileIsNotXls);
+    return false;
+  }
+  const bool isWorkbook = file.SelectStream(u"Workbook", true);
+  if (!isWorkbook) {
+    if (!file.SelectStream(u"Book", avoidExceptions)) return false;
+    // The BIFF5/7 reader is not built yet.
+    if (!GetBOF97(file)) XlsMessages::ThrowException(TXlsErr::FileTooOld);
+  }
+  LoadBiff8(file);
+  // Made once the loader is done with the container: the copy turns it into a writer.
+  FKeptContainer = isWorkbook && !newFile ? CopyContainerWithoutWorkbook(file) : std::vector<uint8_t>();
+  FinishLoading(TFileFormats::Xls);
+  return true;
+}
+
+void TXlsFile::LoadBiff8(TOle2File& file) {
+  // From here the model is emptied: until it has loaded, no sheet is open to the queries.
+  FActiveSheet = 0;
+  FKeptContainer.clear();
+  FWorkbook->NewFile();
+  TWorkbookGlobals& globals = FWorkbook->Globals();
+  globals.InitBiff8X();
+  TXlsRecordLoader loader(file, globals, std::make_unique<TEncryptionData>(&FProtection));
+  try {
+    FWorkbook->LoadFromStream(loader);
+    loader.FinishLoading(globals);
+  } catch (...) {
+    globals.DestroyBiff8X();
+    throw;
+  }
+  globals.DestroyBiff8X();
+  loader.AfterLoaded();
+}
+
+bool TXlsFile::GetBOF97(TOle2File& file) {
+  std::array<uint8_t, 8> head{};
+  const int64_t at = file.Get_Position();
+  file.Read(head);
+  file.Set_Position(at);
+  return BitConverter::ToUInt16(head, 0) == 0x0809 && BitConverter::ToUInt16(head, 4) == 0x0600 &&
+         BitConverter::ToUInt16(head, 6) == 0x0005;
 }
 
 bool TXlsFile::OpenXlsx(TStream& stream, [[maybe_unused]] bool avoidExceptions) {

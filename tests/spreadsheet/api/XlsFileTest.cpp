@@ -1,4 +1,5 @@
 // The workbook object's open road and its save to a file.
+#include "spreadsheet/api/TracingXlsFile.h"
 #include "spreadsheet/api/XlsFile.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ const char kAtEnd[] =
     "The stream you are trying to open is at the end, with no bytes left to read. Try setting "
     "Stream.Position = 0 before opening the stream.";
 const char kNoOpenFile[] = "There is no open file.";
+const char kExcelInvalid[] = "Error reading Excel records. File invalid";
 
 // The reader message an open raised, with its text; "" when it raised none.
 template <class F>
@@ -44,25 +46,7 @@ std::string XlsFailure(F&& action, int32_t& code) {
   return "";
 }
 
-// Records which opener saw the stream at which position; every opener declines.
-class TTracingXlsFile : public TXlsFile {
- public:
-  std::vector<std::pair<std::string, int64_t>> Tries;
-
- protected:
-  bool OpenXls(TStream& s, bool avoid, int encoding, bool newFile) override {
-    Tries.emplace_back("xls", s.Position());
-    return TXlsFile::OpenXls(s, avoid, encoding, newFile);
-  }
-  bool OpenXlsx(TStream& s, bool avoid) override {
-    Tries.emplace_back("xlsx", s.Position());
-    return TXlsFile::OpenXlsx(s, avoid);
-  }
-  bool OpenPxl(TStream& s, bool avoid) override {
-    Tries.emplace_back("pxl", s.Position());
-    return TXlsFile::OpenPxl(s, avoid);
-  }
-};
+using testing::TTracingXlsFile;
 
 TEST(XlsFileOpen, ChecksTheStreamThenTriesEveryReaderFromWhereTheOpenBegan) {
   struct TCase {
@@ -80,7 +64,9 @@ TEST(XlsFileOpen, ChecksTheStreamThenTriesEveryReaderFromWhereTheOpenBegan) {
       {"past the end", "abc", 9, 0x55, kAtEnd, 0},
       {"text", "Date;Amount\n", 0, 0x41, kNotSupported, 3},
       {"a ZIP signature from the middle", "xxPK\x03\x04", 2, 0x41, kNotSupported, 3},
-      {"a compound-file header", ole2, 0, 0x41, kNotSupported, 3},
+      // A compound file is taken by the first reader, which then names its fault (here a
+      // header whose sector shift is 0) instead of letting the others guess.
+      {"a damaged compound-file header", ole2, 0, 4, kExcelInvalid, 1},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

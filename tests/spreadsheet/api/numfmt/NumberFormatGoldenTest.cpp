@@ -34,14 +34,7 @@ namespace {
 // the other program's locale data spells them ("Jan", "vorm."), so that a row compares the
 // engine's rules, not two sources of month names.
 
-TFormatSettings EnUs() {
-  TFormatSettings s = testing::UsSettings();
-  s.ShortTimeFormat = u"h:mm AMPM";
-  s.LongTimeFormat = u"h:mm:ss AMPM";
-  s.TimeAMString = u"AM";
-  s.TimePMString = u"PM";
-  return s;
-}
+TFormatSettings EnUs() { return testing::UsGoldenSettings(); }
 
 TFormatSettings DeDe() {
   TFormatSettings s = testing::GermanSettings();
