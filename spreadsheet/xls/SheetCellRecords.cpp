@@ -42,6 +42,13 @@ constexpr uint16_t ShrFmla = 0x04BC;
 
 // Row, column and XF fields that every cell record starts with.
 constexpr int32_t CellHeaderSize = 6;
+// A BIFF8 sheet has 256 columns. A cell past them comes only from a damaged record, and it
+// would make every line of the export as long as its column is far.
+constexpr int32_t LastColumn = 0xFF;
+
+void CheckColumn(int32_t col) {
+  if (col > LastColumn) XlsMessages::ThrowException(TXlsErr::InvalidColumn, col + 1);
+}
 
 TSheetFormulaLoader& Formulas(TDispatchContext& context, TSheet& sheet) {
   auto& formulas = context.Info.Formulas;
@@ -55,6 +62,7 @@ TSheetFormulaLoader& Formulas(TDispatchContext& context, TSheet& sheet) {
 void LoadRCX(TRCX& rcx, const TBytes& body, const TWorkbookGlobals& globals) {
   RequireBodyBytes(body, CellHeaderSize);
   rcx.Col = body[2] | (body[3] << 8);
+  CheckColumn(rcx.Col);
   const int32_t xf = body[4] | (body[5] << 8);
   const TBiff8XFMap* map = globals.Biff8XFMap();
   rcx.XF = map != nullptr ? map->GetCellXF2007(xf) : xf;
@@ -97,6 +105,7 @@ void LoadMultipleCells(TDispatchContext& context, TXlsRecord& record, TSheet& sh
   const int32_t row = cells->Row();
   const int32_t first = cells->GetWord(2);
   const int32_t count = (cells->Get_DataSize() - CellHeaderSize) / elementSize;
+  CheckColumn(first + count - 1);
   sheet.Cells().AddMultipleCells(*cells);
   for (int32_t k = 0; k < count; ++k) CellStored(context, row, first + k);
 }

@@ -117,7 +117,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    TXlsErr::UnsupportedEncryption},
         TPlaceCase{"SharedStringPastTheTable", Records({{0x00FC, SstBody({"only"})}}),
-                   Records({{biff::LabelSst, LabelSstBody(0, 0, 0, 1)}}), TXlsErr::ExcelInvalid}),
+                   Records({{biff::LabelSst, LabelSstBody(0, 0, 0, 1)}}), TXlsErr::ExcelInvalid},
+        // Found by fuzzing: a cell far past the 256 columns made every exported line that long.
+        TPlaceCase{"CellInTheLastColumn", {}, Records({{biff::Number, NumberBody(0, 255, 0, 1)}}), std::nullopt},
+        TPlaceCase{"CellPastTheLastColumn", {}, Records({{biff::Number, NumberBody(0, 256, 0, 1)}}),
+                   TXlsErr::InvalidColumn},
+        TPlaceCase{"MulBlankRunningPastTheLastColumn", {},
+                   Records({{biff::MulBlank, TBiffBuilder::Words({0, 254, 0, 0, 0, 256})}}), TXlsErr::InvalidColumn}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // CONTINUE joins the record before it in the loader, so only a damaged caller could hand
