@@ -40,6 +40,7 @@ constexpr TFuzzTarget kFuzzTargets[] = {
     {"NumberFormat", NumberFormatFuzz},
     {"WorkbookStream", WorkbookStreamFuzz},
     {"CompoundFile", CompoundFileFuzz},
+    {"RecordLoader", RecordLoaderFuzz},
 };
 
 void PrintTo(const TFuzzTarget& t, std::ostream* os) { *os << t.Name; }

@@ -43,6 +43,9 @@ void NumberFormatFuzz(std::string_view bytes);
 void WorkbookStreamFuzz(std::string_view bytes);
 // A compound file opened, every directory entry selected by name and by path, read whole.
 void CompoundFileFuzz(std::string_view bytes);
+// A record stream as the "Workbook" stream of a compound file, opened by the workbook
+// object and saved as delimited text.
+void RecordLoaderFuzz(std::string_view bytes);
 
 // Aborts with the broken property when it does not hold: the fuzzer keeps the input, and
 // the replay test dies on it.
