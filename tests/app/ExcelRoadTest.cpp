@@ -1,0 +1,208 @@
+// A real binary workbook through the real main window, offscreen: the bank statement laid
+// out as a sheet (tests/fixtures/xlsroad/statement.xls) must give what its CSV twin
+// (statement.csv, the same data as a bank exports it) gives, on screen and in the QFX file;
+// and the hidden workbook command writes the sheet as a tab-separated ".IIF" file.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OfxdumpRunner.h"
+#include "WindowTestFixture.h"
+#include "app/MainWindow.h"
+#include "app/UIHelper.h"
+#include "platform/Encoding.h"
+#include "platform/File.h"
+
+namespace moravex {
+namespace {
+
+using namespace moravex::testing;
+
+const fs::path kWorkbook = fs::path(MORAVEX_FIXTURES) / "xlsroad" / "statement.xls";
+const fs::path kTwin = fs::path(MORAVEX_FIXTURES) / "xlsroad" / "statement.csv";
+constexpr int kStatementRows = 20;
+constexpr int kDateColumn = 1;
+constexpr int kAmountColumn = 2;
+constexpr int kPayeeColumn = 5;
+
+QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+int Rows(TfmMain& w) { return w.grTransactions->model()->rowCount(); }
+
+// Every text of the grid, row by row, cells separated by " | ".
+QStringList GridTexts(TfmMain& w) {
+  QAbstractItemModel* m = w.grTransactions->model();
+  QStringList rows;
+  for (int r = 0; r < m->rowCount(); ++r) {
+    QStringList cells;
+    for (int c = 0; c < m->columnCount(); ++c) cells << m->data(m->index(r, c)).toString();
+    rows << cells.join(" | ");
+  }
+  return rows;
+}
+
+QString Cell(TfmMain& w, int row, int column) {
+  QAbstractItemModel* m = w.grTransactions->model();
+  return m->data(m->index(row, column)).toString();
+}
+
+// The fields of a comma-separated file with quoted fields (quotes doubled inside, line
+// breaks allowed), one vector per record.
+std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
+  std::vector<std::vector<std::string>> records(1);
+  std::string field;
+  bool quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      records.back().push_back(std::move(field));
+      field.clear();
+    } else if (c == '\n') {
+      records.back().push_back(std::move(field));
+      field.clear();
+      records.emplace_back();
+    } else {
+      field += c;
+    }
+  }
+  if (records.back().empty()) records.pop_back();
+  return records;
+}
+
+class ExcelRoadTest : public TWindowTest {
+ protected:
+  std::unique_ptr<TfmMain> StartWith(const fs::path& file) {
+    Dlg.OpenAnswers.push_back({Q(file)});
+    auto w = Start();
+    // Deterministic references keep saved files comparable; nothing is opened after a save.
+    w->ckDeterministicReferences->setChecked(true);
+    w->ckOpenAfterSave->setChecked(false);
+    return w;
+  }
+
+  // "Convert" into target; the bytes written.
+  std::string Convert(TfmMain& w, const fs::path& target) {
+    Dlg.SaveAnswers.push_back(Q(target));
+    w.btSave->click();
+    std::error_code ec;
+    return fs::exists(target, ec) ? ReadFileBytes(target) : std::string();
+  }
+};
+
+// The workbook shows the statement's rows, the multi-line payee as one row, and converts
+// to the very bytes its CSV twin converts to, which a real OFX reader takes.
+TEST_F(ExcelRoadTest, StatementWorkbookConvertsLikeItsCsvTwin) {
+  auto w = StartWith(kWorkbook);
+  EXPECT_TRUE(Dlg.Messages().isEmpty()) << Dlg.Messages().join(u'|').toStdString();
+  ASSERT_EQ(Rows(*w), kStatementRows);
+  EXPECT_EQ(w->edFileName->text(), Q(kWorkbook));
+  EXPECT_EQ(Cell(*w, 0, kDateColumn), "01/02/2026");
+  EXPECT_EQ(Cell(*w, 0, kAmountColumn), "2,450.00");
+  EXPECT_EQ(Cell(*w, 2, kPayeeColumn), "Smith, J. & Sons");
+  // "Corner Market" and "Main Street branch" share their cell: one row, not two.
+  EXPECT_TRUE(Cell(*w, 6, kPayeeColumn).startsWith("Corner Market")) << Cell(*w, 6, kPayeeColumn).toStdString();
+  EXPECT_EQ(Cell(*w, 7, kAmountColumn), "1.12");
+  const QStringList grid = GridTexts(*w);
+  const QString source = w->meSource->toPlainText();
+  const fs::path fromWorkbook = Root / "workbook.QFX";
+  const std::string workbookQfx = Convert(*w, fromWorkbook);
+  ASSERT_FALSE(workbookQfx.empty());
+  Close(w);
+
+  // The twin in a program started afresh.
+  ResetProgramState();
+  w = StartWith(kTwin);
+  ASSERT_EQ(Rows(*w), kStatementRows);
+  EXPECT_EQ(GridTexts(*w), grid);
+  EXPECT_EQ(w->meSource->toPlainText(), source) << "the sheet's text is the bank's CSV";
+  const std::string twinQfx = Convert(*w, Root / "twin.QFX");
+  EXPECT_EQ(workbookQfx, twinQfx);
+  Close(w);
+
+  const TRun run = Ofxdump(fromWorkbook.string());
+  const std::vector<TBlock> txns = ParseReport(run.Out, "transaction");
+  ASSERT_EQ(txns.size(), static_cast<size_t>(kStatementRows)) << run.Out;
+}
+
+// The hidden command writes the active sheet next to the workbook as "<name>.IIF": tabs
+// between the fields, the Western code page, quotes only where a field needs them. An
+// existing file is replaced only when the user says so.
+TEST_F(ExcelRoadTest, IifCommandWritesTabsAfterConfirmingTheOverwrite) {
+  const fs::path book = Root / "Book.xls";
+  fs::copy_file(kWorkbook, book);
+  const fs::path target = Root / "Book.IIF";
+  const QString question = "File " + Q(target) + " exists. Overwrite?";
+
+  // What the file must hold: the twin's fields, tab-separated.
+  std::string expected;
+  for (const auto& record : ParseCsv(ReadFileBytes(kTwin))) {
+    for (size_t i = 0; i < record.size(); ++i) {
+      const std::string& f = record[i];
+      const bool quote = f.find_first_of("\t\"\r\n") != std::string::npos;
+      std::string shown = f;
+      for (size_t at = shown.find('"'); at != std::string::npos; at = shown.find('"', at + 2)) shown.insert(at, 1, '"');
+      expected += (i ? "\t" : "") + (quote ? "\"" + shown + "\"" : shown);
+    }
+    expected += '\n';
+  }
+  expected = EncodeText(Utf8ToUtf16(expected), CP_ANSI);
+  ASSERT_NE(expected.find("Caf\xE9 M\xFCller"), std::string::npos);
+
+  struct Case {
+    const char* name;
+    TModalResult answer;
+    bool replaced;
+  };
+  const Case cases[] = {{"answered No", TModalResult::No, false}, {"answered Yes", TModalResult::Yes, true}};
+  auto w = Start();  // the first file dialog is cancelled: the command needs nothing loaded
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(target, "an earlier file\n");
+    Dlg.Calls.clear();
+    Dlg.OpenAnswers.push_back({Q(book)});
+    Dlg.MessageAnswers = {c.answer};
+    w->miExcelToIIF->trigger();
+    const QStringList told = Dlg.Messages();
+    ASSERT_FALSE(told.isEmpty());
+    EXPECT_EQ(told[0], question);
+    if (c.replaced) {
+      EXPECT_EQ(told, QStringList({question, Q(target) + " is created."}));
+      EXPECT_EQ(ReadFileBytes(target), expected);
+    } else {
+      EXPECT_EQ(told, QStringList({question}));
+      EXPECT_EQ(ReadFileBytes(target), "an earlier file\n");
+    }
+  }
+  // Nothing but the workbook and its IIF file in the folder: no temporary left behind.
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(Root))
+    if (e.is_regular_file()) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Book.IIF", "Book.xls"}));
+}
+
+}  // namespace
+}  // namespace moravex
