@@ -1,0 +1,216 @@
+// The binary workbook road as the window runs it, on a sheet as long as the format allows:
+// 65,536 rows x 16 statement columns (a million cells), opened from memory and saved whole
+// as delimited text into memory. The same file is read by the peer reader xlrd 1.2
+// (bench/xlrd_peer.py: open with formatting information, every value read) in the same
+// run, so the two times come from one machine and one moment.
+//
+// BM_XlsToText: our open and text export. Counters: cells per second, the heap's
+//   high-water mark above what was held before the open (MB), the text's size.
+// BM_XlrdPeer: the peer's open and read, timed by the script itself (interpreter start
+//   left out); counter times_ours: how many times our time the peer took.
+//
+// Run from a release build:  ./bench_XlsRoadBench
+// The workbook is generated once (bench/XlsStatementWorkbook.h) and also written to a
+// temporary file for the peer.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "GeneratedStatement.h"
+#include "XlsStatementWorkbook.h"
+#include "platform/Encoding.h"
+#include "platform/FormatSettings.h"
+#include "platform/Stream.h"
+#include "spreadsheet/api/XlsFile.h"
+
+// The heap's live bytes and their high-water mark. HeapCounter.h keeps only the live
+// count, and a conversion's cost is its peak, which lasts a moment inside the open.
+namespace heap_peak {
+inline std::atomic<long long> live{0};
+inline std::atomic<long long> peak{0};
+inline void Add(long long n) {
+  const long long now = live.fetch_add(n, std::memory_order_relaxed) + n;
+  long long seen = peak.load(std::memory_order_relaxed);
+  while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
+  }
+}
+// Starts a new measurement: the peak from here on, counted from what is live now.
+inline long long Restart() {
+  const long long now = live.load(std::memory_order_relaxed);
+  peak.store(now, std::memory_order_relaxed);
+  return now;
+}
+}  // namespace heap_peak
+
+// GCC takes the free below for a mismatch once a std::allocator call is inlined around it;
+// the pair is malloc and free on both sides.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  heap_peak::Add(static_cast<long long>(malloc_usable_size(p)));
+  return p;
+}
+void operator delete(void* p) noexcept {
+  if (p == nullptr) return;
+  heap_peak::Add(-static_cast<long long>(malloc_usable_size(p)));
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+using namespace moravex;
+namespace fs = std::filesystem;
+
+constexpr int kRows = 65536;  // every row a binary workbook sheet has
+
+const std::string& Workbook() {
+  static const std::string bytes = bench::StatementWorkbook(kRows);
+  return bytes;
+}
+
+// The workbook as a file for the peer, removed when the program ends.
+class TWorkbookFile {
+ public:
+  TWorkbookFile()
+      : FPath(fs::temp_directory_path() / ("moravex-xls-road-" + std::to_string(::getpid()) + ".xls")) {
+    std::ofstream(FPath, std::ios::binary) << Workbook();
+  }
+  ~TWorkbookFile() {
+    std::error_code ec;
+    fs::remove(FPath, ec);
+  }
+  const fs::path& Path() const { return FPath; }
+
+ private:
+  fs::path FPath;
+};
+
+const fs::path& WorkbookFile() {
+  static const TWorkbookFile file;
+  return file.Path();
+}
+
+double gOursSeconds = 0;  // the last time of BM_XlsToText, for the ratio
+
+// The number of lines of the export (a line feed ends each row; the statement's texts hold
+// none).
+long long Lines(std::string_view text) {
+  long long n = 0;
+  for (char c : text) n += c == '\n' ? 1 : 0;
+  return n;
+}
+
+void BM_XlsToText(benchmark::State& state) {
+  const TFormatSettingsScope settings(bench::MonthFirstSettings());
+  const std::string& bytes = Workbook();
+  long long peak = 0;
+  size_t textBytes = 0;
+  long long lines = 0;
+  for (auto _ : state) {
+    const long long before = heap_peak::Restart();
+    {
+      TMemoryStream input(bytes);
+      TXlsFile workbook;
+      workbook.Open(input);
+      TMemoryStream text;
+      workbook.Save(text, TFileFormats::Text, u',', CP_UTF8);
+      textBytes = text.Bytes().size();
+      lines = Lines(text.Bytes());
+    }
+    // The input's copy in memory is counted; the window reads a file stream instead, so
+    // its peak is lower by about the file's size.
+    peak = std::max(peak, heap_peak::peak.load() - before);
+  }
+  if (lines != kRows) state.SkipWithError("the export does not hold one line per row");
+  state.counters["cells_per_s"] = benchmark::Counter(static_cast<double>(kRows) * bench::kStatementColumns,
+                                                      benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
+  state.counters["text_MB"] = static_cast<double>(textBytes) / 1e6;
+  state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+
+// Runs the peer script on the file; returns the seconds it reports, or a negative number.
+double RunPeer(std::string& report) {
+  const fs::path script = fs::path(__FILE__).parent_path() / "xlrd_peer.py";
+  // Debian's xlrd is seen by /usr/bin/python3 only; the first python3 on PATH may be another.
+  const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + WorkbookFile().string() + "'";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) report += buffer;
+  if (::pclose(pipe) != 0) return -1;
+  // The report's first word is the time in seconds.
+  double seconds = -1;
+  const size_t end = report.find(' ');
+  std::from_chars(report.data(), report.data() + (end == std::string::npos ? report.size() : end), seconds);
+  return seconds;
+}
+
+void BM_XlrdPeer(benchmark::State& state) {
+  WorkbookFile();
+  std::string report;
+  double seconds = -1, total = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    report.clear();
+    seconds = RunPeer(report);
+    if (seconds < 0) break;
+    state.SetIterationTime(seconds);
+    total += seconds;
+    ++runs;
+  }
+  if (seconds < 0) {
+    state.SkipWithError(("xlrd could not read the workbook (python3-xlrd installed?): " + report).c_str());
+    return;
+  }
+  // "<seconds> <cells>": every cell must have been read.
+  const long long cells = std::atoll(report.c_str() + report.find(' ') + 1);
+  if (cells != static_cast<long long>(kRows) * bench::kStatementColumns)
+    state.SkipWithError(("xlrd read another number of cells: " + report).c_str());
+  const double mean = total / runs;
+  state.counters["cells_per_s"] = static_cast<double>(cells) / mean;
+  if (gOursSeconds > 0) state.counters["times_ours"] = mean / gOursSeconds;
+}
+
+// Keeps the mean time of BM_XlsToText for the ratio; benchmark runs BM_XlsToText first.
+class TOursTimeReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.benchmark_name().rfind("BM_XlsToText", 0) == 0 && run.iterations > 0 && !run.error_occurred)
+        gOursSeconds = run.GetAdjustedRealTime() / 1e3;  // reported in milliseconds
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+BENCHMARK(BM_XlsToText)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_XlrdPeer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  TOursTimeReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
