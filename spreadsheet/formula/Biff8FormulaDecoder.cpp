@@ -53,6 +53,8 @@ constexpr int32_t MaxSpaceKind = 6;  // kinds 0-6; the cache has no table for mo
 // Grid 1 of the reference tokens: the BIFF8 sheet of 65536 rows and 256 columns, on which
 // relative offsets wrap.
 constexpr int32_t Biff8Grid = 1;
+// The most tokens a decoded formula reserves room for at once; longer ones grow as usual.
+constexpr int32_t kBuilderRoom = 16;
 
 class TDecoder {
  public:
@@ -507,6 +509,9 @@ void TDecoder::FixGotosAndMemTokens(const TTokenOffset& offsets) {
 
 std::unique_ptr<TParsedTokenList> TDecoder::DoRPN(int32_t start, int32_t end) {
   TTokenOffset offsets(start);
+  offsets.Reserve(end - start);
+  // Tokens are at least a byte each; a short formula gets its room in one step.
+  FBuilder.Reserve(std::min(end - start, kBuilderRoom));
   FOffsets = &offsets;
   FPos = start;
   ExtraPos = end;

@@ -42,6 +42,11 @@ class TTokenOffset {
  public:
   // first: the position of the first token; the map grows as positions are added.
   explicit TTokenOffset(int32_t first) : FFirst(first) {}
+  // Room for positions up to first + span at once: a formula knows its token length, and
+  // growing one position at a time would reallocate the map several times per formula.
+  void Reserve(int32_t span) {
+    if (span > 0) FIndexes.reserve(static_cast<size_t>(span) + 1);
+  }
 
   void Add(int32_t position, int32_t tokenIndex);
   // A token object at tokenIndex was removed: every mapped index above it goes down by one.

@@ -92,7 +92,7 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromBiff8(IFormulaWorkbook
   r->Col = BitOps::GetWord(body, 2);
   TBiff8DecodeResult decoded =
       TTokenManipulator::CreateFromBiff8(workbook, r->Row, r->Col, body, FixedSize, BitOps::GetWord(body, 20), false);
-  r->FTokens = std::move(decoded.Tokens);
+  if (decoded.Tokens != nullptr) r->FTokens = std::move(*decoded.Tokens);
   r->HasSubtotal = decoded.HasSubtotal;
   r->HasAggregate = decoded.HasAggregate;
   r->OptionFlags = static_cast<uint16_t>(BitOps::GetWord(body, 14));
@@ -104,17 +104,17 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromBiff8(IFormulaWorkbook
 TFormulaRecord::TFormulaRecord(IFormulaWorkbook& workbook, int32_t row, int32_t col, const TXlsCellRange& arrayRange,
                                std::unique_ptr<TParsedTokenList> tokens, std::unique_ptr<TParsedTokenList> arrayTokens,
                                const TSingleFormulaValue& result, int32_t options, int32_t arrayOptions, bool bx_)
-    : Row(row), Col(col), bx(bx_), FWorkbook(&workbook), FTokens(std::move(tokens)) {
+    : Row(row), Col(col), bx(bx_), FWorkbook(&workbook) {
   SetFormulaResult(result);
   Recalculated = true;
   OptionFlags = static_cast<uint16_t>(options & 0xFFFF);
   if (arrayTokens != nullptr)
     FArrayRecord = std::make_unique<TArrayRecord>(TArrayRecord::Id, arrayRange, std::move(arrayTokens),
                                                   static_cast<uint16_t>(arrayOptions));
-  if (FTokens == nullptr)
-    FTokens = std::make_unique<TParsedTokenList>();
-  else
+  if (tokens != nullptr) {
+    FTokens = std::move(*tokens);
     FindSubtotal(HasSubtotal, HasAggregate);
+  }
 }
 
 TFormulaRecord::TFormulaRecord(IFormulaWorkbook& workbook) : FWorkbook(&workbook) {}
@@ -150,7 +150,7 @@ u16 TFormulaRecord::FormulaText(const ICellList* cells) const {
   if (FWorkbook == nullptr || FWorkbook->IgnoreFormulaText()) return u16();
   try {
     const TCellListFormulaSource source(cells);
-    return TFormulaConvertInternalToText::AsString(*FTokens, Row, Col, cells != nullptr ? &source : nullptr,
+    return TFormulaConvertInternalToText::AsString(FTokens, Row, Col, cells != nullptr ? &source : nullptr,
                                                    *FWorkbook);
   } catch (const EVevoZedException&) {
     // A formula whose text cannot be written still shows its cached result.
@@ -193,7 +193,7 @@ const TFormulaRecord* MasterOf(const TParsedTokenList& tokens, const ICellList* 
 bool TFormulaRecord::HasArrayFormula(const ICellList* cells, const TArrayRecord*& array, int32_t& masterRow,
                                      int32_t& masterCol, int32_t& rowCount, int32_t& colCount) const {
   masterRow = masterCol = rowCount = colCount = 0;
-  const TFormulaRecord* master = MasterOf<TExp_Token>(*FTokens, cells, masterRow, masterCol);
+  const TFormulaRecord* master = MasterOf<TExp_Token>(FTokens, cells, masterRow, masterCol);
   array = master != nullptr ? master->FArrayRecord.get() : nullptr;
   if (array == nullptr) {
     masterRow = masterCol = 0;
@@ -207,7 +207,7 @@ bool TFormulaRecord::HasArrayFormula(const ICellList* cells, const TArrayRecord*
 bool TFormulaRecord::HasTableFormula(const ICellList* cells, const TTableRecord*& table, int32_t& masterRow,
                                      int32_t& masterCol, int32_t& rowCount, int32_t& colCount) const {
   masterRow = masterCol = rowCount = colCount = 0;
-  const TFormulaRecord* master = MasterOf<TTableToken>(*FTokens, cells, masterRow, masterCol);
+  const TFormulaRecord* master = MasterOf<TTableToken>(FTokens, cells, masterRow, masterCol);
   table = master != nullptr ? master->FTableRecord.get() : nullptr;
   if (table == nullptr) {
     masterRow = masterCol = 0;
@@ -220,28 +220,28 @@ bool TFormulaRecord::HasTableFormula(const ICellList* cells, const TTableRecord*
 
 bool TFormulaRecord::IsExp(uint64_t& key) const {
   key = 0;
-  if (!FTokens->IsArrayFormula()) return false;
-  const auto* exp = static_cast<const TExp_Token*>(FTokens->GetToken(0));
+  if (!FTokens.IsArrayFormula()) return false;
+  const auto* exp = static_cast<const TExp_Token*>(FTokens.GetToken(0));
   key = (static_cast<uint64_t>(static_cast<uint32_t>(exp->Row)) << 32) | static_cast<uint32_t>(exp->Col);
   return true;
 }
 
 void TFormulaRecord::MixShared(const TParsedTokenList& shared, int32_t row, int32_t col, int32_t grid) {
-  if (&shared != FTokens.get()) FTokens = shared.Clone(false, &FWorkbook->FunctionCache());
+  if (&shared != &FTokens) FTokens = std::move(*shared.Clone(false, &FWorkbook->FunctionCache()));
   OptionFlags &= static_cast<uint16_t>(~OptShared);
-  TTokenManipulator::ArrangeSharedFormulas(*FTokens, row, col, grid);
+  TTokenManipulator::ArrangeSharedFormulas(FTokens, row, col, grid);
   FindSubtotal(HasSubtotal, HasAggregate);
 }
 
 std::unique_ptr<TParsedTokenList> TFormulaRecord::CloneData() const {
-  return FTokens->Clone(false, &FWorkbook->FunctionCache());
+  return FTokens.Clone(false, &FWorkbook->FunctionCache());
 }
 
 void TFormulaRecord::FindSubtotal(bool& hasSubtotal, bool& hasAggregate) const {
   hasSubtotal = false;
   hasAggregate = false;
-  for (int32_t i = FTokens->Count() - 1; i >= 0; --i) {
-    const auto* function = dynamic_cast<const TBaseFunctionToken*>(FTokens->GetToken(i));
+  for (int32_t i = FTokens.Count() - 1; i >= 0; --i) {
+    const auto* function = dynamic_cast<const TBaseFunctionToken*>(FTokens.GetToken(i));
     if (function == nullptr || function->FunctionData == nullptr) continue;
     if (function->FunctionData->Index == FunctionSubtotal) hasSubtotal = true;
     if (function->FunctionData->Index == FunctionAggregate) hasAggregate = true;

@@ -16,12 +16,12 @@
 #include "spreadsheet/core/SingleFormulaValue.h"
 #include "spreadsheet/core/XlsCellRange.h"
 #include "spreadsheet/formula/ArrayRecords.h"
+#include "spreadsheet/formula/ParsedTokenList.h"
 #include "spreadsheet/model/CellRecord.h"
 
 namespace moravex {
 
 class IFormulaWorkbook;
-class TParsedTokenList;
 
 class TFormulaRecord : public TCellRecord {
  public:
@@ -71,7 +71,7 @@ class TFormulaRecord : public TCellRecord {
   void MixShared(const TParsedTokenList& shared, int32_t row, int32_t grid) { MixShared(shared, row, Col, grid); }
   void MixShared(const TParsedTokenList& shared, int32_t row, int32_t col, int32_t grid);
 
-  const TParsedTokenList& GetData() const { return *FTokens; }
+  const TParsedTokenList& GetData() const { return FTokens; }
   std::unique_ptr<TParsedTokenList> CloneData() const;
   void FindSubtotal(bool& hasSubtotal, bool& hasAggregate) const;
 
@@ -97,7 +97,9 @@ class TFormulaRecord : public TCellRecord {
   u16 FormulaText(const ICellList* cells) const;
 
   IFormulaWorkbook* FWorkbook;
-  std::unique_ptr<TParsedTokenList> FTokens;
+  // Held in place: a sheet holds a formula record per formula cell, and a list of its own
+  // on the heap would be one more allocation to make and to free for each.
+  TParsedTokenList FTokens;
   std::unique_ptr<TTableRecord> FTableRecord;
   std::unique_ptr<TArrayRecord> FArrayRecord;
 };

@@ -20,6 +20,20 @@ TParsedTokenList::~TParsedTokenList() {
   for (TBaseParsedToken* token : FTokens) TBaseParsedToken::FreeToken(token);
 }
 
+TParsedTokenList::TParsedTokenList(TParsedTokenList&& other) noexcept
+    : FTokens(std::move(other.FTokens)), FPosition(other.FPosition) {
+  other.FTokens.clear();
+}
+
+TParsedTokenList& TParsedTokenList::operator=(TParsedTokenList&& other) noexcept {
+  if (this == &other) return *this;
+  for (TBaseParsedToken* token : FTokens) TBaseParsedToken::FreeToken(token);
+  FTokens = std::move(other.FTokens);
+  other.FTokens.clear();
+  FPosition = other.FPosition;
+  return *this;
+}
+
 TBaseParsedToken* TParsedTokenList::GetToken(int32_t index) const {
   if (index < 0 || index >= Count()) RaiseArgEx();
   return FTokens[static_cast<size_t>(index)];
@@ -113,7 +127,9 @@ void TParsedTokenListBuilder::Clear() {
 }
 
 std::unique_ptr<TParsedTokenList> TParsedTokenListBuilder::ToParsedTokenList() {
-  auto list = std::make_unique<TParsedTokenList>(std::move(FTokens));
+  // The list lives as long as its record, so it gets exactly its tokens' room; the
+  // builder's room (reserved or grown) goes with the builder.
+  auto list = std::make_unique<TParsedTokenList>(std::vector<TBaseParsedToken*>(FTokens.begin(), FTokens.end()));
   FTokens.clear();
   return list;
 }

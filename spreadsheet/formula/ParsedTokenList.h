@@ -54,6 +54,10 @@ class TParsedTokenList {
   explicit TParsedTokenList(std::vector<TBaseParsedToken*> tokens) : FTokens(std::move(tokens)) {}
   TParsedTokenList(const TParsedTokenList&) = delete;
   TParsedTokenList& operator=(const TParsedTokenList&) = delete;
+  // Moving hands the tokens over (the source is left empty), so a record can hold its list
+  // in place instead of through a pointer; the target's own tokens are released first.
+  TParsedTokenList(TParsedTokenList&& other) noexcept;
+  TParsedTokenList& operator=(TParsedTokenList&& other) noexcept;
   // Releases every token through FreeToken, first to last.
   ~TParsedTokenList();
 
@@ -115,6 +119,9 @@ class TParsedTokenListBuilder {
   ~TParsedTokenListBuilder() { Clear(); }
 
   void Add(TBaseParsedToken* token) { FTokens.push_back(token); }
+  void Reserve(int32_t count) {
+    if (count > 0) FTokens.reserve(static_cast<size_t>(count));
+  }
   // Releases the token at index through FreeToken and removes it.
   void RemoveAt(int32_t index);
   // Releases every token through FreeToken, first to last.

@@ -52,10 +52,14 @@ void TCellList::Clear() {
       for (const TCell& cell : entry.Cells)
         if (cell.IsSST()) FSST->Entry(cell.SSTIndex()).ReleaseRef();
   FRows.clear();
+  for (auto& record : FRecords) TBaseRecord::ReleaseRec(std::move(record));
   FRecords.clear();
+  FNumbers.clear();
+  FBoolErrs.clear();
   FFreeSlots.clear();
   FFormulas.Clear();
   FLastRow = -1;
+  FRowWidthHint = 0;
 }
 
 void TCellList::CheckRow(int32_t row) const {
@@ -68,17 +72,41 @@ TCell TCellList::Pack(int32_t column, int32_t xf, std::unique_ptr<TCellRecord> r
   if (record->CellType() == 1) return TCell::CreateRK(column, xf, static_cast<const TRKRecord&>(*record).RK());
   if (record->CellType() == 2) return TCell::CreateBlank(column, xf);
   TCell cell = TCell::CreateEmpty(column, xf);  // checks the column before the record is kept
-  uint32_t slot;
-  if (!FFreeSlots.empty()) {
-    slot = FFreeSlots.back();
-    FFreeSlots.pop_back();
-    FRecords[slot] = std::move(record);
-  } else {
-    if (FRecords.size() > TCell::MaxSlot) XlsMessages::ThrowException(TXlsErr::InternalError);
-    slot = static_cast<uint32_t>(FRecords.size());
-    FRecords.push_back(std::move(record));
-  }
+  const uint32_t slot = TakeSlot(record.get());
+  (void)record.release();  // the table owns it now
   return TCell::CreateSlot(cell.Get_Col(), xf, slot);
+}
+
+uint32_t TCellList::TakeSlot(TCellRecord* record) {
+  if (!FFreeSlots.empty()) {
+    const uint32_t slot = FFreeSlots.back();
+    FFreeSlots.pop_back();
+    FRecords[slot].reset(record);
+    return slot;
+  }
+  if (FRecords.size() > TCell::MaxSlot) XlsMessages::ThrowException(TXlsErr::InternalError);
+  FRecords.emplace_back();  // may fail before the table holds the record
+  FRecords.back().reset(record);
+  return static_cast<uint32_t>(FRecords.size() - 1);
+}
+
+void TCellList::AddPooled(int32_t row, int32_t column, int32_t xf, TCellRecord* record) {
+  // The row and column were checked before the record was made; a pooled record that could
+  // not be stored stays in the pool, unreachable, until the store goes.
+  const uint32_t slot = TakeSlot(record);
+  AddRecord(TCell::CreateSlot(column, xf, slot), row);
+}
+
+void TCellList::AddNumber(int32_t row, int32_t column, int32_t xf, double value) {
+  CheckRow(row);
+  (void)TCell::CreateEmpty(column, xf);  // reader message 38 before anything is made
+  AddPooled(row, column, xf, &FNumbers.emplace_back(value));
+}
+
+void TCellList::AddBoolErr(int32_t row, int32_t column, int32_t xf, uint8_t value, uint8_t errorFlag) {
+  CheckRow(row);
+  (void)TCell::CreateEmpty(column, xf);
+  AddPooled(row, column, xf, &FBoolErrs.emplace_back(value, errorFlag));
 }
 
 void TCellList::FreeRec(const TCell& cell) {
@@ -147,12 +175,19 @@ void TCellList::AddRecord(TCell cell, int32_t row, bool merge) {
   CheckRow(row);
   EnsureRows(row);
   TCellAndRowRecordList& entry = FRows[static_cast<size_t>(row)];
+  // ROW records come in blocks before their cells, so a row is usually made empty; its first
+  // cell gets the room of the row filled last instead of growing one cell at a time.
+  if (entry.Cells.capacity() == 0 && FRowWidthHint > 0) entry.Cells.reserve(FRowWidthHint);
   if (merge && cell.Get_HasValue())
     Merge(entry, cell);
   else
     InsertOrReplace(entry, cell);
   if (FLastRow != row) {
-    if (FLastRow >= 0 && FLastRow < Get_Count()) FRows[static_cast<size_t>(FLastRow)].Cells.shrink_to_fit();
+    if (FLastRow >= 0 && FLastRow < Get_Count()) {
+      std::vector<TCell>& last = FRows[static_cast<size_t>(FLastRow)].Cells;
+      FRowWidthHint = last.size();
+      last.shrink_to_fit();
+    }
     FLastRow = row;
   }
 }
@@ -180,6 +215,8 @@ void TCellList::MergeFromPxlCells(TCellList& source) {
   // Rows and the record table move together, so every slot a cell names stays valid.
   FRows = std::move(source.FRows);
   FRecords = std::move(source.FRecords);
+  FNumbers = std::move(source.FNumbers);
+  FBoolErrs = std::move(source.FBoolErrs);
   FFreeSlots = std::move(source.FFreeSlots);
   source.Clear();
   FFormulas.Clear();

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
 #include "spreadsheet/model/CellRecord.h"
+#include "spreadsheet/model/CellValueRecords.h"
 #include "spreadsheet/model/RowRecord.h"
 
 namespace moravex {
@@ -71,6 +73,11 @@ class TCellList final : public ICellList {
   // blank record the shared blank, any other record a slot of this store. Reader message
   // 38 for a column outside 0 .. Max_Columns, 37 for a bad row; the record is then freed.
   void AddRecord(int32_t row, int32_t column, int32_t xf, std::unique_ptr<TCellRecord> record, bool merge = false);
+  // A NUMBER or a BOOLERR cell, its record made in this store's pool: most cells of a sheet
+  // are such records, and one heap object each would be made and freed one at a time.
+  // Checks and replacement as AddRecord.
+  void AddNumber(int32_t row, int32_t column, int32_t xf, double value);
+  void AddBoolErr(int32_t row, int32_t column, int32_t xf, uint8_t value, uint8_t errorFlag);
   // Every cell of a MULRK or MULBLANK record, in its row.
   void AddMultipleCells(TMultipleValueRecord& record);
   // The first ROW record of a row stays; a later one is freed. Row check as AddRecord.
@@ -102,7 +109,19 @@ class TCellList final : public ICellList {
   const TFormulaCache& FormulaCache() const { return FFormulas; }
 
  private:
+  // A value record kept in the store's pool: dropping it (ReleaseRec) leaves it to the
+  // pool, which frees its records in blocks with the store.
+  template <class T>
+  class TPooled final : public T {
+   public:
+    using T::T;
+    bool ReleaseRecVirt() override { return false; }
+  };
+
   TCell Pack(int32_t column, int32_t xf, std::unique_ptr<TCellRecord> record);
+  // A slot of the record table holding record (owned unless pooled).
+  uint32_t TakeSlot(TCellRecord* record);
+  void AddPooled(int32_t row, int32_t column, int32_t xf, TCellRecord* record);
   void FreeRec(const TCell& cell);
   void CheckRow(int32_t row) const;
   void EnsureRows(int32_t row);
@@ -114,10 +133,17 @@ class TCellList final : public ICellList {
   TSST* FSST;
   TExcelFileQueries* FFonts;
   std::vector<TCellAndRowRecordList> FRows;
+  // Owned records, and pooled ones (which answer ReleaseRecVirt false): every slot is
+  // dropped through ReleaseRec, never deleted directly.
   std::vector<std::unique_ptr<TCellRecord>> FRecords;
+  // deque: a record keeps its address as the pool grows, and moves with the store.
+  std::deque<TPooled<TNumberRecord>> FNumbers;
+  std::deque<TPooled<TBoolErrRecord>> FBoolErrs;
   std::vector<uint32_t> FFreeSlots;
   TFormulaCache FFormulas;
   int32_t FLastRow = -1;
+  // The cell count of the row filled before the current one: the room a new row starts with.
+  size_t FRowWidthHint = 0;
 };
 
 }  // namespace moravex

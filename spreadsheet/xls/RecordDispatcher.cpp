@@ -30,7 +30,7 @@ TRecordDispatcher::TRecordDispatcher(TXlsRecordLoader& loader)
 
 TRecordDispatcher::~TRecordDispatcher() = default;
 
-void TRecordDispatcher::LoadIntoWorkbook(TXlsRecord record, TWorkbookGlobals& globals) {
+void TRecordDispatcher::LoadIntoWorkbook(TXlsRecord&& record, TWorkbookGlobals& globals) {
   const TRecordRoute route = RecordRoute(record.Id);
   RaiseIfInvalid(route);
   if (record.Id == kEofId) {
@@ -49,7 +49,7 @@ void TRecordDispatcher::LoadIntoWorkbook(TXlsRecord record, TWorkbookGlobals& gl
   globals.MiscRecords().Add(OpaqueRecord(record));
 }
 
-void TRecordDispatcher::LoadIntoSheet(TXlsRecord record, TSheet& sheet, TRCX& rcx) {
+void TRecordDispatcher::LoadIntoSheet(TXlsRecord&& record, TSheet& sheet, TRCX& rcx) {
   const TRecordRoute route = RecordRoute(record.Id);
   RaiseIfInvalid(route);
   if (record.Id == kEofId) {

@@ -30,10 +30,11 @@ class TRecordDispatcher {
   TRecordDispatcher(const TRecordDispatcher&) = delete;
   TRecordDispatcher& operator=(const TRecordDispatcher&) = delete;
 
-  // A record read while the globals substream loads.
-  void LoadIntoWorkbook(TXlsRecord record, TWorkbookGlobals& globals);
+  // A record read while the globals substream loads. The record is taken by reference so
+  // that the loader gets back a body no record object kept, and reads the next one into it.
+  void LoadIntoWorkbook(TXlsRecord&& record, TWorkbookGlobals& globals);
   // A record of the sheet being loaded; rcx holds the row the loader read from the body.
-  void LoadIntoSheet(TXlsRecord record, TSheet& sheet, TRCX& rcx);
+  void LoadIntoSheet(TXlsRecord&& record, TSheet& sheet, TRCX& rcx);
 
   void PushCurrentSheet(TSheet& sheet);
   void PopCurrentSheet();

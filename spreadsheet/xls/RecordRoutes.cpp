@@ -1,13 +1,13 @@
 #include "spreadsheet/xls/RecordRoutes.h"
 
-#include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace moravex {
 
 namespace {
 
-// Each table is sorted, so a lookup is a binary search.
+// Each table is sorted and holds an id once.
 template <size_t N>
 constexpr bool Sorted(const uint16_t (&ids)[N]) {
   for (size_t k = 1; k < N; ++k)
@@ -47,19 +47,35 @@ constexpr uint16_t kInvalidIds[] = {0x003C, 0x005D, 0x01B6};
 
 static_assert(Sorted(kSheetIds) && Sorted(kGlobalsIds) && Sorted(kDroppedIds) && Sorted(kInvalidIds));
 
+// Every record of a workbook asks its route, so the answers for the ids the tables name
+// (all below this bound) are worked out once, when the program is compiled.
+constexpr uint16_t kRouteBound = 0x1100;
+static_assert(kSheetIds[std::size(kSheetIds) - 1] < kRouteBound &&
+              kGlobalsIds[std::size(kGlobalsIds) - 1] < kRouteBound &&
+              kDroppedIds[std::size(kDroppedIds) - 1] < kRouteBound &&
+              kInvalidIds[std::size(kInvalidIds) - 1] < kRouteBound);
+
 template <size_t N>
-bool Contains(const uint16_t (&ids)[N], uint16_t id) {
-  return std::binary_search(std::begin(ids), std::end(ids), id);
+constexpr void Mark(std::array<TRecordRoute, kRouteBound>& routes, const uint16_t (&ids)[N], TRecordRoute route) {
+  for (uint16_t id : ids) routes[id] = route;
 }
+
+// An id in more than one table takes the route checked first: invalid, dropped, sheet,
+// globals; so the tables are marked in the reverse order.
+constexpr std::array<TRecordRoute, kRouteBound> BuildRoutes() {
+  std::array<TRecordRoute, kRouteBound> routes{};
+  routes.fill(TRecordRoute::ByFlag);
+  Mark(routes, kGlobalsIds, TRecordRoute::Globals);
+  Mark(routes, kSheetIds, TRecordRoute::Sheet);
+  Mark(routes, kDroppedIds, TRecordRoute::Dropped);
+  Mark(routes, kInvalidIds, TRecordRoute::Invalid);
+  return routes;
+}
+
+constexpr std::array<TRecordRoute, kRouteBound> kRoutes = BuildRoutes();
 
 }  // namespace
 
-TRecordRoute RecordRoute(uint16_t id) {
-  if (Contains(kInvalidIds, id)) return TRecordRoute::Invalid;
-  if (Contains(kDroppedIds, id)) return TRecordRoute::Dropped;
-  if (Contains(kSheetIds, id)) return TRecordRoute::Sheet;
-  if (Contains(kGlobalsIds, id)) return TRecordRoute::Globals;
-  return TRecordRoute::ByFlag;
-}
+TRecordRoute RecordRoute(uint16_t id) { return id < kRouteBound ? kRoutes[id] : TRecordRoute::ByFlag; }
 
 }  // namespace moravex

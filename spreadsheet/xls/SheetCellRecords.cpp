@@ -1,4 +1,6 @@
 // Cells, rows, formulas and column settings: the records the text export reads.
+#include <optional>
+
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/formula/FormulaRecord.h"
 #include "spreadsheet/model/BodyCheck.h"
@@ -97,17 +99,21 @@ void LoadMultipleCells(TDispatchContext& context, TXlsRecord& record, TSheet& sh
   const TBiff8XFMap* map = sheet.Globals().Biff8XFMap();
   const bool rk = record.Id == Ids::MulRK;
   const int32_t elementSize = rk ? 6 : 2;
-  std::unique_ptr<TMultipleValueRecord> cells;
+  // The record lives for this call only; its body goes back to the loader afterwards.
+  std::optional<TMulRKRecord> rkCells;
+  std::optional<TMulBlankRecord> blankCells;
+  TMultipleValueRecord* cells = nullptr;
   if (rk)
-    cells = std::make_unique<TMulRKRecord>(std::move(record.Body), record.Chain, map);
+    cells = &rkCells.emplace(std::move(record.Body), record.Chain, map);
   else
-    cells = std::make_unique<TMulBlankRecord>(std::move(record.Body), record.Chain, map);
+    cells = &blankCells.emplace(std::move(record.Body), record.Chain, map);
   const int32_t row = cells->Row();
   const int32_t first = cells->GetWord(2);
   const int32_t count = (cells->Get_DataSize() - CellHeaderSize) / elementSize;
   CheckColumn(first + count - 1);
   sheet.Cells().AddMultipleCells(*cells);
   for (int32_t k = 0; k < count; ++k) CellStored(context, row, first + k);
+  record.Body = std::move(cells->Data());
 }
 
 // The formula goes to the store after its ARRAY or TABLE record, which follows it in the
@@ -142,6 +148,7 @@ void LoadString(TDispatchContext& context, TXlsRecord& record, TSheet& sheet) {
   if (formula == nullptr) XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
   TStringRecord text(std::move(record.Body), record.Chain);
   formula->SetFormulaValue(text.Value());
+  record.Body = std::move(text.Data());
 }
 
 bool LoadValueCell(TDispatchContext& context, TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
@@ -158,17 +165,28 @@ bool LoadValueCell(TDispatchContext& context, TXlsRecord& record, TSheet& sheet,
       return false;
   }
   LoadRCX(rcx, record.Body, sheet.Globals());
-  const TxBaseRecord body(record.Id, record.Body);
+  if (record.Id == Ids::Label || record.Id == Ids::RString) {
+    LoadText(context, record, sheet, rcx);
+    return true;
+  }
+  // The value records read their fields from the body and keep none of it: the body is
+  // lent for the moment and goes back to the record, whose array the loader reads the next
+  // record into.
+  TxBaseRecord body(record.Id, std::move(record.Body));
   switch (record.Id) {
     case Ids::Number:
-      StoreCell(context, sheet, rcx, std::make_unique<TNumberRecord>(body));
+      sheet.Cells().AddNumber(rcx.Row, rcx.Col, rcx.XF, body.GetDouble(6));
+      CellStored(context, rcx.Row, rcx.Col);
       break;
     case Ids::RK:
       StoreCell(context, sheet, rcx, std::make_unique<TRKRecord>(body));
       break;
-    case Ids::BoolErr:
-      StoreCell(context, sheet, rcx, std::make_unique<TBoolErrRecord>(body));
+    case Ids::BoolErr: {
+      const uint8_t value = body.GetByte(6);
+      sheet.Cells().AddBoolErr(rcx.Row, rcx.Col, rcx.XF, value, body.GetByte(7));
+      CellStored(context, rcx.Row, rcx.Col);
       break;
+    }
     case Ids::Blank:
       sheet.Cells().AddRecord(TCell::CreateBlank(rcx.Col, rcx.XF), rcx.Row);
       CellStored(context, rcx.Row, rcx.Col);
@@ -177,9 +195,9 @@ bool LoadValueCell(TDispatchContext& context, TXlsRecord& record, TSheet& sheet,
       StoreSharedString(context, sheet, rcx, sheet.Globals().SST().AttachToSST(body.GetCardinal(6)));
       break;
     default:
-      LoadText(context, record, sheet, rcx);
       break;
   }
+  record.Body = std::move(body.Data());
   return true;
 }
 
@@ -206,10 +224,13 @@ bool LoadFormulaPart(TDispatchContext& context, TXlsRecord& record, TSheet& shee
 bool LoadRowAndColumns(TXlsRecord& record, TSheet& sheet, const TRCX& rcx) {
   const TBiff8XFMap* map = sheet.Globals().Biff8XFMap();
   switch (record.Id) {
-    case Ids::Row:
-      sheet.Cells().AddRowRecord(rcx.Row,
-                                 std::make_unique<TRowRecord>(TxBaseRecord(record.Id, record.Body), map));
+    case Ids::Row: {
+      // Lent like a value cell's body: the ROW record keeps its fields, not the bytes.
+      TxBaseRecord body(record.Id, std::move(record.Body));
+      sheet.Cells().AddRowRecord(rcx.Row, std::make_unique<TRowRecord>(body, map));
+      record.Body = std::move(body.Data());
       return true;
+    }
     case Ids::ColInfo:
       sheet.Columns().AddBiff8Record(TColInfoRecord(record.Id, record.Body, map));
       return true;

@@ -26,6 +26,9 @@ constexpr uint16_t kObjId = 0x005D;
 constexpr uint16_t kTxoId = 0x01B6;
 // A BOUNDSHEET's first 4 bytes (its sheet's stream offset) are stored in clear.
 constexpr size_t kBoundSheetClearBytes = 4;
+// How much room beyond twice its size a reused body array may have (see ReadBody): enough
+// for a formula's body to carry the short STRING record after it.
+constexpr size_t kSpareSlack = 64;
 
 // The ids that carry on the record before them instead of standing on their own.
 bool IsContinuationId(uint16_t id) {
@@ -74,11 +77,19 @@ void DecryptBody(TEncryptionData* encryption, uint16_t id, TBytes& body, int64_t
 // The body of the record whose header the loader holds: exactly its size, read from the
 // stream (a body running past the stream's end fails there, reader message 13) and
 // decrypted. The made-up EOF has no bytes behind it.
+//
+// spare: a body handed back after an earlier record, read into instead of a new array when
+// its room fits this body. Most records die with their dispatch (a cell keeps its value,
+// not its bytes), so one array serves a whole sheet instead of an allocation per record.
+// Room far above the size is not reused: a record that keeps its body would keep it too.
 TBytes ReadBody(const TXlsRecordLoader& loader, TOle2File& file, TEncryptionData* encryption,
-                bool keepSheetOffset) {
+                bool keepSheetOffset, TBytes&& spare = {}) {
   if (loader.Get_Eof()) return {};
   const int32_t size = loader.RecordHeader().Get_Size();  // above 8233: reader message 4
-  TBytes body(static_cast<size_t>(size));
+  const size_t n = static_cast<size_t>(size);
+  TBytes body;
+  if (spare.capacity() >= n && spare.capacity() <= 2 * n + kSpareSlack) body = std::move(spare);
+  body.resize(n);
   file.Read(body);
   DecryptBody(encryption, loader.Get_HeaderId(), body, file.Get_Position() - size, keepSheetOffset);
   return body;
@@ -118,7 +129,7 @@ void TXlsRecordLoader::SeekToRecord(int64_t position) { FFile.Set_Position(posit
 TXlsRecord TXlsRecordLoader::ReadRecord(TRCX* rcx) {
   TXlsRecord record;
   record.Id = Get_HeaderId();
-  record.Body = ReadBody(*this, FFile, FEncryption.get(), true);
+  record.Body = ReadBody(*this, FFile, FEncryption.get(), true, std::move(FSpareBody));
   if (rcx != nullptr) {
     rcx->Row = record.Body.size() > 2 ? Word(record.Body, 0) : 0;
     rcx->Col = 0;
@@ -151,6 +162,8 @@ void TXlsRecordLoader::LoadRecord(TWorkbookGlobals& globals) {
     ++FXFCount;
   }
   FDispatcher->LoadIntoWorkbook(std::move(record), globals);
+  // Taken by reference: a body no record object took over comes back for the next read.
+  FSpareBody = std::move(record.Body);
   FDispatcher->SetLastId(id);
 }
 
@@ -162,6 +175,8 @@ void TXlsRecordLoader::LoadRecord(TSheet& sheet, TRCX& rcx) {
     ++FXFCount;
   }
   FDispatcher->LoadIntoSheet(std::move(record), sheet, rcx);
+  // Taken by reference: a body no record object took over comes back for the next read.
+  FSpareBody = std::move(record.Body);
   FDispatcher->SetLastId(id);
 }
 

@@ -66,6 +66,9 @@ class TXlsRecordLoader : public TRecordLoader {
   TWorkbookGlobals& FGlobals;
   std::unique_ptr<TEncryptionData> FEncryption;
   std::unique_ptr<TRecordDispatcher> FDispatcher;
+  // The body of the record dispatched last when no record object took it: the next body is
+  // read into it (ReadRecord), sparing an allocation per record.
+  TBytes FSpareBody;
   int32_t FXFCount = 0;
   uint32_t FXFChecksum = 0;
 };

@@ -312,6 +312,31 @@ TEST(ParsedTokenList, SetTokenIdKeepsTheTokenThatCarriesTheCode) {
   EXPECT_EQ(f->GetId(), 0x21);
 }
 
+// A record holds its list in place, so lists are moved: the tokens change owner once, the
+// target's own tokens are released, and shared ones are left to their cache (the sanitizer
+// sees a leak or a double free).
+TEST(ParsedTokenList, MoveHandsTheTokensOverOnce) {
+  TFunctionCache cache;
+  TBaseParsedToken* sum = TParsedTokenListBuilder::GetParsedFormula(0x41, TXlsFunction::GetData(15), 1, &cache);
+  TParsedTokenList source({Num(1), Num(2), Plus()});
+  TBaseParsedToken* first = source.GetToken(0);
+
+  TParsedTokenList moved(std::move(source));
+  EXPECT_TRUE(source.IsEmpty());  // NOLINT(bugprone-use-after-move): the source is left empty
+  ASSERT_EQ(moved.Count(), 3);
+  EXPECT_EQ(moved.GetToken(0), first);
+
+  TParsedTokenList target({Num(5), sum});
+  target = std::move(moved);
+  EXPECT_TRUE(moved.IsEmpty());  // NOLINT(bugprone-use-after-move)
+  ASSERT_EQ(target.Count(), 3);
+  EXPECT_EQ(target.GetToken(0), first);
+
+  auto& self = target;
+  target = std::move(self);  // moving onto itself keeps the tokens
+  EXPECT_EQ(target.Count(), 3);
+}
+
 TEST(ParsedTokenListBuilder, HandsOverAndFreesOwnedTokensOnly) {
   TFunctionCache cache;
   TParsedTokenListBuilder builder;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <vector>
 
 #include "SpreadsheetErrorCodes.h"
 #include "platform/Errors.h"
@@ -102,6 +104,85 @@ TEST(CellList, CellsSortByColumnAndReplaceReleasesTheOldRecord) {
   EXPECT_EQ(ReaderErrorCode([&] { cells.GetValue(0, 0, 4, value, xf); }), kInvalidColumn);
   cells.Clear();
   EXPECT_EQ(alive, 0);
+}
+
+// Number and Boolean/error cells whose records the store makes itself: they read back as
+// their kind, are replaced both ways with owned records (slots reused, nothing freed twice
+// or left behind: the sanitizer checks), survive a move to another store, and a bad row or
+// column stores nothing.
+TEST(CellList, PooledValueCellsLiveAndDieWithTheStore) {
+  int alive = 0;
+  TCellList target(nullptr, nullptr);
+  {
+    TCellList cells(nullptr, nullptr);
+    cells.AddNumber(0, 0, 1, 2.5);
+    cells.AddBoolErr(0, 1, 2, 1, 0);
+    cells.AddBoolErr(0, 2, 0, 0x07, 1);
+    cells.AddNumber(1, 0, 0, 9);
+    int32_t xf = 0;
+    EXPECT_EQ(ValueAt(cells, 0, 0, xf), TCellValue(2.5));
+    EXPECT_EQ(xf, 1);
+    EXPECT_EQ(ValueAt(cells, 0, 1, xf).ToSimpleString(), u"TRUE");
+    EXPECT_EQ(ValueAt(cells, 0, 2, xf).ToSimpleString(), u"#DIV/0!");
+    EXPECT_NE(dynamic_cast<const TNumberRecord*>(cells.Get_AsCell(cells.Cells(0).Get_Item(0))), nullptr);
+
+    cells.AddRecord(0, 0, 0, std::make_unique<TCountedRecord>(alive, 3));  // owned over pooled
+    cells.AddNumber(0, 0, 0, 4);                                           // pooled over owned
+    EXPECT_EQ(alive, 0);
+    cells.AddNumber(1, 0, 0, 10);  // pooled over pooled
+    cells.AddRecord(0, 3, 0, std::make_unique<TCountedRecord>(alive, 6));
+    EXPECT_EQ(ValueAt(cells, 0, 0, xf), TCellValue(4.0));
+    EXPECT_EQ(ValueAt(cells, 1, 0, xf), TCellValue(10.0));
+
+    EXPECT_EQ(ReaderErrorCode([&] { cells.AddNumber(-1, 0, 0, 1); }), kInvalidRow);
+    EXPECT_EQ(ReaderErrorCode([&] { cells.AddBoolErr(0, 0x4000, 0, 1, 0); }), kInvalidColumn);
+    EXPECT_EQ(cells.Get_Count(), 2);
+    EXPECT_EQ(cells.Cells(0).Count(), 4);
+    target.MergeFromPxlCells(cells);
+  }
+  int32_t xf = 0;
+  EXPECT_EQ(ValueAt(target, 0, 0, xf), TCellValue(4.0));
+  EXPECT_EQ(ValueAt(target, 0, 2, xf).ToSimpleString(), u"#DIV/0!");
+  EXPECT_EQ(ValueAt(target, 1, 0, xf), TCellValue(10.0));
+  EXPECT_EQ(alive, 1);
+  target.Clear();
+  EXPECT_EQ(alive, 0);
+}
+
+// Rows made empty ahead of their cells (ROW records come in blocks) and filled to widths
+// unlike the row before, with cells in and out of column order and a row filled again
+// later: each row holds its own cells, sorted, and nothing of another row.
+TEST(CellList, RowsOfDifferentWidthsKeepTheirOwnCells) {
+  struct TRowFill {
+    int32_t Row;
+    std::vector<int32_t> Columns;  // in the order they arrive
+  };
+  const std::vector<TRowFill> fills = {
+      {0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+      {1, {7, 3}},
+      {2, {19, 0, 18, 1, 17, 2, 16, 3, 15, 4, 14, 5, 13, 6, 12, 7, 11, 8, 10, 9}},
+      {3, {}},
+      {4, {200}},
+      {1, {5, 0}},  // row 1 again after others
+  };
+  TCellList cells(nullptr, nullptr);
+  for (int32_t row = 0; row < 5; ++row) cells.AddRowRecord(row, std::make_unique<TRowRecord>(255));
+  std::map<int32_t, std::set<int32_t>> expected;
+  for (const TRowFill& fill : fills)
+    for (int32_t col : fill.Columns) {
+      cells.AddRecord(TCell::CreateRK(col, 0, (static_cast<uint32_t>(fill.Row * 1000 + col) << 2) | 2u), fill.Row);
+      expected[fill.Row].insert(col);
+    }
+  for (int32_t row = 0; row < 5; ++row) {
+    SCOPED_TRACE(row);
+    const TCellAndRowRecordList& entry = cells.Cells(row);
+    std::vector<int32_t> columns;
+    for (const TCell& cell : entry.Cells) {
+      columns.push_back(cell.Get_Col());
+      EXPECT_EQ(cells.GetCellValue(cell).AsNumber(), row * 1000 + cell.Get_Col());
+    }
+    EXPECT_EQ(columns, std::vector<int32_t>(expected[row].begin(), expected[row].end()));
+  }
 }
 
 TEST(CellList, RowsAndColumnsOutsideTheGridAreRejectedBeforeStoring) {

@@ -187,6 +187,54 @@ TBytes RowBody(uint16_t row) {
   return b;
 }
 
+// Records of every size in turn, longer and shorter than the one before: each is read as
+// its own bytes (the loader reads bodies into the array of a record already dispatched), and
+// a record the sheet keeps as read holds exactly its body.
+TEST(Dispatcher, EachRecordReadsOnlyItsOwnBytes) {
+  TBytes longText = {0x17, 40, 0};  // ="aaaa...": a long body before short ones
+  longText.insert(longText.end(), 40, 'a');
+  TBytes mulRK = TBiffBuilder::Words({1, 0});
+  for (uint16_t n : {8, 9}) {
+    TBiffBuilder::Put16(mulRK, 0);
+    TBiffBuilder::Put32(mulRK, static_cast<uint32_t>(n << 2) | 2u);
+  }
+  TBiffBuilder::Put16(mulRK, 1);
+  TBytes boolErr = CellHead(0, 3, 0);
+  boolErr.insert(boolErr.end(), {0x07, 1});  // #DIV/0!
+  const TBytes kept = {1, 2, 3};
+  TBiffBuilder globals, sheet;
+  globals.Record(biff::Sst, SstBody({"shared"}));
+  sheet.Record(biff::Formula, FormulaBody(0, 0, 0, DoubleBytes(7), longText))
+      .Record(biff::Number, NumberBody(0, 1, 0, 42.5))
+      .Record(0x0999, kept)
+      .Record(biff::LabelSst, LabelSstBody(0, 2, 0, 0))
+      .Record(biff::BoolErr, boolErr)
+      .Record(biff::Formula, FormulaBody(0, 4, 0, StringResult(), longText))
+      .Record(biff::String, Text16("in"))
+      .Record(biff::MulRK, mulRK)
+      .Record(biff::Row, RowBody(1))
+      .Record(biff::Number, NumberBody(1, 2, 0, 3.25));
+  TLoadedBook book(Book(globals, sheet));
+
+  EXPECT_EQ(book.Value(0, 0).ToSimpleString(), u"7");
+  EXPECT_EQ(book.Value(0, 1).AsNumber(), 42.5);
+  EXPECT_EQ(book.Value(0, 2).ToSimpleString(), u"shared");
+  EXPECT_EQ(book.Value(0, 3).ToSimpleString(), u"#DIV/0!");
+  EXPECT_EQ(book.Value(0, 4).ToSimpleString(), u"in");
+  EXPECT_EQ(book.Value(1, 0).AsNumber(), 8);
+  EXPECT_EQ(book.Value(1, 1).AsNumber(), 9);
+  EXPECT_EQ(book.Value(1, 2).AsNumber(), 3.25);
+  EXPECT_EQ(book.Sheet().Cells().Cells(0).Count(), 5);
+  EXPECT_EQ(book.Sheet().Cells().Cells(1).Count(), 3);
+
+  const TMiscRecordList& misc = book.Sheet().MiscRecords();
+  const TxBaseRecord* plain = nullptr;
+  for (int32_t k = 0; k < misc.Count(); ++k)
+    if (misc[k]->Get_GetId() == 0x0999) plain = dynamic_cast<const TxBaseRecord*>(misc[k]);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->Data(), kept);
+}
+
 // A ROW record that says nothing beyond the defaults goes at the end of loading, unless a
 // note sits in its row.
 TEST(Dispatcher, NoteKeepsItsRowRecord) {
