@@ -1,5 +1,10 @@
 #include "spreadsheet/api/numfmt/DisplayRounding.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+
 #include "spreadsheet/core/DecimalDigits.h"
 
 namespace moravex {
@@ -14,6 +19,33 @@ void Increment(std::string& digits) {
     digits.insert(digits.begin(), '1');
   else
     ++digits[i - 1];
+}
+
+// An amount with no more decimals than are shown, below 10^15 once scaled, is exactly
+// N / 10^decimals for an integer N: that decimal reads back as m, so it is the number's
+// shortest form, has at most 15 digits, and neither rounding step changes it. No other
+// integer reads back as m there, because doubles below 2^53 lie less than 1 apart. Checking
+// that N / 10^decimals gives m again (both exact doubles, the quotient correctly rounded)
+// is exact, so the shortcut never guesses.
+bool ExactDecimals(double m, int32_t decimals, TRoundedNumber& r) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (decimals < 0 || decimals > 15 || !(m > 0)) return false;
+  const double scale = kPow10[decimals];
+  const double n = std::nearbyint(m * scale);
+  if (!(n < 1e15) || n / scale != m) return false;
+  char buf[24];
+  const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<uint64_t>(n));
+  const std::string_view kept(buf, static_cast<size_t>(res.ptr - buf));
+  const size_t d = static_cast<size_t>(decimals);
+  if (kept.size() > d) {
+    r.Int.assign(kept.substr(0, kept.size() - d));
+    r.Frac.assign(kept.substr(kept.size() - d));
+  } else {
+    r.Frac.assign(d - kept.size(), '0');
+    r.Frac.append(kept);
+  }
+  return true;  // n > 0 and no leading zero from to_chars: Int has none to strip
 }
 
 }  // namespace
@@ -39,6 +71,12 @@ bool TRoundedNumber::IsSignificant(int32_t k) const {
 }
 
 TRoundedNumber RoundForDisplay(double m, int32_t shift, int32_t decimals) {
+  TRoundedNumber r;
+  if (shift == 0 && ExactDecimals(m, decimals, r)) return r;
+  return RoundForDisplayByDigits(m, shift, decimals);
+}
+
+TRoundedNumber RoundForDisplayByDigits(double m, int32_t shift, int32_t decimals) {
   TRoundedNumber r;
   if (decimals < 0) decimals = 0;
   std::string kept;  // the number times 10^decimals, as a decimal integer

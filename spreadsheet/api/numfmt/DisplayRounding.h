@@ -24,6 +24,10 @@ struct TRoundedNumber {
 // division is exact: it moves the decimal point of m's digits.
 TRoundedNumber RoundForDisplay(double m, int32_t shift, int32_t decimals);
 
+// The same through the number's shortest decimal digits, whatever m is. RoundForDisplay
+// answers most amounts by a shortcut and comes here for the rest; both give one result.
+TRoundedNumber RoundForDisplayByDigits(double m, int32_t shift, int32_t decimals);
+
 // The integer part of log10 of m rounded to 15 significant digits (0 for m = 0), so that
 // 9.9999999999999999 counts as 10.
 int32_t DisplayExponent(double m);

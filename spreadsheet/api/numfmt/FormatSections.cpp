@@ -135,6 +135,7 @@ TChosenSection TFormatSections::GetSection(double v) const {
     return r;
   }
   r.Text = Sections[static_cast<size_t>(chosen)].SectionText;
+  r.Index = chosen;
   return r;
 }
 

@@ -21,6 +21,7 @@ struct TChosenSection {
   bool UseGeneral = false;  // the section is missing: the number shows as General
   bool OmitMinus = false;   // the second section: it stands for the sign itself
   u16v Text;                // valid while the sections live
+  int32_t Index = -1;       // the index of Text in Sections; -1 without a text
 };
 
 class TFormatSections {

@@ -238,11 +238,15 @@ bool TDateRun::Render(u16& result) {
     return true;
   }
   if (FPattern.empty() && FFractionDigits == 0) return true;
-  TFormatSettings settings = *FSettings;
-  if (settings.TimeAMString.empty()) settings.TimeAMString = TVadMessages::GetString(TVadMessage::AM);
-  if (settings.TimePMString.empty()) settings.TimePMString = TVadMessages::GetString(TVadMessage::PM);
+  // A record without designators gets the program's own; only then is it copied.
+  std::optional<TFormatSettings> withMarkers;
+  if (FSettings->TimeAMString.empty() || FSettings->TimePMString.empty()) {
+    withMarkers = *FSettings;
+    if (withMarkers->TimeAMString.empty()) withMarkers->TimeAMString = TVadMessages::GetString(TVadMessage::AM);
+    if (withMarkers->TimePMString.empty()) withMarkers->TimePMString = TVadMessages::GetString(TVadMessage::PM);
+  }
   try {
-    u16 text = FormatDateTime(FPattern, FDate, settings);
+    u16 text = FormatDateTime(FPattern, FDate, withMarkers ? *withMarkers : *FSettings);
     text += GetMillisecs(FFractionDigits, FDate);
     result += text;
   } catch (const std::exception&) {

@@ -40,7 +40,7 @@ size_t CharUnits(u16v s, size_t i) {
   return IsHighSurrogate(s[i]) && i + 1 < s.size() && IsLowSurrogate(s[i + 1]) ? 2 : 1;
 }
 
-bool ScanFormat(u16v section, TFormatSettings& settings, size_t start, TNumberTemplate& t) {
+bool ScanFormat(u16v section, TSectionSettings& settings, size_t start, TNumberTemplate& t) {
   const size_t n = section.size();
   bool inExponent = false;
   size_t i = start;
@@ -65,7 +65,7 @@ bool ScanFormat(u16v section, TFormatSettings& settings, size_t start, TNumberTe
           g.DecimalIndex = g.Count();
           g.DecimalTextPos = t.Size();
         }
-        t.Text.push_back(settings.DecimalSeparator);
+        t.Text.push_back(settings.Get().DecimalSeparator);
         ++i;
         break;
       case u',':
@@ -246,16 +246,18 @@ void RenderFixed(const TFormatSettings& settings, TNumberTemplate& t, double m, 
 
 }  // namespace
 
-TNumberRun CheckNumber(u16v section, double v, TFormatSettings& settings, int32_t& position, u16& result,
+TNumberRun CheckNumber(u16v section, double v, TSectionSettings& sectionSettings, int32_t& position, u16& result,
                        TAdaptativeFormats& adaptive, int32_t& percentCount, bool& noNumber) {
   if (position < 0 || static_cast<size_t>(position) >= section.size()) return TNumberRun::None;
-  TFormatSettings runSettings = settings;
+  // A locale block of the run counts only when the run is a number: a copy to try it on.
+  TSectionSettings runSettings = sectionSettings;
   TNumberTemplate t;
   if (!ScanFormat(section, runSettings, static_cast<size_t>(position), t)) {
     noNumber = true;
     return TNumberRun::None;
   }
-  settings = std::move(runSettings);
+  sectionSettings = std::move(runSettings);
+  const TFormatSettings& settings = sectionSettings.Get();
   const int32_t end = static_cast<int32_t>(section.size());
   percentCount += t.Percents;
   double m = std::fabs(v);

@@ -8,6 +8,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/TextUtils.h"
 #include "spreadsheet/api/numfmt/AdaptativeFormats.h"
+#include "spreadsheet/api/numfmt/SectionSettings.h"
 
 namespace moravex::TVadNumberFormat {
 
@@ -23,7 +24,7 @@ enum class TNumberRun {
 // the caller, which reads noNumber (true when every digit shown is 0). Infinity and NaN
 // replace the whole result by "#NUM!". A locale block in the run may change settings.
 // percentCount rises by the "%" met. Never raises.
-TNumberRun CheckNumber(u16v section, double v, TFormatSettings& settings, int32_t& position, u16& result,
+TNumberRun CheckNumber(u16v section, double v, TSectionSettings& settings, int32_t& position, u16& result,
                        TAdaptativeFormats& adaptive, int32_t& percentCount, bool& noNumber);
 
 }  // namespace moravex::TVadNumberFormat

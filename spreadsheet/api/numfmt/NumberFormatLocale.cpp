@@ -38,12 +38,12 @@ void AppendBlockText(u16v text, bool quote, u16& result) {
 }
 
 // The culture's names and patterns with the separators and currency of the settings in
-// force: a locale block never changes how amounts are written.
-void SwitchCulture(uint16_t lcid, TFormatSettings& settings) {
+// force: a locale block never changes how amounts are written. False when the identifier
+// names no culture we know; culture is then left as it was.
+bool CultureFor(uint16_t lcid, const TFormatSettings& settings, TFormatSettings& culture) {
   const u16v name = GetLocaleNameFromLCID(lcid);
-  if (name.empty()) return;
-  TFormatSettings culture;
-  if (!TryGetCultureSettings(name, culture)) return;
+  if (name.empty()) return false;
+  if (!TryGetCultureSettings(name, culture)) return false;
   culture.DecimalSeparator = settings.DecimalSeparator;
   culture.ThousandSeparator = settings.ThousandSeparator;
   culture.CurrencyString = settings.CurrencyString;
@@ -52,12 +52,13 @@ void SwitchCulture(uint16_t lcid, TFormatSettings& settings) {
   culture.NegCurrFormat = settings.NegCurrFormat;
   culture.DateSeparator = settings.DateSeparator;
   culture.TimeSeparator = settings.TimeSeparator;
-  settings = std::move(culture);
+  return true;
 }
 
-}  // namespace
-
-bool CheckRegionalSettings(u16v section, TFormatSettings& settings, int32_t& position, bool quote, u16& result) {
+// Reads the block at position (see CheckRegionalSettings); hasLcid tells whether it named
+// a locale identifier, given in lcid.
+bool ReadBlock(u16v section, int32_t& position, bool quote, u16& result, bool& hasLcid, uint16_t& lcid) {
+  hasLcid = false;
   if (position < 0) return false;
   const size_t start = static_cast<size_t>(position);
   if (start + 4 > section.size() || section[start] != u'[' || section[start + 1] != u'$') return false;
@@ -69,8 +70,27 @@ bool CheckRegionalSettings(u16v section, TFormatSettings& settings, int32_t& pos
   const size_t dash = body.find(u'-');
   AppendBlockText(body.substr(0, dash), quote, result);
   position = static_cast<int32_t>(close + 1);
+  hasLcid = dash != u16v::npos && ReadLcid(body.substr(dash + 1), lcid);
+  return true;
+}
+
+}  // namespace
+
+bool CheckRegionalSettings(u16v section, TFormatSettings& settings, int32_t& position, bool quote, u16& result) {
+  bool hasLcid = false;
   uint16_t lcid = 0;
-  if (dash != u16v::npos && ReadLcid(body.substr(dash + 1), lcid)) SwitchCulture(lcid, settings);
+  if (!ReadBlock(section, position, quote, result, hasLcid, lcid)) return false;
+  TFormatSettings culture;
+  if (hasLcid && CultureFor(lcid, settings, culture)) settings = std::move(culture);
+  return true;
+}
+
+bool CheckRegionalSettings(u16v section, TSectionSettings& settings, int32_t& position, bool quote, u16& result) {
+  bool hasLcid = false;
+  uint16_t lcid = 0;
+  if (!ReadBlock(section, position, quote, result, hasLcid, lcid)) return false;
+  TFormatSettings culture;
+  if (hasLcid && CultureFor(lcid, settings.Get(), culture)) settings.Replace(std::move(culture));
   return true;
 }
 

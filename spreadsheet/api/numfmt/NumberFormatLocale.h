@@ -8,6 +8,7 @@
 
 #include "platform/FormatSettings.h"
 #include "platform/TextUtils.h"
+#include "spreadsheet/api/numfmt/SectionSettings.h"
 
 namespace moravex::TVadNumberFormat {
 
@@ -18,6 +19,9 @@ namespace moravex::TVadNumberFormat {
 // settings kept. A "[$" without a "]" is no block and is left as it is. Returns whether
 // the position moved. Never raises.
 bool CheckRegionalSettings(u16v section, TFormatSettings& settings, int32_t& position, bool quote, u16& result);
+// The same for the renderer's settings, which copy a record only when the block switches
+// culture.
+bool CheckRegionalSettings(u16v section, TSectionSettings& settings, int32_t& position, bool quote, u16& result);
 
 // The culture name of a Windows locale identifier ("en-US" for 0x0409), "" when unknown.
 u16v GetLocaleNameFromLCID(uint16_t lcid);

@@ -30,13 +30,6 @@ bool IsPlainLiteral(char16_t c) {
   }
 }
 
-// Upper case unit by unit with the invariant (simple) mapping, so that positions hold.
-u16 UpperSection(u16v section) {
-  u16 up(section);
-  for (char16_t& c : up) c = UpperCaseChar(c);
-  return up;
-}
-
 struct TNamedColor {
   u16v Name;
   uint32_t Rgb;
@@ -66,6 +59,12 @@ bool PaletteColor(const TExcelFileQueries* workbook, u16v upperName, TUIColor& c
 }
 
 }  // namespace
+
+u16 UpperSection(u16v section) {
+  u16 up(section);
+  for (char16_t& c : up) c = UpperCaseChar(c);
+  return up;
+}
 
 int32_t CheckColor(const TExcelFileQueries* workbook, u16v section, TUIColor& color) {
   if (section.empty() || section[0] != u'[') return 0;
@@ -166,9 +165,10 @@ namespace {
 
 // The state of one section's rendering.
 struct TSectionRender {
+  explicit TSectionRender(const TFormatSettings& settings) : Settings(settings) {}
   u16v Section;
-  u16 Upper;
-  TFormatSettings Settings;
+  u16v Upper;
+  TSectionSettings Settings;
   double V = 0;
   bool Dates1904 = false;
   u16 Result;
@@ -188,7 +188,7 @@ u16 WithSign(const TSectionRender& r, bool omitMinus, bool hasDate, bool hasTime
 // The whole section shown as the General text of the number, with its sign.
 u16 GeneralFallback(TSectionRender& r, bool omitMinus, bool hasDate, bool hasTime, TAdaptativeFormats& adaptive) {
   adaptive.Clear();
-  return WithSign(r, omitMinus, hasDate, hasTime, SectionGeneralText(std::fabs(r.V), r.Settings), adaptive);
+  return WithSign(r, omitMinus, hasDate, hasTime, SectionGeneralText(std::fabs(r.V), r.Settings.Get()), adaptive);
 }
 
 }  // namespace
@@ -196,10 +196,17 @@ u16 GeneralFallback(TSectionRender& r, bool omitMinus, bool hasDate, bool hasTim
 u16 FormatNumber(const TExcelFileQueries* workbook, bool omitMinus, u16v section, double v, bool dates1904,
                  TUIColor& color, bool& hasDate, bool& hasTime, int32_t& percentCount,
                  TAdaptativeFormats& adaptive) {
-  TSectionRender r;
+  const u16 upper = UpperSection(section);
+  return FormatNumber(workbook, omitMinus, section, upper, v, dates1904, color, hasDate, hasTime, percentCount,
+                      adaptive);
+}
+
+u16 FormatNumber(const TExcelFileQueries* workbook, bool omitMinus, u16v section, u16v upperSection, double v,
+                 bool dates1904, TUIColor& color, bool& hasDate, bool& hasTime, int32_t& percentCount,
+                 TAdaptativeFormats& adaptive) {
+  TSectionRender r(TVevoZedFormatSettings::Current().ActiveRecord());
   r.Section = section;
-  r.Upper = UpperSection(section);
-  TRegionalSettings::CurrentCulture(r.Settings);
+  r.Upper = upperSection;
   r.V = v;
   r.Dates1904 = dates1904;
   const int32_t n = static_cast<int32_t>(section.size());
@@ -214,7 +221,7 @@ u16 FormatNumber(const TExcelFileQueries* workbook, bool omitMinus, u16v section
     if (pos < n) CheckLiteral(section, pos, r.Result, adaptive);
     if (pos < n) {
       // "[h]:mm": minutes only when the hours block is what came right before.
-      CheckDate(r.Settings, section, r.Upper, v, dates1904, pos, r.Result, pos == afterHours, hasDate, hasTime);
+      CheckDate(r.Settings.Get(), section, r.Upper, v, dates1904, pos, r.Result, pos == afterHours, hasDate, hasTime);
       if (r.Result == kDateErrorText) return r.Result;
     }
     if (pos < n && !hasDate && !hasTime) {
@@ -232,7 +239,7 @@ u16 FormatNumber(const TExcelFileQueries* workbook, bool omitMinus, u16v section
     }
     if (pos != start) continue;
     if (StartsWith(u16v(r.Upper).substr(static_cast<size_t>(pos)), u"GENERAL")) {
-      r.Result += SectionGeneralText(std::fabs(v), r.Settings);
+      r.Result += SectionGeneralText(std::fabs(v), r.Settings.Get());
       r.NoNumber = false;
       pos += 7;
       continue;

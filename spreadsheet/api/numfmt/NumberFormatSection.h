@@ -25,6 +25,15 @@ u16 FormatNumber(const TExcelFileQueries* workbook, bool omitMinus, u16v section
                  TUIColor& color, bool& hasDate, bool& hasTime, int32_t& percentCount,
                  TAdaptativeFormats& adaptive);
 
+// The same with upperSection, the section upper-cased by UpperSection, already at hand.
+u16 FormatNumber(const TExcelFileQueries* workbook, bool omitMinus, u16v section, u16v upperSection, double v,
+                 bool dates1904, TUIColor& color, bool& hasDate, bool& hasTime, int32_t& percentCount,
+                 TAdaptativeFormats& adaptive);
+
+// The section upper-cased unit by unit with the invariant (simple) mapping, so that a
+// position holds in both texts.
+u16 UpperSection(u16v section);
+
 // A colour block at the very start of section ("[Red]", "[Color10]"): sets color and
 // returns the position after it; 0 when there is none (an unknown block is left to the
 // other recognisers). Numbered colours need a workbook and a number within its palette.

@@ -1,10 +1,13 @@
 #include "spreadsheet/api/numfmt/VadNumberFormat.h"
 
 #include <cmath>
+#include <memory>
+#include <optional>
 
 #include "platform/DateTime.h"
 #include "spreadsheet/api/numfmt/FormatSections.h"
 #include "spreadsheet/api/numfmt/NumberFormatSection.h"
+#include "spreadsheet/api/numfmt/ParsedFormatCache.h"
 #include "spreadsheet/core/ExcelFileQueries.h"
 #include "spreadsheet/core/FormulaMessages.h"
 #include "spreadsheet/core/VadDateTime.h"
@@ -36,8 +39,7 @@ u16 ErrorText(const TCellValue& value) {
 u16 BooleanText(const TCellValue& value) { return value.NumberValue() != 0 ? u"TRUE" : u"FALSE"; }
 
 // "[$-F800]" and "[$-F400]": the machine's long date, the long time pattern.
-bool SystemDateTimeSection(u16v section, double serial, const TDateTime* dateTime, TRenderState& s, u16& text) {
-  const u16 up = AsciiUpperCase(section);
+bool SystemDateTimeSection(u16v up, double serial, const TDateTime* dateTime, TRenderState& s, u16& text) {
   const bool longDate = up.find(u"[$-F800]") != u16::npos;
   if (!longDate && up.find(u"[$-F400]") == u16::npos) return false;
   TDateTime dt = 0;
@@ -48,8 +50,7 @@ bool SystemDateTimeSection(u16v section, double serial, const TDateTime* dateTim
     text = kNoSectionText;
     return true;
   }
-  TFormatSettings settings;
-  TRegionalSettings::CurrentCulture(settings);
+  const TFormatSettings& settings = TVevoZedFormatSettings::Current().ActiveRecord();
   text = FormatDateTime(longDate ? settings.LongDateFormat : settings.LongTimeFormat, dt, settings);
   s.HasDate = longDate;
   s.HasTime = !longDate;
@@ -57,26 +58,40 @@ bool SystemDateTimeSection(u16v section, double serial, const TDateTime* dateTim
 }
 
 // The text of a number (or a date-time's serial) under the section that applies to it.
-u16 FormatSerial(const TFormatSections& sections, double serial, const TDateTime* dateTime, TRenderState& s) {
-  const TChosenSection chosen = sections.GetSection(serial);
+u16 FormatSerial(const TParsedFormat& format, double serial, const TDateTime* dateTime, TRenderState& s) {
+  const TChosenSection chosen = format.Sections.GetSection(serial);
   if (!chosen.Found) return kNoSectionText;
   if (chosen.UseGeneral) return FormatEmptyFormat(TCellValue(serial));
+  // Plain number and date sections, the bulk of a statement's cells, skip the section walk.
+  const auto index = static_cast<size_t>(chosen.Index);
+  const TFormatSettings& settings = TVevoZedFormatSettings::Current().ActiveRecord();
+  if (format.PlainSections[index] && std::isfinite(serial))
+    return format.PlainSections[index]->Render(serial, chosen.OmitMinus, settings);
+  if (format.PlainDates[index]) {
+    u16 date;
+    if (format.PlainDates[index]->Render(serial, s.Dates1904, settings, date)) {
+      s.HasDate = true;
+      return date;
+    }
+  }
+  const u16v upper = format.UpperSections[index];
   u16 text;
-  if (SystemDateTimeSection(chosen.Text, serial, dateTime, s, text)) return text;
-  return FormatNumber(s.Workbook, chosen.OmitMinus, chosen.Text, serial, s.Dates1904, *s.Color, s.HasDate,
-                      s.HasTime, s.PercentCount, s.Adaptive);
+  if (SystemDateTimeSection(upper, serial, dateTime, s, text)) return text;
+  return FormatNumber(s.Workbook, chosen.OmitMinus, chosen.Text, upper, serial, s.Dates1904, *s.Color,
+                      s.HasDate, s.HasTime, s.PercentCount, s.Adaptive);
 }
 
-u16 FormatDateTimeValue(const TFormatSections& sections, TDateTime dt, TRenderState& s) {
+u16 FormatDateTimeValue(const TParsedFormat& format, TDateTime dt, TRenderState& s) {
   double serial = 0;
   if (!TVadDateTime::TryToOADate(s.Dates1904, dt, serial)) return kNoSectionText;
-  if (serial >= 0) return FormatSerial(sections, serial, &dt, s);
+  if (serial >= 0) return FormatSerial(format, serial, &dt, s);
   if (!s.Dates1904) return kNoSectionText;  // no date before the 1900 epoch
-  const TChosenSection chosen = sections.GetSection(serial);
+  const TChosenSection chosen = format.Sections.GetSection(serial);
   if (!chosen.Found) return kNoSectionText;
   if (chosen.UseGeneral) return FormatEmptyFormat(TCellValue(serial));
-  return u"-" + FormatNumber(s.Workbook, chosen.OmitMinus, chosen.Text, -serial, true, *s.Color, s.HasDate,
-                             s.HasTime, s.PercentCount, s.Adaptive);
+  const u16v upper = format.UpperSections[static_cast<size_t>(chosen.Index)];
+  return u"-" + FormatNumber(s.Workbook, chosen.OmitMinus, chosen.Text, upper, -serial, true, *s.Color,
+                             s.HasDate, s.HasTime, s.PercentCount, s.Adaptive);
 }
 
 // The colour of a text shown unchanged: only a section 0 made of a colour block alone, or
@@ -112,16 +127,16 @@ u16 FormatText(const TFormatSections& sections, const TCellValue& value, TRender
   return result;
 }
 
-u16 FormatWithFormat(const TFormatSections& sections, const TCellValue& value, TRenderState& s) {
+u16 FormatWithFormat(const TParsedFormat& format, const TCellValue& value, TRenderState& s) {
   switch (value.Kind()) {
     case TCellValueKind::Empty:
       return u16();
     case TCellValueKind::Number:
-      return FormatSerial(sections, value.NumberValue(), nullptr, s);
+      return FormatSerial(format, value.NumberValue(), nullptr, s);
     case TCellValueKind::DateTime:
-      return FormatDateTimeValue(sections, value.NumberValue(), s);
+      return FormatDateTimeValue(format, value.NumberValue(), s);
     case TCellValueKind::StringValue:
-      return FormatText(sections, value, s);
+      return FormatText(format.Sections, value, s);
     case TCellValueKind::Boolean:
       return BooleanText(value);
     case TCellValueKind::Error:
@@ -129,12 +144,6 @@ u16 FormatWithFormat(const TFormatSections& sections, const TCellValue& value, T
     default:
       return value.ToSimpleString();
   }
-}
-
-// A formula shows its cached result, never its text.
-TCellValue ShownValue(const TCellValue& value) {
-  if (!value.IsFormula()) return value;
-  return TCellValue(value.ToSingleFormulaValue());
 }
 
 }  // namespace
@@ -151,9 +160,7 @@ u16 FormatEmptyFormat(const TCellValue& value) {
       const double a = std::fabs(v);
       // The significant digits a General cell has room for, by magnitude.
       const int precision = a < 1E10 ? 10 : (a < 1E11 ? 11 : 6);
-      TFormatSettings settings;
-      TRegionalSettings::CurrentCulture(settings);
-      return VadMath::FloatToStrGeneral(precision, 0, settings, v);
+      return VadMath::FloatToStrGeneral(precision, 0, TVevoZedFormatSettings::Current().ActiveRecord(), v);
     }
     default:
       return value.ToSimpleString();
@@ -165,18 +172,22 @@ TRichString FormatValue(const TCellValue& value, u16v format, TUIColor& color, c
   hasDate = false;
   hasTime = false;
   percentCount = 0;
-  const TCellValue shown = ShownValue(value);
+  // A formula shows its cached result, never its text. Any other value is read in place:
+  // copying a cell value for every cell costs more than rendering most of them.
+  std::optional<TCellValue> cachedResult;
+  if (value.IsFormula()) cachedResult.emplace(value.ToSingleFormulaValue());
+  const TCellValue& shown = cachedResult ? *cachedResult : value;
   try {
     if (shown.IsNumber() && shown.NumberValue() == 0 && workbook != nullptr && workbook->Get_HideZeroValues())
       return TRichString();
-    const TFormatSections sections(format);
-    if (shown.IsString() && shown.AsString().Get_RTFRunCount() > 0 && !sections.ConvertRichToString())
+    const std::shared_ptr<const TParsedFormat> parsed = ParsedFormat(format);
+    if (shown.IsString() && shown.AsString().Get_RTFRunCount() > 0 && !parsed->Sections.ConvertRichToString())
       return shown.AsString();
     TRenderState s;
     s.Workbook = workbook;
     s.Dates1904 = workbook != nullptr && workbook->Get_OptionsDates1904();
     s.Color = &color;
-    u16 text = format.empty() ? FormatEmptyFormat(shown) : FormatWithFormat(sections, shown, s);
+    u16 text = format.empty() ? FormatEmptyFormat(shown) : FormatWithFormat(*parsed, shown, s);
     hasDate = s.HasDate;
     hasTime = s.HasTime;
     percentCount = s.PercentCount;

@@ -1,7 +1,8 @@
 // The number-format engine: the text a cell displays for its value and the number-format
 // string of its cell format ("#,##0.00", "0%;[Red]-0%", "d/m/yyyy", "" for General).
 //
-// Every operation is stateless and never raises: a format it cannot follow falls back to
+// Every operation is stateless (the last formats parsed are kept per thread, which changes
+// nothing but speed) and never raises: a format it cannot follow falls back to
 // the number's general text, "#NUM!" or "###################" (19 "#"), as a spreadsheet
 // shows such cells. Separators, names and patterns come from the settings in force for the
 // calling thread (TVevoZedFormatSettings::Current(); tests install explicit ones with

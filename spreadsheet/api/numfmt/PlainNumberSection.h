@@ -1,0 +1,34 @@
+// Sections that are a plain number and nothing else: digit placeholders "0" and "#",
+// grouping commas, one decimal point, and a few literal characters around them ("0",
+// "#,##0.00", "-#,##0.00", "($#,##0.00)"). Amount columns of statements are formatted this
+// way, cell after cell, so such a section is rendered here straight from its parsed shape
+// instead of through the general section walk. The text is the one the walk gives, sign
+// rules included; anything outside this shape (brackets, "%", "E", "?", "_", "*", quotes,
+// dates, a comma that scales) is left to the walk.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/FormatSettings.h"
+#include "platform/TextUtils.h"
+
+namespace moravex::TVadNumberFormat {
+
+class TPlainNumberSection {
+ public:
+  // Whether section has the plain shape; when it has, plan describes it.
+  static bool TryParse(u16v section, TPlainNumberSection& plan);
+
+  // The section's text for a finite v; omitMinus: the section stands for the sign.
+  u16 Render(double v, bool omitMinus, const TFormatSettings& settings) const;
+
+ private:
+  u16 FPrefix;            // literal text before the number
+  u16 FSuffix;            // literal text after it
+  u16 FIntPlaceholders;   // "0" and "#" before the decimal point, commas left out
+  u16 FFracPlaceholders;  // "0" and "#" after it
+  bool FHasPoint = false;
+  bool FGrouping = false;
+};
+
+}  // namespace moravex::TVadNumberFormat
