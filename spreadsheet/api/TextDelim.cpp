@@ -1,28 +1,131 @@
 #include "spreadsheet/api/TextDelim.h"
 
+#include <bit>
+#include <cstdint>
+#include <span>
+#include <vector>
+
 #include "spreadsheet/api/numfmt/VadNumberFormat.h"
+#include "spreadsheet/formula/FormulaRecord.h"
+#include "spreadsheet/model/SST.h"
+#include "spreadsheet/workbook/Sheet.h"
 
 namespace moravex {
 
 namespace {
 
-// One row of the export; the walk goes over the row's cell records only, and the
-// delimiters of the columns between them are written without looking those columns up.
+// What the export needs of one cell format: its number-format text, and whether a text
+// value shows under it exactly as it is. That holds for a format of one section without
+// "@" (the text is shown unchanged, only its colour may change) and for "@" itself; any
+// other format may rewrite text, so its texts go through the number-format engine.
+struct TFieldFormat {
+  u16 Text;
+  bool ShowsTextAsIs = true;
+
+  explicit TFieldFormat(u16 text) : Text(std::move(text)) {
+    ShowsTextAsIs = Text == u"@" || Text.find_first_of(u";@") == u16::npos;
+  }
+};
+
+// The formats of every cell format, looked up once per export rather than once per cell.
+// Memory is bounded by the workbook's own table of cell formats.
+class TFieldFormats {
+ public:
+  explicit TFieldFormats(const TXlsFile& book) : FBook(book) {}
+
+  // A damaged file may name a cell format that does not exist; the cell then shows as the
+  // default format does rather than failing the whole export.
+  int32_t Clamped(int32_t xf) {
+    if (FFormats.empty()) Load();
+    return xf < 0 || static_cast<size_t>(xf) >= FFormats.size() ? 0 : xf;
+  }
+  // xf as Clamped returns it.
+  const TFieldFormat& operator[](int32_t xf) const { return FFormats[static_cast<size_t>(xf)]; }
+
+ private:
+  void Load() {
+    const int32_t count = FBook.Get_FormatCount();
+    // Without any cell format the lookup raises, as asking for the default one does.
+    if (count <= 0) FFormats.emplace_back(FBook.GetFormatString(0));
+    FFormats.reserve(static_cast<size_t>(count));
+    for (int32_t xf = 0; xf < count; ++xf) FFormats.emplace_back(FBook.GetFormatString(xf));
+  }
+
+  const TXlsFile& FBook;
+  std::vector<TFieldFormat> FFormats;
+};
+
+// The texts of the numbers rendered last. A statement repeats many values down a column
+// (every line of a day shows the same date) and rendering a number under its format is the
+// dearest step of the export, so each export keeps a table of fixed size, keyed by the cell
+// format and the value's kind and bits. The rendered text depends on nothing else while
+// one export runs: the thread's settings and the workbook's options stay as they are.
+class TRenderedNumbers {
+ public:
+  struct TSlot {
+    uint64_t Bits = 0;
+    int32_t XF = -1;  // -1: the slot holds nothing yet
+    TCellValueKind Kind = TCellValueKind::Empty;
+    u16 Text;
+  };
+
+  static bool Holds(const TCellValue& value) {
+    return value.IsNumber() || value.IsDateTime() || value.IsBoolean() || value.IsError();
+  }
+  // The one slot a value can live in; its text is the value's when Matches says so.
+  TSlot& SlotOf(int32_t xf, const TCellValue& value) {
+    const uint64_t key = std::bit_cast<uint64_t>(value.NumberValue()) ^ (static_cast<uint64_t>(xf) << 40) ^
+                         static_cast<uint64_t>(value.Kind());
+    return FSlots[(key * 0x9E3779B97F4A7C15ull) >> (64 - SlotBits)];
+  }
+  static bool Matches(const TSlot& slot, int32_t xf, const TCellValue& value) {
+    return slot.XF == xf && slot.Kind == value.Kind() &&
+           slot.Bits == std::bit_cast<uint64_t>(value.NumberValue());
+  }
+  static void Fill(TSlot& slot, int32_t xf, const TCellValue& value, u16v text) {
+    slot.XF = xf;
+    slot.Kind = value.Kind();
+    slot.Bits = std::bit_cast<uint64_t>(value.NumberValue());
+    slot.Text.assign(text);  // reuses the slot's buffer once it is large enough
+  }
+
+ private:
+  static constexpr int SlotBits = 10;
+  std::vector<TSlot> FSlots = std::vector<TSlot>(size_t{1} << SlotBits);
+};
+
+// The record of a formula cell, whose cached result the export shows without building
+// the formula's text; nullptr for any other cell.
+const TFormulaRecord* FormulaOf(const TCellList& cells, const TCell& cell) {
+  const TCellRecord* record = cells.Get_AsCell(cell);
+  return record != nullptr && record->IsFormula() ? dynamic_cast<const TFormulaRecord*>(record) : nullptr;
+}
+
+// One row of the export; the walk goes over the row's cells in the store, in column order,
+// and the delimiters of the columns between them are written without looking those
+// columns up.
 class TRowWriter {
  public:
-  TRowWriter(TXmlStreamWriter& writer, const TExcelFile& workbook, char16_t delimiter,
-             int32_t left, int32_t right, bool exportHidden)
-      : FWriter(writer), FBook(workbook), FDelimiter(delimiter), FLeft(left), FRight(right),
-        FExportHidden(exportHidden) {}
+  TRowWriter(TXmlStreamWriter& writer, const TXlsFile& workbook, char16_t delimiter, int32_t left,
+             int32_t right, bool exportHidden)
+      : FWriter(writer), FBook(workbook), FFormats(workbook), FDelimiter(delimiter), FLeft(left),
+        FRight(right), FExportHidden(exportHidden) {}
 
   void Write(int32_t row) {
-    int32_t next = FLeft;
+    // The query checks the row, the column and the open file before the store is read.
     const int32_t first = FBook.ColToIndex(row, FLeft);
-    const int32_t last = FBook.ColCountInRow(row) + 1;  // stands for the column right
-    for (int32_t index = first; index <= last; ++index) {
-      const bool sentinel = index == last;
-      const int32_t column = sentinel ? FRight : FBook.ColFromIndex(row, index);
-      if (column < FLeft) continue;
+    const std::span<const TCell> cells = RowCells(row);
+    // Positions before first lie left of the range; one past the last cell stands for the
+    // column right, which ends the line.
+    size_t index = first > 0 ? static_cast<size_t>(first - 1) : cells.size();
+    int32_t next = FLeft;
+    for (;; ++index) {
+      const bool sentinel = index >= cells.size();
+      const int32_t column = sentinel ? FRight : cells[index].Get_Col() + 1;
+      if (column < FLeft) {
+        if (sentinel) return;
+        continue;
+      }
       for (int32_t c = next; c < column && c <= FRight; ++c) EndColumn(c);
       if (column > FRight) return;  // the gap has ended the line
       next = column + 1;
@@ -30,13 +133,19 @@ class TRowWriter {
         FWriter.Write(u'\n');
         return;
       }
-      if (!Hidden(column)) FWriter.Write(u16v(CellText(row, index)));
+      if (!Hidden(column)) WriteCell(cells[index]);
       EndColumn(column);
       if (column == FRight) return;
     }
   }
 
  private:
+  std::span<const TCell> RowCells(int32_t row) {
+    if (FCells == nullptr) FCells = &FBook.Workbook().Sheets().Get_Item(FBook.Get_ActiveSheet() - 1).Cells();
+    if (row - 1 >= FCells->Get_Count()) return {};
+    return FCells->Cells(row - 1).Cells;
+  }
+
   bool Hidden(int32_t column) const { return !FExportHidden && FBook.GetColHidden(column); }
 
   // What follows a column: the delimiter, or the line end after the last one. A hidden
@@ -48,21 +157,67 @@ class TRowWriter {
       FWriter.Write(FDelimiter);
   }
 
-  u16 CellText(int32_t row, int32_t index) const {
-    int32_t xf = -1;
-    TCellValue value = FBook.GetCellValueIndexed(row, index, xf);
-    // A damaged file may name a cell format that does not exist; the cell then shows as
-    // the default format does rather than failing the whole export.
-    if (xf < 0 || xf >= FBook.Get_FormatCount()) xf = 0;
-    // A formula prints its cached result; one that has none prints nothing.
-    if (value.IsFormula()) value = TCellValue(value.ToSingleFormulaValue());
+  void WriteCell(const TCell& cell) {
+    const int32_t xf = FFormats.Clamped(cell.Get_XF());
+    const TFieldFormat& format = FFormats[xf];
+    // Empty and format-only cells print nothing under any format.
+    if (!cell.Get_HasValue() || cell.IsBlank()) return;
+    // Shared strings and a formula's cached text are written from where they are stored.
+    const TSST* sst = FCells->Get_SST();
+    if (cell.IsSST() && sst != nullptr && format.ShowsTextAsIs) {
+      WriteField(sst->Entry(cell.SSTIndex()).Text());
+      return;
+    }
+    const TFormulaRecord* formula = cell.IsSST() ? nullptr : FormulaOf(*FCells, cell);
+    if (formula != nullptr && formula->FormulaValue.Kind == TFormulaValueKind::StringValue && format.ShowsTextAsIs) {
+      WriteField(formula->FormulaValue.TextValue);
+      return;
+    }
+    const TCellValue value = formula != nullptr ? TCellValue(formula->FormulaValue) : ShownValue(cell);
+    if (!TRenderedNumbers::Holds(value)) {
+      WriteField(Render(value, format).ToString());
+      return;
+    }
+    TRenderedNumbers::TSlot& slot = FRendered.SlotOf(xf, value);
+    if (!TRenderedNumbers::Matches(slot, xf, value))
+      TRenderedNumbers::Fill(slot, xf, value, Render(value, format).ToString());
+    WriteField(slot.Text);
+  }
+
+  // A formula of another kind of record than the binary one still shows its cached result.
+  TCellValue ShownValue(const TCell& cell) const {
+    const TCellValue value = FCells->GetCellValue(cell);
+    return value.IsFormula() ? TCellValue(value.ToSingleFormulaValue()) : value;
+  }
+
+  // The engine's text; the colour a section asks for has no place in delimited text.
+  TRichString Render(const TCellValue& value, const TFieldFormat& format) const {
     TUIColor color;
-    u16 text = TVadNumberFormat::FormatValue(value, FBook.GetFormatString(xf), color, &FBook).ToString();
-    return TextDelim::ContainsDelims(FDelimiter, text) ? TextDelim::QuotedStr(text, u'"') : text;
+    return TVadNumberFormat::FormatValue(value, format.Text, color, &FBook);
+  }
+
+  // Straight into the writer, quoted when the field holds a delimiter, a quote or a line
+  // break: no copy of the field is made either way.
+  void WriteField(u16v text) {
+    if (!TextDelim::ContainsDelims(FDelimiter, text)) {
+      FWriter.Write(text);
+      return;
+    }
+    FWriter.Write(u'"');
+    for (size_t quote = text.find(u'"'); quote != u16v::npos; quote = text.find(u'"')) {
+      FWriter.Write(text.substr(0, quote + 1));  // the quote written once here ...
+      FWriter.Write(u'"');                        // ... and doubled
+      text.remove_prefix(quote + 1);
+    }
+    FWriter.Write(text);
+    FWriter.Write(u'"');
   }
 
   TXmlStreamWriter& FWriter;
-  const TExcelFile& FBook;
+  const TXlsFile& FBook;
+  TFieldFormats FFormats;
+  TRenderedNumbers FRendered;
+  const TCellList* FCells = nullptr;
   char16_t FDelimiter;
   int32_t FLeft, FRight;
   bool FExportHidden;
@@ -70,12 +225,12 @@ class TRowWriter {
 
 }  // namespace
 
-void TextDelim::Write(TXmlStreamWriter& writer, const TExcelFile& workbook, char16_t delimiter,
+void TextDelim::Write(TXmlStreamWriter& writer, const TXlsFile& workbook, char16_t delimiter,
                       bool exportHiddenRowsAndColumns) {
   Write(writer, workbook, delimiter, TXlsCellRange::Null(), exportHiddenRowsAndColumns);
 }
 
-void TextDelim::Write(TXmlStreamWriter& writer, const TExcelFile& workbook, char16_t delimiter,
+void TextDelim::Write(TXmlStreamWriter& writer, const TXlsFile& workbook, char16_t delimiter,
                       const TXlsCellRange& range, bool exportHiddenRowsAndColumns) {
   TXlsCellRange area = range;
   if (area.IsNull()) {

@@ -7,6 +7,7 @@
 #include "WorkbookBuilder.h"
 #include "platform/Encoding.h"
 #include "spreadsheet/api/TextDelim.h"
+#include "spreadsheet/api/numfmt/VadNumberFormat.h"
 #include "spreadsheet/core/VevoZedFormatSettings.h"
 
 namespace moravex {
@@ -16,6 +17,7 @@ using testing::BlankCell;
 using testing::Cell;
 using testing::FormulaCell;
 using testing::OpenBook;
+using testing::SharedCell;
 using testing::TBookSpec;
 using testing::TSheetSpec;
 
@@ -51,6 +53,7 @@ TEST_F(TextExportTest, WritesTheUsedAreaOneLinePerRow) {
        {u"S", {Cell(1, 1, 1.0), Cell(1, 3, u"x"), Cell(2, 2, 2.5)}},
        kBom + "1;;x\n;2.5;\n"},
       {"a sheet without cells: the byte-order mark only", {u"S", {}}, kBom},
+      {"rows with row records but no cells anywhere: nothing either", TSheetSpec(u"S", {}).Tall({1, 2}), kBom},
       {"a row without cells but with a row record of its own prints its delimiters",
        TSheetSpec(u"S", {Cell(1, 1, u"a"), Cell(3, 3, u"c")}).Tall({2}),
        kBom + "a;;\n;;\n;;c\n"},
@@ -80,6 +83,8 @@ TEST_F(TextExportTest, QuotesOnlyFieldsThatHoldADelimiterAQuoteOrALineBreak) {
       {u"a\nb", "\"a\nb\""},
       {u" padded ", " padded "},
       {u"a,b", "a,b"},  // the comma is no delimiter here
+      {u"\"x\"", "\"\"\"x\"\"\""},    // quotes at both ends
+      {u"a\"\"b;", "\"a\"\"\"\"b;\""},  // quotes side by side
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(c.Text));
@@ -93,6 +98,109 @@ TEST_F(TextExportTest, CellsShowTheirNumberFormat) {
   // cell format 0 does instead of failing the export.
   const TSheetSpec sheet{u"S", {Cell(1, 1, 2.5, 1), Cell(1, 2, 0.25, 2), Cell(1, 3, 1234.5, 99), Cell(1, 4, 0.0)}};
   EXPECT_EQ(Export(OneSheet(sheet, {u"0.00", u"0%"})), kBom + "2.50;25%;1234.5;0\n");
+}
+
+// The export reads the cell store directly; every field must still be what the one-cell
+// query shows for that cell.
+std::string ExpectedFromQueries(const TXlsFile& file, char16_t delimiter) {
+  u16 text;
+  for (int32_t row = 1; row <= file.RowCount(); ++row) {
+    for (int32_t col = 1; col <= file.ColCountOnlyData(); ++col) {
+      int32_t xf = -1;
+      TUIColor color;
+      const u16 field = file.GetStringFromCell(row, col, xf, color).ToString();
+      text += TextDelim::ContainsDelims(delimiter, field) ? TextDelim::QuotedStr(field, u'"') : field;
+      text += col < file.ColCountOnlyData() ? delimiter : u'\n';
+    }
+  }
+  return Utf16ToUtf8(text);
+}
+
+// A text shows unchanged under most formats, but a text section rewrites it; the text of a
+// label, of a shared string (with formatting runs or without) and of a formula's result
+// show alike.
+TEST_F(TextExportTest, TextsShowAsTheirFormatsTextSectionSays) {
+  struct TCase {
+    u16 Format;
+    std::string Field;
+  };
+  const TCase cases[] = {
+      {u"", "txt"},
+      {u"General", "txt"},
+      {u"@", "txt"},
+      {u"0.00", "txt"},
+      {u"0.00;[Red]-0.00", "txt"},
+      {u"[Blue]@", "txt"},
+      {u"\"pre \"@", "pre txt"},
+      {u"@\" post\"", "txt post"},
+      {u"0;-0;0;\"in \"@", "in txt"},
+      {u"0;-0;0;@@", "txttxt"},
+  };
+  const std::vector<TRTFRun> runs = {TRTFRun::Create(1, TVadFont{})};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.Format));
+    const TBookSpec book = OneSheet({u"S",
+                                     {Cell(1, 1, u"txt", 1), SharedCell(1, 2, u"txt", 1),
+                                      SharedCell(1, 3, TRichString(u"txt", runs), 1),
+                                      FormulaCell(1, 4, TSingleFormulaValue(u"txt"), 1)}},
+                                    {c.Format});
+    const std::string text = Export(book);
+    EXPECT_EQ(text, kBom + c.Field + ";" + c.Field + ";" + c.Field + ";" + c.Field + "\n");
+    EXPECT_EQ(text, kBom + ExpectedFromQueries(*OpenBook(book), u';'));
+  }
+}
+
+// Numbers repeat down a statement's columns; each cell still shows its own value under its
+// own format, whatever kind of value shares its bits (TRUE and 1, an error and its code),
+// and however many different values come between two equal ones.
+TEST_F(TextExportTest, RepeatedValuesShowTheirOwnFormatAndKind) {
+  TSheetSpec sheet{u"S", {}};
+  for (int32_t row = 1; row <= 2400; ++row) {
+    const double v = (row % 1200) * 0.5 - 100;
+    sheet.Cells.push_back(Cell(row, 1, v, 1));
+    sheet.Cells.push_back(Cell(row, 2, v));
+    sheet.Cells.push_back(Cell(row, 3, v, 2));
+    sheet.Cells.push_back(Cell(row, 4, row % 2 == 0));
+    sheet.Cells.push_back(Cell(row, 5, row % 2 == 0 ? 1.0 : 0.0));
+    sheet.Cells.push_back(Cell(row, 6, TVadFormulaErrorValue::ErrDiv0));
+    sheet.Cells.push_back(Cell(row, 7, static_cast<double>(TVadFormulaErrorValue::ErrDiv0)));
+    sheet.Cells.push_back(FormulaCell(row, 8, TSingleFormulaValue(v), 1));
+  }
+  const TBookSpec book = OneSheet(sheet, {u"0.00", u"#,##0.0;(#,##0.0)"});
+  const std::string text = Export(book);
+  EXPECT_EQ(text, kBom + ExpectedFromQueries(*OpenBook(book), u';'));
+  // Spot checks that the oracle is not fooled along with the export.
+  EXPECT_EQ(text.substr(0, kBom.size() + 45), kBom + "-99.50;-99.5;(99.5);FALSE;0;#DIV/0!;7;-99.50\n");
+  EXPECT_NE(text.find("\n-100.00;-100;(100.0);TRUE;1;#DIV/0!;7;-100.00\n"), std::string::npos);
+  EXPECT_NE(text.find("\n499.50;499.5;499.5;FALSE;0;#DIV/0!;7;499.50\n"), std::string::npos);
+}
+
+// A range of the sheet: cells left and right of it are skipped, columns past the used area
+// and rows past the last row print empty fields.
+TEST_F(TextExportTest, ARangeWritesOnlyItsColumnsAndRows) {
+  const TSheetSpec sheet{u"S",
+                         {Cell(1, 1, u"a"), Cell(1, 2, u"b"), Cell(1, 3, u"c"), Cell(1, 4, u"d"), Cell(1, 5, u"e"),
+                          Cell(2, 3, u"x"), Cell(3, 1, u"left"), Cell(3, 6, u"right")}};
+  auto file = OpenBook(OneSheet(sheet));
+  struct TCase {
+    TXlsCellRange Range;
+    std::string Expected;
+  };
+  const TCase cases[] = {
+      {TXlsCellRange::Create(1, 2, 4, 4), "b;c;d\n;x;\n;;\n;;\n"},
+      {TXlsCellRange::Create(1, 4, 1, 8), "d;e;;;\n"},
+      {TXlsCellRange::Create(3, 6, 3, 6), "right\n"},
+      {TXlsCellRange::Create(2, 3, 2, 3), "x\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Expected);
+    TMemoryStream out;
+    {
+      TXmlStreamWriter writer(out, CP_ANSI, 0x2000, true);
+      TextDelim::Write(writer, *file, u';', c.Range, true);
+    }
+    EXPECT_EQ(out.Bytes(), c.Expected);
+  }
 }
 
 TEST_F(TextExportTest, ZerosVanishWhenTheSheetHidesThem) {

@@ -33,7 +33,7 @@ struct TFormulaCell {
 };
 
 struct TCellSpec {
-  enum class TKind { Value, Blank, Formula };
+  enum class TKind { Value, Blank, Formula, Shared };
   int32_t Row = 1, Col = 1;  // 1-based
   TCellValue Value;
   int32_t XF = 0;
@@ -46,6 +46,10 @@ inline TCellSpec Cell(int32_t row, int32_t col, TCellValue value, int32_t xf = 0
 }
 inline TCellSpec BlankCell(int32_t row, int32_t col, int32_t xf = 0) {
   return {row, col, {}, xf, TCellSpec::TKind::Blank, TSingleFormulaValue()};
+}
+// A text kept in the workbook's shared-string table, as the binary readers store texts.
+inline TCellSpec SharedCell(int32_t row, int32_t col, TRichString text, int32_t xf = 0) {
+  return {row, col, TCellValue(std::move(text)), xf, TCellSpec::TKind::Shared, TSingleFormulaValue()};
 }
 inline TCellSpec FormulaCell(int32_t row, int32_t col, TFormulaCell formula, int32_t xf = 0) {
   return {row, col, {}, xf, TCellSpec::TKind::Formula, std::move(formula)};
@@ -156,6 +160,9 @@ class TBookLoader final : public IXlsxRecordLoader {
       }
       case TCellSpec::TKind::Value:
         sheet.Cells().AddRecord(row, col, c.XF, Record(c.Value));
+        return;
+      case TCellSpec::TKind::Shared:
+        sheet.Cells().AddRecord(TCell::CreateSST(col, c.XF, globals.SST().AddString(c.Value.AsString(), nullptr)), row);
         return;
     }
   }
