@@ -190,12 +190,14 @@ void BM_XlrdPeer(benchmark::State& state) {
   if (gOursSeconds > 0) state.counters["times_ours"] = mean / gOursSeconds;
 }
 
-// Keeps the mean time of BM_XlsToText for the ratio; benchmark runs BM_XlsToText first.
+// Keeps the time of BM_XlsToText for the ratio (its last repetition; the aggregates of
+// repeated runs, a spread among them, are no time); benchmark runs BM_XlsToText first.
 class TOursTimeReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs)
-      if (run.benchmark_name().rfind("BM_XlsToText", 0) == 0 && run.iterations > 0 && !run.error_occurred)
+      if (run.benchmark_name().rfind("BM_XlsToText", 0) == 0 && run.iterations > 0 && !run.error_occurred &&
+          run.run_type == Run::RT_Iteration)
         gOursSeconds = run.GetAdjustedRealTime() / 1e3;  // reported in milliseconds
     ConsoleReporter::ReportRuns(runs);
   }
