@@ -79,8 +79,21 @@ TFormulaValue TFormulaValue::Create(int32_t rows, int32_t cols) {
 void TFormulaValue::SetSingleValue(TSingleFormulaValue v) {
   FStorage = StorageSingle;
   FNumber = 0;
+  if (v.Kind == TFormulaValueKind::StringValue) {
+    FItems.clear();
+    FText = std::move(v.TextValue);
+    return;
+  }
+  FText.clear();
   FItems.assign(1, TSingleFormulaValueArray(1));
   FItems[0][0] = std::move(v);
+}
+
+TFormulaValue TFormulaValue::TextAsArray(const TFormulaValue& text) {
+  TFormulaValue v;
+  v.FStorage = StorageSingle;
+  v.FItems.assign(1, TSingleFormulaValueArray(1, TSingleFormulaValue(text.FText)));
+  return v;
 }
 
 bool TFormulaValue::IsDirect() const { return IsDirectStorage(FStorage); }
@@ -93,13 +106,18 @@ TSingleFormulaValue TFormulaValue::GetDirectValue() const {
   return v;
 }
 
-const TSingleFormulaValue& TFormulaValue::CheckSingleValue() const {
+TSingleFormulaValue TFormulaValue::CheckSingleValue() const {
+  if (HoldsText()) return TSingleFormulaValue(FText);
   if (!IsOneByOne()) throw EVevoZedException("Formula value is an array. Expecting simple type.");
   return FItems[0][0];
 }
 
 TSingleFormulaValue TFormulaValue::GetItems(int32_t row, int32_t col) const {
   if (IsDirect()) return GetDirectValue();
+  if (HoldsText()) {
+    if (row != 0 || col != 0) RaiseIndex();
+    return TSingleFormulaValue(FText);
+  }
   if (row < 0 || static_cast<size_t>(row) >= FItems.size()) RaiseIndex();
   const TSingleFormulaValueArray& line = FItems[static_cast<size_t>(row)];
   if (col < 0 || static_cast<size_t>(col) >= line.size()) RaiseIndex();
@@ -126,11 +144,13 @@ int32_t TFormulaValue::GetLength(int32_t dimension) const {
 
 TFormulaValueKind TFormulaValue::GetValueType() const {
   if (IsDirect()) return static_cast<TFormulaValueKind>(FStorage);
+  if (HoldsText()) return TFormulaValueKind::StringValue;
   return CheckSingleValue().Kind;
 }
 
 bool TFormulaValue::HasValue() const {
   if (IsDirect()) return FStorage != 0;
+  if (HoldsText()) return true;
   return CheckSingleValue().HasValue();
 }
 
@@ -174,7 +194,10 @@ TVadFormulaErrorValue TFormulaValue::AsError() const {
   return ErrorValueFromNumber(CheckDirectValue(TFormulaValueKind::Error));
 }
 
-u16 TFormulaValue::AsString() const { return CheckSingleValue().AsString(); }
+u16 TFormulaValue::AsString() const {
+  if (HoldsText()) return FText;
+  return CheckSingleValue().AsString();
+}
 std::vector<TAddress> TFormulaValue::AsCellAddress() const { return CheckSingleValue().AsCellAddress(); }
 std::vector<TAddress> TFormulaValue::AsCellRange() const { return CheckSingleValue().AsCellRange(); }
 TXls3DRange TFormulaValue::AsRange3D() const { return CheckSingleValue().AsRange3D(); }
@@ -183,11 +206,13 @@ TAverageValue TFormulaValue::AsAverage() const { return CheckSingleValue().AsAve
 TFormulaValueArray2 TFormulaValue::AsArray() const& {
   if (FStorage == 0) return {};
   if (IsDirect()) return TFormulaValueArray2(1, TSingleFormulaValueArray(1, GetDirectValue()));
+  if (HoldsText()) return TFormulaValueArray2(1, TSingleFormulaValueArray(1, TSingleFormulaValue(FText)));
   return FItems;
 }
 
 TFormulaValueArray2 TFormulaValue::AsArray() && {
   if (IsDirect()) return static_cast<const TFormulaValue&>(*this).AsArray();
+  if (HoldsText()) return TFormulaValueArray2(1, TSingleFormulaValueArray(1, TSingleFormulaValue(std::move(FText))));
   return std::move(FItems);
 }
 
@@ -195,6 +220,7 @@ TFormulaValueArray2 TFormulaValue::TryAsArray() const { return IsArray() ? AsArr
 
 TSingleFormulaValue TFormulaValue::AsSingleValue() const {
   if (IsDirect()) return GetDirectValue();
+  if (HoldsText()) return TSingleFormulaValue(FText);
   if (FItems.empty()) return TSingleFormulaValue();
   return CheckSingleValue();
 }
@@ -223,6 +249,10 @@ bool operator==(const TFormulaValue& a, const TFormulaValue& b) {
   const bool aDirect = a.IsDirect();
   const bool bDirect = b.IsDirect();
   if (aDirect && bDirect) return a.FStorage == b.FStorage && a.FNumber == b.FNumber;
+  // A held text compares as the 1 x 1 array it stands for; equality is rare enough to
+  // build that array rather than repeat every rule below for texts.
+  if (a.HoldsText()) return TFormulaValue::TextAsArray(a) == b;
+  if (b.HoldsText()) return a == TFormulaValue::TextAsArray(b);
   // A direct value has no items to compare: only Empty can stand for "holds nothing".
   if (aDirect) return a.FStorage == 0 && HoldsOnlyEmpty(b.FItems);
   if (bDirect) return b.FStorage == 0 && HoldsOnlyEmpty(a.FItems);
@@ -233,6 +263,7 @@ bool operator==(const TFormulaValue& a, const TFormulaValue& b) {
 
 u16 TFormulaValue::ToString() const {
   if (IsDirect()) return GetDirectValue().ToString();
+  if (HoldsText()) return TSingleFormulaValue(FText).ToString();
   if (IsOneByOne()) return FItems[0][0].ToString();
   u16 text = u"{";
   for (size_t r = 0; r < FItems.size(); ++r) {

@@ -2,8 +2,9 @@
 // calculation produce them.
 //
 // Empty, numbers, date-times, Booleans, errors and missing arguments are held directly
-// (storage = their kind, no array); any other single value is held as a 1 x 1 array
-// (storage 7); arrays have storage 8. A plain value: arrays are moved in or copied, never
+// (storage = their kind, no array). Any other single value has storage 7: a text is held
+// directly too (formula text constants are common and a 1 x 1 array would cost two heap
+// blocks each), the rarer kinds as a 1 x 1 array. Arrays have storage 8. A plain value: arrays are moved in or copied, never
 // shared between two values.
 #pragma once
 
@@ -64,9 +65,10 @@ class TFormulaValue {
   int32_t StorageKind() const { return FStorage; }
   // The payload of a directly held value.
   double NumberValue() const { return FNumber; }
+  // The array of storage 8 or of a non-text storage 7; no rows otherwise.
   const TFormulaValueArray2& Items() const { return FItems; }
 
-  // Storage 7 holding v as a 1 x 1 array.
+  // Storage 7 holding v: a text directly, another kind as a 1 x 1 array.
   void SetSingleValue(TSingleFormulaValue v);
   // A directly held value whatever the indexes, else Items[row][col] (ERangeError
   // outside the array).
@@ -134,17 +136,26 @@ class TFormulaValue {
   bool IsDirect() const;
   bool IsOneByOne() const { return FItems.size() == 1 && FItems[0].size() == 1; }
   bool IsDirectKind(TFormulaValueKind kind) const;
+  // Storage 7 with its text in FText rather than in FItems.
+  bool HoldsText() const { return FStorage == StorageSingle && FItems.empty(); }
   bool IsSingleKind(TFormulaValueKind kind) const {
+    if (HoldsText()) return kind == TFormulaValueKind::StringValue;
     return IsOneByOne() && FItems[0][0].Kind == kind;
   }
   TSingleFormulaValue GetDirectValue() const;
-  const TSingleFormulaValue& CheckSingleValue() const;
+  // The one held value of storage 7 or of a 1 x 1 array; a larger array raises the array
+  // message. A copy, so a held text can answer too: only the rarer reads use it.
+  TSingleFormulaValue CheckSingleValue() const;
+  // A held text as storage 7 with a 1 x 1 array, the form the comparison rules are
+  // written for.
+  static TFormulaValue TextAsArray(const TFormulaValue& text);
   // The payload of a direct kind: read directly, or from the 1 x 1 element of an array.
   double CheckDirectValue(TFormulaValueKind kind) const;
 
   int32_t FStorage = 0;
   double FNumber = 0;
   TFormulaValueArray2 FItems;
+  u16 FText;
 };
 
 }  // namespace moravex

@@ -148,6 +148,27 @@ TEST_F(FormulaValueTest, HeldText) {
   double d = 7;
   EXPECT_FALSE(v.TryToDouble(d, true));
   EXPECT_EQ(d, 0);
+
+  // Element reads see the text at (0, 0) only, as for any 1 x 1 value.
+  EXPECT_EQ(v.GetItems(0, 0), TSingleFormulaValue(u"abc"));
+  EXPECT_THROW((void)v.GetItems(0, 1), ERangeError);
+  EXPECT_EQ(v.AsSingleValue(), TSingleFormulaValue(u"abc"));
+  const TFormulaValueArray2 one(1, TSingleFormulaValueArray(1, TSingleFormulaValue(u"abc")));
+  EXPECT_EQ(v.AsArray(), one);
+  EXPECT_EQ(TFormulaValue(v).AsArray(), one);  // moved out of a temporary
+  EXPECT_EQ(MessageOf([&] { (void)v.AsCellAddress(); }),
+            u"Formula value is of type StringValue and should be of type CellAddress");
+
+  // Replacing the text by another held kind leaves no trace of it.
+  TFormulaValue w(u"abc");
+  w.SetItems(0, 0, TSingleFormulaValue(TAddress::Create(nullptr, 1, 2, 2)));
+  EXPECT_TRUE(w.IsCellAddress());
+  EXPECT_FALSE(w.IsString());
+  EXPECT_THROW((void)w.AsString(), EVevoZedCoreException);
+  w.SetSingleValue(TSingleFormulaValue(u""));
+  EXPECT_TRUE(w.IsString());
+  EXPECT_TRUE(w.HasValue());
+  EXPECT_EQ(w.AsString(), u"");
 }
 
 TEST_F(FormulaValueTest, ArraysAndTheirShape) {
@@ -258,6 +279,11 @@ TEST_F(FormulaValueTest, EqualityIsSymmetric) {
       {TFormulaValue(), TFormulaValue::Create(1, 2), false},
       {TFormulaValue(u"a"), Array1x1(TSingleFormulaValue(u"a")), true},
       {TFormulaValue(u"a"), TFormulaValue(u"A"), false},
+      {TFormulaValue(u"a"), TFormulaValue(u"a"), true},
+      {TFormulaValue(u""), TFormulaValue(), false},
+      {TFormulaValue(u""), emptyArray, false},
+      {TFormulaValue(u""), Array1x1(TSingleFormulaValue()), false},
+      {TFormulaValue(u"a"), TFormulaValue::Create(1, 2), false},
       {TFormulaValue::Create(2, 2), TFormulaValue::Create(2, 2), true},
       {TFormulaValue::Create(2, 2), TFormulaValue::Create(2, 3), false},
       {TFormulaValue::Create(2, 2), TFormulaValue::Create(3, 2), false},
