@@ -1,5 +1,6 @@
 #include "spreadsheet/api/TextDelim.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <span>
@@ -247,8 +248,11 @@ void TextDelim::Write(TXmlStreamWriter& writer, const TXlsFile& workbook, char16
 }
 
 bool TextDelim::ContainsDelims(char16_t delimiter, u16v text) {
+  // Every field of the export passes here, and nearly all its characters (digits,
+  // letters) lie above the four sought, so one comparison clears each of them.
+  const char16_t highest = std::max(delimiter, u'"');  // '"' lies above CR and LF
   for (const char16_t c : text)
-    if (c == delimiter || c == u'"' || c == u'\r' || c == u'\n') return true;
+    if (c <= highest && (c == delimiter || c == u'"' || c == u'\r' || c == u'\n')) return true;
   return false;
 }
 

@@ -198,6 +198,7 @@ int32_t TOle2File::GetFirstLevelChild(u16v name) {
 void TOle2File::PrepareForWrite(TStream& output, u16v streamName) {
   if (FCopy || FNotOle2File) RaiseInvalidOleStream();
   FSelected.reset();
+  ForgetHeldRun();
   FPosition = 0;
   const int32_t named = GetFirstLevelChild(streamName);
   if (named < 0) RaiseInvalidOleStream();

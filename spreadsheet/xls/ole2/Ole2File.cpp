@@ -1,8 +1,10 @@
 #include "spreadsheet/xls/ole2/Ole2File.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
+#include "spreadsheet/core/ByteArray.h"
 #include "spreadsheet/core/XlsMessages.h"
 
 namespace moravex {
@@ -112,6 +114,7 @@ std::unique_ptr<TOle2Directory> TOle2File::FindByPath(u16v path) {
 bool TOle2File::SelectStream(u16v name, bool avoidErrors) {
   CheckNotWriting(name);
   FSelected.reset();
+  ForgetHeldRun();
   FPosition = 0;
   if (FNotOle2File) {
     if (avoidErrors) return false;
@@ -162,6 +165,13 @@ void TOle2File::Read(std::nullptr_t, int64_t count) { ReadData(nullptr, count); 
 void TOle2File::ReadData(uint8_t* destination, int64_t count) {
   CheckNotWriting();
   if (count <= 0 || !FSelected) return;
+  if (FPosition >= FHeldFrom && count <= FHeldTo - FPosition) {
+    const int64_t offset = FHeldOffset + (FPosition - FHeldFrom);
+    CheckByteRange(offset, count, FBuffer->Size());  // the run never leaves the buffer
+    if (destination != nullptr) std::memcpy(destination, FBuffer->Data() + offset, static_cast<size_t>(count));
+    FPosition += count;
+    return;
+  }
   FPosition = VisitData(count, [&](int64_t start, int64_t n, int64_t done) {
     FBuffer->Read(destination == nullptr ? nullptr : destination + done, start, start + n, n);
   });
@@ -178,7 +188,10 @@ void TOle2File::OverWrite(std::span<const uint8_t> bytes) {
 
 template <class F>
 int64_t TOle2File::VisitData(int64_t count, F&& piece) {
-  const int64_t left = Get_Length() - FPosition;
+  // Until a sector is loaded below, the buffer holds nothing this walk vouches for.
+  ForgetHeldRun();
+  const int64_t length = Get_Length();
+  const int64_t left = length - FPosition;
   if (count > left) XlsMessages::ThrowException(TXlsErr::EndOfStream, count - left);
   const bool small = IsSmallStream();
   // A small stream's unit is the mini sector, found inside the mini stream's sectors.
@@ -199,6 +212,10 @@ int64_t TOle2File::VisitData(int64_t count, F&& piece) {
       FBuffer->Load(s);
     }
     const int64_t n = std::min(unit - pos % unit, count - done);
+    // The whole unit is held now, up to the stream's end, whatever piece does with it.
+    FHeldFrom = pos - pos % unit;
+    FHeldTo = std::min(FHeldFrom + unit, length);
+    FHeldOffset = base;
     piece(base + pos % unit, n, done);
     done += n;
     pos += n;

@@ -114,6 +114,7 @@ class TOle2File {
   std::unique_ptr<TOle2Directory> FindByPath(u16v path);
   void CheckSelectedChain();
   bool IsSmallStream() const;
+  void ForgetHeldRun() { FHeldFrom = FHeldTo = 0; }
   void ReadData(uint8_t* destination, int64_t count);
   // Walks the sectors holding count bytes from the position, each loaded into the sector
   // cache, and hands piece (offset in the held sector, byte count, bytes before it) every
@@ -129,6 +130,14 @@ class TOle2File {
   std::unique_ptr<TOle2Directory> FRoot;
   std::unique_ptr<TOle2Directory> FSelected;
   int64_t FPosition = 0;
+  // The run of the selected stream that the sector buffer holds: stream positions
+  // [FHeldFrom, FHeldTo) lie at FHeldOffset + (position - FHeldFrom) in the buffer.
+  // Most reads (a record's header, then its body) fall inside the run of the read before,
+  // and are then one copy, without walking the chain or loading anything. Empty whenever
+  // the buffer or the selection may have changed under it.
+  int64_t FHeldFrom = 0;
+  int64_t FHeldTo = 0;
+  int64_t FHeldOffset = 0;
   bool FNotOle2File = false;
   std::unique_ptr<TOle2CopyState> FCopy;  // set while writing
 };

@@ -22,6 +22,9 @@ class TSectorBuffer {
   // Copies min(end - start, remaining) bytes from `start` in the held sector to
   // destination (none: only counts them); returns the count.
   int64_t Read(uint8_t* destination, int64_t start, int64_t end, int64_t remaining) const;
+  // The held sector's bytes, for a caller that has already checked its range against Size.
+  const uint8_t* Data() const { return FData.data(); }
+  int64_t Size() const { return static_cast<int64_t>(FData.size()); }
   // Replaces bytes of the held sector at offset (a range outside the sector: ERangeError)
   // and marks it changed.
   void Modify(std::span<const uint8_t> bytes, int64_t offset);

@@ -124,6 +124,38 @@ TEST_P(Ole2ReadBackTest, OverWriteReplacesBytesInPlaceAcrossSectors) {
   }
 }
 
+// Record-like reading: a 4-byte header then a body, sizes that keep landing inside and
+// across sector ends, while the selection flips between streams that start at the same
+// positions and bytes are overwritten under the reader. A read served from the sector held
+// for another stream, or from before an overwrite, shows up as wrong bytes.
+TEST_P(Ole2ReadBackTest, ShortReadsStayTrueAcrossStreamSwitchesAndOverWrites) {
+  TSample s(GetParam());
+  TMemoryStream input(s.Bytes);
+  TOle2File f(input);
+  for (int32_t e : {s.Workbook, s.Crossing}) {
+    const std::string& data = s.B.Entry(e).Data;
+    SCOPED_TRACE(int(data.size()));
+    ASSERT_TRUE(f.SelectStream(s.B.Entry(e).Name));
+    size_t pos = 0;
+    for (size_t body = 0; pos + 4 + body <= data.size(); body = (body * 5 + 13) % 97) {
+      ASSERT_EQ(ReadSome(f, 4), data.substr(pos, 4));
+      ASSERT_EQ(ReadSome(f, body), data.substr(pos + 4, body));
+      pos += 4 + body;
+    }
+    EXPECT_EQ(ReadSome(f, data.size() - pos), data.substr(pos));
+    // The other streams hold other bytes at the same positions.
+    ASSERT_TRUE(f.SelectStream(s.B.Entry(s.Small).Name));
+    EXPECT_EQ(ReadSome(f, 10), s.B.Entry(s.Small).Data.substr(0, 10));
+    ASSERT_TRUE(f.SelectStream(s.B.Entry(e).Name));
+    EXPECT_EQ(ReadSome(f, 10), data.substr(0, 10));
+    const std::string patch(6, 'Q');
+    f.Set_Position(2);
+    f.OverWrite({reinterpret_cast<const uint8_t*>(patch.data()), patch.size()});
+    f.Set_Position(0);
+    EXPECT_EQ(ReadSome(f, 10), data.substr(0, 2) + patch + data.substr(8, 2));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(SectorSizes, Ole2ReadBackTest, ::testing::Values(9, 12),
                          [](const auto& info) { return info.param == 9 ? "512" : "4096"; });
 
