@@ -9,16 +9,17 @@
 
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/model/RecordBase.h"
+#include "spreadsheet/xls/RecordIds.h"
 #include "spreadsheet/xls/XlsRecordLoader.h"
 
 namespace moravex {
 
 namespace {
 
-constexpr uint16_t kBofId = 0x0809;
-constexpr uint16_t kMsoDrawingId = 0x00EC;
-constexpr uint16_t kObjId = 0x005D;
-constexpr uint16_t kTxoId = 0x01B6;
+constexpr uint16_t kBofId = XlsRecordId::Bof;
+constexpr uint16_t kMsoDrawingId = XlsRecordId::MsoDrawing;
+constexpr uint16_t kObjId = XlsRecordId::Obj;
+constexpr uint16_t kTxoId = XlsRecordId::Txo;
 
 // Drawing records: an 8-byte header (version and instance, type, length of what follows).
 constexpr uint16_t kContainerVersion = 0xF;

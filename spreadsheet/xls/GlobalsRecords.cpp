@@ -15,6 +15,7 @@
 #include "spreadsheet/model/XFRecord.h"
 #include "spreadsheet/workbook/WorkbookGlobals.h"
 #include "spreadsheet/xls/DispatchContext.h"
+#include "spreadsheet/xls/RecordIds.h"
 
 namespace moravex {
 
@@ -29,8 +30,8 @@ constexpr uint16_t ExternNameBiff4 = 0x0223;
 constexpr uint16_t FilePass = 0x002F;
 constexpr uint16_t Font = 0x0031;
 constexpr uint16_t CodePage = 0x0042;
-constexpr uint16_t BoundSheet = 0x0085;
-constexpr uint16_t Xf = 0x00E0;
+constexpr uint16_t BoundSheet = XlsRecordId::BoundSheet;
+constexpr uint16_t Xf = XlsRecordId::Xf;
 constexpr uint16_t DrawingGroup = 0x00EB;
 constexpr uint16_t Sst = 0x00FC;
 constexpr uint16_t TabId = 0x013D;

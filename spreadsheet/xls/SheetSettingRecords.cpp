@@ -6,6 +6,7 @@
 #include "spreadsheet/workbook/Sheet.h"
 #include "spreadsheet/workbook/WorkbookGlobals.h"
 #include "spreadsheet/xls/DispatchContext.h"
+#include "spreadsheet/xls/RecordIds.h"
 #include "spreadsheet/xls/DrawingReader.h"
 
 namespace moravex {
@@ -21,7 +22,7 @@ constexpr uint16_t Guts = 0x0080;
 constexpr uint16_t WsBool = 0x0081;
 constexpr uint16_t SxString = 0x00CD;
 constexpr uint16_t SxExt = 0x00DC;
-constexpr uint16_t MsoDrawing = 0x00EC;
+constexpr uint16_t MsoDrawing = XlsRecordId::MsoDrawing;
 constexpr uint16_t UserSViewBegin = 0x01AA;
 constexpr uint16_t UserSViewEnd = 0x01AB;
 constexpr uint16_t Qsi = 0x01AD;

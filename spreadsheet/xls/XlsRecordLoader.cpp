@@ -12,18 +12,19 @@
 #include "spreadsheet/workbook/WorkbookGlobals.h"
 #include "spreadsheet/xls/EncryptionData.h"
 #include "spreadsheet/xls/RecordDispatcher.h"
+#include "spreadsheet/xls/RecordIds.h"
 #include "spreadsheet/xls/ole2/Ole2File.h"
 
 namespace moravex {
 
 namespace {
 
-constexpr uint16_t kBofId = 0x0809;
+constexpr uint16_t kBofId = XlsRecordId::Bof;
 constexpr uint16_t kInterfaceHdrId = 0x00E1;
-constexpr uint16_t kBoundSheetId = 0x0085;
-constexpr uint16_t kXfId = 0x00E0;
-constexpr uint16_t kObjId = 0x005D;
-constexpr uint16_t kTxoId = 0x01B6;
+constexpr uint16_t kBoundSheetId = XlsRecordId::BoundSheet;
+constexpr uint16_t kXfId = XlsRecordId::Xf;
+constexpr uint16_t kObjId = XlsRecordId::Obj;
+constexpr uint16_t kTxoId = XlsRecordId::Txo;
 // A BOUNDSHEET's first 4 bytes (its sheet's stream offset) are stored in clear.
 constexpr size_t kBoundSheetClearBytes = 4;
 // How much room beyond twice its size a reused body array may have (see ReadBody): enough
@@ -154,13 +155,18 @@ TXlsRecord TXlsRecordLoader::ReadRecord(TRCX* rcx) {
 
 // ---- the section loaders' operations ----
 
+// Every XF body, wherever it stands, goes into the count and checksum that the XFCRC record
+// is checked against at the end of the globals.
+void TXlsRecordLoader::CountXF(const TXlsRecord& record) {
+  if (record.Id != kXfId) return;
+  TXFCRCRecord::UpdateCRC(record.Body, FXFChecksum);
+  ++FXFCount;
+}
+
 void TXlsRecordLoader::LoadRecord(TWorkbookGlobals& globals) {
   TXlsRecord record = ReadRecord(nullptr);
   const uint16_t id = record.Id;
-  if (id == kXfId) {
-    TXFCRCRecord::UpdateCRC(record.Body, FXFChecksum);
-    ++FXFCount;
-  }
+  CountXF(record);
   FDispatcher->LoadIntoWorkbook(std::move(record), globals);
   // Taken by reference: a body no record object took over comes back for the next read.
   FSpareBody = std::move(record.Body);
@@ -170,10 +176,7 @@ void TXlsRecordLoader::LoadRecord(TWorkbookGlobals& globals) {
 void TXlsRecordLoader::LoadRecord(TSheet& sheet, TRCX& rcx) {
   TXlsRecord record = ReadRecord(&rcx);
   const uint16_t id = record.Id;
-  if (id == kXfId) {
-    TXFCRCRecord::UpdateCRC(record.Body, FXFChecksum);
-    ++FXFCount;
-  }
+  CountXF(record);
   FDispatcher->LoadIntoSheet(std::move(record), sheet, rcx);
   // Taken by reference: a body no record object took over comes back for the next read.
   FSpareBody = std::move(record.Body);

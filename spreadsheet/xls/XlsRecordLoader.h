@@ -62,6 +62,8 @@ class TXlsRecordLoader : public TRecordLoader {
   void SeekToRecord(int64_t position) override;
 
  private:
+  void CountXF(const TXlsRecord& record);
+
   TOle2File& FFile;
   TWorkbookGlobals& FGlobals;
   std::unique_ptr<TEncryptionData> FEncryption;
