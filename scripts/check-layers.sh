@@ -19,8 +19,9 @@ statement:            platform
 spreadsheet/api:      spreadsheet/xls spreadsheet/xlsx spreadsheet/api/numfmt
 spreadsheet/api/numfmt: spreadsheet/model
 spreadsheet/xls:      spreadsheet/workbook spreadsheet/xls/ole2
-spreadsheet/xlsx:     spreadsheet/workbook spreadsheet/xls/ole2 spreadsheet/xlsx/xml
+spreadsheet/xlsx:     spreadsheet/workbook spreadsheet/xls/ole2 spreadsheet/xlsx/xml spreadsheet/xlsx/zip
 spreadsheet/xlsx/xml: spreadsheet/core
+spreadsheet/xlsx/zip: spreadsheet/core
 spreadsheet/xls/ole2: spreadsheet/core
 spreadsheet/workbook: spreadsheet/formula
 spreadsheet/formula:  spreadsheet/model
