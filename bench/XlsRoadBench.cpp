@@ -37,6 +37,10 @@
 // The heap's live bytes and their high-water mark. HeapCounter.h keeps only the live
 // count, and a conversion's cost is its peak, which lasts a moment inside the open.
 namespace heap_peak {
+// Counting asks the allocator for each block's size, which costs about a tenth of the
+// conversion's time: it is on only for the one pass that measures the peak, not for the
+// timed ones.
+inline std::atomic<bool> counting{false};
 inline std::atomic<long long> live{0};
 inline std::atomic<long long> peak{0};
 inline void Add(long long n) {
@@ -60,12 +64,14 @@ inline long long Restart() {
 void* operator new(std::size_t size) {
   void* p = std::malloc(size == 0 ? 1 : size);
   if (p == nullptr) throw std::bad_alloc();
-  heap_peak::Add(static_cast<long long>(malloc_usable_size(p)));
+  if (heap_peak::counting.load(std::memory_order_relaxed))
+    heap_peak::Add(static_cast<long long>(malloc_usable_size(p)));
   return p;
 }
 void operator delete(void* p) noexcept {
   if (p == nullptr) return;
-  heap_peak::Add(-static_cast<long long>(malloc_usable_size(p)));
+  if (heap_peak::counting.load(std::memory_order_relaxed))
+    heap_peak::Add(-static_cast<long long>(malloc_usable_size(p)));
   std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
@@ -118,27 +124,33 @@ long long Lines(std::string_view text) {
   return n;
 }
 
+// One conversion as the window runs it: the workbook opened from memory, its active sheet
+// saved as delimited text, everything freed again. Returns the text's size; lines, when
+// given, counts its lines (outside the timed passes: the check is not the conversion's work).
+size_t ConvertOnce(const std::string& bytes, long long* lines) {
+  TMemoryStream input(bytes);
+  TXlsFile workbook;
+  workbook.Open(input);
+  TMemoryStream text;
+  workbook.Save(text, TFileFormats::Text, u',', CP_UTF8);
+  if (lines != nullptr) *lines = Lines(text.Bytes());
+  return text.Bytes().size();
+}
+
 void BM_XlsToText(benchmark::State& state) {
   const TFormatSettingsScope settings(bench::MonthFirstSettings());
   const std::string& bytes = Workbook();
-  long long peak = 0;
   size_t textBytes = 0;
   long long lines = 0;
-  for (auto _ : state) {
-    const long long before = heap_peak::Restart();
-    {
-      TMemoryStream input(bytes);
-      TXlsFile workbook;
-      workbook.Open(input);
-      TMemoryStream text;
-      workbook.Save(text, TFileFormats::Text, u',', CP_UTF8);
-      textBytes = text.Bytes().size();
-      lines = Lines(text.Bytes());
-    }
-    // The input's copy in memory is counted; the window reads a file stream instead, so
-    // its peak is lower by about the file's size.
-    peak = std::max(peak, heap_peak::peak.load() - before);
-  }
+  for (auto _ : state) textBytes = ConvertOnce(bytes, nullptr);
+  // The peak, from one more pass with the counting on. The input's copy in memory is
+  // counted; the window reads a file stream instead, so its peak is lower by about the
+  // file's size.
+  heap_peak::counting.store(true);
+  const long long before = heap_peak::Restart();
+  ConvertOnce(bytes, &lines);
+  const long long peak = heap_peak::peak.load() - before;
+  heap_peak::counting.store(false);
   if (lines != kRows) state.SkipWithError("the export does not hold one line per row");
   state.counters["cells_per_s"] = benchmark::Counter(static_cast<double>(kRows) * bench::kStatementColumns,
                                                       benchmark::Counter::kIsIterationInvariantRate);
