@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those that are missing.
+# python3-openpyxl is the second reader the XLSX tests set beside the program's own.
 set -euo pipefail
-PKGS=(cmake g++ libgtest-dev libbenchmark-dev libicu-dev zlib1g-dev qt6-base-dev ofx xvfb)
+PKGS=(cmake g++ libgtest-dev libbenchmark-dev libicu-dev zlib1g-dev qt6-base-dev ofx xvfb python3-openpyxl)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
