@@ -52,14 +52,14 @@ void TCellList::Clear() {
       for (const TCell& cell : entry.Cells)
         if (cell.IsSST()) FSST->Entry(cell.SSTIndex()).ReleaseRef();
   FRows.clear();
+  FCellArena.Clear();
   for (auto& record : FRecords) TBaseRecord::ReleaseRec(std::move(record));
   FRecords.clear();
   FNumbers.clear();
   FBoolErrs.clear();
+  FRowRecords.clear();
   FFreeSlots.clear();
   FFormulas.Clear();
-  FLastRow = -1;
-  FRowWidthHint = 0;
 }
 
 void TCellList::CheckRow(int32_t row) const {
@@ -135,11 +135,7 @@ void TCellList::OnDelete(const TCell& cell) {
 
 void TCellList::EnsureRows(int32_t row) {
   if (Get_Count() > row) return;
-  // The row is sized like the one before it (rows of a sheet tend to be alike); the empty
-  // rows skipped on the way get no room.
-  const size_t capacity = FRows.empty() ? 0 : FRows.back().Cells.size();
   FRows.resize(static_cast<size_t>(row) + 1);
-  FRows.back().Cells.reserve(capacity);
 }
 
 void TCellList::InsertOrReplace(TCellAndRowRecordList& entry, TCell cell) {
@@ -150,7 +146,7 @@ void TCellList::InsertOrReplace(TCellAndRowRecordList& entry, TCell cell) {
     FreeRec(old);
     old = cell;
   } else {
-    entry.Cells.insert(entry.Cells.begin() + index, cell);
+    entry.Cells.Insert(FCellArena, static_cast<size_t>(index), cell);
   }
   OnAdd(cell);
 }
@@ -175,21 +171,10 @@ void TCellList::AddRecord(TCell cell, int32_t row, bool merge) {
   CheckRow(row);
   EnsureRows(row);
   TCellAndRowRecordList& entry = FRows[static_cast<size_t>(row)];
-  // ROW records come in blocks before their cells, so a row is usually made empty; its first
-  // cell gets the room of the row filled last instead of growing one cell at a time.
-  if (entry.Cells.capacity() == 0 && FRowWidthHint > 0) entry.Cells.reserve(FRowWidthHint);
   if (merge && cell.Get_HasValue())
     Merge(entry, cell);
   else
     InsertOrReplace(entry, cell);
-  if (FLastRow != row) {
-    if (FLastRow >= 0 && FLastRow < Get_Count()) {
-      std::vector<TCell>& last = FRows[static_cast<size_t>(FLastRow)].Cells;
-      FRowWidthHint = last.size();
-      last.shrink_to_fit();
-    }
-    FLastRow = row;
-  }
 }
 
 void TCellList::AddRecord(int32_t row, int32_t column, int32_t xf, std::unique_ptr<TCellRecord> record,
@@ -207,7 +192,21 @@ void TCellList::AddRowRecord(int32_t row, std::unique_ptr<TRowRecord> record) {
   CheckRow(row);
   EnsureRows(row);
   auto& entry = FRows[static_cast<size_t>(row)];
-  if (entry.RowRecord == nullptr) entry.RowRecord = std::move(record);
+  if (entry.RowRecord == nullptr) entry.RowRecord.reset(record.release());
+}
+
+void TCellList::AddRowRecord(int32_t row, const TxBaseRecord& body, const TBiff8XFMap* xfMap) {
+  FRowRecords.emplace_back(body, xfMap);
+  // A record no row takes leaves the pool at once, so repeated ROW records of a row do not
+  // pile up in it.
+  if (row < 0 || row > TVadConsts::Get_Max_Rows() ||
+      (row < Get_Count() && FRows[static_cast<size_t>(row)].RowRecord != nullptr)) {
+    FRowRecords.pop_back();
+    CheckRow(row);
+    return;
+  }
+  EnsureRows(row);
+  FRows[static_cast<size_t>(row)].RowRecord.reset(&FRowRecords.back());
 }
 
 void TCellList::MergeFromPxlCells(TCellList& source) {
@@ -217,12 +216,13 @@ void TCellList::MergeFromPxlCells(TCellList& source) {
   FRecords = std::move(source.FRecords);
   FNumbers = std::move(source.FNumbers);
   FBoolErrs = std::move(source.FBoolErrs);
+  FRowRecords = std::move(source.FRowRecords);
+  FCellArena = std::move(source.FCellArena);
   FFreeSlots = std::move(source.FFreeSlots);
   source.Clear();
   FFormulas.Clear();
   for (const auto& entry : FRows)
     for (const TCell& cell : entry.Cells) OnAdd(cell);
-  FLastRow = -1;
 }
 
 void TCellList::DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlags, const INotesQuery* notes) {
@@ -237,7 +237,7 @@ void TCellList::DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlag
       else
         entry.RowRecord.reset();
     } else if (entry.RowRecord == nullptr) {
-      entry.RowRecord = std::make_unique<TRowRecord>(defaultHeight);
+      entry.RowRecord.reset(&FRowRecords.emplace_back(defaultHeight));
     }
   }
   // Loading is over: the row list stops growing, so its spare capacity goes back.

@@ -1,5 +1,5 @@
 // A sheet's cell store: its cells by 0-based row and column, one entry per row holding the
-// row's packed cells sorted by column and its ROW record.
+// row's packed cells sorted by column (a run of the store's cell arena) and its ROW record.
 //
 // Records that are neither an inline RK number, a shared-string entry nor the shared blank
 // live in the store's record table, and a cell names its slot; the store owns them. A
@@ -11,12 +11,14 @@
 #include <memory>
 #include <vector>
 
+#include "spreadsheet/model/CellArena.h"
 #include "spreadsheet/model/CellRecord.h"
 #include "spreadsheet/model/CellValueRecords.h"
 #include "spreadsheet/model/RowRecord.h"
 
 namespace moravex {
 
+class TBiff8XFMap;
 class TMultipleValueRecord;
 
 // The sheet's list of formula cells, kept for a calculation engine this program does not
@@ -39,10 +41,17 @@ class INotesQuery {
   virtual bool HasNotes(int32_t row) const = 0;
 };
 
+// Drops a row's ROW record the way every record is dropped (TBaseRecord::ReleaseRec): a
+// record of the store's pool stays in the pool, one handed in by a caller is freed.
+struct TRowRecordRelease {
+  void operator()(TRowRecord* record) const { TBaseRecord::ReleaseRec(std::unique_ptr<TRowRecord>(record)); }
+};
+using TRowRecordPtr = std::unique_ptr<TRowRecord, TRowRecordRelease>;
+
 // One row: its cells sorted by column (one per column), its ROW record or none.
 struct TCellAndRowRecordList {
-  std::vector<TCell> Cells;
-  std::unique_ptr<TRowRecord> RowRecord;
+  TRowCells Cells;
+  TRowRecordPtr RowRecord;
   // First used column in bits 16-29, last in 0-15; for the writers, never set by reading.
   uint32_t UsedRange = 0;
 
@@ -82,6 +91,10 @@ class TCellList final : public ICellList {
   void AddMultipleCells(TMultipleValueRecord& record);
   // The first ROW record of a row stays; a later one is freed. Row check as AddRecord.
   void AddRowRecord(int32_t row, std::unique_ptr<TRowRecord> record);
+  // The same for a BIFF ROW body, its record made in this store's pool (a sheet has a ROW
+  // record for nearly every row). The body is read first: a short one raises reader
+  // message 14 even where the row keeps an earlier record.
+  void AddRowRecord(int32_t row, const TxBaseRecord& body, const TBiff8XFMap* xfMap);
   // Takes over every row, record and formula of source, which is left empty; this store
   // must be empty (a new sheet's store), so the rows keep their numbers. Shared-string
   // cells stay valid when both stores use the same table.
@@ -109,7 +122,7 @@ class TCellList final : public ICellList {
   const TFormulaCache& FormulaCache() const { return FFormulas; }
 
  private:
-  // A value record kept in the store's pool: dropping it (ReleaseRec) leaves it to the
+  // A record kept in one of the store's pools: dropping it (ReleaseRec) leaves it to the
   // pool, which frees its records in blocks with the store.
   template <class T>
   class TPooled final : public T {
@@ -132,6 +145,11 @@ class TCellList final : public ICellList {
 
   TSST* FSST;
   TExcelFileQueries* FFonts;
+  // The pool of ROW records (the rows point into it, so it is declared before them and
+  // outlives them); a record a row drops stays here until the store is cleared.
+  std::deque<TPooled<TRowRecord>> FRowRecords;
+  // The rows' cells; declared before the rows for the same reason.
+  TCellArena FCellArena;
   std::vector<TCellAndRowRecordList> FRows;
   // Owned records, and pooled ones (which answer ReleaseRecVirt false): every slot is
   // dropped through ReleaseRec, never deleted directly.
@@ -141,9 +159,6 @@ class TCellList final : public ICellList {
   std::deque<TPooled<TBoolErrRecord>> FBoolErrs;
   std::vector<uint32_t> FFreeSlots;
   TFormulaCache FFormulas;
-  int32_t FLastRow = -1;
-  // The cell count of the row filled before the current one: the room a new row starts with.
-  size_t FRowWidthHint = 0;
 };
 
 }  // namespace moravex

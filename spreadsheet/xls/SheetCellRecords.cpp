@@ -75,12 +75,6 @@ void CellStored(TDispatchContext& context, int32_t row, int32_t col) {
   if (context.Info.Formulas != nullptr) context.Info.Formulas->CellStored(row, col);
 }
 
-void StoreCell(TDispatchContext& context, TSheet& sheet, const TRCX& rcx,
-               std::unique_ptr<TCellRecord> value) {
-  sheet.Cells().AddRecord(rcx.Row, rcx.Col, rcx.XF, std::move(value));
-  CellStored(context, rcx.Row, rcx.Col);
-}
-
 void StoreSharedString(TDispatchContext& context, TSheet& sheet, const TRCX& rcx, uint32_t entry) {
   sheet.Cells().AddRecord(TCell::CreateSST(rcx.Col, rcx.XF, entry), rcx.Row);
   CellStored(context, rcx.Row, rcx.Col);
@@ -178,9 +172,13 @@ bool LoadValueCell(TDispatchContext& context, TXlsRecord& record, TSheet& sheet,
       sheet.Cells().AddNumber(rcx.Row, rcx.Col, rcx.XF, body.GetDouble(6));
       CellStored(context, rcx.Row, rcx.Col);
       break;
-    case Ids::RK:
-      StoreCell(context, sheet, rcx, std::make_unique<TRKRecord>(body));
+    case Ids::RK: {
+      // The store keeps an RK number inline in the cell: no record object is made for it.
+      const uint32_t rk = body.GetCardinal(6);
+      sheet.Cells().AddRecord(TCell::CreateRK(rcx.Col, rcx.XF, rk), rcx.Row);
+      CellStored(context, rcx.Row, rcx.Col);
       break;
+    }
     case Ids::BoolErr: {
       const uint8_t value = body.GetByte(6);
       sheet.Cells().AddBoolErr(rcx.Row, rcx.Col, rcx.XF, value, body.GetByte(7));
@@ -227,7 +225,7 @@ bool LoadRowAndColumns(TXlsRecord& record, TSheet& sheet, const TRCX& rcx) {
     case Ids::Row: {
       // Lent like a value cell's body: the ROW record keeps its fields, not the bytes.
       TxBaseRecord body(record.Id, std::move(record.Body));
-      sheet.Cells().AddRowRecord(rcx.Row, std::make_unique<TRowRecord>(body, map));
+      sheet.Cells().AddRowRecord(rcx.Row, body, map);
       record.Body = std::move(body.Data());
       return true;
     }

@@ -156,10 +156,6 @@ void TOle2File::CheckSelectedChain() {
   WalkChain(*FFat, FRoot->GetSectStart(), rootSectors);
 }
 
-void TOle2File::Read(std::span<uint8_t> destination) {
-  ReadData(destination.data(), static_cast<int64_t>(destination.size()));
-}
-
 void TOle2File::Read(std::nullptr_t, int64_t count) { ReadData(nullptr, count); }
 
 void TOle2File::ReadData(uint8_t* destination, int64_t count) {

@@ -15,11 +15,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 
 #include "platform/Stream.h"
 #include "platform/TextUtils.h"
+#include "spreadsheet/core/ByteArray.h"
 #include "spreadsheet/xls/ole2/BufferedReadStream.h"
 #include "spreadsheet/xls/ole2/Ole2Copy.h"
 #include "spreadsheet/xls/ole2/Ole2Directory.h"
@@ -56,7 +58,19 @@ class TOle2File {
   // Reads destination.size() bytes at the position and advances it. Past the end of the
   // stream: error 13 with the missing byte count, the position unchanged. Nothing happens
   // when no stream is selected.
-  void Read(std::span<uint8_t> destination);
+  void Read(std::span<uint8_t> destination) {
+    // The record loader reads twice per record (header, body), nearly always inside the
+    // sector run held from the read before: that copy is made here, without a call.
+    const int64_t count = static_cast<int64_t>(destination.size());
+    if (count > 0 && FPosition >= FHeldFrom && count <= FHeldTo - FPosition) {
+      const int64_t offset = FHeldOffset + (FPosition - FHeldFrom);
+      CheckByteRange(offset, count, FBuffer->Size());  // the run never leaves the buffer
+      std::memcpy(destination.data(), FBuffer->Data() + offset, static_cast<size_t>(count));
+      FPosition += count;
+      return;
+    }
+    ReadData(destination.data(), count);
+  }
   // Advances over count bytes, finding (and checking) their sectors all the same.
   void Read(std::nullptr_t, int64_t count);
 

@@ -14,6 +14,7 @@ namespace {
 
 using testing::ReaderErrorCode;
 
+constexpr int kErrorReadingRecord = 14;
 constexpr int kInvalidRow = 37;
 constexpr int kInvalidColumn = 38;
 
@@ -290,6 +291,75 @@ TEST(CellList, MergeFromPxlCellsTakesRowsRecordsAndFormulas) {
   EXPECT_EQ(ValueAt(target, 1, 0, xf), TCellValue(4.0));
   // Only an empty store takes rows over (they keep their numbers).
   EXPECT_EQ(ReaderErrorCode([&] { target.MergeFromPxlCells(target); }), 0);
+}
+
+// A BIFF ROW body of the given height and byte size (16 in a sound file).
+TxBaseRecord RowBody(uint16_t height, size_t size = 16) {
+  TBytes body(size, 0);
+  if (size >= 8) {
+    body[6] = static_cast<uint8_t>(height);
+    body[7] = static_cast<uint8_t>(height >> 8);
+  }
+  return TxBaseRecord(TRowRecord::Id, std::move(body));
+}
+
+// ROW records read from bodies live in the store's pool: the first of a row stays, a later
+// or a refused one leaves nothing behind, and they outlive a move to another store.
+TEST(CellList, RowRecordsFromBodiesKeepTheFirstAndReportBadInput) {
+  TCellList target(nullptr, nullptr);
+  {
+    TCellList cells(nullptr, nullptr);
+    cells.AddRowRecord(3, RowBody(400), nullptr);
+    cells.AddRowRecord(3, RowBody(500), nullptr);
+    cells.AddRowRecord(1, std::make_unique<TRowRecord>(300));  // a caller's record beside pooled ones
+    cells.AddRowRecord(1, RowBody(600), nullptr);
+    // The body is read before the row is looked at; a row outside the grid stores nothing.
+    EXPECT_EQ(ReaderErrorCode([&] { cells.AddRowRecord(3, RowBody(400, 15), nullptr); }), kErrorReadingRecord);
+    EXPECT_EQ(ReaderErrorCode([&] { cells.AddRowRecord(-1, RowBody(400), nullptr); }), kInvalidRow);
+    EXPECT_EQ(ReaderErrorCode([&] { cells.AddRowRecord(2000000000, RowBody(400), nullptr); }), kInvalidRow);
+    EXPECT_EQ(cells.Get_Count(), 4);
+    EXPECT_EQ(cells.Cells(3).RowRecord->Height(), 400);
+    EXPECT_EQ(cells.Cells(1).RowRecord->Height(), 300);
+    cells.AddRecord(TCell::CreateRK(0, 0, 2), 2);
+    cells.AddRowRecord(5, RowBody(255), nullptr);
+    cells.DeleteEmptyRowRecords(255, 0, nullptr);  // row 5 leaves, row 2 gets a default record
+    target.MergeFromPxlCells(cells);
+  }
+  ASSERT_EQ(target.Get_Count(), 5);  // row 4 stays an empty filler
+  EXPECT_EQ(target.Cells(1).RowRecord->Height(), 300);
+  EXPECT_EQ(target.Cells(2).RowRecord->Height(), 255);
+  EXPECT_EQ(target.Cells(3).RowRecord->Height(), 400);
+  EXPECT_FALSE(target.HasRow(0));
+}
+
+// More cells than one block of the store's cell arena holds, rows filled in turn and then
+// grown again out of order, before and after the store moves: every row keeps its cells.
+TEST(CellList, RowsKeepTheirCellsAcrossArenaBlocksAndAMove) {
+  constexpr int32_t kRows = 1200;
+  constexpr int32_t kWidth = 9;  // 10,800 cells: more than one block
+  auto rk = [](int32_t row, int32_t col) { return (static_cast<uint32_t>(row * 100 + col) << 2) | 2u; };
+  std::map<int32_t, std::set<int32_t>> expected;
+  auto add = [&](TCellList& cells, int32_t row, int32_t col) {
+    cells.AddRecord(TCell::CreateRK(col, 0, rk(row, col)), row);
+    expected[row].insert(col);
+  };
+  TCellList target(nullptr, nullptr);
+  {
+    TCellList cells(nullptr, nullptr);
+    for (int32_t row = 0; row < kRows; ++row)
+      for (int32_t col = kWidth; col > 0; --col) add(cells, row, col * 2);  // each new cell goes first
+    for (int32_t row : {0, 7, kRows - 1, 7}) add(cells, row, 1);          // rows grown later
+    target.MergeFromPxlCells(cells);
+  }
+  for (int32_t row : {kRows - 1, 3, 0}) add(target, row, 99);
+  for (int32_t row = 0; row < kRows; ++row) {
+    std::vector<int32_t> columns;
+    for (const TCell& cell : target.Cells(row).Cells) {
+      columns.push_back(cell.Get_Col());
+      ASSERT_EQ(cell.RKValue(), rk(row, cell.Get_Col())) << row;
+    }
+    ASSERT_EQ(columns, std::vector<int32_t>(expected[row].begin(), expected[row].end())) << row;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+// Where a cell store keeps its rows' cells: runs of large blocks owned by the store, one run
+// per row. A sheet has a row array for nearly every row; one heap block each would be made
+// and freed one at a time, where the arena makes and frees a few hundred.
+//
+// Rows are filled one after the other, so the row being filled is nearly always the last
+// run of the arena and grows in place. A row that grows once a later run was handed out
+// (cells out of row order) moves to the end with twice its room; the run it leaves stays
+// unused until the store goes. Growth by doubling bounds what is left behind by the room
+// in use, so the arena stays within a small multiple of the cells it holds.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "spreadsheet/model/CellRecord.h"
+
+namespace moravex {
+
+class TCellArena;
+
+// One row's cells in column order: a run of the store's arena, read like a vector.
+class TRowCells {
+ public:
+  const TCell* begin() const { return FData; }
+  const TCell* end() const { return FData + FSize; }
+  const TCell* data() const { return FData; }
+  size_t size() const { return FSize; }
+  bool empty() const { return FSize == 0; }
+  const TCell& operator[](size_t index) const { return FData[index]; }
+  TCell& operator[](size_t index) { return FData[index]; }
+  const TCell& back() const { return FData[FSize - 1]; }
+
+  // Puts cell at position index (0 .. size), the cells from there on one place further.
+  inline void Insert(TCellArena& arena, size_t index, TCell cell);
+
+ private:
+  // Room for one more cell where the run cannot grow in place: a new run, the cells moved.
+  void Move(TCellArena& arena);
+
+  TCell* FData = nullptr;
+  uint32_t FSize = 0;
+  uint32_t FCapacity = 0;
+};
+
+class TCellArena {
+ public:
+  TCellArena() = default;
+  // The blocks move with the store; the source is left empty.
+  TCellArena(TCellArena&& source) noexcept;
+  TCellArena& operator=(TCellArena&& source) noexcept;
+  TCellArena(const TCellArena&) = delete;
+  TCellArena& operator=(const TCellArena&) = delete;
+
+  // One more cell at the end of the run that starts at data, in place: only for the run
+  // handed out last (it ends where the free room begins) while its block has room.
+  bool ExtendInPlace(const TCell* data) {
+    if (data == nullptr || data != FLastRun || FFree == 0) return false;
+    ++FNext;
+    --FFree;
+    return true;
+  }
+  // A new run of capacity cells, in a new block when the last one lacks the room.
+  TCell* NewRun(size_t capacity);
+  // Every block goes; every run handed out is invalid afterwards.
+  void Clear();
+
+ private:
+  // 8192 cells, 64 KB: a block holds the cells of hundreds of statement rows.
+  static constexpr size_t BlockCells = 8192;
+  std::vector<std::unique_ptr<TCell[]>> FBlocks;
+  TCell* FNext = nullptr;  // the free room of the last block
+  size_t FFree = 0;
+  // The run handed out last: the one run that ends where the free room begins.
+  TCell* FLastRun = nullptr;
+};
+
+void TRowCells::Insert(TCellArena& arena, size_t index, TCell cell) {
+  // The row being filled is the arena's last run and nearly always grows in place.
+  if (FSize == FCapacity) {
+    if (arena.ExtendInPlace(FData))
+      ++FCapacity;
+    else
+      Move(arena);
+  }
+  std::copy_backward(FData + index, FData + FSize, FData + FSize + 1);
+  FData[index] = cell;
+  ++FSize;
+}
+
+}  // namespace moravex
