@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "spreadsheet/api/numfmt/ParsedFormatCache.h"
 #include "spreadsheet/api/numfmt/VadNumberFormat.h"
 #include "spreadsheet/formula/FormulaRecord.h"
 #include "spreadsheet/model/SST.h"
@@ -23,9 +25,19 @@ struct TFieldFormat {
   u16 Text;
   bool ShowsTextAsIs = true;
 
-  explicit TFieldFormat(u16 text) : Text(std::move(text)) {
+  explicit TFieldFormat(u16v text) : Text(text) {
     ShowsTextAsIs = Text == u"@" || Text.find_first_of(u";@") == u16::npos;
   }
+
+  // The format split into sections, once per export and only for a format some cell
+  // renders through the engine, instead of a lookup of its text for every cell.
+  const TVadNumberFormat::TParsedFormat& Parsed() {
+    if (!FParsed) FParsed = TVadNumberFormat::ParsedFormat(Text);
+    return *FParsed;
+  }
+
+ private:
+  std::shared_ptr<const TVadNumberFormat::TParsedFormat> FParsed;
 };
 
 // The formats of every cell format, looked up once per export rather than once per cell.
@@ -41,7 +53,7 @@ class TFieldFormats {
     return xf < 0 || static_cast<size_t>(xf) >= FFormats.size() ? 0 : xf;
   }
   // xf as Clamped returns it.
-  const TFieldFormat& operator[](int32_t xf) const { return FFormats[static_cast<size_t>(xf)]; }
+  TFieldFormat& operator[](int32_t xf) { return FFormats[static_cast<size_t>(xf)]; }
 
  private:
   void Load() {
@@ -83,11 +95,12 @@ class TRenderedNumbers {
     return slot.XF == xf && slot.Kind == value.Kind() &&
            slot.Bits == std::bit_cast<uint64_t>(value.NumberValue());
   }
-  static void Fill(TSlot& slot, int32_t xf, const TCellValue& value, u16v text) {
+  // Marks the slot as the value's; the caller renders the value into slot.Text, whose
+  // buffer is reused once it is large enough.
+  static void Claim(TSlot& slot, int32_t xf, const TCellValue& value) {
     slot.XF = xf;
     slot.Kind = value.Kind();
     slot.Bits = std::bit_cast<uint64_t>(value.NumberValue());
-    slot.Text.assign(text);  // reuses the slot's buffer once it is large enough
   }
 
  private:
@@ -116,6 +129,7 @@ class TRowWriter {
     // The query checks the row, the column and the open file before the store is read.
     const int32_t first = FBook.ColToIndex(row, FLeft);
     const std::span<const TCell> cells = RowCells(row);
+    PrefetchAhead(row);
     // Positions before first lie left of the range; one past the last cell stands for the
     // column right, which ends the line.
     size_t index = first > 0 ? static_cast<size_t>(first - 1) : cells.size();
@@ -147,6 +161,19 @@ class TRowWriter {
     return FCells->Cells(row - 1).Cells;
   }
 
+  // Each row's cells and the records of its number, formula and Boolean cells lie in
+  // blocks of their own scattered over the heap, so reading each one waits for memory.
+  // While this row is written that memory is asked for ahead: the cells two rows on, and
+  // the records of the next row, whose cells were asked for one row earlier. A hint only:
+  // it changes no result.
+  void PrefetchAhead(int32_t row) {
+    constexpr size_t CellsPerLine = 64 / sizeof(TCell);
+    const std::span<const TCell> later = RowCells(row + 2);
+    for (size_t i = 0; i < later.size(); i += CellsPerLine) __builtin_prefetch(&later[i]);
+    for (const TCell& cell : RowCells(row + 1))
+      if (cell.HasSlot()) __builtin_prefetch(FCells->Get_AsCell(cell));
+  }
+
   bool Hidden(int32_t column) const { return !FExportHidden && FBook.GetColHidden(column); }
 
   // What follows a column: the delimiter, or the line end after the last one. A hidden
@@ -160,7 +187,7 @@ class TRowWriter {
 
   void WriteCell(const TCell& cell) {
     const int32_t xf = FFormats.Clamped(cell.Get_XF());
-    const TFieldFormat& format = FFormats[xf];
+    TFieldFormat& format = FFormats[xf];
     // Empty and format-only cells print nothing under any format.
     if (!cell.Get_HasValue() || cell.IsBlank()) return;
     // Shared strings and a formula's cached text are written from where they are stored.
@@ -176,12 +203,15 @@ class TRowWriter {
     }
     const TCellValue value = formula != nullptr ? TCellValue(formula->FormulaValue) : ShownValue(cell);
     if (!TRenderedNumbers::Holds(value)) {
-      WriteField(Render(value, format).ToString());
+      Render(value, format, FText);
+      WriteField(FText);
       return;
     }
     TRenderedNumbers::TSlot& slot = FRendered.SlotOf(xf, value);
-    if (!TRenderedNumbers::Matches(slot, xf, value))
-      TRenderedNumbers::Fill(slot, xf, value, Render(value, format).ToString());
+    if (!TRenderedNumbers::Matches(slot, xf, value)) {
+      TRenderedNumbers::Claim(slot, xf, value);
+      Render(value, format, slot.Text);
+    }
     WriteField(slot.Text);
   }
 
@@ -191,10 +221,11 @@ class TRowWriter {
     return value.IsFormula() ? TCellValue(value.ToSingleFormulaValue()) : value;
   }
 
-  // The engine's text; the colour a section asks for has no place in delimited text.
-  TRichString Render(const TCellValue& value, const TFieldFormat& format) const {
+  // The engine's text into text; the colour a section asks for has no place in delimited
+  // text.
+  void Render(const TCellValue& value, TFieldFormat& format, u16& text) const {
     TUIColor color;
-    return TVadNumberFormat::FormatValue(value, format.Text, color, &FBook);
+    TVadNumberFormat::FormatValueInto(value, format.Parsed(), color, &FBook, text);
   }
 
   // Straight into the writer, quoted when the field holds a delimiter, a quote or a line
@@ -218,6 +249,7 @@ class TRowWriter {
   const TXlsFile& FBook;
   TFieldFormats FFormats;
   TRenderedNumbers FRendered;
+  u16 FText;  // the text of the last cell rendered outside FRendered, its buffer reused
   const TCellList* FCells = nullptr;
   char16_t FDelimiter;
   int32_t FLeft, FRight;

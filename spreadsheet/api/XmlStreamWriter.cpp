@@ -1,5 +1,7 @@
 #include "spreadsheet/api/XmlStreamWriter.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
@@ -10,6 +12,56 @@ namespace moravex {
 namespace {
 
 constexpr size_t CapacitySlack = 0x400;
+
+// ASCII, nearly all of an export, is narrowed a block of four units at a time: one 64-bit
+// word tested for any bit above 0x7F, and its low bytes gathered into four output bytes.
+constexpr size_t AsciiBlock = 4;
+
+// Writes the four units at chars to out as four bytes and returns true when all are ASCII;
+// writes nothing otherwise.
+bool NarrowAsciiBlock(const char16_t* chars, char* out) {
+  uint64_t units = 0;
+  std::memcpy(&units, chars, sizeof units);
+  if ((units & 0xFF80FF80FF80FF80ull) != 0) return false;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Units u0..u3 from the low end; each is below 0x80, so its byte is the unit.
+    units = (units | (units >> 8)) & 0x0000FFFF0000FFFFull;  // u0u1 in the low half, u2u3 above
+    const auto bytes = static_cast<uint32_t>(units | (units >> 16));
+    std::memcpy(out, &bytes, sizeof bytes);
+  } else {
+    for (size_t k = 0; k < AsciiBlock; ++k) out[k] = static_cast<char>(chars[k]);
+  }
+  return true;
+}
+
+bool IsLowSurrogateUnit(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// Encodes chars[i] (and its partner, for a surrogate pair whose low half lies before count)
+// as UTF-8 at out; returns the index after what it took. A surrogate without its partner
+// becomes "?", as the platform's converter writes it.
+size_t EncodeUtf8Unit(const char16_t* chars, size_t i, size_t count, char*& out) {
+  const char32_t c = chars[i];
+  if (c < 0x80) {
+    *out++ = static_cast<char>(c);
+  } else if (c < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (c >> 6));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0xD800 || c > 0xDFFF) {
+    *out++ = static_cast<char>(0xE0 | (c >> 12));
+    *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c <= 0xDBFF && i + 1 < count && IsLowSurrogateUnit(chars[i + 1])) {
+    const char32_t code = 0x10000 + ((c - 0xD800) << 10) + (chars[i + 1] - 0xDC00);
+    *out++ = static_cast<char>(0xF0 | (code >> 18));
+    *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    return i + 2;
+  } else {
+    *out++ = '?';
+  }
+  return i + 1;
+}
 
 template <typename T>
 std::string_view DecimalText(T value, char (&buffer)[24]) {
@@ -23,6 +75,7 @@ TXmlStreamWriter::TXmlStreamWriter(TStream& stream, int codePage, int32_t byteBu
                                    bool writePreamble)
     : FStream(stream),
       FCodePage(codePage),
+      FDirectUtf8(codePage == CP_UTF8),
       FBytes(static_cast<size_t>(byteBufferSize > 0 ? byteBufferSize : 1)),
       FChars(InitialCharCapacity) {
   // Asked once here, so that a code page the platform lacks fails before any byte is out.
@@ -42,10 +95,16 @@ TXmlStreamWriter::~TXmlStreamWriter() {
   }
 }
 
-void TXmlStreamWriter::Write(char16_t c) { Append(&c, 1); }
-
 void TXmlStreamWriter::Write(u16v text) {
-  if (!text.empty()) Append(text.data(), text.size());
+  if (text.empty()) return;
+  if (!FDirectUtf8 || FCharsUsed > 0 || text.size() > FChars.size()) {
+    Append(text.data(), text.size());
+    return;
+  }
+  // A high surrogate at the end waits in the character buffer for its partner.
+  const bool holdBack = IsHighSurrogate(text.back());
+  EncodeUtf8(text.data(), text.size() - (holdBack ? 1 : 0));
+  if (holdBack) FChars[FCharsUsed++] = text.back();
 }
 
 void TXmlStreamWriter::Write(bool value) { WriteAscii(value ? "-1" : "0"); }
@@ -93,6 +152,8 @@ void TXmlStreamWriter::ConvertPending(bool atEnd) {
   if (count == 0) return;
   if (FCodePage == CP_UTF16LE)
     ConvertUtf16Le(count);
+  else if (FDirectUtf8)
+    EncodeUtf8(FChars.data(), count);
   else
     ConvertByCodePage(count);
   // At most the held-back high surrogate is left; it moves to the front.
@@ -108,6 +169,31 @@ void TXmlStreamWriter::ConvertUtf16Le(size_t count) {
     const char16_t c = FChars[i];
     FBytes[FBytesUsed++] = static_cast<char>(c & 0xFF);
     FBytes[FBytesUsed++] = static_cast<char>(c >> 8);
+  }
+}
+
+// UTF-8, the export's usual target, is encoded here straight into the byte buffer: a round
+// through the platform's converter costs a second buffer and a copy.
+void TXmlStreamWriter::EncodeUtf8(const char16_t* chars, size_t count) {
+  // A code unit takes at most three bytes, and the two units of a pair four, so a piece of
+  // (room - 1) / 3 units fits the room even when a pair ends one unit past the piece.
+  constexpr size_t MinRoom = 4;
+  size_t i = 0;
+  while (i < count) {
+    if (FBytes.size() - FBytesUsed < MinRoom) WriteOutBytes();
+    if (FBytes.size() < MinRoom) FBytes.resize(MinRoom);
+    const size_t end = std::min(count, i + (FBytes.size() - FBytesUsed - 1) / 3);
+    char* const start = FBytes.data() + FBytesUsed;
+    char* out = start;
+    while (i < end) {
+      if (end - i >= AsciiBlock && NarrowAsciiBlock(chars + i, out)) {
+        out += AsciiBlock;
+        i += AsciiBlock;
+      } else {
+        i = EncodeUtf8Unit(chars, i, count, out);
+      }
+    }
+    FBytesUsed += static_cast<size_t>(out - start);
   }
 }
 

@@ -1,5 +1,6 @@
-// The buffered text writer of the delimited-text export: collects UTF-16 text, encodes it
-// in batches into a byte buffer and hands the stream few large writes.
+// The buffered text writer of the delimited-text export: encodes UTF-16 text into a byte
+// buffer (UTF-8 as it comes, other code pages in batches) and hands the stream few large
+// writes.
 //
 // Characters the target code page lacks become "?" (the platform's EncodeText), a lone
 // surrogate in UTF-8 included. A surrogate pair is never cut between two batches: a high
@@ -30,7 +31,16 @@ class TXmlStreamWriter {
   TXmlStreamWriter(const TXmlStreamWriter&) = delete;
   TXmlStreamWriter& operator=(const TXmlStreamWriter&) = delete;
 
-  void Write(char16_t c);
+  // UTF-8 text is encoded as it comes, straight into the byte buffer, while no characters
+  // wait in the character buffer (only a high surrogate waiting for its partner, or a string
+  // longer than that buffer, waits there); other code pages collect characters and encode
+  // them in batches. An ASCII character, such as the export's delimiters, goes inline.
+  void Write(char16_t c) {
+    if (FDirectUtf8 && FCharsUsed == 0 && c < 0x80 && FBytesUsed < FBytes.size())
+      FBytes[FBytesUsed++] = static_cast<char>(c);
+    else
+      Write(u16v(&c, 1));
+  }
   // All code units of one string go into one conversion: a string longer than the
   // character buffer enlarges it (to its length + 0x400) rather than being split.
   void Write(u16v text);
@@ -65,11 +75,14 @@ class TXmlStreamWriter {
   // surrogate that has no partner yet.
   void ConvertPending(bool atEnd);
   void ConvertUtf16Le(size_t count);
+  // Encodes count units of chars as UTF-8 into the byte buffer, writing it out as it fills.
+  void EncodeUtf8(const char16_t* chars, size_t count);
   void ConvertByCodePage(size_t count);
   void WriteOutBytes();
 
   TStream& FStream;
   int FCodePage;
+  bool FDirectUtf8;  // the code page is UTF-8
   std::vector<char> FBytes;
   size_t FBytesUsed = 0;
   std::vector<char16_t> FChars;

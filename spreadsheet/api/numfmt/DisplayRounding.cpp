@@ -21,22 +21,12 @@ void Increment(std::string& digits) {
     ++digits[i - 1];
 }
 
-// An amount with no more decimals than are shown, below 10^15 once scaled, is exactly
-// N / 10^decimals for an integer N: that decimal reads back as m, so it is the number's
-// shortest form, has at most 15 digits, and neither rounding step changes it. No other
-// integer reads back as m there, because doubles below 2^53 lie less than 1 apart. Checking
-// that N / 10^decimals gives m again (both exact doubles, the quotient correctly rounded)
-// is exact, so the shortcut never guesses.
+// The digits of m's shortcut into r (see ExactDecimalDigits).
 bool ExactDecimals(double m, int32_t decimals, TRoundedNumber& r) {
-  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  if (decimals < 0 || decimals > 15 || !(m > 0)) return false;
-  const double scale = kPow10[decimals];
-  const double n = std::nearbyint(m * scale);
-  if (!(n < 1e15) || n / scale != m) return false;
-  char buf[24];
-  const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<uint64_t>(n));
-  const std::string_view kept(buf, static_cast<size_t>(res.ptr - buf));
+  char digits[16];
+  const size_t count = ExactDecimalDigits(m, decimals, digits);
+  if (count == 0) return false;
+  const std::string_view kept(digits, count);
   const size_t d = static_cast<size_t>(decimals);
   if (kept.size() > d) {
     r.Int.assign(kept.substr(0, kept.size() - d));
@@ -45,10 +35,27 @@ bool ExactDecimals(double m, int32_t decimals, TRoundedNumber& r) {
     r.Frac.assign(d - kept.size(), '0');
     r.Frac.append(kept);
   }
-  return true;  // n > 0 and no leading zero from to_chars: Int has none to strip
+  return true;  // N > 0 and no leading zero from to_chars: Int has none to strip
 }
 
 }  // namespace
+
+// An amount with no more decimals than are shown, below 10^15 once scaled, is exactly
+// N / 10^decimals for an integer N: that decimal reads back as m, so it is the number's
+// shortest form, has at most 15 digits, and neither rounding step changes it. No other
+// integer reads back as m there, because doubles below 2^53 lie less than 1 apart. Checking
+// that N / 10^decimals gives m again (both exact doubles, the quotient correctly rounded)
+// is exact, so the shortcut never guesses.
+size_t ExactDecimalDigits(double m, int32_t decimals, char (&digits)[16]) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (decimals < 0 || decimals > 15 || !(m > 0)) return 0;
+  const double scale = kPow10[decimals];
+  const double n = std::nearbyint(m * scale);
+  if (!(n < 1e15) || n / scale != m) return 0;
+  const auto res = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(n));
+  return static_cast<size_t>(res.ptr - digits);
+}
 
 bool TRoundedNumber::IsZero() const {
   if (!Int.empty()) return false;

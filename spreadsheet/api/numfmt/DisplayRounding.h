@@ -4,6 +4,7 @@
 // less.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,14 @@ struct TRoundedNumber {
 // m (finite, >= 0) divided by 10^shift, rounded to decimals places (decimals >= 0). The
 // division is exact: it moves the decimal point of m's digits.
 TRoundedNumber RoundForDisplay(double m, int32_t shift, int32_t decimals);
+
+// The shortcut RoundForDisplay(m, 0, decimals) takes for most amounts, on its own: when m
+// (> 0) is exactly N / 10^decimals for an integer N below 10^15, writes N's digits (no
+// leading zero) to digits and returns their count; 0 when the shortcut does not apply.
+// RoundForDisplay's Int is then the digits but the last decimals, and Frac those last
+// decimals, zero-padded in front. A caller that renders many amounts reads them here
+// without building the two strings.
+size_t ExactDecimalDigits(double m, int32_t decimals, char (&digits)[16]);
 
 // The same through the number's shortest decimal digits, whatever m is. RoundForDisplay
 // answers most amounts by a shortcut and comes here for the rest; both give one result.

@@ -1,5 +1,8 @@
 #include "spreadsheet/api/numfmt/PlainNumberSection.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "spreadsheet/api/numfmt/DisplayRounding.h"
 
 namespace moravex::TVadNumberFormat {
@@ -51,39 +54,66 @@ bool TPlainNumberSection::TryParse(u16v section, TPlainNumberSection& plan) {
   return true;
 }
 
-u16 TPlainNumberSection::Render(double v, bool omitMinus, const TFormatSettings& settings) const {
+void TPlainNumberSection::Render(double v, bool omitMinus, const TFormatSettings& settings, u16& text) const {
   const auto intCount = static_cast<int32_t>(FIntPlaceholders.size());
   const auto fracCount = static_cast<int32_t>(FFracPlaceholders.size());
-  const TRoundedNumber r = RoundForDisplay(v < 0 ? -v : v, 0, fracCount);
-  const bool noNumber = r.IsZero();
+  // The digits RoundForDisplay gives, read without building its strings for the amounts
+  // its shortcut covers, nearly all of a statement's.
+  const double m = v < 0 ? -v : v;
+  char exact[16];
+  char padded[16];
+  TRoundedNumber r;
+  std::string_view intDigits, fracDigits;  // fracDigits: fracCount digits
+  if (const size_t n = ExactDecimalDigits(m, fracCount, exact); n > 0) {
+    const auto d = static_cast<size_t>(fracCount);
+    if (n > d) {
+      intDigits = std::string_view(exact, n - d);
+      fracDigits = std::string_view(exact + n - d, d);
+    } else {
+      std::fill_n(padded, d - n, '0');
+      std::copy_n(exact, n, padded + (d - n));
+      fracDigits = std::string_view(padded, d);
+    }
+  } else {
+    r = RoundForDisplay(m, 0, fracCount);
+    intDigits = r.Int;
+    fracDigits = r.Frac;
+  }
+  // A decimal shows under "#" only up to the last non-zero one.
+  const size_t lastSignificant = fracDigits.find_last_not_of('0');
+  const bool noNumber = intDigits.empty() && lastSignificant == std::string_view::npos;
   const char16_t separator = settings.ThousandSeparator;
-  // The exact room the text can take (short texts then stay in the string itself).
-  const size_t intDigits = r.Int.size() > FIntPlaceholders.size() ? r.Int.size() : FIntPlaceholders.size();
-  u16 text;
-  text.reserve(1 + FPrefix.size() + intDigits + (FGrouping ? intDigits / 3 : 0) + (FHasPoint ? 1 : 0) +
-               static_cast<size_t>(fracCount) + FSuffix.size());
+  // The text is written through a pointer into room made beforehand, at most this much:
+  // amounts pass here cell after cell, and checking the room for every character costs.
+  const auto digits = static_cast<int32_t>(intDigits.size());
+  const size_t places = static_cast<size_t>(digits > intCount ? digits : intCount);
+  const size_t start = text.size();
+  text.resize(start + 1 + FPrefix.size() + places + (FGrouping ? places / 3 : 0) + (FHasPoint ? 1 : 0) +
+              static_cast<size_t>(fracCount) + FSuffix.size());
+  char16_t* const first = text.data() + start;
+  char16_t* out = first;
   // The minus goes in front of everything, unless the section writes the sign itself or
   // every digit shown is a zero.
-  if (v < 0 && !omitMinus && !noNumber) text.push_back(u'-');
-  text += FPrefix;
+  if (v < 0 && !omitMinus && !noNumber) *out++ = u'-';
+  out = std::copy(FPrefix.begin(), FPrefix.end(), out);
   // Integer places from the highest: digits beyond the placeholders all show, a "#" shows
   // only a digit the number has, a "0" always shows one.
-  const auto digits = static_cast<int32_t>(r.Int.size());
-  for (int32_t place = (digits > intCount ? digits : intCount) - 1; place >= 0; --place) {
-    const bool shown = place >= intCount || place < digits ||
-                       FIntPlaceholders[static_cast<size_t>(intCount - 1 - place)] == u'0';
+  for (auto place = static_cast<int32_t>(places) - 1; place >= 0; --place) {
+    const bool hasDigit = place < digits;
+    const bool shown =
+        hasDigit || place >= intCount || FIntPlaceholders[static_cast<size_t>(intCount - 1 - place)] == u'0';
     if (!shown) continue;
-    text.push_back(static_cast<char16_t>(r.DigitAt(place)));
-    if (FGrouping && separator != 0 && IsGroupPlace(place)) text.push_back(separator);
+    *out++ = hasDigit ? static_cast<char16_t>(intDigits[static_cast<size_t>(digits - 1 - place)]) : u'0';
+    if (FGrouping && separator != 0 && IsGroupPlace(place)) *out++ = separator;
   }
-  if (FHasPoint) text.push_back(settings.DecimalSeparator);
-  for (int32_t j = 0; j < fracCount; ++j) {
-    const int32_t place = -(j + 1);
-    if (FFracPlaceholders[static_cast<size_t>(j)] == u'0' || r.IsSignificant(place))
-      text.push_back(static_cast<char16_t>(r.DigitAt(place)));
+  if (FHasPoint) *out++ = settings.DecimalSeparator;
+  for (size_t j = 0; j < static_cast<size_t>(fracCount); ++j) {
+    const bool significant = lastSignificant != std::string_view::npos && j <= lastSignificant;
+    if (FFracPlaceholders[j] == u'0' || significant)
+      *out++ = j < fracDigits.size() ? static_cast<char16_t>(fracDigits[j]) : u'0';
   }
-  text += FSuffix;
-  return text;
+  out = std::copy(FSuffix.begin(), FSuffix.end(), out);
+  text.resize(start + static_cast<size_t>(out - first));
 }
 
 }  // namespace moravex::TVadNumberFormat

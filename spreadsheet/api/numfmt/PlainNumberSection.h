@@ -19,8 +19,9 @@ class TPlainNumberSection {
   // Whether section has the plain shape; when it has, plan describes it.
   static bool TryParse(u16v section, TPlainNumberSection& plan);
 
-  // The section's text for a finite v; omitMinus: the section stands for the sign.
-  u16 Render(double v, bool omitMinus, const TFormatSettings& settings) const;
+  // Appends the section's text for a finite v to text; omitMinus: the section stands for
+  // the sign. Appending lets the export render into one buffer it keeps for the whole save.
+  void Render(double v, bool omitMinus, const TFormatSettings& settings, u16& text) const;
 
  private:
   u16 FPrefix;            // literal text before the number

@@ -57,41 +57,66 @@ bool SystemDateTimeSection(u16v up, double serial, const TDateTime* dateTime, TR
   return true;
 }
 
-// The text of a number (or a date-time's serial) under the section that applies to it.
-u16 FormatSerial(const TParsedFormat& format, double serial, const TDateTime* dateTime, TRenderState& s) {
+// Appends the text of a number (or a date-time's serial) under the section that applies
+// to it.
+void FormatSerial(const TParsedFormat& format, double serial, const TDateTime* dateTime, TRenderState& s,
+                  u16& out) {
   const TChosenSection chosen = format.Sections.GetSection(serial);
-  if (!chosen.Found) return kNoSectionText;
-  if (chosen.UseGeneral) return FormatEmptyFormat(TCellValue(serial));
-  // Plain number and date sections, the bulk of a statement's cells, skip the section walk.
+  if (!chosen.Found) {
+    out += kNoSectionText;
+    return;
+  }
+  if (chosen.UseGeneral) {
+    out += FormatEmptyFormat(TCellValue(serial));
+    return;
+  }
+  // Plain number and date sections, the bulk of a statement's cells, skip the section walk
+  // and write straight into out.
   const auto index = static_cast<size_t>(chosen.Index);
   const TFormatSettings& settings = TVevoZedFormatSettings::Current().ActiveRecord();
-  if (format.PlainSections[index] && std::isfinite(serial))
-    return format.PlainSections[index]->Render(serial, chosen.OmitMinus, settings);
-  if (format.PlainDates[index]) {
-    u16 date;
-    if (format.PlainDates[index]->Render(serial, s.Dates1904, settings, date)) {
-      s.HasDate = true;
-      return date;
-    }
+  if (format.PlainSections[index] && std::isfinite(serial)) {
+    format.PlainSections[index]->Render(serial, chosen.OmitMinus, settings, out);
+    return;
+  }
+  // A plain date section that declines the value has appended nothing.
+  if (format.PlainDates[index] && format.PlainDates[index]->Render(serial, s.Dates1904, settings, out)) {
+    s.HasDate = true;
+    return;
   }
   const u16v upper = format.UpperSections[index];
   u16 text;
-  if (SystemDateTimeSection(upper, serial, dateTime, s, text)) return text;
-  return FormatNumber(s.Workbook, chosen.OmitMinus, chosen.Text, upper, serial, s.Dates1904, *s.Color,
+  if (SystemDateTimeSection(upper, serial, dateTime, s, text)) {
+    out += text;
+    return;
+  }
+  out += FormatNumber(s.Workbook, chosen.OmitMinus, chosen.Text, upper, serial, s.Dates1904, *s.Color,
                       s.HasDate, s.HasTime, s.PercentCount, s.Adaptive);
 }
 
-u16 FormatDateTimeValue(const TParsedFormat& format, TDateTime dt, TRenderState& s) {
+void FormatDateTimeValue(const TParsedFormat& format, TDateTime dt, TRenderState& s, u16& out) {
   double serial = 0;
-  if (!TVadDateTime::TryToOADate(s.Dates1904, dt, serial)) return kNoSectionText;
-  if (serial >= 0) return FormatSerial(format, serial, &dt, s);
-  if (!s.Dates1904) return kNoSectionText;  // no date before the 1900 epoch
-  const TChosenSection chosen = format.Sections.GetSection(serial);
-  if (!chosen.Found) return kNoSectionText;
-  if (chosen.UseGeneral) return FormatEmptyFormat(TCellValue(serial));
+  if (!TVadDateTime::TryToOADate(s.Dates1904, dt, serial)) {
+    out += kNoSectionText;
+    return;
+  }
+  if (serial >= 0) {
+    FormatSerial(format, serial, &dt, s, out);
+    return;
+  }
+  const TChosenSection chosen = s.Dates1904 ? format.Sections.GetSection(serial) : TChosenSection();
+  // No date before the 1900 epoch, and none where no section applies.
+  if (!chosen.Found) {
+    out += kNoSectionText;
+    return;
+  }
+  if (chosen.UseGeneral) {
+    out += FormatEmptyFormat(TCellValue(serial));
+    return;
+  }
   const u16v upper = format.UpperSections[static_cast<size_t>(chosen.Index)];
-  return u"-" + FormatNumber(s.Workbook, chosen.OmitMinus, chosen.Text, upper, -serial, true, *s.Color,
-                             s.HasDate, s.HasTime, s.PercentCount, s.Adaptive);
+  out += u"-";
+  out += FormatNumber(s.Workbook, chosen.OmitMinus, chosen.Text, upper, -serial, true, *s.Color, s.HasDate,
+                      s.HasTime, s.PercentCount, s.Adaptive);
 }
 
 // The colour of a text shown unchanged: only a section 0 made of a colour block alone, or
@@ -127,22 +152,56 @@ u16 FormatText(const TFormatSections& sections, const TCellValue& value, TRender
   return result;
 }
 
-u16 FormatWithFormat(const TParsedFormat& format, const TCellValue& value, TRenderState& s) {
+void FormatWithFormat(const TParsedFormat& format, const TCellValue& value, TRenderState& s, u16& out) {
   switch (value.Kind()) {
     case TCellValueKind::Empty:
-      return u16();
+      return;
     case TCellValueKind::Number:
-      return FormatSerial(format, value.NumberValue(), nullptr, s);
+      FormatSerial(format, value.NumberValue(), nullptr, s, out);
+      return;
     case TCellValueKind::DateTime:
-      return FormatDateTimeValue(format, value.NumberValue(), s);
+      FormatDateTimeValue(format, value.NumberValue(), s, out);
+      return;
     case TCellValueKind::StringValue:
-      return FormatText(format.Sections, value, s);
+      out += FormatText(format.Sections, value, s);
+      return;
     case TCellValueKind::Boolean:
-      return BooleanText(value);
+      out += BooleanText(value);
+      return;
     case TCellValueKind::Error:
-      return ErrorText(value);
+      out += ErrorText(value);
+      return;
     default:
-      return value.ToSimpleString();
+      out += value.ToSimpleString();
+      return;
+  }
+}
+
+// How RenderInto ended: with the text rendered; with a text that reports nothing more (a
+// hidden zero, or the value's plain text after a failure); or without a text, for a string
+// whose formatting runs the format keeps, which the caller shows itself.
+enum class TRenderEnd { Rendered, PlainText, RichStringKept };
+
+// The text of shown (no formula) under format into out, replacing what out held.
+TRenderEnd RenderInto(const TCellValue& shown, const TParsedFormat& format, TRenderState& s, u16& out) {
+  out.clear();
+  try {
+    if (shown.IsNumber() && shown.NumberValue() == 0 && s.Workbook != nullptr &&
+        s.Workbook->Get_HideZeroValues())
+      return TRenderEnd::PlainText;
+    if (shown.IsString() && shown.AsString().Get_RTFRunCount() > 0 && !format.Sections.ConvertRichToString())
+      return TRenderEnd::RichStringKept;
+    s.Dates1904 = s.Workbook != nullptr && s.Workbook->Get_OptionsDates1904();
+    if (format.Sections.Format.empty())
+      out += FormatEmptyFormat(shown);
+    else
+      FormatWithFormat(format, shown, s, out);
+    return TRenderEnd::Rendered;
+  } catch (...) {
+    // The engine never fails a cell: what the workbook or the platform could not answer
+    // shows as the value's plain text.
+    out = shown.ToSimpleString();
+    return TRenderEnd::PlainText;
   }
 }
 
@@ -177,27 +236,35 @@ TRichString FormatValue(const TCellValue& value, u16v format, TUIColor& color, c
   std::optional<TCellValue> cachedResult;
   if (value.IsFormula()) cachedResult.emplace(value.ToSingleFormulaValue());
   const TCellValue& shown = cachedResult ? *cachedResult : value;
+  std::shared_ptr<const TParsedFormat> parsed;
   try {
-    if (shown.IsNumber() && shown.NumberValue() == 0 && workbook != nullptr && workbook->Get_HideZeroValues())
-      return TRichString();
-    const std::shared_ptr<const TParsedFormat> parsed = ParsedFormat(format);
-    if (shown.IsString() && shown.AsString().Get_RTFRunCount() > 0 && !parsed->Sections.ConvertRichToString())
-      return shown.AsString();
-    TRenderState s;
-    s.Workbook = workbook;
-    s.Dates1904 = workbook != nullptr && workbook->Get_OptionsDates1904();
-    s.Color = &color;
-    u16 text = format.empty() ? FormatEmptyFormat(shown) : FormatWithFormat(*parsed, shown, s);
-    hasDate = s.HasDate;
-    hasTime = s.HasTime;
-    percentCount = s.PercentCount;
-    adaptive = std::move(s.Adaptive);
-    return TRichString(std::move(text));
+    parsed = ParsedFormat(format);
   } catch (...) {
-    // The engine never fails a cell: what the workbook or the platform could not answer
-    // shows as the value's plain text.
-    return TRichString(shown.ToSimpleString());
+    return TRichString(shown.ToSimpleString());  // as any other failure of the engine
   }
+  TRenderState s;
+  s.Workbook = workbook;
+  s.Color = &color;
+  u16 text;
+  const TRenderEnd end = RenderInto(shown, *parsed, s, text);
+  if (end == TRenderEnd::RichStringKept) return shown.AsString();
+  if (end == TRenderEnd::PlainText) return TRichString(std::move(text));
+  hasDate = s.HasDate;
+  hasTime = s.HasTime;
+  percentCount = s.PercentCount;
+  adaptive = std::move(s.Adaptive);
+  return TRichString(std::move(text));
+}
+
+void FormatValueInto(const TCellValue& value, const TParsedFormat& format, TUIColor& color,
+                     const TExcelFileQueries* workbook, u16& out) {
+  std::optional<TCellValue> cachedResult;
+  if (value.IsFormula()) cachedResult.emplace(value.ToSingleFormulaValue());
+  const TCellValue& shown = cachedResult ? *cachedResult : value;
+  TRenderState s;
+  s.Workbook = workbook;
+  s.Color = &color;
+  if (RenderInto(shown, format, s, out) == TRenderEnd::RichStringKept) out = shown.AsString().ToString();
 }
 
 TRichString FormatValue(const TCellValue& value, u16v format, TUIColor& color, const TExcelFileQueries* workbook,

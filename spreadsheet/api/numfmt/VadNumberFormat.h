@@ -27,6 +27,8 @@ class TExcelFileQueries;
 
 namespace moravex::TVadNumberFormat {
 
+struct TParsedFormat;
+
 // The simplest form: the displayed text of value under format. Starts from the empty
 // colour and drops every side output.
 u16 FormatValue(const TCellValue& value, u16v format, const TExcelFileQueries* workbook);
@@ -46,6 +48,13 @@ TRichString FormatValue(const TCellValue& value, u16v format, TUIColor& color,
 TRichString FormatValue(const TCellValue& value, u16v format, TUIColor& color,
                         const TExcelFileQueries* workbook, bool& hasDate, bool& hasTime,
                         int32_t& percentCount, TAdaptativeFormats& adaptive);
+
+// The text of the export's form, FormatValue(value, format.Sections.Format, color,
+// workbook).ToString(), into out (its content replaced). format comes from ParsedFormat:
+// a save parses each cell format once and renders every cell into one buffer it reuses,
+// so a plain number or date costs no heap block.
+void FormatValueInto(const TCellValue& value, const TParsedFormat& format, TUIColor& color,
+                     const TExcelFileQueries* workbook, u16& out);
 
 // The General text of the empty format: numbers with 10 significant digits below 1E10, 11
 // below 1E11 and 6 from there (scientific "1.23457E+11" beyond), Booleans "TRUE"/"FALSE",

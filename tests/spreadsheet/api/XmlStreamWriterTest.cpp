@@ -96,6 +96,36 @@ TEST(XmlStreamWriter, KeepsSurrogatePairsWholeAcrossBatches) {
   EXPECT_EQ(bytes.substr(bytes.size() - 5), "\xF0\x9F\x98\x80?");
 }
 
+// The writer encodes UTF-8 itself; its bytes must be the platform converter's, "?" for
+// every surrogate without its partner, however small the byte buffer.
+TEST(XmlStreamWriter, WritesUtf8AsThePlatformEncodesIt) {
+  const struct {
+    const char* Name;
+    u16 Text;
+  } cases[] = {
+      {"ASCII", u"Date,Payee\n"},
+      {"two, three and four bytes", u"caf\u00E9 \u20AC5 \U0001F600 \u07FF\u0800\uFFFF"},
+      {"high surrogate before ASCII", u16(u"a") + char16_t{0xD83D} + u"b"},
+      {"high surrogate before a high-low pair", u16(1, char16_t{0xD83D}) + u"\U0001F600"},
+      {"low surrogate alone", u16(u"x") + char16_t{0xDE00} + u"y"},
+      {"high surrogate at the end", u16(u"end") + char16_t{0xDBFF}},
+  };
+  for (const auto& c : cases) {
+    for (const int32_t byteBuffer : {1, 5, 0x2000}) {
+      SCOPED_TRACE(std::string(c.Name) + ", byte buffer " + std::to_string(byteBuffer));
+      TMemoryStream stream;
+      {
+        TXmlStreamWriter writer(stream, CP_UTF8, byteBuffer, false);
+        // Twice, the second time one unit at a time, so that pairs also arrive in halves.
+        writer.Write(u16v(c.Text));
+        for (const char16_t unit : c.Text) writer.Write(unit);
+        writer.Flush();
+      }
+      EXPECT_EQ(stream.Bytes(), EncodeText(c.Text + c.Text, CP_UTF8));
+    }
+  }
+}
+
 TEST(XmlStreamWriter, FlushPassesAWriteErrorOnAndTheDestructorDoesNotRetry) {
   TFullStream stream;
   TXmlStreamWriter writer(stream, CP_UTF8, 0x2000, true);

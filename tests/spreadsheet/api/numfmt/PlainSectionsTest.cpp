@@ -86,7 +86,7 @@ const std::vector<std::u16string> kSections = {
 const std::vector<double> kValues = {0,        0.4,      0.5,      1,       -1,        9.995,    -9.995,
                                      999.995,  1234.5,   -1234.5,  0.001,   -0.004,    -0.005,   2.675,
                                      1234567.891, -1234567.891, 12345678901234.5, 1E15, -1E20, 123456789,
-                                     0.1 + 0.2};
+                                     0.1 + 0.2, 0.05, -0.07};
 
 TEST(PlainNumberSection, MatchesTheSectionWalk) {
   const std::vector<TFormatSettings> records = {testing::UsSettings(), testing::GermanSettings(), [] {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "spreadsheet/api/numfmt/ParsedFormatCache.h"
 #include "spreadsheet/api/numfmt/VadNumberFormat.h"
 #include "spreadsheet/core/ExcelFileQueries.h"
 #include "spreadsheet/core/Formula.h"
@@ -393,6 +394,47 @@ TEST_F(NumberFormatTest, FormulasShowTheirCachedResult) {
   EXPECT_EQ(U8(nf::FormatValue(TCellValue(f), u"0.00", &wb)), "2.68");
   f.Result = TSingleFormulaValue(0.0);
   EXPECT_EQ(U8(nf::FormatValue(TCellValue(f), u"0.00", &wb)), "");
+}
+
+// The export renders every cell into one buffer it keeps: the text must be FormatValue's,
+// colour included, whatever the buffer held from the cell before.
+TEST_F(NumberFormatTest, RenderingIntoAReusedBufferGivesFormatValuesText) {
+  EngineWorkbook wb;
+  wb.HideZeros = true;
+  wb.Dates1904 = true;
+  const TRTFRun runs[] = {TRTFRun::Create(1, TVadFont())};
+  TFormula formula;
+  formula.Result = TSingleFormulaValue(-1234.565);
+  const struct {
+    const char* Name;
+    TCellValue Value;
+    const char16_t* Format;
+  } cases[] = {
+      {"plain amount", TCellValue(-1234567.125), u"#,##0.00;-#,##0.00"},
+      {"plain amount, second section", TCellValue(-0.004), u"#,##0.00;(#,##0.00)"},
+      {"hidden zero", TCellValue(0.0), u"0.00"},
+      {"plain date", TCellValue(42000.0), u"mm/dd/yyyy"},
+      {"date-time before the epoch", TCellValue::FromDateTime(1462.0 - 2.5), u"0.00"},
+      {"date the plain road declines", TCellValue(-3.0), u"d/m/yy"},
+      {"General", TCellValue(123456789012.0), u""},
+      {"no section applies", TCellValue(5.0), u"[>10]0;[<-10]0;0"},
+      {"walked section with colour", TCellValue(-2.5), u"0.0%;[Red]-0.0%"},
+      {"formula result", TCellValue(formula), u"#,##0.00"},
+      {"text section", TCellValue(u"abc"), u"0;0;0;\"<\"@"},
+      {"rich text kept", TCellValue(TRichString(u"rich", runs)), u"@"},
+      {"Boolean", TCellValue(true), u"0.00"},
+      {"error", TCellValue(TVadFormulaErrorValue::ErrRef), u"0.00"},
+      {"empty", TCellValue(), u"0.00"},
+  };
+  u16 buffer = u"left over from the cell before, longer than any text below";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TUIColor expectedColor, color;
+    const TRichString expected = nf::FormatValue(c.Value, c.Format, expectedColor, &wb);
+    nf::FormatValueInto(c.Value, *nf::ParsedFormat(c.Format), color, &wb, buffer);
+    EXPECT_EQ(U8(buffer), U8(expected.ToString()));
+    EXPECT_EQ(color, expectedColor);
+  }
 }
 
 // Formats a spreadsheet would reject still render, and every one ends.
