@@ -18,22 +18,41 @@
 
 namespace moravex {
 
+void TTokenOffset::MoveToHeap(size_t capacity) {
+  if (FOnHeap) {
+    FHeap.reserve(capacity);
+    return;
+  }
+  FHeap.reserve(std::max(capacity, FSize));
+  FHeap.assign(FInline.begin(), FInline.begin() + static_cast<std::ptrdiff_t>(FSize));
+  FOnHeap = true;
+}
+
 void TTokenOffset::Add(int32_t position, int32_t tokenIndex) {
   const size_t slot = static_cast<size_t>(position - FFirst);
-  if (slot >= FIndexes.size()) FIndexes.resize(slot + 1, -1);
-  FIndexes[slot] = tokenIndex;
+  if (slot >= FSize) {
+    if (FOnHeap || slot >= FInline.size()) {
+      MoveToHeap(slot + 1);
+      FHeap.resize(slot + 1, -1);
+    } else {
+      std::fill(FInline.begin() + static_cast<std::ptrdiff_t>(FSize),
+                FInline.begin() + static_cast<std::ptrdiff_t>(slot) + 1, -1);
+    }
+    FSize = slot + 1;
+  }
+  Data()[slot] = tokenIndex;
 }
 
 void TTokenOffset::RemovedToken(int32_t tokenIndex) {
-  for (int32_t& index : FIndexes)
-    if (index > tokenIndex) --index;
+  int32_t* indexes = Data();
+  for (size_t i = 0; i < FSize; ++i)
+    if (indexes[i] > tokenIndex) --indexes[i];
 }
 
 bool TTokenOffset::TryGetValue(int64_t position, int32_t& tokenIndex) const {
   const int64_t slot = position - FFirst;
-  if (slot < 0 || slot >= static_cast<int64_t>(FIndexes.size()) || FIndexes[static_cast<size_t>(slot)] < 0)
-    return false;
-  tokenIndex = FIndexes[static_cast<size_t>(slot)];
+  if (slot < 0 || slot >= static_cast<int64_t>(FSize) || Data()[slot] < 0) return false;
+  tokenIndex = Data()[slot];
   return true;
 }
 
@@ -53,8 +72,6 @@ constexpr int32_t MaxSpaceKind = 6;  // kinds 0-6; the cache has no table for mo
 // Grid 1 of the reference tokens: the BIFF8 sheet of 65536 rows and 256 columns, on which
 // relative offsets wrap.
 constexpr int32_t Biff8Grid = 1;
-// The most tokens a decoded formula reserves room for at once; longer ones grow as usual.
-constexpr int32_t kBuilderRoom = 16;
 
 class TDecoder {
  public:
@@ -67,7 +84,8 @@ class TDecoder {
 
   // The token loop; on any failure the builder is left to its destructor, which releases
   // what was made.
-  std::unique_ptr<TParsedTokenList> DoRPN(int32_t start, int32_t end);
+  TParsedTokenList DoRPN(int32_t start, int32_t end, TFormulaConvertBiff8ToInternal::TTokenRoom room,
+                         void* roomContext);
 
   bool HasSubtotal = false;
   bool HasAggregate = false;
@@ -97,6 +115,7 @@ class TDecoder {
 
   // Reads one token at FPos (the token byte) and moves FPos to its last byte.
   void Evaluate(uint8_t token);
+  // Program-wide and workbook-shared tokens; owned ones are made by FBuilder.Make.
   void Push(TBaseParsedToken* token) { FBuilder.Add(token); }
   int64_t ReadString(bool length16, int64_t pos, u16& text) const;
   void AddRef(uint8_t token, int64_t pos, bool relative, int32_t externSheet);
@@ -115,7 +134,7 @@ class TDecoder {
   bool FRelative3dRefs;
   bool FIsObjectFormula;
   TFunctionCache& FCache;
-  TParsedTokenListBuilder FBuilder;
+  TInPlaceTokenBuilder FBuilder;
   TTokenOffset* FOffsets = nullptr;
   int64_t FPos = 0;
 };
@@ -158,17 +177,17 @@ void TDecoder::AddRef(uint8_t token, int64_t pos, bool relative, int32_t externS
     row = rowAbs ? Biff8Utils::ExpandBiff8Row(rowWord) : static_cast<int16_t>(rowWord);
     col = colAbs ? Biff8Utils::ExpandBiff8Col(col) : static_cast<int8_t>(col);
     if (externSheet >= 0)
-      Push(new TRef3dNToken(token, externSheet, row, col, rowAbs, colAbs, Biff8Grid));
+      FBuilder.Make<TRef3dNToken>(token, externSheet, row, col, rowAbs, colAbs, Biff8Grid);
     else
-      Push(new TRefNToken(token, row, col, rowAbs, colAbs, Biff8Grid));
+      FBuilder.Make<TRefNToken>(token, row, col, rowAbs, colAbs, Biff8Grid);
     return;
   }
   row = Biff8Utils::ExpandBiff8Row(row);
   col = Biff8Utils::ExpandBiff8Col(col);
   if (externSheet >= 0)
-    Push(new TRef3dToken(token, externSheet, row, col, rowAbs, colAbs));
+    FBuilder.Make<TRef3dToken>(token, externSheet, row, col, rowAbs, colAbs);
   else
-    Push(new TRefToken(token, row, col, rowAbs, colAbs));
+    FBuilder.Make<TRefToken>(token, row, col, rowAbs, colAbs);
 }
 
 void TDecoder::AddArea(uint8_t token, int64_t pos, bool relative, int32_t externSheet) {
@@ -187,13 +206,14 @@ void TDecoder::AddArea(uint8_t token, int64_t pos, bool relative, int32_t extern
   const int32_t c1 = colOf(col1Word, col1Abs), c2 = colOf(col2Word, col2Abs);
   if (relative) {
     if (externSheet >= 0)
-      Push(new TArea3dNToken(token, externSheet, r1, c1, row1Abs, col1Abs, r2, c2, row2Abs, col2Abs, Biff8Grid));
+      FBuilder.Make<TArea3dNToken>(token, externSheet, r1, c1, row1Abs, col1Abs, r2, c2, row2Abs, col2Abs,
+                                   Biff8Grid);
     else
-      Push(new TAreaNToken(token, r1, c1, row1Abs, col1Abs, r2, c2, row2Abs, col2Abs, Biff8Grid));
+      FBuilder.Make<TAreaNToken>(token, r1, c1, row1Abs, col1Abs, r2, c2, row2Abs, col2Abs, Biff8Grid);
   } else if (externSheet >= 0) {
-    Push(new TArea3dToken(token, externSheet, r1, c1, row1Abs, col1Abs, r2, c2, row2Abs, col2Abs));
+    FBuilder.Make<TArea3dToken>(token, externSheet, r1, c1, row1Abs, col1Abs, r2, c2, row2Abs, col2Abs);
   } else {
-    Push(new TAreaToken(token, r1, c1, row1Abs, col1Abs, r2, c2, row2Abs, col2Abs));
+    FBuilder.Make<TAreaToken>(token, r1, c1, row1Abs, col1Abs, r2, c2, row2Abs, col2Abs);
   }
 }
 
@@ -203,8 +223,11 @@ void TDecoder::AddArea(uint8_t token, int64_t pos, bool relative, int32_t extern
 const TCellFunctionData* TDecoder::CheckFutureFunction(const TCellFunctionData* fd, int32_t& argCount) {
   int32_t namePos = 0;
   {
-    // A view of the tokens made so far; the builder keeps owning them.
-    std::unique_ptr<TParsedTokenList> view = FBuilder.ToParsedTokenListNoClear();
+    // A view of the tokens made so far; the builder keeps owning them. Calls of function 255
+    // are rare, so the view's own block costs little.
+    std::vector<TBaseParsedToken*> made(static_cast<size_t>(FBuilder.Count()));
+    for (int32_t i = 0; i < FBuilder.Count(); ++i) made[static_cast<size_t>(i)] = FBuilder.Item(i);
+    auto view = std::make_unique<TParsedTokenList>(std::move(made));
     view->ResetPositionToLast();
     try {
       for (int32_t i = 0; i < argCount; ++i) view->FlushEx();
@@ -274,7 +297,7 @@ void TDecoder::ProcessAttr() {
   } else if ((options & 0x01) != 0) {
     Push(TAttrVolatileToken::Instance());
   } else if ((options & 0x02) != 0) {
-    Push(new TAttrOptIfToken(static_cast<int32_t>(pos + 4 + data)));
+    FBuilder.Make<TAttrOptIfToken>(static_cast<int32_t>(pos + 4 + data));
   } else if ((options & 0x04) != 0) {
     // The jump table has data + 1 entries; it must lie in the body before it is sized.
     const int64_t entries = static_cast<int64_t>(data) + 1;
@@ -283,9 +306,9 @@ void TDecoder::ProcessAttr() {
     for (int64_t i = 0; i < entries; ++i)
       targets[static_cast<size_t>(i)] = static_cast<int32_t>(pos + 4 + BitOps::GetWord(FData, pos + 4 + 2 * i));
     FPos += 2 * entries;
-    Push(new TAttrOptChooseToken(std::move(targets)));
+    FBuilder.Make<TAttrOptChooseToken>(std::move(targets));
   } else if ((options & 0x08) != 0 || options == 0) {
-    Push(new TAttrGotoToken(static_cast<int32_t>(pos + 5 + data)));
+    FBuilder.Make<TAttrGotoToken>(static_cast<int32_t>(pos + 5 + data));
   }
   // Only bits 0x20 or 0x80: an attribute that changes nothing, no token.
 }
@@ -364,22 +387,22 @@ void TDecoder::AddMem(uint8_t token, uint8_t base) {
   FPos += longForm ? 6 : 2;
   switch (base) {
     case ptg::MemArea:
-      Push(new TMemAreaToken(token, GetMemControl(), end));
+      FBuilder.Make<TMemAreaToken>(token, GetMemControl(), end);
       break;
     case ptg::MemErr:
-      Push(new TMemErrToken(token, Byte(pos + 1), end));
+      FBuilder.Make<TMemErrToken>(token, Byte(pos + 1), end);
       break;
     case ptg::MemNoMem:
-      Push(new TMemNoMemToken(token, end));
+      FBuilder.Make<TMemNoMemToken>(token, end);
       break;
     case ptg::MemFunc:
-      Push(new TMemFuncToken(token, end));
+      FBuilder.Make<TMemFuncToken>(token, end);
       break;
     case ptg::MemAreaN:
-      Push(new TMemAreaNToken(token, end));
+      FBuilder.Make<TMemAreaNToken>(token, end);
       break;
     default:
-      Push(new TMemNoMemNToken(token, end));
+      FBuilder.Make<TMemNoMemNToken>(token, end);
       break;
   }
 }
@@ -392,11 +415,11 @@ void TDecoder::Evaluate(uint8_t token) {
     case ptg::Tbl: {
       const int32_t row = Word(pos + 1), col = Word(pos + 3);
       if (base == ptg::Exp)
-        Push(new TExp_Token(row, col));
+        FBuilder.Make<TExp_Token>(row, col);
       else if (FIsObjectFormula)
-        Push(new TTableObjToken(row, col));
+        FBuilder.Make<TTableObjToken>(row, col);
       else
-        Push(new TTableToken(row, col));
+        FBuilder.Make<TTableToken>(row, col);
       FPos += 4;
       return;
     }
@@ -413,25 +436,25 @@ void TDecoder::Evaluate(uint8_t token) {
     case ptg::Str: {
       u16 text;
       const int64_t size = ReadString(false, pos + 1, text);
-      Push(new TStrDataToken(std::move(text), u"", false));
+      FBuilder.Make<TStrDataToken>(std::move(text), u"", false);
       FPos += size;
       return;
     }
     case ptg::Attr: ProcessAttr(); return;
     case ptg::Err:
-      Push(new TErrDataToken(static_cast<TVadFormulaErrorValue>(Byte(pos + 1))));
+      FBuilder.Make<TErrDataToken>(static_cast<TVadFormulaErrorValue>(Byte(pos + 1)));
       FPos += 1;
       return;
     case ptg::Bool:
-      Push(new TBoolDataToken(Byte(pos + 1) == 1));
+      FBuilder.Make<TBoolDataToken>(Byte(pos + 1) == 1);
       FPos += 1;
       return;
     case ptg::Int:
-      Push(new TIntDataToken(Word(pos + 1)));
+      FBuilder.Make<TIntDataToken>(Word(pos + 1));
       FPos += 2;
       return;
     case ptg::Num:
-      Push(new TNumDataToken(Double(pos + 1)));
+      FBuilder.Make<TNumDataToken>(Double(pos + 1));
       FPos += 8;
       return;
     case ptg::Array:
@@ -449,12 +472,12 @@ void TDecoder::Evaluate(uint8_t token) {
       return;
     case ptg::Name:
       Need(pos + 1, 4);
-      Push(new TNameToken(token, Word(pos + 1)));
+      FBuilder.Make<TNameToken>(token, Word(pos + 1));
       FPos += 4;
       return;
     case ptg::NameX:
       Need(pos + 5, 2);
-      Push(new TNameXToken(token, Word(pos + 1), Word(pos + 3)));
+      FBuilder.Make<TNameXToken>(token, Word(pos + 1), Word(pos + 3));
       FPos += 6;
       return;
     case ptg::Ref: case ptg::RefErr: case ptg::RefN:
@@ -507,11 +530,10 @@ void TDecoder::FixGotosAndMemTokens(const TTokenOffset& offsets) {
   }
 }
 
-std::unique_ptr<TParsedTokenList> TDecoder::DoRPN(int32_t start, int32_t end) {
+TParsedTokenList TDecoder::DoRPN(int32_t start, int32_t end, TFormulaConvertBiff8ToInternal::TTokenRoom room,
+                                 void* roomContext) {
   TTokenOffset offsets(start);
   offsets.Reserve(end - start);
-  // Tokens are at least a byte each; a short formula gets its room in one step.
-  FBuilder.Reserve(std::min(end - start, kBuilderRoom));
   FOffsets = &offsets;
   FPos = start;
   ExtraPos = end;
@@ -525,7 +547,9 @@ std::unique_ptr<TParsedTokenList> TDecoder::DoRPN(int32_t start, int32_t end) {
   offsets.Add(static_cast<int32_t>(FPos), FBuilder.Count());
   FixGotosAndMemTokens(offsets);
   FOffsets = nullptr;
-  return FBuilder.ToParsedTokenList();
+  if (room != nullptr && FBuilder.Count() > 0)
+    return FBuilder.ToList(room(FBuilder.BlockBytes(), roomContext));
+  return FBuilder.ToList();
 }
 
 [[noreturn]] void RaiseNotSupported(int32_t row, int32_t col) {
@@ -535,27 +559,41 @@ std::unique_ptr<TParsedTokenList> TDecoder::DoRPN(int32_t start, int32_t end) {
 
 }  // namespace
 
-TBiff8DecodeResult TFormulaConvertBiff8ToInternal::ParseRPN(IFormulaWorkbook& workbook, int32_t row, int32_t col,
-                                                            std::span<const uint8_t> data, int32_t start,
-                                                            int32_t length, bool relative3dRefs,
-                                                            bool isObjectFormula) {
-  TBiff8DecodeResult result;
+TBiff8DecodedTokens TFormulaConvertBiff8ToInternal::Decode(IFormulaWorkbook& workbook, int32_t row,
+                                                           int32_t col, std::span<const uint8_t> data,
+                                                           int32_t start, int32_t length, bool relative3dRefs,
+                                                           bool isObjectFormula, TTokenRoom room,
+                                                           void* roomContext) {
+  TBiff8DecodedTokens result;
   TDecoder decoder(workbook, data, relative3dRefs, isObjectFormula);
   try {
     const int64_t end = static_cast<int64_t>(start) + length;
     if (start < 0 || length < 0 || end > static_cast<int64_t>(data.size())) Fail();
-    result.Tokens = decoder.DoRPN(start, static_cast<int32_t>(end));
+    result.Tokens = decoder.DoRPN(start, static_cast<int32_t>(end), room, roomContext);
   } catch (const EBadFormula&) {
     if (!workbook.Tolerate()) RaiseNotSupported(row, col);
     if (TVevoZedTrace::Get_HasListeners())
       TVevoZedTrace::Write(std::make_unique<TRecoveryInvalidFormulaTokens>(
           XlsMessages::GetString(TXlsErr::FileHasInvalidFormula), workbook.ActiveFileName()));
-    result.Tokens = std::make_unique<TParsedTokenList>();
     return result;
   }
   result.HasSubtotal = decoder.HasSubtotal;
   result.HasAggregate = decoder.HasAggregate;
   result.ExtraDataEnd = static_cast<int32_t>(decoder.ExtraPos);
+  return result;
+}
+
+TBiff8DecodeResult TFormulaConvertBiff8ToInternal::ParseRPN(IFormulaWorkbook& workbook, int32_t row,
+                                                            int32_t col, std::span<const uint8_t> data,
+                                                            int32_t start, int32_t length,
+                                                            bool relative3dRefs, bool isObjectFormula) {
+  TBiff8DecodedTokens decoded =
+      Decode(workbook, row, col, data, start, length, relative3dRefs, isObjectFormula);
+  TBiff8DecodeResult result;
+  result.Tokens = std::make_unique<TParsedTokenList>(std::move(decoded.Tokens));
+  result.HasSubtotal = decoded.HasSubtotal;
+  result.HasAggregate = decoded.HasAggregate;
+  result.ExtraDataEnd = decoded.ExtraDataEnd;
   return result;
 }
 

@@ -15,15 +15,18 @@
 // damage) instead of reading past the data or allocating from a count it cannot hold.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
 
+#include "spreadsheet/formula/ParsedTokenList.h"
+
 namespace moravex {
 
 class IFormulaWorkbook;
-class TParsedTokenList;
 
 // What one decoding gives besides the tokens.
 struct TBiff8DecodeResult {
@@ -32,6 +35,15 @@ struct TBiff8DecodeResult {
   bool HasAggregate = false;                 // the formula calls AGGREGATE (stored as _xlfn.)
   // The position just past the last extra-data byte the formula used (start + length when
   // it has none; 0 when it failed while tolerated). A NAME record's texts follow there.
+  int32_t ExtraDataEnd = 0;
+};
+
+// The same with the tokens held in place: a formula record takes them over without one more
+// list object to make and free per formula cell.
+struct TBiff8DecodedTokens {
+  TParsedTokenList Tokens;
+  bool HasSubtotal = false;
+  bool HasAggregate = false;
   int32_t ExtraDataEnd = 0;
 };
 
@@ -44,8 +56,9 @@ class TTokenOffset {
   explicit TTokenOffset(int32_t first) : FFirst(first) {}
   // Room for positions up to first + span at once: a formula knows its token length, and
   // growing one position at a time would reallocate the map several times per formula.
+  // Formulas of usual length fit in the map's own room and need no heap block.
   void Reserve(int32_t span) {
-    if (span > 0) FIndexes.reserve(static_cast<size_t>(span) + 1);
+    if (span > 0 && static_cast<size_t>(span) + 1 > FInline.size()) MoveToHeap(static_cast<size_t>(span) + 1);
   }
 
   void Add(int32_t position, int32_t tokenIndex);
@@ -55,8 +68,17 @@ class TTokenOffset {
   bool TryGetValue(int64_t position, int32_t& tokenIndex) const;
 
  private:
+  void MoveToHeap(size_t capacity);
+
   int32_t FFirst;
-  std::vector<int32_t> FIndexes;  // by position - FFirst; -1 where no token starts
+  // By position - FFirst; -1 where no token starts. FSize entries of FInline, or of FHeap once
+  // a formula needs more.
+  size_t FSize = 0;
+  bool FOnHeap = false;
+  std::array<int32_t, 64> FInline;
+  std::vector<int32_t> FHeap;
+  int32_t* Data() { return FOnHeap ? FHeap.data() : FInline.data(); }
+  const int32_t* Data() const { return FOnHeap ? FHeap.data() : FInline.data(); }
 };
 
 class TFormulaConvertBiff8ToInternal {
@@ -74,6 +96,15 @@ class TFormulaConvertBiff8ToInternal {
   static TBiff8DecodeResult ParseRPN(IFormulaWorkbook& workbook, int32_t row, int32_t col,
                                      std::span<const uint8_t> data, int32_t start, int32_t length,
                                      bool relative3dRefs, bool isObjectFormula);
+  // Lends the room the decoded list's block goes into: called once, with the bytes the block
+  // needs, and only when the formula has tokens. The room must outlive the list.
+  using TTokenRoom = void* (*)(size_t bytes, void* context);
+  // The full form with the tokens held in place (an empty list where ParseRPN gives one);
+  // without room the list's block is its own.
+  static TBiff8DecodedTokens Decode(IFormulaWorkbook& workbook, int32_t row, int32_t col,
+                                    std::span<const uint8_t> data, int32_t start, int32_t length,
+                                    bool relative3dRefs, bool isObjectFormula, TTokenRoom room = nullptr,
+                                    void* roomContext = nullptr);
   // The short form: not an object formula, flags dropped.
   static std::unique_ptr<TParsedTokenList> ParseRPN(IFormulaWorkbook& workbook, int32_t row, int32_t col,
                                                     std::span<const uint8_t> data, int32_t start,

@@ -84,15 +84,46 @@ TSingleFormulaValue ReadCachedResult(std::span<const uint8_t> body) {
 
 }  // namespace
 
+namespace {
+
+// The record's part of a block that holds a record and then its tokens.
+constexpr size_t kRecordRoom = (sizeof(TFormulaRecord) + __STDCPP_DEFAULT_NEW_ALIGNMENT__ - 1) /
+                               __STDCPP_DEFAULT_NEW_ALIGNMENT__ * __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+
+// The block of one record, made when the decoder knows how much room the tokens need. Freed
+// here unless a record took it over; declared before the decoded tokens so that they go first.
+struct TRecordBlock {
+  void* Memory = nullptr;
+  TRecordBlock() = default;
+  TRecordBlock(const TRecordBlock&) = delete;
+  TRecordBlock& operator=(const TRecordBlock&) = delete;
+  ~TRecordBlock() { ::operator delete(Memory); }
+
+  static void* TokenRoom(size_t bytes, void* context) {
+    auto* block = static_cast<TRecordBlock*>(context);
+    block->Memory = ::operator new(kRecordRoom + bytes);
+    return static_cast<std::byte*>(block->Memory) + kRecordRoom;
+  }
+};
+
+}  // namespace
+
 std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromBiff8(IFormulaWorkbook& workbook,
                                                                 std::span<const uint8_t> body) {
   RequireBodyBytes(body, FixedSize);
-  std::unique_ptr<TFormulaRecord> r(new TFormulaRecord(workbook));
-  r->Row = BitOps::GetWord(body, 0);
-  r->Col = BitOps::GetWord(body, 2);
-  TBiff8DecodeResult decoded =
-      TTokenManipulator::CreateFromBiff8(workbook, r->Row, r->Col, body, FixedSize, BitOps::GetWord(body, 20), false);
-  if (decoded.Tokens != nullptr) r->FTokens = std::move(*decoded.Tokens);
+  const int32_t row = BitOps::GetWord(body, 0);
+  const int32_t col = BitOps::GetWord(body, 2);
+  TRecordBlock block;
+  TBiff8DecodedTokens decoded =
+      TFormulaConvertBiff8ToInternal::Decode(workbook, row, col, body, FixedSize, BitOps::GetWord(body, 20),
+                                             false, false, &TRecordBlock::TokenRoom, &block);
+  // A formula without tokens lent no room: the record gets a block of its own.
+  if (block.Memory == nullptr) block.Memory = ::operator new(kRecordRoom);
+  std::unique_ptr<TFormulaRecord> r(new (block.Memory) TFormulaRecord(workbook));
+  block.Memory = nullptr;  // the record's now: its operator delete frees it
+  r->Row = row;
+  r->Col = col;
+  r->FTokens = std::move(decoded.Tokens);
   r->HasSubtotal = decoded.HasSubtotal;
   r->HasAggregate = decoded.HasAggregate;
   r->OptionFlags = static_cast<uint16_t>(BitOps::GetWord(body, 14));

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -44,6 +45,14 @@ class TFormulaRecord : public TCellRecord {
                  std::unique_ptr<TParsedTokenList> tokens, std::unique_ptr<TParsedTokenList> arrayTokens,
                  const TSingleFormulaValue& result, int32_t options, int32_t arrayOptions, bool bx);
   ~TFormulaRecord() override;
+
+  // A record read by CreateFromBiff8 shares one heap block with its tokens: a sheet holds a
+  // record per formula cell, and making and freeing a second block for each was a good part
+  // of loading and closing it. Records are made and freed through these so that the block is
+  // always allocated and released by the same plain global forms, whatever its size.
+  static void* operator new(size_t size) { return ::operator new(size); }
+  static void* operator new([[maybe_unused]] size_t size, void* where) noexcept { return where; }
+  static void operator delete(void* memory) noexcept { ::operator delete(memory); }
 
   // Always 6, whatever id the record was read under.
   int32_t Get_GetId() const override { return Id; }
@@ -98,7 +107,8 @@ class TFormulaRecord : public TCellRecord {
 
   IFormulaWorkbook* FWorkbook;
   // Held in place: a sheet holds a formula record per formula cell, and a list of its own
-  // on the heap would be one more allocation to make and to free for each.
+  // on the heap would be one more allocation to make and to free for each. Read from a file,
+  // its block lies in the record's own block, after the record.
   TParsedTokenList FTokens;
   std::unique_ptr<TTableRecord> FTableRecord;
   std::unique_ptr<TArrayRecord> FArrayRecord;

@@ -15,10 +15,6 @@ int32_t TBaseParsedToken::CalcBaseToken(int32_t code) {
   return code & 0x3F;
 }
 
-void TBaseParsedToken::FreeToken(TBaseParsedToken* token) {
-  if (token != nullptr && !token->IsStatic()) delete token;
-}
-
 bool TBaseParsedToken::Flush(TParsedTokenList& list) const {
   // A count of operands still owed instead of one call per operand: a chain of 100,000
   // operators read from a file must not need 100,000 stack frames. Each token taken pays one
@@ -118,11 +114,19 @@ bool TDataToken::Same(const TBaseParsedToken* other) const {
   return Value == v;
 }
 
-TStrDataToken::TStrDataToken(u16 text, u16v formulaText, bool checkLength) : TDataToken(TFormulaValue()) {
+namespace {
+
+// The value of a text constant, checked first so that the token is made once.
+TFormulaValue CheckedText(u16&& text, u16v formulaText, bool checkLength) {
   if (checkLength && text.size() > static_cast<size_t>(TVadConsts::Get_Max_FormulaStringConstant()))
     TVadMessages::ThrowException(TVadErr::FormulaStringTooLong, text, u16(formulaText));
-  Value = TFormulaValue(std::move(text));
+  return TFormulaValue(std::move(text));
 }
+
+}  // namespace
+
+TStrDataToken::TStrDataToken(u16 text, u16v formulaText, bool checkLength)
+    : TDataToken(CheckedText(std::move(text), formulaText, checkLength)) {}
 
 TArrayDataToken::TArrayDataToken(int32_t tokenId, TFormulaValueArray2 arrayData)
     : TArrayDataToken(tokenId, std::make_shared<const TFormulaValueArray2>(std::move(arrayData))) {}

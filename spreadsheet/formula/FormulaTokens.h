@@ -64,8 +64,17 @@ class TBaseParsedToken {
   // The base code of a code: value- and array-class codes map to their reference-class
   // code (0x44 and 0x64 to 0x24); codes below 0x20 are their own base.
   static int32_t CalcBaseToken(int32_t code);
-  // Frees the token unless it is program-wide or workbook-shared; null is allowed.
-  static void FreeToken(TBaseParsedToken* token);
+  // Frees the token unless it is program-wide or workbook-shared; null is allowed. A token
+  // that lives in its list's own block is only destroyed: the block goes with the list.
+  static void FreeToken(TBaseParsedToken* token) {
+    if (token == nullptr) return;
+    // Checked first: only owned tokens are ever made in place, and formulas read from a file,
+    // where most tokens come from, hold theirs so.
+    if (token->FInPlace)
+      token->~TBaseParsedToken();
+    else if (!token->IsStatic())
+      delete token;
+  }
 
   virtual int32_t GetId() const = 0;
   virtual int32_t GetBaseId() const { return CalcBaseToken(GetId()); }
@@ -100,11 +109,18 @@ class TBaseParsedToken {
   int32_t ArgCount;
 
  protected:
-  TBaseParsedToken(const TBaseParsedToken&) = default;
+  // A copy is a token of its own, wherever the original lives.
+  TBaseParsedToken(const TBaseParsedToken& other) : ArgCount(other.ArgCount) {}
   TBaseParsedToken& operator=(const TBaseParsedToken&) = delete;
   // A new token of the same class with the same fields.
   virtual TBaseParsedToken* MemberwiseClone() const = 0;
   bool SameClass(const TBaseParsedToken* other) const;
+
+ private:
+  friend class TInPlaceTokenBuilder;
+  // Made inside a token list's block (or a builder's scratch room): FreeToken destroys it
+  // without freeing its memory.
+  bool FInPlace = false;
 };
 
 // Program-wide tokens without fields: each class has one instance, and copying a formula

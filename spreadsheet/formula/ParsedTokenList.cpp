@@ -1,5 +1,7 @@
 #include "spreadsheet/formula/ParsedTokenList.h"
 
+#include <algorithm>
+
 #include "platform/Errors.h"
 #include "spreadsheet/core/VadMessages.h"
 #include "spreadsheet/formula/FunctionCache.h"
@@ -16,32 +18,57 @@ bool AddressIsNull(const TAddress& address) {
 
 // ---- TParsedTokenList
 
-TParsedTokenList::~TParsedTokenList() {
-  for (TBaseParsedToken* token : FTokens) TBaseParsedToken::FreeToken(token);
+TBaseParsedToken** TParsedTokenList::AllocateBlock(size_t count) {
+  if (count == 0) return nullptr;
+  return static_cast<TBaseParsedToken**>(::operator new(count * sizeof(TBaseParsedToken*)));
 }
 
-TParsedTokenList::TParsedTokenList(TParsedTokenList&& other) noexcept
-    : FTokens(std::move(other.FTokens)), FPosition(other.FPosition) {
-  other.FTokens.clear();
+void TParsedTokenList::Release() noexcept {
+  for (int32_t i = 0; i < FCount; ++i) TBaseParsedToken::FreeToken(FItems[i]);
+  if (FOwnsBlock) ::operator delete(FItems);
+  FItems = nullptr;
+  FCount = 0;
+  FOwnsBlock = true;
 }
+
+TParsedTokenList::TParsedTokenList(std::vector<TBaseParsedToken*> tokens)
+    : FItems(AllocateBlock(tokens.size())), FCount(static_cast<int32_t>(tokens.size())) {
+  std::copy(tokens.begin(), tokens.end(), FItems);
+}
+
+TParsedTokenList::~TParsedTokenList() { Release(); }
+
+TParsedTokenList::TParsedTokenList(TParsedTokenList&& other) noexcept
+    : FItems(std::exchange(other.FItems, nullptr)),
+      FCount(std::exchange(other.FCount, 0)),
+      FPosition(other.FPosition),
+      FOwnsBlock(std::exchange(other.FOwnsBlock, true)) {}
 
 TParsedTokenList& TParsedTokenList::operator=(TParsedTokenList&& other) noexcept {
   if (this == &other) return *this;
-  for (TBaseParsedToken* token : FTokens) TBaseParsedToken::FreeToken(token);
-  FTokens = std::move(other.FTokens);
-  other.FTokens.clear();
+  Release();
+  FItems = std::exchange(other.FItems, nullptr);
+  FCount = std::exchange(other.FCount, 0);
   FPosition = other.FPosition;
+  FOwnsBlock = std::exchange(other.FOwnsBlock, true);
   return *this;
+}
+
+void TParsedTokenList::ClearAndNotDestroy() {
+  if (FOwnsBlock) ::operator delete(FItems);
+  FItems = nullptr;
+  FCount = 0;
+  FOwnsBlock = true;
 }
 
 TBaseParsedToken* TParsedTokenList::GetToken(int32_t index) const {
   if (index < 0 || index >= Count()) RaiseArgEx();
-  return FTokens[static_cast<size_t>(index)];
+  return FItems[index];
 }
 
 void TParsedTokenList::ReplaceToken(int32_t index, TBaseParsedToken* token) {
   TBaseParsedToken* old = GetToken(index);
-  FTokens[static_cast<size_t>(index)] = token;
+  FItems[index] = token;
   if (old != token) TBaseParsedToken::FreeToken(old);
 }
 
@@ -73,18 +100,21 @@ void TParsedTokenList::FlushEx() {
 std::unique_ptr<TParsedTokenList> TParsedTokenList::Clone(bool fullClone, TFunctionCache* cache) const {
   auto result = std::make_unique<TParsedTokenList>();
   // Filled in place so that the copies made so far are released if one copy fails.
-  result->FTokens.reserve(FTokens.size());
+  result->FItems = AllocateBlock(static_cast<size_t>(FCount));
   TFunctionCache& target = cache != nullptr ? *cache : TFunctionCache::ProgramWide();
-  for (TBaseParsedToken* token : FTokens)
-    result->FTokens.push_back(fullClone && token->IsCached() ? token->FullClone(target) : token->Clone());
+  for (int32_t i = 0; i < FCount; ++i) {
+    TBaseParsedToken* token = FItems[i];
+    result->FItems[i] = fullClone && token->IsCached() ? token->FullClone(target) : token->Clone();
+    ++result->FCount;
+  }
   return result;
 }
 
 bool TParsedTokenList::SameTokens(const TParsedTokenList* other) const {
   if (other == nullptr || other->Count() != Count()) return false;
-  for (size_t i = FTokens.size(); i-- > 0;) {
-    const TBaseParsedToken* a = FTokens[i];
-    const TBaseParsedToken* b = other->FTokens[i];
+  for (int32_t i = FCount; i-- > 0;) {
+    const TBaseParsedToken* a = FItems[i];
+    const TBaseParsedToken* b = other->FItems[i];
     if (a != b && !a->Same(b)) return false;
   }
   return true;
@@ -109,7 +139,7 @@ void TParsedTokenList::ArrangeRelativeRefs(int32_t rowOffset, int32_t colOffset,
 }
 
 bool TParsedTokenList::IsArrayFormula() const {
-  return FTokens.size() == 1 && dynamic_cast<const TExp_Token*>(FTokens[0]) != nullptr;
+  return FCount == 1 && dynamic_cast<const TExp_Token*>(FItems[0]) != nullptr;
 }
 
 // ---- TParsedTokenListBuilder
@@ -127,9 +157,8 @@ void TParsedTokenListBuilder::Clear() {
 }
 
 std::unique_ptr<TParsedTokenList> TParsedTokenListBuilder::ToParsedTokenList() {
-  // The list lives as long as its record, so it gets exactly its tokens' room; the
-  // builder's room (reserved or grown) goes with the builder.
-  auto list = std::make_unique<TParsedTokenList>(std::vector<TBaseParsedToken*>(FTokens.begin(), FTokens.end()));
+  // The builder keeps the tokens until the list holds them, so a failure releases them.
+  auto list = std::make_unique<TParsedTokenList>(FTokens);
   FTokens.clear();
   return list;
 }
@@ -202,6 +231,101 @@ TBaseFunctionToken* TParsedTokenListBuilder::GetNewParsedFunction(int32_t code, 
   // The new token registers itself in the cache, which owns it from then on.
   if (p.FunctionData->Index == 255) return new TUserDefinedToken(argCount, code, p);
   return new TFunctionToken(argCount, code, p);
+}
+
+// ---- TInPlaceTokenBuilder
+
+namespace {
+
+// Alignments are powers of two: a mask instead of a division, which showed in the profile.
+size_t AlignUp(size_t offset, size_t align) { return (offset + align - 1) & ~(align - 1); }
+
+}  // namespace
+
+TBaseParsedToken* TInPlaceTokenBuilder::Item(int32_t index) const {
+  if (index < 0 || index >= FCount) RaiseArgEx();
+  return FEntries[index].Token;
+}
+
+void TInPlaceTokenBuilder::RemoveAt(int32_t index) {
+  TBaseParsedToken* token = Item(index);
+  std::copy(FEntries + index + 1, FEntries + FCount, FEntries + index);
+  --FCount;
+  // A token in the scratch room leaves its bytes unused there until the builder is cleared.
+  TBaseParsedToken::FreeToken(token);
+}
+
+void TInPlaceTokenBuilder::Clear() noexcept {
+  for (int32_t i = 0; i < FCount; ++i) TBaseParsedToken::FreeToken(FEntries[i].Token);
+  FCount = 0;
+  FScratchUsed = 0;
+}
+
+void TInPlaceTokenBuilder::EnsureEntryRoom() {
+  if (FCount < FCapacity) return;
+  const int32_t capacity = FCapacity * 2;
+  auto more = std::make_unique<TEntry[]>(static_cast<size_t>(capacity));
+  std::copy(FEntries, FEntries + FCount, more.get());
+  FMore = std::move(more);
+  FEntries = FMore.get();
+  FCapacity = capacity;
+}
+
+void* TInPlaceTokenBuilder::ScratchRoom(size_t size, size_t align) {
+  const size_t at = AlignUp(FScratchUsed, align);
+  if (at > kScratchBytes || size > kScratchBytes - at) return nullptr;
+  FScratchUsed = at + size;
+  return FScratch.data() + at;
+}
+
+size_t TInPlaceTokenBuilder::BlockBytes() const {
+  if (FCount == 0) return 0;
+  size_t tokenBytes = 0;
+  for (int32_t i = 0; i < FCount; ++i) {
+    const TEntry& entry = FEntries[i];
+    if (entry.Move != nullptr) tokenBytes = AlignUp(tokenBytes, entry.Align) + entry.Size;
+  }
+  return TParsedTokenList::TokenRoomOffset(static_cast<size_t>(FCount)) + tokenBytes;
+}
+
+TParsedTokenList TInPlaceTokenBuilder::ToList() {
+  const size_t bytes = BlockBytes();
+  // Owned by the list from the start, so that a failure below frees it.
+  TParsedTokenList list;
+  if (bytes > 0) list.FItems = static_cast<TBaseParsedToken**>(::operator new(bytes));
+  Fill(list);
+  return list;
+}
+
+TParsedTokenList TInPlaceTokenBuilder::ToList(void* room) {
+  TParsedTokenList list;
+  if (FCount > 0) {
+    list.FItems = static_cast<TBaseParsedToken**>(room);
+    list.FOwnsBlock = false;
+  }
+  Fill(list);
+  return list;
+}
+
+void TInPlaceTokenBuilder::Fill(TParsedTokenList& list) {
+  const auto count = static_cast<size_t>(FCount);
+  auto* room = reinterpret_cast<std::byte*>(list.FItems) + TParsedTokenList::TokenRoomOffset(count);
+  size_t used = 0;
+  // Each token passes to the list as soon as it is in place: whatever fails later, every token
+  // is released once, by the list or by this builder.
+  for (int32_t i = 0; i < FCount; ++i) {
+    TEntry& entry = FEntries[i];
+    if (entry.Move != nullptr) {
+      used = AlignUp(used, entry.Align);
+      entry.Token = entry.Move(entry.Token, room + used);
+      used += entry.Size;
+    }
+    list.FItems[i] = entry.Token;
+    entry.Token = nullptr;
+    ++list.FCount;
+  }
+  FCount = 0;
+  FScratchUsed = 0;
 }
 
 }  // namespace moravex

@@ -6,11 +6,20 @@
 // workbook-shared; it releases them only through TBaseParsedToken::FreeToken. Its Position is
 // scratch state of whoever walks it: backwards with ResetPositionToLast and LightPop while not
 // Bof, forwards with ResetPositionToStart and ForwardPop while not Eof.
+//
+// A list keeps its token pointers in one heap block; a list made by TInPlaceTokenBuilder keeps
+// its owned tokens in that same block, after the pointers. A sheet holds one list per formula
+// cell, and a heap block per token made loading and freeing a sheet of formulas mostly work
+// for the allocator.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "spreadsheet/core/FormulaAddress.h"
@@ -51,7 +60,7 @@ class TParsedTokenList {
  public:
   TParsedTokenList() = default;
   // Takes over the tokens (owned ones included).
-  explicit TParsedTokenList(std::vector<TBaseParsedToken*> tokens) : FTokens(std::move(tokens)) {}
+  explicit TParsedTokenList(std::vector<TBaseParsedToken*> tokens);
   TParsedTokenList(const TParsedTokenList&) = delete;
   TParsedTokenList& operator=(const TParsedTokenList&) = delete;
   // Moving hands the tokens over (the source is left empty), so a record can hold its list
@@ -61,11 +70,13 @@ class TParsedTokenList {
   // Releases every token through FreeToken, first to last.
   ~TParsedTokenList();
 
-  // Forgets the tokens without releasing any: they now belong to someone else.
-  void ClearAndNotDestroy() { FTokens.clear(); }
+  // Forgets the tokens without releasing any: they now belong to someone else. Only for a
+  // list made over tokens held elsewhere (a view): tokens inside a list's own block end with
+  // the block, so a list made by TInPlaceTokenBuilder never hands its tokens over this way.
+  void ClearAndNotDestroy();
 
-  int32_t Count() const { return static_cast<int32_t>(FTokens.size()); }
-  bool IsEmpty() const { return FTokens.empty(); }
+  int32_t Count() const { return FCount; }
+  bool IsEmpty() const { return FCount == 0; }
   // EArgumentOutOfRangeException outside 0 .. Count - 1.
   TBaseParsedToken* GetToken(int32_t index) const;
   // Puts token at index; the old one is released through FreeToken unless it is token.
@@ -80,8 +91,8 @@ class TParsedTokenList {
   void RestorePosition(int32_t position) { FPosition = position; }
   void MoveTo(int32_t position) { FPosition = position; }
   void MoveBack() { --FPosition; }
-  bool Bof() const { return FTokens.empty() || FPosition <= 0; }
-  bool Eof() const { return FTokens.empty() || FPosition >= Count() - 1; }
+  bool Bof() const { return FCount == 0 || FPosition <= 0; }
+  bool Eof() const { return FCount == 0 || FPosition >= FCount - 1; }
   // Position - 1 (or + 1), then the token there; EArgumentOutOfRangeException outside.
   TBaseParsedToken* LightPop();
   TBaseParsedToken* ForwardPop();
@@ -107,8 +118,103 @@ class TParsedTokenList {
   bool IsArrayFormula() const;
 
  private:
-  std::vector<TBaseParsedToken*> FTokens;
+  friend class TInPlaceTokenBuilder;
+  // A block of count pointers (null for none).
+  static TBaseParsedToken** AllocateBlock(size_t count);
+  // Where the tokens start in a block of count pointers followed by tokens.
+  static size_t TokenRoomOffset(size_t count) {
+    constexpr size_t align = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+    return (count * sizeof(TBaseParsedToken*) + align - 1) / align * align;
+  }
+  // Releases every token, then the block when it is the list's own.
+  void Release() noexcept;
+
+  TBaseParsedToken** FItems = nullptr;  // the block; null when empty
+  int32_t FCount = 0;
   int32_t FPosition = 0;
+  bool FOwnsBlock = true;  // false: the block is room its holder lent (TInPlaceTokenBuilder::ToList)
+};
+
+// Collects the tokens of one formula while it is decoded and hands them over as a list that
+// holds its pointers and its owned tokens in one block of exactly their size. Tokens are made
+// in scratch room inside the builder (a formula of usual length needs no heap block while it
+// is decoded) and moved into the list's block at the end; tokens beyond the room are made on
+// the heap and moved all the same. Tokens given by Add (program-wide, workbook-shared or
+// heap tokens of classes that cannot be moved) are kept as they are.
+class TInPlaceTokenBuilder {
+ public:
+  TInPlaceTokenBuilder() = default;
+  TInPlaceTokenBuilder(const TInPlaceTokenBuilder&) = delete;
+  TInPlaceTokenBuilder& operator=(const TInPlaceTokenBuilder&) = delete;
+  ~TInPlaceTokenBuilder() { Clear(); }
+
+  // A new owned token of class T, appended.
+  template <class T, class... Args>
+  T* Make(Args&&... args) {
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    EnsureEntryRoom();  // first, so that a token once made is always recorded
+    void* where = ScratchRoom(sizeof(T), alignof(T));
+    T* token =
+        where != nullptr ? new (where) T(std::forward<Args>(args)...) : new T(std::forward<Args>(args)...);
+    static_cast<TBaseParsedToken*>(token)->FInPlace = where != nullptr;
+    FEntries[FCount++] =
+        TEntry{token, &MoveInto<T>, static_cast<uint32_t>(sizeof(T)), static_cast<uint32_t>(alignof(T))};
+    return token;
+  }
+  // Appends a token that stays where it is.
+  void Add(TBaseParsedToken* token) {
+    EnsureEntryRoom();
+    FEntries[FCount++] = TEntry{token, nullptr, 0, 0};
+  }
+
+  int32_t Count() const { return FCount; }
+  // EArgumentOutOfRangeException outside 0 .. Count - 1.
+  TBaseParsedToken* Item(int32_t index) const;
+  // Releases the token at index through FreeToken and removes it.
+  void RemoveAt(int32_t index);
+  // Releases every token through FreeToken, first to last.
+  void Clear() noexcept;
+  // The list over the tokens, in a block of its own; the builder is left empty.
+  TParsedTokenList ToList();
+  // The bytes of the block the list needs; 0 when there are no tokens.
+  size_t BlockBytes() const;
+  // The same list in room the caller provides: BlockBytes() bytes at the default alignment of
+  // new, kept until the list has gone (a record can then hold its tokens in its own block).
+  TParsedTokenList ToList(void* room);
+
+ private:
+  struct TEntry {
+    TBaseParsedToken* Token;
+    // Moves the token into the given room and releases the original; null: kept as it is.
+    TBaseParsedToken* (*Move)(TBaseParsedToken* from, void* where);
+    uint32_t Size;
+    uint32_t Align;
+  };
+
+  template <class T>
+  static TBaseParsedToken* MoveInto(TBaseParsedToken* from, void* where) {
+    T* source = static_cast<T*>(from);
+    TBaseParsedToken* moved = new (where) T(std::move(*source));
+    moved->FInPlace = true;
+    TBaseParsedToken::FreeToken(source);
+    return moved;
+  }
+
+  void EnsureEntryRoom();
+  void* ScratchRoom(size_t size, size_t align);
+  // Moves the tokens into list's block (pointers first, then the made tokens).
+  void Fill(TParsedTokenList& list);
+
+  // Room for the tokens of a formula of usual length.
+  static constexpr size_t kScratchBytes = 1024;
+  static constexpr int32_t kInlineEntries = 32;
+  alignas(__STDCPP_DEFAULT_NEW_ALIGNMENT__) std::array<std::byte, kScratchBytes> FScratch;
+  size_t FScratchUsed = 0;
+  std::array<TEntry, kInlineEntries> FInline;
+  std::unique_ptr<TEntry[]> FMore;  // replaces FInline when a formula has more tokens
+  TEntry* FEntries = FInline.data();
+  int32_t FCapacity = kInlineEntries;
+  int32_t FCount = 0;
 };
 
 class TParsedTokenListBuilder {

@@ -132,6 +132,36 @@ TEST_F(Biff8FormulaDecoderTest, ChooseWithTwoChoicesReadsItsJumpTable) {
   EXPECT_EQ(TokenAs<TIntDataToken>(r, 4).GetData(), 20);
 }
 
+// A formula far longer than usual: every token keeps its value, a jump over all of it lands
+// past the last token, and a damaged last token fails the whole formula without a leak.
+TEST_F(Biff8FormulaDecoderTest, LongFormulasKeepEveryToken) {
+  constexpr int32_t groups = 120;
+  const std::string text(20, 'q');                    // longer than a short text: its characters live apart
+  Bytes body = {0x1D, 0x01, 0x19, 0x02, 0x00, 0x00};  // TRUE, then an IF jump patched below
+  for (int32_t i = 0; i < groups; ++i) {
+    body.insert(body.end(),
+                {0x1E, static_cast<uint8_t>(i), 0x00, 0x17, static_cast<uint8_t>(text.size()), 0x00});
+    body.insert(body.end(), text.begin(), text.end());
+    body.insert(body.end(), {0x44, static_cast<uint8_t>(i), 0x00, static_cast<uint8_t>(i), 0xC0});
+  }
+  const size_t jump = body.size() - 6;  // from the IF token (at 2) + 4 to the end
+  body[4] = static_cast<uint8_t>(jump & 0xFF);
+  body[5] = static_cast<uint8_t>(jump >> 8);
+
+  const TBiff8DecodeResult r = Decode(body);
+  ASSERT_EQ(r.Tokens->Count(), 2 + 3 * groups);
+  EXPECT_EQ(TokenAs<TAttrOptIfToken>(r, 1).JumpTarget, 2 + 3 * groups);
+  for (int32_t i = 0; i < groups; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(TokenAs<TIntDataToken>(r, 2 + 3 * i).GetData(), i);
+    EXPECT_EQ(TokenAs<TStrDataToken>(r, 3 + 3 * i).GetData(), u16(text.begin(), text.end()));
+    EXPECT_EQ(TokenAs<TRefToken>(r, 4 + 3 * i).Row, i);
+  }
+
+  Bytes damaged(body.begin(), body.end() - 1);  // the last reference lacks a byte
+  EXPECT_THROW(Decode(damaged), EVevoZedXlsAdapterException);
+}
+
 TEST_F(Biff8FormulaDecoderTest, JumpOffATokenBoundaryIsADamagedFile) {
   // The goto lands inside the tInt's operand.
   const Bytes body = {0x19, 0x08, 0x00, 0x00, 0x1E, 0x01, 0x00};

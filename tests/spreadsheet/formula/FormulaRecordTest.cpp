@@ -95,6 +95,35 @@ TEST_F(FormulaRecordTest, FieldsOfTheBody) {
   EXPECT_EQ(ReaderErrorCode([&] { Make(shortBody); }), 14);
 }
 
+// A record read from a file keeps its tokens beside it: whatever the formula holds (nothing,
+// tokens dropped as damaged, a text too long to sit inside its token), the record reads
+// back and frees cleanly (the sanitizer build sees a mismatched or double free).
+TEST_F(FormulaRecordTest, RecordsOfEveryTokenShape) {
+  wb.Settings().Tolerate = true;
+  Bytes longText = {0x17, 30, 0x00};
+  longText.insert(longText.end(), 30, 'w');
+  struct TShapeCase {
+    const char* Name;
+    Bytes Tokens;
+    int32_t Count;
+    u16 Text;
+  };
+  const TShapeCase cases[] = {
+      {"no tokens", {}, 0, u""},
+      {"damaged tokens", {0x44, 0x00}, 0, u""},
+      {"a long text", longText, 1, u"=\"" + u16(30, u'w') + u"\""},
+      {"reference and number", kA1PlusOne, 3, u"=A1+1"},
+  };
+  for (const TShapeCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto r = Make(FormulaBody(2, 1, kNumberOne, c.Tokens));
+    EXPECT_EQ(r->GetData().Count(), c.Count);
+    EXPECT_EQ(Value(*r).Text, c.Text);
+    EXPECT_EQ(r->CloneData()->Count(), c.Count);
+    r.reset();
+  }
+}
+
 TEST_F(FormulaRecordTest, TextIsLeftOutWhenTheWorkbookIgnoresIt) {
   wb.Settings().IgnoreFormulaText = true;
   const TFormula f = Value(*Make(FormulaBody(0, 0, kNumberOne, kA1PlusOne)));

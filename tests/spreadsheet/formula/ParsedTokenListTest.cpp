@@ -366,6 +366,83 @@ TEST(ParsedTokenListBuilder, HandsOverAndFreesOwnedTokensOnly) {
   failed.Add(TParsedTokenListBuilder::GetParsedFormula(0x41, TXlsFunction::GetData(15), 1, &cache));
 }
 
+// Tokens made in place move into the list's block; kept tokens stay where they are. Every
+// token must be released exactly once whatever path it takes (the sanitizer build sees a
+// leak, a double free or a read of moved memory).
+TEST(InPlaceTokenBuilder, MovesMadeTokensIntoTheListAndKeepsTheOthers) {
+  TFunctionCache cache;
+  TBaseParsedToken* sum =
+      TParsedTokenListBuilder::GetParsedFormula(0x41, TXlsFunction::GetData(15), 1, &cache);
+  TBaseParsedToken* heap = Num(9);
+  const u16 longText(40, u'x');  // past the short-text room: the move must carry the heap text
+  TInPlaceTokenBuilder builder;
+  builder.Make<TNumDataToken>(1.5);
+  builder.Make<TStrDataToken>(longText, u"", false);
+  builder.Add(Plus());
+  builder.Add(sum);
+  builder.Add(heap);
+  builder.Make<TRefToken>(0x44, 3, 4, false, true);
+  builder.Make<TIntDataToken>(7);
+  builder.RemoveAt(6);  // a made token: destroyed where it is
+  EXPECT_THROW(builder.RemoveAt(6), EArgumentOutOfRangeException);
+  ASSERT_EQ(builder.Count(), 6);
+
+  TParsedTokenList list = builder.ToList();
+  EXPECT_EQ(builder.Count(), 0);
+  ASSERT_EQ(list.Count(), 6);
+  EXPECT_EQ(static_cast<TNumDataToken*>(list.GetToken(0))->GetData(), 1.5);
+  EXPECT_EQ(static_cast<TStrDataToken*>(list.GetToken(1))->GetData(), longText);
+  EXPECT_EQ(list.GetToken(2), Plus());
+  EXPECT_EQ(list.GetToken(3), sum);
+  EXPECT_EQ(list.GetToken(4), heap);
+  const auto* ref = dynamic_cast<TRefToken*>(list.GetToken(5));
+  ASSERT_NE(ref, nullptr);
+  EXPECT_EQ(ref->Row, 3);
+  EXPECT_EQ(ref->Col, 4);
+
+  // A copy of a token in the block is a token of its own; a replaced one is destroyed in place.
+  auto copy = list.Clone(false, &cache);
+  EXPECT_TRUE(list.SameTokens(copy.get()));
+  EXPECT_NE(copy->GetToken(1), list.GetToken(1));
+  list.ReplaceToken(1, Num(2));
+  list.ReplaceToken(0, list.GetToken(0)->SetId(ptg::Num, &cache));  // the same token: kept
+  TParsedTokenList moved(std::move(list));
+  EXPECT_EQ(static_cast<TNumDataToken*>(moved.GetToken(0))->GetData(), 1.5);
+  copy.reset();
+  EXPECT_EQ(static_cast<TNumDataToken*>(moved.GetToken(1))->GetData(), 2.0);
+
+  // The builder can be used again, and frees what it still holds when it goes.
+  builder.Make<TNumDataToken>(3.0);
+  EXPECT_EQ(builder.ToList().Count(), 1);
+  builder.Make<TStrDataToken>(longText, u"", false);
+  builder.Add(Num(4));
+}
+
+// More tokens than the builder's own room holds: those made on the heap move into the block
+// too, and the order is kept.
+TEST(InPlaceTokenBuilder, FormulasLongerThanItsRoom) {
+  TInPlaceTokenBuilder builder;
+  constexpr int32_t count = 300;
+  for (int32_t i = 0; i < count; ++i) {
+    if (i % 2 == 0)
+      builder.Make<TStrDataToken>(u16(30, static_cast<char16_t>(u'a' + i % 26)), u"", false);
+    else
+      builder.Make<TRefToken>(0x24, i, i % 256, true, true);
+  }
+  TParsedTokenList list = builder.ToList();
+  ASSERT_EQ(list.Count(), count);
+  for (int32_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(i);
+    if (i % 2 == 0)
+      EXPECT_EQ(static_cast<TStrDataToken*>(list.GetToken(i))->GetData(),
+                u16(30, static_cast<char16_t>(u'a' + i % 26)));
+    else
+      EXPECT_EQ(static_cast<TRefToken*>(list.GetToken(i))->Row, i);
+  }
+  TInPlaceTokenBuilder failed;  // a long formula that failed half way: the builder frees
+  for (int32_t i = 0; i < count; ++i) failed.Make<TStrDataToken>(u16(30, u'z'), u"", false);
+}
+
 TEST(ParsedTokenListBuilder, OperatorsAreProgramWide) {
   for (int32_t code :
        {0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x12, 0x13, 0x14}) {
