@@ -41,6 +41,8 @@ constexpr TFuzzTarget kFuzzTargets[] = {
     {"WorkbookStream", WorkbookStreamFuzz},
     {"CompoundFile", CompoundFileFuzz},
     {"RecordLoader", RecordLoaderFuzz},
+    {"ZipReader", ZipReaderFuzz},
+    {"XmlReader", XmlReaderFuzz},
 };
 
 void PrintTo(const TFuzzTarget& t, std::ostream* os) { *os << t.Name; }

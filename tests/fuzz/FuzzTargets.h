@@ -46,6 +46,11 @@ void CompoundFileFuzz(std::string_view bytes);
 // A record stream as the "Workbook" stream of a compound file, opened by the workbook
 // object and saved as delimited text.
 void RecordLoaderFuzz(std::string_view bytes);
+// A ZIP archive listed, every entry opened by name and read to its end.
+void ZipReaderFuzz(std::string_view bytes);
+// An XML part walked to its end: attributes and namespaces looked up, elements skipped,
+// read as text and rebuilt as XML.
+void XmlReaderFuzz(std::string_view bytes);
 
 // Aborts with the broken property when it does not hold: the fuzzer keeps the input, and
 // the replay test dies on it.

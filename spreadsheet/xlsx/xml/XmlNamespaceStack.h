@@ -1,0 +1,74 @@
+// The namespace bindings in scope while an XML part is read.
+//
+// Declarations are kept in document order with the nesting level of the element that made
+// them; an element's end removes its declarations. Prefixes are found through a small hash
+// of chains, each chain holding the bindings of one bucket innermost first, so a lookup
+// compares only prefixes that share a bucket instead of walking every binding in scope.
+// Both the nesting and the number of declarations in scope are limited, which bounds the
+// memory a hostile part can claim and the cost of the worst lookup.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/TextUtils.h"
+
+namespace moravex {
+
+class TXmlNamespaceStack {
+ public:
+  // Open elements allowed at once; one more is "Invalid XML file.".
+  static constexpr int MaxOpenElements = 256;
+  // Declarations allowed in scope at once (besides the two built-in bindings).
+  static constexpr size_t MaxDeclarations = 1024;
+
+  // Level 1, with "xml" bound to "xml" and the empty prefix to the empty namespace name.
+  TXmlNamespaceStack();
+
+  // Binds prefix to namespaceName at the current level, shadowing any outer binding.
+  void Add(u16v prefix, u16v namespaceName);
+  // A start tag: applies a pending end, then opens one more level.
+  void IncLevel();
+  // The end of an element (an end tag or "/>"): applies a pending end, then leaves one
+  // pending, so the element's own bindings stay in scope while it is the current node.
+  void EndElement();
+  // Applies a pending end, if any.
+  void ApplyPending() {
+    if (FPending) DoDecLevel();
+  }
+  // Closes the current level: its bindings go out of scope. The level never falls below 1,
+  // so stray end tags cannot buy room for deeper nesting later.
+  void DoDecLevel();
+
+  int Level() const { return FLevel; }
+  // The innermost binding of prefix: its index, or -1 when the prefix is unbound.
+  int Find(u16v prefix) const;
+  bool TryGetValue(u16v prefix, u16v& namespaceName) const;
+
+  // The bindings in scope, outermost first (the two built-in ones at 0 and 1).
+  size_t Count() const { return FEntries.size(); }
+  int EntryLevel(size_t i) const { return FEntries[i].Level; }
+  u16v EntryPrefix(size_t i) const { return u16v(FText).substr(FEntries[i].PrefixStart, FEntries[i].PrefixLength); }
+  u16v EntryNamespace(size_t i) const {
+    return u16v(FText).substr(FEntries[i].PrefixStart + FEntries[i].PrefixLength, FEntries[i].NamespaceLength);
+  }
+
+ private:
+  static constexpr size_t BucketCount = 64;
+  static size_t Bucket(u16v prefix);
+
+  struct TEntry {
+    int Level;
+    size_t PrefixStart, PrefixLength, NamespaceLength;
+    int Shadowed;  // the previous head of this entry's bucket chain, -1 at its end
+  };
+  u16 FText;  // prefix and namespace name of each entry, one after another
+  std::vector<TEntry> FEntries;
+  std::array<int, BucketCount> FHeads;
+  int FLevel = 1;
+  bool FPending = false;
+  mutable int FCache = -1;  // the last binding found or added
+};
+
+}  // namespace moravex

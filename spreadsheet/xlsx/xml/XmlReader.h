@@ -1,0 +1,167 @@
+// The forward-only XML pull parser under every reader of a workbook package's parts.
+//
+// It knows start tags, end tags, empty-element tags, attributes, character data, CDATA
+// sections, comments and processing instructions; it resolves namespace prefixes and
+// decodes the five predefined entities, numeric character references and the _xHHHH_
+// escapes of the spreadsheet formats. It is not a general XML processor: a document type
+// declaration is an error (so no entity beyond those is ever expanded), end tags are not
+// matched against start tags, names are not validated, attribute values not normalised.
+//
+// The parser scans the character source's buffer in place and keeps every name, attribute
+// and namespace in buffers that it reuses, so reading an element allocates nothing once
+// the buffers have grown to the largest tag met. The views it hands out (names, attribute
+// values, namespace names) point into those buffers: they stay valid until the next call
+// that moves the reader (Read, Skip, the element-content reads, ReadOuterXml).
+//
+// Errors are EVevoZedException with one of three texts: "Invalid XML file." for malformed
+// markup, "Namespace not found." for a prefix without a binding, "Reached the end of the
+// xml file." for input that ends inside a construct that must be finished. Numeric
+// references and integer content that are not numbers raise EConvertError. More than 256
+// open elements, or more than 1,024 namespace declarations in scope, is "Invalid XML file."
+// (TXmlNamespaceStack), so a hostile part can neither grow memory without bound nor make a
+// prefix lookup expensive.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/Stream.h"
+#include "platform/TextUtils.h"
+#include "spreadsheet/xlsx/xml/XmlNamespaceStack.h"
+#include "spreadsheet/xlsx/xml/XmlStreamReader.h"
+
+namespace moravex {
+
+// One attribute of the current start tag. The views stay valid until the reader moves.
+struct TXmlAtt {
+  u16v LocalName;
+  u16v Value;   // references and escapes decoded
+  u16v Prefix;  // empty for an unprefixed attribute
+};
+
+class TXmlReader {
+ public:
+  // Attributes up to this many are searched in document order whatever their namespace;
+  // later ones are found by namespace name and local name (see GetAttribute).
+  static constexpr size_t ArrayAttributes = 11;
+
+  // Makes the character source over stream, which detects the encoding at once and may
+  // raise "Invalid XML file." (a stream of one or two bytes). The stream stays the
+  // caller's and must outlive the reader.
+  explicit TXmlReader(TStream& stream);
+  TXmlReader(const TXmlReader&) = delete;
+  TXmlReader& operator=(const TXmlReader&) = delete;
+  ~TXmlReader();
+
+  // Moves to the next start, empty-element or end tag and makes it the current node;
+  // character data, comments, CDATA sections and processing instructions between tags are
+  // passed over. False when the input ends before another tag: the attributes are cleared
+  // but the name and flags of the last tag stay as they were.
+  bool Read();
+  // True when every character has been consumed.
+  bool Eof();
+
+  // The current node. Name is the qualified name as written; LocalName the part after the
+  // last colon (or the whole name); Prefix the part before it (or empty).
+  u16v Name() const { return FName; }
+  u16v LocalName() const { return u16v(FName).substr(FLocalStart); }
+  u16v Prefix() const { return u16v(FName).substr(0, FLocalStart == 0 ? 0 : FLocalStart - 1); }
+  bool IsEndElement() const { return FIsEndElement; }
+  bool IsEmptyElement() const { return FIsEmptyElement; }
+  // The character of a one-character local name, else 0 (for dispatching c, v, f, t, r).
+  char16_t GetLocalNameChar() const;
+
+  // The namespace name bound to the current element's prefix (the empty prefix gives the
+  // default namespace); "Namespace not found." when the prefix has no binding.
+  u16v GetNamespace() const;
+  // The namespace name bound to prefix; the empty prefix gives the empty namespace name
+  // (unprefixed attributes have no namespace whatever the default). "Namespace not found."
+  // for a prefix without a binding.
+  u16v LookupNamespace(u16v prefix) const;
+  u16v FindAttNamespace(u16v prefix) const { return LookupNamespace(prefix); }
+
+  // The value of an attribute of the current start tag, or empty when there is none.
+  // Among the first ArrayAttributes attributes, in document order: with an empty namespace
+  // name the first whose local name equals name, whatever its prefix; with a non-empty one
+  // the first whose prefix is bound to exactly that namespace name (an undeclared prefix
+  // met on the way raises "Namespace not found."). From the next attribute on, only one in
+  // exactly that namespace (empty for unprefixed) matches, the last one of a repeated name.
+  u16v GetAttribute(u16v name) const { return GetAttribute(name, u16v()); }
+  u16v GetAttribute(u16v name, u16v namespaceName) const;
+  int AttributeCount() const { return static_cast<int>(FAtts.size()); }
+  // The attributes of the current start tag in document order.
+  void GetAttributes(std::vector<TXmlAtt>& atts) const;
+
+  // Called on a start tag: reads its character content up to the end tag (references,
+  // escapes and CDATA decoded, comments and processing instructions left out, line ends
+  // made line feeds, blanks kept). On success the end tag is the current node. When a
+  // child element starts first, returns false with an empty text and the input at the
+  // child's "<". It does not look at IsEmptyElement. The text is built in the caller's
+  // string, so a caller that reuses one string allocates nothing.
+  bool TryReadElementContentAsString(u16& text);
+  // The same for any element, ending on the tag after the element: an empty element gives
+  // the empty text; an element with a child raises "Invalid XML file.".
+  void ReadElementContentAsString(u16& text);
+  // That text, trimmed of spaces and control characters, as a signed 32-bit decimal
+  // integer (EConvertError when it is not one).
+  int32_t ReadElementContentAsInt();
+  // "Invalid XML file." unless the current name is name; then Read.
+  void ReadStartElement(u16v name);
+
+  // Passes over the current element and everything inside it, then Reads, so the current
+  // node is the tag after the element. Only the content's tags named like the element are
+  // looked at, so nothing inside is parsed or kept. On an empty element or an end tag only
+  // the Read is done.
+  void Skip();
+  // The raw inner XML of the current element, preceded by the namespace declarations its
+  // content needs. Empty for an empty element, and nothing is read. Otherwise the end tag
+  // has been consumed: the name stays, IsEndElement is set, the attributes are cleared.
+  void ReadUntilCloseTag(u16& text);
+  // The element as self-contained XML text (start tag with the declarations it needs,
+  // content, end tag), then Read.
+  void ReadOuterXml(u16& text);
+
+ private:
+  void ClearAttributes() {
+    FAtts.clear();
+    FAttText.clear();
+  }
+  void ReadTag();
+  size_t ReadName(u16& into);
+  void ReadAttributes();
+  void ReadAttributeValue(char16_t quote);
+  bool TestEndOfTag();
+  void SkipBlanksInTag();
+  void SkipMarkupDeclaration(u16* cdata);
+  void SkipThrough(u16v terminator, u16* keep);
+  void ReadReference(u16& into);
+  void ReadEscape(u16& into);
+  char16_t Take(u16* capture);
+  bool TakeName(u16* capture);
+  void ScanElement(u16* capture);
+  void DeclarePrefix(u16v prefix, std::vector<bool>& declared, u16& into) const;
+  void DeclareCapturedPrefixes(u16v content, std::vector<bool>& declared, u16& into) const;
+  u16v AttNamespace(size_t i) const;
+  u16v AttText(size_t start, size_t length) const { return u16v(FAttText).substr(start, length); }
+
+  TXmlStreamReader FSource;
+  TXmlNamespaceStack FNamespaces;
+
+  u16 FName;
+  size_t FLocalStart = 0;  // index of the local name in FName (after the last colon)
+  bool FIsEndElement = false;
+  bool FIsEmptyElement = false;
+
+  // Attribute names and values of the current tag, one after another; the records hold
+  // offsets so that the buffer may grow while the tag is read.
+  struct TAttSlot {
+    size_t NameStart, NameLength, LocalStart, ValueStart, ValueLength;
+    int NamespaceEntry;  // resolved binding of a later attribute's prefix, -1 when none
+  };
+  u16 FAttText;
+  std::vector<TAttSlot> FAtts;
+  u16 FScratch;  // reused by the scans that need a buffer of their own
+};
+
+}  // namespace moravex

@@ -1,0 +1,92 @@
+#include "spreadsheet/xlsx/xml/XmlText.h"
+
+#include <cstdint>
+
+#include "platform/Errors.h"
+#include "spreadsheet/core/NumberConvert.h"
+#include "spreadsheet/core/VevoZedException.h"
+
+namespace moravex {
+
+namespace {
+
+[[noreturn]] void RaiseInvalidXml() { throw EVevoZedException("Invalid XML file."); }
+
+// At most nine digits follow "#x" in a reference of eleven characters, so the value fits.
+int64_t HexValue(u16v digits) {
+  int64_t value = 0;
+  for (char16_t c : digits) {
+    const int v = HexDigitValue(c);
+    if (v < 0) throw EConvertError(u"'" + u16(digits) + u"' is not a valid integer value");
+    value = value * 16 + v;
+  }
+  return value;
+}
+
+void AppendCodePoint(int64_t cp, u16& into) {
+  if (cp < 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) RaiseInvalidXml();
+  if (cp <= 0xFFFF) {
+    into += static_cast<char16_t>(cp);
+  } else {
+    cp -= 0x10000;
+    into += static_cast<char16_t>(0xD800 + (cp >> 10));
+    into += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  }
+}
+
+bool IsEscapeShape(u16v text, size_t i) {
+  if (text.size() - i < 7 || text[i] != u'_' || text[i + 1] != u'x' || text[i + 6] != u'_') return false;
+  for (size_t k = 2; k < 6; ++k)
+    if (HexDigitValue(text[i + k]) < 0) return false;
+  return true;
+}
+
+void AppendNumericReference(char16_t c, u16& into) {
+  into += u"&#";
+  into += Convert::ToString(static_cast<int32_t>(c));
+  into += u';';
+}
+
+}  // namespace
+
+void AppendReference(u16v name, u16& into) {
+  if (name.size() >= 2 && name[0] == u'#') {
+    const u16v number = name.substr(1);
+    const bool hex = number.size() >= 2 && number[0] == u'x';
+    AppendCodePoint(hex ? HexValue(number.substr(1)) : Convert::ToInt64(number), into);
+  } else if (name == u"amp") {
+    into += u'&';
+  } else if (name == u"quot") {
+    into += u'"';
+  } else if (name == u"lt") {
+    into += u'<';
+  } else if (name == u"gt") {
+    into += u'>';
+  } else if (name == u"apos") {
+    into += u'\'';
+  } else {
+    RaiseInvalidXml();
+  }
+}
+
+void AppendXmlEscaped(u16v text, u16& into) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    switch (c) {
+      case u'"': into += u"&quot;"; break;
+      case u'&': into += u"&amp;"; break;
+      case u'<': into += u"&lt;"; break;
+      case u'>': into += u"&gt;"; break;
+      default:
+        if (c < u' ' || c > 0xFFFD) {
+          AppendNumericReference(c, into);
+        } else if (IsEscapeShape(text, i)) {
+          into += u"_x005F_";
+        } else {
+          into += c;
+        }
+    }
+  }
+}
+
+}  // namespace moravex

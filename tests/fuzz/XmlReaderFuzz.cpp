@@ -1,0 +1,130 @@
+// An XML part from outside, walked to its end: every tag read, its attributes and
+// namespaces looked up, and elements passed over, read as text or rebuilt as XML in turn.
+// Damaged parts may only fail with the reader's own messages or a conversion error, never
+// crash, hang or allocate beyond what the input can back; an element rebuilt as XML must
+// read back with the same name and attributes.
+#include <string>
+#include <vector>
+
+#include "FuzzTargets.h"
+#include "platform/Errors.h"
+#include "platform/Stream.h"
+#include "spreadsheet/core/VevoZedException.h"
+#include "spreadsheet/xlsx/xml/XmlReader.h"
+
+namespace moravex::fuzz {
+
+namespace {
+
+bool IsReaderMessage(const char* what) {
+  const std::string m = what;
+  return m == "Invalid XML file." || m == "Namespace not found." || m == "Reached the end of the xml file.";
+}
+
+// Looks an attribute up as a loader would; an undeclared prefix may fail the lookup only.
+void LookUp(TXmlReader& r, const TXmlAtt& a) {
+  (void)r.GetAttribute(a.LocalName);
+  try {
+    const u16 ns(r.FindAttNamespace(a.Prefix));
+    (void)r.GetAttribute(a.LocalName, ns);
+  } catch (const EVevoZedException& e) {
+    FuzzCheck(std::string(e.what()) == "Namespace not found.", "only an unbound prefix fails a lookup");
+  }
+}
+
+// The rebuilt XML, as UTF-16LE with its mark so every code unit reads back unchanged.
+std::string Utf16LeBytes(u16v text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : text) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  return bytes;
+}
+
+void CheckRebuilt(const u16& name, const std::vector<std::pair<u16, u16>>& atts, const u16& xml) {
+  TMemoryStream back(Utf16LeBytes(xml));
+  TXmlReader r(back);
+  FuzzCheck(r.Read(), "rebuilt XML starts with a tag");
+  FuzzCheck(r.Name() == name, "rebuilt XML keeps the element's name");
+  FuzzCheck(r.AttributeCount() == static_cast<int>(atts.size()), "rebuilt XML keeps the attribute count");
+  std::vector<TXmlAtt> read;
+  r.GetAttributes(read);
+  for (size_t i = 0; i < atts.size(); ++i) {
+    FuzzCheck(read[i].Prefix.empty() ? read[i].LocalName == atts[i].first
+                                     : u16(read[i].Prefix) + u':' + u16(read[i].LocalName) == atts[i].first,
+              "rebuilt XML keeps attribute names");
+    FuzzCheck(read[i].Value == atts[i].second, "rebuilt XML keeps attribute values");
+  }
+}
+
+// A Read that found no tag leaves the last one current, so after the operations that end
+// with a Read of their own the walk goes on only while input is left.
+void Walk(TXmlReader& r, uint8_t mode) {
+  u16 text;
+  std::vector<TXmlAtt> atts;
+  unsigned step = mode;
+  for (bool more = r.Read(); more;) {
+    r.GetAttributes(atts);
+    FuzzCheck(static_cast<int>(atts.size()) == r.AttributeCount(), "attribute count");
+    for (const TXmlAtt& a : atts) LookUp(r, a);
+    try {
+      (void)r.GetNamespace();
+    } catch (const EVevoZedException& e) {
+      FuzzCheck(std::string(e.what()) == "Namespace not found.", "only an unbound prefix fails GetNamespace");
+    }
+    (void)r.GetLocalNameChar();
+    if (r.IsEndElement()) {
+      more = r.Read();
+      continue;
+    }
+    switch (step++ % 5) {
+      case 0:
+        r.Skip();
+        more = !r.Eof();
+        break;
+      case 1: {
+        const u16 name(r.Name());
+        std::vector<std::pair<u16, u16>> kept;
+        for (const TXmlAtt& a : atts)
+          kept.emplace_back(a.Prefix.empty() ? u16(a.LocalName) : u16(a.Prefix) + u':' + u16(a.LocalName),
+                            u16(a.Value));
+        r.ReadOuterXml(text);
+        CheckRebuilt(name, kept, text);
+        more = !r.Eof();
+        break;
+      }
+      case 2:
+        if (!r.IsEmptyElement() && r.TryReadElementContentAsString(text)) {
+          FuzzCheck(r.IsEndElement(), "text ends at an end tag");
+        } else {
+          more = r.Read();
+        }
+        break;
+      case 3:
+        r.ReadUntilCloseTag(text);
+        more = r.Read();
+        break;
+      default:
+        more = r.Read();
+    }
+  }
+}
+
+}  // namespace
+
+void XmlReaderFuzz(std::string_view bytes) {
+  const uint8_t mode = bytes.empty() ? 0 : static_cast<uint8_t>(bytes.back());
+  TMemoryStream input(bytes);
+  try {
+    TXmlReader r(input);
+    Walk(r, mode);
+  } catch (const EVevoZedException& e) {
+    FuzzCheck(IsReaderMessage(e.what()), "only the reader's own messages");
+  } catch (const EConvertError&) {
+  }
+}
+
+}  // namespace moravex::fuzz
+
+MORAVEX_FUZZ_TARGET(moravex::fuzz::XmlReaderFuzz)

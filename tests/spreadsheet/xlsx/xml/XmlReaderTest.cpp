@@ -1,0 +1,505 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <ostream>
+#include <string>
+
+#include "platform/Errors.h"
+#include "platform/Stream.h"
+#include "spreadsheet/core/VevoZedException.h"
+#include "spreadsheet/xlsx/xml/XmlReader.h"
+#include "spreadsheet/xlsx/xml/XmlStreamReader.h"
+
+// Counts heap allocations while a test asks for it, to hold the reader to reusing its
+// buffers.
+namespace {
+std::atomic<bool> gCounting{false};
+std::atomic<long> gAllocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (gCounting) ++gAllocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace moravex {
+namespace {
+
+const std::string kInvalid = "Invalid XML file.";
+const std::string kEnd = "Reached the end of the xml file.";
+const std::string kNamespace = "Namespace not found.";
+
+// A reader over a document held in memory.
+class TDoc {
+ public:
+  explicit TDoc(std::string xml) : FStream(xml), R(FStream) {}
+  TMemoryStream FStream;
+  TXmlReader R;
+};
+
+std::string U8(u16v s) { return Utf16ToUtf8(s); }
+
+// Runs action and returns the text of the EVevoZedException it raises ("" for none).
+std::string XmlError(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EVevoZedException& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// Reads tags until the one named name.
+void ReadTo(TXmlReader& r, u16v name) {
+  while (r.Name() != name) ASSERT_TRUE(r.Read()) << U8(name);
+}
+
+std::string ContentOf(const std::string& inner) {
+  TDoc d("<?xml version=\"1.0\"?><a>" + inner + "</a><next/>");
+  EXPECT_TRUE(d.R.Read());
+  u16 text;
+  d.R.ReadElementContentAsString(text);
+  EXPECT_EQ(U8(d.R.Name()), "next");
+  return U8(text);
+}
+
+// ---- Element content --------------------------------------------------------------------
+
+struct TContentCase {
+  const char* name;
+  std::string inner;
+  std::string expected;
+};
+void PrintTo(const TContentCase& c, std::ostream* os) { *os << c.name; }
+
+class ElementContent : public ::testing::TestWithParam<TContentCase> {};
+
+TEST_P(ElementContent, DecodesAsStored) { EXPECT_EQ(ContentOf(GetParam().inner), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ElementContent,
+    ::testing::Values(
+        TContentCase{"EntityAndReferences", "x&amp;y&#65;&#x42;_x0043_", "x&yABC"},
+        TContentCase{"AllFiveEntities", "&lt;&gt;&quot;&apos;&amp;", "<>\"'&"},
+        TContentCase{"AstralReference", "&#x1F600;&#128512;", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80"},
+        TContentCase{"LineEndsBecomeLineFeeds", "a\r\nb\rc\nd", "a\nb\nc\nd"},
+        TContentCase{"CommentAndCDataInOrder", "ab<!-- c --><![CDATA[d&e]]>f", "abd&ef"},
+        TContentCase{"CDataKeepsLineEndsAndMarkup", "<![CDATA[a\r\n<b>]]]>", "a\r\n<b>]"},
+        TContentCase{"ProcessingInstructionLeftOut", "a<?pi x?>b", "ab"},
+        TContentCase{"BlanksKept", "  a \t ", "  a \t "},
+        TContentCase{"EscapeTooFewDigits", "_x41_z", "_x41_z"},
+        TContentCase{"EscapeWithoutClosingUnderscore", "_x0041z", "_x0041z"},
+        TContentCase{"BrokenEscapeThenEscape", "_x_x0041_", "_xA"},
+        TContentCase{"EscapedUnderscore", "_x005F_x0041_", "_x0041_"},
+        TContentCase{"EscapedCarriageReturnIsKept", "_x000D_", "\r"},
+        TContentCase{"UnderscoreAtTheEnd", "a_", "a_"},
+        TContentCase{"Empty", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(XmlReaderContent, EmptyElementAndChildElement) {
+  TDoc d("<r><e/><f><g/></f><h> 42 </h><i>4x</i></r>");
+  u16 text = u"stale";
+  ReadTo(d.R, u"e");
+  d.R.ReadElementContentAsString(text);
+  EXPECT_EQ(text, u"");
+  EXPECT_EQ(d.R.Name(), u"f");
+
+  // A child where text is expected: no text, and the input stays at the child.
+  EXPECT_FALSE(d.R.TryReadElementContentAsString(text));
+  EXPECT_EQ(text, u"");
+  ASSERT_TRUE(d.R.Read());
+  EXPECT_EQ(d.R.Name(), u"g");
+
+  TDoc d2("<f><g/></f>");
+  d2.R.Read();
+  EXPECT_EQ(XmlError([&] { d2.R.ReadElementContentAsString(text); }), kInvalid);
+
+  ReadTo(d.R, u"h");
+  EXPECT_EQ(d.R.ReadElementContentAsInt(), 42);
+  EXPECT_EQ(d.R.Name(), u"i");
+  EXPECT_THROW(d.R.ReadElementContentAsInt(), EConvertError);
+}
+
+TEST(XmlReaderContent, ReadStartElementChecksTheName) {
+  TDoc d("<a><b/></a>");
+  d.R.Read();
+  EXPECT_EQ(XmlError([&] { d.R.ReadStartElement(u"b"); }), kInvalid);
+  d.R.ReadStartElement(u"a");
+  EXPECT_EQ(d.R.Name(), u"b");
+}
+
+// ---- Malformed input --------------------------------------------------------------------
+
+struct TErrorCase {
+  const char* name;
+  std::string xml;
+  std::string message;  // empty: EConvertError
+};
+void PrintTo(const TErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class MalformedInput : public ::testing::TestWithParam<TErrorCase> {};
+
+// Reads every tag and the content of each start tag that holds text.
+TEST_P(MalformedInput, FailsWithItsMessage) {
+  const TErrorCase& c = GetParam();
+  auto walk = [&] {
+    TDoc d(c.xml);
+    u16 text;
+    while (d.R.Read())
+      if (!d.R.IsEndElement() && !d.R.IsEmptyElement()) d.R.TryReadElementContentAsString(text);
+  };
+  if (c.message.empty()) {
+    EXPECT_THROW(walk(), EConvertError);
+  } else {
+    EXPECT_EQ(XmlError(walk), c.message);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedInput,
+    ::testing::Values(
+        TErrorCase{"DocumentTypeDeclaration", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>", kInvalid},
+        TErrorCase{"UnknownEntity", "<a>&nbsp;</a>", kInvalid},
+        TErrorCase{"UnknownEntityInAttribute", "<a b=\"&e;\"/>", kInvalid},
+        TErrorCase{"ReferenceWithoutDigits", "<a>&#x;</a>", ""},
+        TErrorCase{"HexReferenceNotHex", "<a>&#xZZ;</a>", ""},
+        TErrorCase{"DecimalReferenceNotDecimal", "<a>&#1a;</a>", ""},
+        TErrorCase{"ReferenceToSurrogate", "<a>&#xD800;</a>", kInvalid},
+        TErrorCase{"ReferenceAboveUnicode", "<a>&#x110000;</a>", kInvalid},
+        TErrorCase{"DecimalReferenceAboveUnicode", "<a>&#1114112;</a>", kInvalid},
+        TErrorCase{"ReferenceWithoutSemicolon", "<a>&amp</a><b>text</b>", kInvalid},
+        TErrorCase{"InputEndsInReference", "<a>&am", kEnd},
+        TErrorCase{"InputEndsInContent", "<a>text", kInvalid},
+        TErrorCase{"InputEndsAfterLessThan", "<a/><", kEnd},
+        TErrorCase{"InputEndsInName", "<abc", kInvalid},
+        TErrorCase{"InputEndsInTag", "<a ", kInvalid},
+        TErrorCase{"InputEndsInValue", "<a b='x", kInvalid},
+        TErrorCase{"InputEndsAfterSlash", "<a/", kEnd},
+        TErrorCase{"SlashWithoutGreaterThan", "<a/ >", kInvalid},
+        TErrorCase{"AttributeWithoutEquals", "<a b c='1'/>", kInvalid},
+        TErrorCase{"AttributeWithoutQuotes", "<a b=1/>", kInvalid},
+        TErrorCase{"CommentOpenerBroken", "<!-x--><a/>", kInvalid},
+        TErrorCase{"DoubleHyphenInComment", "<!-- a -- b --><a/>", kInvalid},
+        TErrorCase{"CommentNeverClosed", "<a/><!-- a", kEnd},
+        TErrorCase{"CDataOpenerBroken", "<a><![CDAT[x]]></a>", kInvalid},
+        TErrorCase{"CDataNeverClosed", "<a><![CDATA[x</a>", kEnd},
+        TErrorCase{"ProcessingInstructionNeverClosed", "<?xml version='1.0'", kEnd},
+        TErrorCase{"UndeclaredPrefixOnALaterAttribute",
+                   "<a a1='' a2='' a3='' a4='' a5='' a6='' a7='' a8='' a9='' a10='' a11='' q:a12=''/>", kNamespace}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(XmlReaderDocument, EmptyAndTextOnlyDocumentsHaveNoTag) {
+  for (const char* xml : {"", "   ", "\xEF\xBB\xBF", "text only <!-- c --> <?pi?>"}) {
+    TDoc d(xml);
+    EXPECT_FALSE(d.R.Read()) << xml;
+    EXPECT_TRUE(d.R.Eof()) << xml;
+  }
+}
+
+// A cut part must not look like a fresh tag: Read says no, and the attributes are gone.
+TEST(XmlReaderDocument, ReadAtTheEndKeepsTheNameButNotTheAttributes) {
+  TDoc d("<a x='1'>");
+  ASSERT_TRUE(d.R.Read());
+  EXPECT_EQ(d.R.GetAttribute(u"x"), u"1");
+  EXPECT_FALSE(d.R.Read());
+  EXPECT_EQ(d.R.Name(), u"a");
+  EXPECT_EQ(d.R.AttributeCount(), 0);
+  // Skipping the stale start tag ends instead of looping.
+  EXPECT_EQ(XmlError([&] { d.R.Skip(); }), kEnd);
+}
+
+// ---- Limits -----------------------------------------------------------------------------
+
+std::string Nested(int depth) {
+  std::string xml;
+  for (int i = 0; i < depth; ++i) xml += "<e>";
+  for (int i = 0; i < depth; ++i) xml += "</e>";
+  return xml;
+}
+
+// Counts the tags read before the reader fails; -1 when it reads the whole document.
+int TagsBeforeFailure(const std::string& xml, std::string& message) {
+  TDoc d(xml);
+  int tags = 0;
+  message = XmlError([&] {
+    while (d.R.Read()) ++tags;
+    tags = -1;
+  });
+  return tags;
+}
+
+TEST(XmlReaderLimits, NestingDeeperThan256Fails) {
+  std::string message;
+  EXPECT_EQ(TagsBeforeFailure(Nested(256), message), -1);
+  // 10,000 open elements end at the 257th, not after the whole document.
+  EXPECT_EQ(TagsBeforeFailure(Nested(10000), message), 256);
+  EXPECT_EQ(message, kInvalid);
+  // Closed elements give their level back, and stray end tags give none away.
+  std::string siblings = "<r>";
+  for (int i = 0; i < 1000; ++i) siblings += i % 2 ? "<e/>" : "<e></e>";
+  EXPECT_EQ(TagsBeforeFailure(siblings + "</r>", message), -1);
+  std::string stray;
+  for (int i = 0; i < 5000; ++i) stray += "</x>";
+  EXPECT_EQ(TagsBeforeFailure(stray + Nested(257), message), 5000 + 256);
+  EXPECT_EQ(message, kInvalid);
+}
+
+std::string Declarations(int count, const std::string& tag) {
+  std::string xml = "<" + tag;
+  for (int i = 0; i < count; ++i) xml += " xmlns:p" + std::to_string(i) + "='urn:" + tag + std::to_string(i) + "'";
+  return xml + ">";
+}
+
+TEST(XmlReaderLimits, MoreThan1024DeclarationsInScopeFail) {
+  std::string message;
+  EXPECT_EQ(TagsBeforeFailure(Declarations(1024, "a") + "</a>", message), -1);
+  EXPECT_EQ(TagsBeforeFailure(Declarations(1025, "a") + "</a>", message), 0);
+  EXPECT_EQ(message, kInvalid);
+  // Nested declarations add up; those of closed elements leave the scope.
+  EXPECT_EQ(TagsBeforeFailure(Declarations(600, "a") + Declarations(600, "b") + "</b></a>", message), 1);
+  std::string siblings = "<r>";
+  for (int i = 0; i < 5; ++i) siblings += Declarations(1000, "s") + "</s>";
+  EXPECT_EQ(TagsBeforeFailure(siblings + "</r>", message), -1);
+}
+
+// ---- Names, namespaces and attributes ---------------------------------------------------
+
+TEST(XmlReaderNamespaces, AnEmptyElementKeepsItsOwnBindingUntilTheNextRead) {
+  TDoc d("<r xmlns='urn:d'><p:e xmlns:p='urn:p' p:a='1'/><p:f/><g a='2'/></r>");
+  ReadTo(d.R, u"p:e");
+  EXPECT_EQ(d.R.LocalName(), u"e");
+  EXPECT_EQ(d.R.Prefix(), u"p");
+  EXPECT_TRUE(d.R.IsEmptyElement());
+  EXPECT_EQ(d.R.GetNamespace(), u"urn:p");
+  EXPECT_EQ(d.R.GetAttribute(u"a"), u"1");
+  EXPECT_EQ(d.R.GetAttribute(u"a", u"urn:p"), u"1");
+  EXPECT_EQ(d.R.GetAttribute(u"a", u"urn:d"), u"");
+
+  ASSERT_TRUE(d.R.Read());
+  EXPECT_EQ(d.R.Name(), u"p:f");
+  EXPECT_EQ(XmlError([&] { d.R.GetNamespace(); }), kNamespace);
+
+  // The default namespace names elements, never unprefixed attributes.
+  ASSERT_TRUE(d.R.Read());
+  EXPECT_EQ(d.R.GetNamespace(), u"urn:d");
+  EXPECT_EQ(d.R.LookupNamespace(u""), u"");
+  EXPECT_EQ(d.R.GetAttribute(u"a", u"urn:d"), u"");
+  EXPECT_EQ(d.R.GetLocalNameChar(), u'g');
+}
+
+TEST(XmlReaderNamespaces, InnerBindingsShadowAndThenRestoreOuterOnes) {
+  TDoc d("<p:r xmlns:p='urn:outer'><p:e xmlns:p='urn:inner'><p:c/></p:e><p:f/></p:r>");
+  ReadTo(d.R, u"p:c");
+  EXPECT_EQ(d.R.GetNamespace(), u"urn:inner");
+  ASSERT_TRUE(d.R.Read());  // </p:e>: still its own binding
+  EXPECT_TRUE(d.R.IsEndElement());
+  EXPECT_EQ(d.R.GetNamespace(), u"urn:inner");
+  ASSERT_TRUE(d.R.Read());
+  EXPECT_EQ(d.R.Name(), u"p:f");
+  EXPECT_EQ(d.R.GetNamespace(), u"urn:outer");
+  EXPECT_EQ(d.R.LookupNamespace(u"xml"), u"xml");
+  EXPECT_EQ(XmlError([&] { d.R.LookupNamespace(u"q"); }), kNamespace);
+}
+
+// Many prefixes share the lookup's buckets: each must still find its innermost binding,
+// and closing an element must give the outer ones back.
+TEST(XmlReaderNamespaces, ManyBindingsResolveThroughNestedScopes) {
+  auto declare = [](const char* tag, int count, const char* ns) {
+    std::string xml = std::string("<") + tag;
+    for (int i = 0; i < count; i += (tag[0] == 'i' ? 2 : 1))
+      xml += " xmlns:p" + std::to_string(i) + "='" + ns + std::to_string(i) + "'";
+    return xml + ">";
+  };
+  TDoc d(declare("o", 300, "urn:o") + declare("i", 300, "urn:i") + "<x/></i><y/></o>");
+  auto expectAll = [&](bool inner) {
+    for (int i = 0; i < 300; ++i) {
+      const std::string p = "p" + std::to_string(i);
+      const std::string ns = (inner && i % 2 == 0 ? "urn:i" : "urn:o") + std::to_string(i);
+      ASSERT_EQ(U8(d.R.LookupNamespace(Utf8ToUtf16(p))), ns) << p;
+    }
+  };
+  ReadTo(d.R, u"x");
+  expectAll(true);
+  ReadTo(d.R, u"y");
+  expectAll(false);
+}
+
+TEST(XmlReaderAttributes, ValuesAndOrder) {
+  TDoc d("<a q:x='1' x=\"2\" xmlns:q='urn:q' v='t\ta\r\nb&lt;&amp;_x0041_<' w=\"it's\" e='' x='3'/>");
+  ASSERT_TRUE(d.R.Read());
+  EXPECT_EQ(d.R.AttributeCount(), 6);  // the declaration is no attribute
+  // By name alone the first of that name wins, whatever its prefix; a declaration later
+  // in the tag still binds an earlier attribute's prefix.
+  EXPECT_EQ(d.R.GetAttribute(u"x"), u"1");
+  EXPECT_EQ(d.R.GetAttribute(u"x", u"urn:q"), u"1");
+  EXPECT_EQ(d.R.GetAttribute(u"v"), u"t\ta\r\nb<&A<");
+  EXPECT_EQ(d.R.GetAttribute(u"w"), u"it's");
+  EXPECT_EQ(d.R.GetAttribute(u"e"), u"");
+  EXPECT_EQ(d.R.GetAttribute(u"missing"), u"");
+  std::vector<TXmlAtt> atts;
+  d.R.GetAttributes(atts);
+  ASSERT_EQ(atts.size(), 6u);
+  EXPECT_EQ(atts[0].Prefix, u"q");
+  EXPECT_EQ(atts[0].LocalName, u"x");
+  EXPECT_EQ(atts[5].Value, u"3");
+}
+
+TEST(XmlReaderAttributes, LaterAttributesAreFoundByNamespace) {
+  std::string xml = "<a xmlns:q='urn:q'";
+  for (int i = 1; i <= 11; ++i) xml += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+  xml += " q:a12='12' a13='13' a13='13b' q:a1='q1'/>";
+  TDoc d(xml);
+  ASSERT_TRUE(d.R.Read());
+  EXPECT_EQ(d.R.AttributeCount(), 15);
+  EXPECT_EQ(d.R.GetAttribute(u"a11"), u"11");
+  EXPECT_EQ(d.R.GetAttribute(u"a12"), u"");
+  EXPECT_EQ(d.R.GetAttribute(u"a12", u"urn:q"), u"12");
+  EXPECT_EQ(d.R.GetAttribute(u"a13"), u"13b");
+  EXPECT_EQ(d.R.GetAttribute(u"a1"), u"1");
+  EXPECT_EQ(d.R.GetAttribute(u"a1", u"urn:q"), u"q1");
+}
+
+TEST(XmlReaderAttributes, AnUndeclaredPrefixFailsOnlyWhenResolved) {
+  TDoc d("<z:a z:b='1' c='2'/>");
+  ASSERT_TRUE(d.R.Read());
+  EXPECT_EQ(d.R.Name(), u"z:a");
+  EXPECT_EQ(d.R.GetAttribute(u"c"), u"2");
+  EXPECT_EQ(d.R.GetAttribute(u"b"), u"1");
+  EXPECT_EQ(XmlError([&] { d.R.GetAttribute(u"b", u"urn:z"); }), kNamespace);
+  EXPECT_EQ(XmlError([&] { d.R.GetNamespace(); }), kNamespace);
+}
+
+// ---- Skipping and capturing -------------------------------------------------------------
+
+TEST(XmlReaderSkip, StopsAfterTheElementsOwnEndTag) {
+  TDoc d(
+      "<r><a><a x='1'/><a y='>'>t</a ><a>"
+      "<b/></a><!-- </r> --></a><c/></r>");
+  ReadTo(d.R, u"a");
+  d.R.Skip();
+  EXPECT_EQ(d.R.Name(), u"c");
+  d.R.Skip();  // an empty element: only moves on
+  EXPECT_EQ(d.R.Name(), u"r");
+  EXPECT_TRUE(d.R.IsEndElement());
+  EXPECT_FALSE(d.R.Read());
+}
+
+TEST(XmlReaderSkip, NamesThatOnlyStartLikeTheElementDoNotCount) {
+  TDoc d("<r><a><ab><a></a></ab></a><c/></r>");
+  ReadTo(d.R, u"a");
+  d.R.Skip();
+  EXPECT_EQ(d.R.Name(), u"c");
+}
+
+TEST(XmlReaderSkip, ACutElementEndsWithTheMessage) {
+  TDoc d("<r><a><a>text</a>");
+  ReadTo(d.R, u"a");
+  EXPECT_EQ(XmlError([&] { d.R.Skip(); }), kEnd);
+}
+
+// The rebuilt XML must read back as the same element, even apart from the scope that
+// bound its prefixes.
+TEST(XmlReaderCapture, OuterXmlReadsBackOnItsOwn) {
+  TDoc d(
+      "<r xmlns='urn:d' xmlns:p='urn:p' xmlns:q='urn:q' xmlns:u='urn:unused'>"
+      "<p:e xmlns:s='urn:s' q:v='a\"b&amp;c&#9;d_x005F_x0041_' w='1'><q:c s:k='x'>t &amp; u</q:c><e/></p:e><n/></r>");
+  ReadTo(d.R, u"p:e");
+  u16 xml;
+  d.R.ReadOuterXml(xml);
+  EXPECT_EQ(d.R.Name(), u"n");
+  EXPECT_EQ(xml.find(u"urn:unused"), u16::npos);
+
+  TDoc back(Utf16ToUtf8(xml));
+  ASSERT_TRUE(back.R.Read());
+  EXPECT_EQ(back.R.GetNamespace(), u"urn:p");
+  EXPECT_EQ(back.R.GetAttribute(u"v", u"urn:q"), u"a\"b&c\td_x0041_");
+  EXPECT_EQ(back.R.GetAttribute(u"w"), u"1");
+  ASSERT_TRUE(back.R.Read());
+  EXPECT_EQ(back.R.GetNamespace(), u"urn:q");
+  EXPECT_EQ(back.R.GetAttribute(u"k", u"urn:s"), u"x");
+  u16 text;
+  back.R.ReadElementContentAsString(text);
+  EXPECT_EQ(text, u"t & u");
+  EXPECT_EQ(back.R.Name(), u"e");
+  EXPECT_EQ(back.R.GetNamespace(), u"urn:d");
+
+  TDoc empty("<r xmlns:p='urn:p'><p:e a='1'/></r>");
+  ReadTo(empty.R, u"p:e");
+  empty.R.ReadOuterXml(xml);
+  TDoc emptyBack(Utf16ToUtf8(xml));
+  ASSERT_TRUE(emptyBack.R.Read());
+  EXPECT_TRUE(emptyBack.R.IsEmptyElement());
+  EXPECT_EQ(emptyBack.R.GetNamespace(), u"urn:p");
+  EXPECT_EQ(emptyBack.R.GetAttribute(u"a"), u"1");
+}
+
+TEST(XmlReaderCapture, InnerXmlDeclaresThePrefixesItUses) {
+  TDoc d("<r xmlns:x='urn:x'><e a='1'><x:c>1</x:c> <!-- k --></e><n/></r>");
+  ReadTo(d.R, u"e");
+  u16 inner;
+  d.R.ReadUntilCloseTag(inner);
+  EXPECT_EQ(inner, u" xmlns:x=\"urn:x\"<x:c>1</x:c> <!-- k -->");
+  EXPECT_EQ(d.R.Name(), u"e");
+  EXPECT_TRUE(d.R.IsEndElement());
+  EXPECT_EQ(d.R.AttributeCount(), 0);
+  ASSERT_TRUE(d.R.Read());
+  EXPECT_EQ(d.R.Name(), u"n");
+}
+
+// ---- Reading across the character source's refills --------------------------------------
+
+// Every construct must read the same wherever the source's buffer boundary cuts it.
+TEST(XmlReaderBuffer, ConstructsCutAtEveryBoundaryReadTheSame) {
+  const std::string tail =
+      "<p:a xmlns:p='urn:p' p:x='x&amp;y_x0041_'>x&amp;y&#65;&#x42;_x0043_<![CDATA[d]]]>e<!--c-->\r\nf</p:a>"
+      "<s><s k='1'/><s>t</s></s><b/></r>";
+  for (size_t pad = TXmlStreamReader::BlockSize - 140; pad < TXmlStreamReader::BlockSize; ++pad) {
+    TDoc d("<r>" + std::string(pad - 3, ' ') + tail);
+    SCOPED_TRACE(pad);
+    ReadTo(d.R, u"p:a");
+    ASSERT_EQ(d.R.GetAttribute(u"x", u"urn:p"), u"x&yA");
+    u16 text;
+    d.R.ReadElementContentAsString(text);
+    ASSERT_EQ(text, u"x&yABCd]e\nf");
+    ASSERT_EQ(d.R.Name(), u"s");
+    d.R.Skip();
+    ASSERT_EQ(d.R.Name(), u"b");
+  }
+}
+
+// Reading cells must not allocate per element or attribute once the buffers have grown.
+TEST(XmlReaderBuffer, ReadingElementsReusesItsBuffers) {
+  std::string xml = "<sheetData>";
+  for (int i = 0; i < 300; ++i)
+    xml += "<c r=\"A" + std::to_string(i) + "\" s=\"1\" t=\"n\"><v>" + std::to_string(i * 7) + "</v></c>";
+  xml += "</sheetData>";
+  ASSERT_LT(xml.size(), TXmlStreamReader::BlockSize);  // no refill inside the loop
+  TDoc d(xml);
+  u16 value;
+  long sum = 0;
+  auto readCell = [&] {
+    if (!d.R.Read() || d.R.Name() != u"c") return false;
+    sum += static_cast<long>(d.R.GetAttribute(u"r").size() + d.R.GetAttribute(u"s").size());
+    d.R.Read();
+    d.R.ReadElementContentAsString(value);
+    return true;
+  };
+  d.R.Read();
+  for (int i = 0; i < 120; ++i) readCell();  // the buffers grow to the longest names
+  gAllocations = 0;
+  gCounting = true;
+  while (readCell()) {
+  }
+  gCounting = false;
+  EXPECT_EQ(gAllocations, 0);
+  EXPECT_GT(sum, 0);
+}
+
+}  // namespace
+}  // namespace moravex
