@@ -1,0 +1,245 @@
+// Opening the package and selecting its parts: creation, the workbook part and the parts
+// the loaders reach from it, the part stack, and the raw bytes of parts.
+#include "spreadsheet/xlsx/OpenXmlReader.h"
+
+#include <cstring>
+#include <utility>
+
+#include "spreadsheet/core/XlsMessages.h"
+#include "spreadsheet/xlsx/PackageReader.h"
+#include "spreadsheet/xlsx/xml/XmlReader.h"
+
+namespace moravex {
+
+namespace {
+
+constexpr u16v MacroEnabledWorkbookType = u"application/vnd.ms-excel.sheet.macroEnabled.main+xml";
+constexpr u16v MacroEnabledTemplateType = u"application/vnd.ms-excel.template.macroEnabled.main+xml";
+constexpr u16v TemplateType = u"application/vnd.openxmlformats-officedocument.spreadsheetml.template.main+xml";
+
+[[noreturn]] void FileInvalid() { XlsMessages::ThrowException(TXlsErr::ExcelInvalid); }
+
+}  // namespace
+
+TOpenXmlReader::TOpenXmlReader(TStream& stream, bool checkSignature, std::unique_ptr<TVevoZedObject> encryption,
+                               u16v fileName, TExcelFileErrorActions errorActions, bool recoveryMode,
+                               bool findMainPart, bool& isStrict)
+    : TOpenXmlManager(TOpenXmlNamespaces::GetNamespaces(false)),
+      FEncryption(std::move(encryption)),
+      FFileName(fileName),
+      FErrorActions(errorActions),
+      FRecoveryMode(recoveryMode) {
+  isStrict = false;
+  const int64_t start = stream.Position();
+  const bool encrypted = IsEncryptedPackage(stream);
+  stream.SetPosition(start);
+  if (encrypted) {
+    if (!FEncryption) XlsMessages::ThrowException(TXlsErr::InvalidPassword);
+    // Decrypting belongs to the encrypted-package reader, which the hook stands for.
+    XlsMessages::ThrowException(TXlsErr::UnsupportedEncryption);
+  }
+  if (checkSignature && !HasZipSignature(stream)) {
+    FNotAPackage = true;
+    return;
+  }
+  FPackage = std::make_unique<TPackageReader>(stream);
+  if (findMainPart) FindMainPart(isStrict);
+}
+
+TOpenXmlReader::~TOpenXmlReader() {
+  // Each XML reader reads its part's stream: free the readers before the parts, and the
+  // parts before the package whose archive they read.
+  ClearSelection();
+  while (!FPartStack.empty()) FPartStack.pop_back();
+}
+
+bool TOpenXmlReader::IsEncryptedPackage(TStream&) { return false; }
+
+bool TOpenXmlReader::HasZipSignature(TStream& stream) {
+  const int64_t start = stream.Position();
+  uint8_t head[4] = {0, 0, 0, 0};  // a shorter stream leaves zeros
+  int64_t got = 0;
+  while (got < 4) {
+    const int64_t n = stream.Read(head + got, 4 - got);
+    if (n <= 0) break;
+    got += n;
+  }
+  stream.SetPosition(start);
+  return std::memcmp(head, ZipSignature, sizeof head) == 0;
+}
+
+void TOpenXmlReader::FindMainPart(bool& isStrict) {
+  FMainPartName = FPackage->GetRelationshipByType(Namespaces().OfficeDocumentRelType);
+  if (FMainPartName.empty()) {
+    const TOpenXmlNamespaces& strict = TOpenXmlNamespaces::GetNamespaces(true);
+    FMainPartName = FPackage->GetRelationshipByType(strict.OfficeDocumentRelType);
+    if (FMainPartName.empty()) FileInvalid();
+    isStrict = true;
+    SetNamespaces(strict);
+  }
+}
+
+// ---- Selection -------------------------------------------------------------------------
+
+void TOpenXmlReader::ClearSelection() {
+  FXml = nullptr;
+  FCurrent.Xml.reset();
+  FCurrent.Part.reset();
+  FCurrent.Ended = false;
+}
+
+void TOpenXmlReader::Select(u16v partName, u16v mainNamespace) {
+  ClearSelection();
+  FCurrent.MainNamespace = u16(mainNamespace);
+  if (!FPackage) FileInvalid();
+  auto part = FPackage->GetPart(partName);
+  auto xml = std::make_unique<TXmlReader>(part->GetStream());
+  FCurrent.Part = std::move(part);
+  FCurrent.Xml = std::move(xml);
+  FXml = FCurrent.Xml.get();
+}
+
+const TPackagePartReader& TOpenXmlReader::CurrentPart() const {
+  if (!FCurrent.Part) FileInvalid();
+  return *FCurrent.Part;
+}
+
+u16v TOpenXmlReader::CurrentPartName() const { return CurrentPart().PartName(); }
+
+void TOpenXmlReader::SelectWorkbook(bool& macroEnabled, bool& isTemplate) {
+  Select(FMainPartName, Namespaces().MainNamespace);
+  const u16v type = FCurrent.Part->ContentType();
+  macroEnabled = type == MacroEnabledWorkbookType || type == MacroEnabledTemplateType;
+  isTemplate = type == TemplateType || type == MacroEnabledTemplateType;
+}
+
+void TOpenXmlReader::SelectWorkbookPart(u16v relationshipType, u16v mainNamespace) {
+  ClearSelection();
+  FCurrent.MainNamespace = u16(mainNamespace);
+  if (!FPackage) FileInvalid();
+  const std::vector<TRelationship> rels = FPackage->GetRelationshipsByType(FMainPartName, relationshipType);
+  if (rels.empty()) return;  // the part reads as empty
+  Select(ResolvePartUri(FMainPartName, rels.front().Target), mainNamespace);
+}
+
+void TOpenXmlReader::SelectSST() { SelectWorkbookPart(Namespaces().SharedStringsRelType, Namespaces().MainNamespace); }
+void TOpenXmlReader::SelectStyles() { SelectWorkbookPart(Namespaces().StylesRelType, Namespaces().MainNamespace); }
+void TOpenXmlReader::SelectConnections() {
+  SelectWorkbookPart(Namespaces().ConnectionsRelType, Namespaces().MainNamespace);
+}
+void TOpenXmlReader::SelectXmlMap() { SelectWorkbookPart(Namespaces().XmlMapsRelType, Namespaces().MainNamespace); }
+
+void TOpenXmlReader::SelectSheet(u16v relationshipId) { SelectPart(relationshipId, Namespaces().MainNamespace); }
+
+void TOpenXmlReader::SelectPart(u16v relationshipId, u16v mainNamespace) {
+  if (!FPackage) FileInvalid();
+  const u16 target = FPackage->GetRelationship(FMainPartName, relationshipId).Target;
+  Select(ResolvePartUri(FMainPartName, target), mainNamespace);
+}
+
+void TOpenXmlReader::SelectMasterPartFromUri(u16v partName, u16v mainNamespace) {
+  if (!partName.empty()) {
+    Select(partName, mainNamespace);
+    return;
+  }
+  ClearSelection();
+  FCurrent.MainNamespace = u16(mainNamespace);
+}
+
+void TOpenXmlReader::SelectFromCurrentPartAndPush(u16v relationshipId, u16v mainNamespace) {
+  const TPackagePartReader& part = CurrentPart();
+  const u16 partName = ResolvePartUri(part.PartName(), part.GetRelationship(relationshipId).Target);
+  PushPart();
+  Select(partName, mainNamespace);
+}
+
+void TOpenXmlReader::PushPart() {
+  FPartStack.push_back(std::move(FCurrent));
+  FCurrent = TSelection();
+  FXml = nullptr;
+}
+
+void TOpenXmlReader::PopPart() {
+  if (FPartStack.empty()) XlsMessages::ThrowException(TXlsErr::InternalError);
+  ClearSelection();
+  FCurrent = std::move(FPartStack.back());
+  FPartStack.pop_back();
+  FXml = FCurrent.Xml.get();
+}
+
+// ---- Relationships and raw part data ---------------------------------------------------
+
+std::vector<u16> TOpenXmlReader::GetUrisForCurrentPartRelationship(u16v relationshipType) {
+  std::vector<u16> uris;
+  if (!FCurrent.Part) return uris;
+  for (const TRelationship& rel : FCurrent.Part->GetRelationshipsByType(relationshipType))
+    uris.push_back(ResolvePartUri(FCurrent.Part->PartName(), rel.Target));
+  return uris;
+}
+
+u16 TOpenXmlReader::GetUriForRelationship(u16v relationshipType) {
+  if (!FPackage) return u16();
+  return FPackage->GetRelationshipByType(relationshipType);
+}
+
+u16 TOpenXmlReader::GetExternalLink(u16v relationshipId) {
+  return CurrentPart().GetRelationship(relationshipId).Target;
+}
+
+void TOpenXmlReader::GetRelationshipData(u16v attributeName, u16v namespaceName, u16& target, u16& contentType,
+                                         TBytes& data) {
+  target.clear();
+  contentType.clear();
+  data.clear();
+  if (!FCurrent.Part) return;
+  const u16 id(GetAttribute(attributeName, namespaceName));
+  if (id.empty()) return;
+  target = FCurrent.Part->GetRelationship(id).Target;
+  // Some writers name an absent part this way; it is no part and no error.
+  if (target == u"NULL") return;
+  ReadPartData(FCurrent.Part->PartName(), target, contentType, data);
+}
+
+void TOpenXmlReader::GetPartFromWorkbook(u16v relationshipType, u16& contentType, TBytes& data) {
+  GetPart(FMainPartName, relationshipType, contentType, data);
+}
+
+void TOpenXmlReader::GetPart(u16v sourcePart, u16v relationshipType, u16& contentType, TBytes& data) {
+  contentType.clear();
+  data.clear();
+  if (!FPackage) return;
+  const std::vector<TRelationship> rels = FPackage->GetRelationshipsByType(sourcePart, relationshipType);
+  if (rels.empty()) return;
+  ReadPartData(sourcePart, rels.front().Target, contentType, data);
+}
+
+void TOpenXmlReader::ReadPartData(u16v sourcePart, u16v target, u16& contentType, TBytes& data) {
+  const u16 partName = ResolvePartUri(sourcePart, target);
+  if (!FPackage->PartExists(partName)) {
+    DealWithUnexistingPart(partName);
+    return;
+  }
+  const std::unique_ptr<TPackagePartReader> part = FPackage->GetPart(partName);
+  TStream& stream = part->GetStream();
+  // Read to the end in blocks: the entry stream bounds what an entry may inflate to, so
+  // the bytes never outgrow what the archive may hold.
+  constexpr int64_t Block = 65536;
+  for (;;) {
+    const size_t at = data.size();
+    data.resize(at + Block);
+    const int64_t n = stream.Read(data.data() + at, Block);
+    data.resize(at + static_cast<size_t>(n > 0 ? n : 0));
+    if (n <= 0) break;
+  }
+  contentType = part->ContentType();
+}
+
+void TOpenXmlReader::DealWithUnexistingPart(u16v partName) const {
+  if (RaiseOnProblem(FErrorActions, FRecoveryMode, TExcelFileErrorAction::RaiseOnXlsxMissingPart))
+    XlsMessages::ThrowException(TXlsErr::MissingPart, FFileName, partName);
+  if (TVevoZedTrace::Get_HasListeners())
+    TVevoZedTrace::Write(std::make_unique<TXlsxMissingPartError>(
+        XlsMessages::GetString(TXlsErr::MissingPart, FFileName, partName), FFileName, partName));
+}
+
+}  // namespace moravex

@@ -1,0 +1,290 @@
+// The object through which every reader of an XLSX or XLSM workbook sees the file: it opens
+// the package, finds its workbook part, selects one part at a time and walks the selected
+// part's XML element by element, with typed attribute getters.
+//
+// Creation and the part operations live in OpenXmlReader.cpp; moving from tag to tag,
+// alternate content, element names, attributes and element text in
+// OpenXmlReaderElements.cpp.
+//
+// Element readers all follow one pattern: remember the element's raw name; an empty element
+// ends at once (NextTag); otherwise NextTag and, until AtEndElement(rawName), handle the
+// current child and leave the reader on the tag after it (FinishTag for a leaf read for its
+// attributes, ReadValueAsString for a child read as text, a nested reader for a child with
+// children, Skip for a child that is not read). Elements of the part's main namespace are
+// named by their local name, others by namespace name, ":" and local name, so prefixes
+// never matter.
+//
+// A part whose input ends inside an element cannot send a reader round its loop for ever
+// nor read as complete: the reader counts the elements open, and input that ends while one
+// is open raises XlsMessages 4 at once; once a move has found no further tag,
+// AtEndElement(rawName) raises XlsMessages 4 too instead of looking again at the stale tag
+// the XML reader leaves behind.
+//
+// Alternate content (markup compatibility) is resolved by NextTag alone: the operations
+// that consume a whole element (Skip, GetXml, ReadValueAsString) leave an AlternateContent
+// element right after it unresolved, to be passed over by the loader like any unknown one.
+//
+// Views (u16v) handed out by the name and attribute operations point into the XML
+// reader's buffers: they stay valid until the reader moves (NextTag, AtEndElement with a
+// name, FinishTag, Skip, ReadValueAsString, GetXml, a part selection). Copy what is kept.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/Stream.h"
+#include "platform/TextUtils.h"
+#include "spreadsheet/core/ByteArray.h"
+#include "spreadsheet/core/CellAddress.h"
+#include "spreadsheet/core/VevoZedObject.h"
+#include "spreadsheet/core/VevoZedTrace.h"
+#include "spreadsheet/core/XlsCellRange.h"
+#include "spreadsheet/xlsx/OpenXmlManager.h"
+
+namespace moravex {
+
+class TXmlReader;
+class TPackageReader;
+class TPackagePartReader;
+
+// The file-format generations that decide which markup-compatibility choices are taken.
+enum class TExcelFileFormat : int32_t { v2003 = 0, v2007, v2010, v2013, v2016, v2019 };
+
+class TOpenXmlReader : public TOpenXmlManager {
+ public:
+  // The package's ZIP signature, the first bytes of a local file header.
+  static constexpr uint8_t ZipSignature[4] = {0x50, 0x4B, 0x03, 0x04};
+  // More alternate-content branches open at once than this is a damaged part.
+  static constexpr int32_t MaxAlternateContentDepth = 100;
+
+  // Opens the package held by stream (not owned; it must outlive the reader).
+  // - checkSignature: when the first four bytes are not the ZIP signature (a shorter stream
+  //   counts as zeros), nothing is opened, nothing is raised and NotAPackage() is true; the
+  //   stream is left where it was.
+  // - encryption: the password holder of this open, owned from now on and handed back by
+  //   Get_Encryption(); may be null.
+  // - fileName: only quoted in the missing-part message.
+  // - errorActions, recoveryMode: decide whether a missing part raises (XlsMessages 88) or
+  //   is traced.
+  // - findMainPart: finds the workbook part through the package's officeDocument
+  //   relationship, transitional first, then strict; isStrict receives which, and a strict
+  //   package switches the reader to the strict namespace set. Neither: XlsMessages 4.
+  // A stream that is no ZIP archive raises the ZIP reader's errors; an encrypted package
+  // without a password holder XlsMessages 52.
+  TOpenXmlReader(TStream& stream, bool checkSignature, std::unique_ptr<TVevoZedObject> encryption,
+                 u16v fileName, TExcelFileErrorActions errorActions, bool recoveryMode, bool findMainPart,
+                 bool& isStrict);
+  ~TOpenXmlReader() override;
+  TOpenXmlReader(const TOpenXmlReader&) = delete;
+  TOpenXmlReader& operator=(const TOpenXmlReader&) = delete;
+
+  // True when the signature check found no ZIP archive; the object must not be used then.
+  bool NotAPackage() const { return FNotAPackage; }
+  // The absolute part name of the workbook part, such as "/xl/workbook.xml".
+  u16v MainPartName() const { return FMainPartName; }
+  // The password holder given at creation (still owned here), or null.
+  TVevoZedObject* Get_Encryption() const { return FEncryption.get(); }
+
+  // ---- Selecting parts (each replaces the current part and its XML reader) ----
+
+  // The workbook part, read in the SpreadsheetML main namespace. macroEnabled and
+  // isTemplate come from its content type.
+  void SelectWorkbook(bool& macroEnabled, bool& isTemplate);
+  // The first part the workbook part relates to with the shared-strings, styles,
+  // connections or XML-maps type; with no such relationship nothing is selected, so the
+  // part reads as empty (NextTag false at once).
+  void SelectSST();
+  void SelectStyles();
+  void SelectConnections();
+  void SelectXmlMap();
+  void SelectWorkbookPart(u16v relationshipType, u16v mainNamespace);
+  // The worksheet part of the workbook part's relationship with that id.
+  void SelectSheet(u16v relationshipId);
+  void SelectPart(u16v relationshipId, u16v mainNamespace);
+  // The part of that absolute name; an empty name selects nothing.
+  void SelectMasterPartFromUri(u16v partName, u16v mainNamespace);
+  // Saves the current state (PushPart) and selects the target of the current part's
+  // relationship with that id. The caller ends with PopPart.
+  void SelectFromCurrentPartAndPush(u16v relationshipId, u16v mainNamespace);
+  // PushPart saves the current part, its XML reader and main namespace and leaves nothing
+  // selected; PopPart frees what is selected and restores the last saved state.
+  void PushPart();
+  void PopPart();
+
+  // ---- Relationships and raw part data ----
+
+  // The absolute part names of the current part's relationships of that type, in the
+  // order of its relationship part.
+  std::vector<u16> GetUrisForCurrentPartRelationship(u16v relationshipType);
+  // The target of the first package-level relationship of that type, or empty.
+  u16 GetUriForRelationship(u16v relationshipType);
+  // The target, as written, of the current part's relationship with that id.
+  u16 GetExternalLink(u16v relationshipId);
+  // The part named by the relationship id in the current element's attribute (name in
+  // namespace): its target as written, content type and bytes. All stay empty when the
+  // attribute is empty, nothing is selected, or the target is "NULL"; a missing part is
+  // reported (XlsMessages 88 or the trace) and gives no bytes.
+  void GetRelationshipData(u16v attributeName, u16v namespaceName, u16& target, u16& contentType,
+                           TBytes& data);
+  // The first relationship of that type of the workbook part, or of sourcePart, read the
+  // same way; no such relationship gives no bytes.
+  void GetPartFromWorkbook(u16v relationshipType, u16& contentType, TBytes& data);
+  void GetPart(u16v sourcePart, u16v relationshipType, u16& contentType, TBytes& data);
+
+  // ---- Moving through the current part ----
+
+  // Moves to the next start, empty or end tag, resolving alternate content so that the
+  // taken branch reads as if it stood in place of the AlternateContent element. False when
+  // nothing is selected or the part has no further tag.
+  bool NextTag();
+  // True when nothing is selected, the part has ended, or the current tag is an end tag.
+  bool AtEndElement() const;
+  // The loop test of an element reader: false on any tag but an end tag; on an end tag,
+  // which must be rawName's (else XlsMessages 4), moves past it and gives true. After the
+  // part has ended, or when it ends right after a branch, XlsMessages 4.
+  bool AtEndElement(u16v rawName);
+  // The same, restoring the alternate-content level first (worksheet root).
+  bool AtEndElementAndPopAlternateContent(u16v rawName);
+  // The current end tag must be rawName's (else XlsMessages 4); then NextTag.
+  void CheckEndElement(u16v rawName);
+  // Moves past a leaf element whose attributes have been read: past an empty tag, or past
+  // a start tag and its end tag; on a start tag with children it stops at the first child.
+  void FinishTag();
+  // Moves past the current element and everything inside it.
+  void FinishTagAndIgnoreChildren();
+  // Passes over the current element and everything inside it with the XML reader's skip,
+  // which neither parses nor keeps what it passes; the current tag is the one after the
+  // element (not resolved as alternate content, as after GetXml).
+  void Skip();
+  // The current element as self-contained XML text; the current tag is then the one after
+  // the element. An empty result raises XlsMessages 4. Only for elements that are kept:
+  // an element that is dropped is passed over with Skip.
+  void GetXml(u16& xml);
+  // Text content of the current element (references and escapes decoded); the current tag
+  // is then the one after the element's end. A child element raises "Invalid XML file.".
+  void ReadValueAsString(u16& text);
+
+  // Saves the alternate-content level and sets another; PopAlternateContent restores it.
+  void PushAlternateContent(TExcelFileFormat level);
+  void PopAlternateContent();
+  TExcelFileFormat AlternateContentLevel() const { return FAcLevel; }
+
+  // True when nothing is selected or the XML reader has consumed all its input.
+  bool Get_Eof() const;
+  // The current tag is an empty-element tag ("/>").
+  bool Get_IsSimpleTag() const;
+
+  // ---- Names of the current element ----
+
+  // The local name when the element is in the main namespace, else namespace name, ":"
+  // and local name. An undeclared prefix raises "Namespace not found.".
+  u16v RecordName();
+  u16v RecordNameNN() const;
+  u16v RecordLocalName() const { return RecordNameNN(); }
+  // The qualified name as written.
+  u16v RecordRawName() const;
+  // The character of a one-character local name, else 0.
+  char16_t RecordNameChar() const;
+  u16v RecordNamespace() const;
+  // The namespace whose elements are named by their local names alone.
+  u16v MainNamespace() const { return FCurrent.MainNamespace; }
+
+  // ---- Attributes of the current start tag (an empty value counts as absent) ----
+
+  // The attribute of that local name, whatever its prefix; or of that local name in that
+  // namespace. Empty when absent.
+  u16v GetAttribute(u16v name) const;
+  u16v GetAttribute(u16v name, u16v namespaceName) const;
+  // The attribute of that name in the relationships namespace (r:id).
+  u16v GetRelationship(u16v name) const;
+  bool HasAttribute(u16v name) const { return !GetAttribute(name).empty(); }
+  // "1", "true", "on" / "0", "false", "off", exact case; another text raises core error 1.
+  bool GetAttributeAsBool(u16v name, bool defaultValue) const;
+  // Decimal integers; a text that is not one raises EConvertError.
+  int32_t GetAttributeAsInt(u16v name, int32_t defaultValue) const;
+  int64_t GetAttributeAsLong(u16v name, int64_t defaultValue) const;
+  // A number with "." as decimal point and no thousands separators, whatever the machine's
+  // settings ("1,5" raises EConvertError).
+  double GetAttributeAsDouble(u16v name, double defaultValue) const;
+  // Hexadecimal digits, so FF0000FF gives 4278190335. Without is64 the value must fit 32
+  // bits. A text that is not hexadecimal (or too large) raises EConvertError.
+  int64_t GetAttributeAsHex(u16v name, int64_t defaultValue, bool is64 = true) const;
+  // A1 text; TCellAddress::Empty() when absent; bad text raises core error 26.
+  TCellAddress GetAttributeAsAddress(u16v name) const;
+  // A1 range text, 0-based unless oneBased; TXlsCellRange::Null() when absent.
+  TXlsCellRange GetAttributeAsRange(u16v name, bool oneBased) const;
+  // Ranges separated by spaces (empty pieces dropped), each as GetAttributeAsRange.
+  std::vector<TXlsCellRange> GetAttributeAsSeriesOfRanges(u16v name, bool oneBased) const;
+
+ private:
+  // One selected part. The XML reader reads the part reader's stream, so it is declared
+  // after it and freed first.
+  struct TSelection {
+    std::unique_ptr<TPackagePartReader> Part;
+    std::unique_ptr<TXmlReader> Xml;
+    u16 MainNamespace;
+    bool Ended = false;  // a move found no further tag in this part
+    int32_t Open = 0;    // elements started and not yet ended
+  };
+
+  // The hook the encrypted-package reader fills; for now no package counts as encrypted.
+  static bool IsEncryptedPackage(TStream& stream);
+  static bool HasZipSignature(TStream& stream);
+  void FindMainPart(bool& isStrict);
+
+  void ClearSelection();
+  // Makes the part of that absolute name current with a new XML reader.
+  void Select(u16v partName, u16v mainNamespace);
+  u16v CurrentPartName() const;
+  const TPackagePartReader& CurrentPart() const;
+  // Missing-part handling of the raw-data operations.
+  void DealWithUnexistingPart(u16v partName) const;
+  // Reads the part at target (relative to sourcePart) into data.
+  void ReadPartData(u16v sourcePart, u16v target, u16& contentType, TBytes& data);
+
+  // NextTag's work on a tag the XML reader has just read: alternate content and branch ends.
+  bool ResolveTag();
+  // The XML reader's Read, counting open elements; false when the part has ended.
+  bool ReadRaw();
+  // Notes the end of the part's input; XlsMessages 4 when an element is still open.
+  void PartEnded();
+  void CountTag();
+  bool IsOpenStart() const;
+  // After the XML reader has consumed a whole element (wasOpen: it had content) and read on.
+  void AfterWholeElement(bool wasOpen);
+  bool ReadAlternateContent();
+  bool IsChoiceSupported(u16v requirements) const;
+  bool IsAcceptedNamespace(u16v namespaceName) const;
+  // The end of a taken branch: passes over the rest of its AlternateContent element.
+  bool CheckEndOfAlternateContent(bool value);
+  // From a branch's end (or an empty branch) past the end of its AlternateContent element.
+  bool FinishAlternateContent();
+  // Passes over the current element with the XML reader alone, noting an ended part.
+  void SkipElementRaw();
+  bool IsMarkupCompatibility(u16v localName) const;
+  bool AtEndElementCore(u16v rawName, bool popAlternateContent);
+  bool IsEnd() const { return !FXml || FCurrent.Ended; }
+  // A NextTag that must find a tag (XlsMessages 4 otherwise).
+  void NextTagOrFail();
+
+  std::unique_ptr<TVevoZedObject> FEncryption;
+  u16 FFileName;
+  TExcelFileErrorActions FErrorActions;
+  bool FRecoveryMode;
+  bool FNotAPackage = false;
+  u16 FMainPartName;
+  std::unique_ptr<TPackageReader> FPackage;
+  TSelection FCurrent;
+  TXmlReader* FXml = nullptr;  // FCurrent.Xml.get(), read on every move
+  std::vector<TSelection> FPartStack;
+  u16 FRecordName;  // RecordName's text for an element outside the main namespace
+  u16 FLeafName;    // FinishTag's copy of the element's name
+
+  TExcelFileFormat FAcLevel = TExcelFileFormat::v2007;
+  std::vector<TExcelFileFormat> FAcLevels;
+  int32_t FAcDepth = 0;
+  std::vector<u16> FAcBranchNamespaces;
+};
+
+}  // namespace moravex
