@@ -1,0 +1,36 @@
+// The shared strings of a workbook package, and the reader of one string item: an "si"
+// of the shared-strings part or the "is" of an inline-string cell.
+//
+// An item's text is its "t" elements and the "t" of its runs ("r"), in document order,
+// exactly as the XML reader delivers element content (references and _xHHHH_ escapes
+// decoded, line ends made line feeds) and never trimmed: the xml:space of "t" is not
+// consulted, so leading and trailing blanks always stay. Phonetic readings ("rPh",
+// "phoneticPr") and every other child are passed over whole with Skip and never reach the
+// text. A run with a run format ("rPr") adds a formatting run starting where its text
+// starts; a run without one adds its text only.
+#pragma once
+
+#include "spreadsheet/core/RichString.h"
+
+namespace moravex {
+
+class TOpenXmlReader;
+class TWorkbookGlobals;
+
+class TXlsxSSTReader {
+ public:
+  // Selects the shared-strings part and appends each "si" of its "sst" root to the
+  // globals' shared-string table in document order, so item n (from 0) is what an "s"
+  // cell with value n shows; an empty item still takes its place. Run fonts enter the
+  // workbook's font table (through the globals' owner, or the font table itself when
+  // there is none). A package without the part leaves the table empty. "count" and
+  // "uniqueCount" are not read. A part that ends inside an element raises reader
+  // message 4; a "t" holding an element "Invalid XML file.".
+  static void ReadSST(TOpenXmlReader& reader, TWorkbookGlobals& globals);
+
+  // The item the reader stands on (an "si" or "is" start or empty tag) as text and runs;
+  // the reader is left on the tag after the item.
+  static TRichString LoadRichStringFromXml(TOpenXmlReader& reader);
+};
+
+}  // namespace moravex
