@@ -1,0 +1,180 @@
+// The formulas of cells: plain formulas, shared formulas (a master whose tokens later cells
+// of the same sheetData take for their own place), array formulas and data tables (spread
+// over a range whose other cells become formula records of their own).
+#include <vector>
+
+#include "spreadsheet/core/CellAddress.h"
+#include "spreadsheet/core/XlsMessages.h"
+#include "spreadsheet/core/VadMessages.h"
+#include "spreadsheet/formula/FormulaRecord.h"
+#include "spreadsheet/formula/FormulaTextConverter.h"
+#include "spreadsheet/formula/FormulaTokens.h"
+#include "spreadsheet/formula/ParsedTokenList.h"
+#include "spreadsheet/workbook/Sheet.h"
+#include "spreadsheet/workbook/WorkbookGlobals.h"
+#include "spreadsheet/xlsx/OpenXmlReader.h"
+#include "spreadsheet/xlsx/XlsAdapterSwitch.h"
+#include "spreadsheet/xlsx/XlsxCellReader.h"
+
+namespace moravex {
+
+namespace {
+
+// References of shared formulas are taken on the model's own grid.
+constexpr int32_t XlsxGrid = 2;
+
+[[noreturn]] void FileInvalid() { XlsMessages::ThrowException(TXlsErr::ExcelInvalid); }
+
+std::unique_ptr<TParsedTokenList> SingleToken(TBaseParsedToken* token) {
+  return std::make_unique<TParsedTokenList>(std::vector<TBaseParsedToken*>{token});
+}
+
+}  // namespace
+
+std::unique_ptr<TFormulaRecord> TXlsxCellReader::GetFormula(int32_t col) {
+  TOpenXmlReader& r = FReader;
+  const TXlsxName kind = XlsAdapterSwitch::HashGetFormula(r.GetAttribute(u"t"));
+  const int32_t si = r.GetAttributeAsInt(u"si", -1);
+  const bool ca = r.GetAttributeAsBool(u"ca", false);
+  const bool aca = r.GetAttributeAsBool(u"aca", false);
+  const bool bx = r.GetAttributeAsBool(u"bx", false);
+  const int32_t options = ca ? 1 : 0;
+  const int32_t arrayOptions = aca ? 1 : 0;
+  IFormulaWorkbook& workbook = FGlobals.FormulaServices();
+
+  bool sharedMaster = false;
+  switch (kind) {
+    case TXlsxName::array:
+      FArrayRange = ReadFormulaReferences();
+      break;
+    case TXlsxName::dataTable:
+      return GetDataTableFormula(col, options, bx);
+    case TXlsxName::shared:
+      if (si >= 0) {
+        const auto master = FShared.find(si);
+        if (master == FShared.end()) {
+          sharedMaster = true;
+          break;
+        }
+        // A dependent cell: the master's tokens moved to this cell; its own text, if the
+        // writer left one, is not read.
+        auto formula = std::make_unique<TFormulaRecord>(workbook, FRow, col, TXlsCellRange::Null(), nullptr, nullptr,
+                                                        TSingleFormulaValue(), options, arrayOptions, bx);
+        formula->MixShared(*master->second.Tokens, FRow, col, XlsxGrid);
+        r.Skip();
+        return formula;
+      }
+      break;
+    default:
+      break;
+  }
+
+  std::unique_ptr<TParsedTokenList> tokens = ParseFormulaText(col, sharedMaster);
+  if (tokens == nullptr) return nullptr;  // no text: the cell reads as a cell without formula
+  if (sharedMaster)
+    FShared[si] = TSharedFmlaData{FRow, col, tokens->Clone(false, &workbook.FunctionCache())};
+  std::unique_ptr<TParsedTokenList> arrayTokens;
+  if (!FArrayRange.IsNull()) {
+    // The master keeps the array's formula; its own formula points at the array's corner,
+    // like every other cell of the range.
+    arrayTokens = std::move(tokens);
+    tokens = SingleToken(new TExp_Token(FArrayRange.Top, FArrayRange.Left));
+  }
+  auto formula = std::make_unique<TFormulaRecord>(workbook, FRow, col, FArrayRange, std::move(tokens),
+                                                  std::move(arrayTokens), TSingleFormulaValue(), options,
+                                                  arrayOptions, bx);
+  if (sharedMaster) formula->MixShared(formula->GetData(), FRow, col, XlsxGrid);
+  return formula;
+}
+
+// The text of the current f element, parsed for the cell (FRow, col); null for an empty
+// text. A shared master's references are kept relative to its cell.
+std::unique_ptr<TParsedTokenList> TXlsxCellReader::ParseFormulaText(int32_t col, bool sharedMaster) {
+  if (FReader.Get_IsSimpleTag()) {
+    FReader.NextTag();
+    return nullptr;
+  }
+  FReader.ReadValueAsString(FFormulaText);
+  if (FFormulaText.empty()) return nullptr;
+  if (FFormulaText[0] != u'=') FFormulaText.insert(FFormulaText.begin(), u'=');
+  TFormulaConvertTextToInternal parser(&FGlobals.FormulaServices(), FSheetIndex, FFormulaText, true, sharedMaster);
+  parser.SetReadingXlsx(FPendingStructRefs);
+  if (FMacroSheet) parser.SetInMacroSheet();
+  parser.SetStartForRelativeRefs(FRow, col);
+  parser.Parse();
+  return parser.GetTokens();
+}
+
+std::unique_ptr<TFormulaRecord> TXlsxCellReader::GetDataTableFormula(int32_t col, int32_t options, bool bx) {
+  TOpenXmlReader& r = FReader;
+  FTableRange = ReadFormulaReferences();
+  int32_t flags = options != 0 ? 1 : 0;
+  if (r.GetAttributeAsBool(u"dtr", false)) flags |= TTableRecord::OptRowInput;
+  if (r.GetAttributeAsBool(u"dt2D", false)) flags |= TTableRecord::OptTwoInputs;
+  const bool deleted1 = r.GetAttributeAsBool(u"del1", false);
+  const bool deleted2 = r.GetAttributeAsBool(u"del2", false);
+  if (deleted1) flags |= TTableRecord::OptDeleted1;
+  if (deleted2) flags |= TTableRecord::OptDeleted2;
+  const TCellAddress input1 = deleted1 ? TCellAddress::Create(0, 0) : ReadCellInput(u"r1");
+  const TCellAddress input2 = deleted2 ? TCellAddress::Create(0, 0) : ReadCellInput(u"r2");
+
+  auto formula = std::make_unique<TFormulaRecord>(
+      FGlobals.FormulaServices(), FRow, col, TXlsCellRange::Null(),
+      SingleToken(new TTableToken(FTableRange.Top, FTableRange.Left)), nullptr, TSingleFormulaValue(), options, 0, bx);
+  formula->SetTableRecord(std::make_unique<TTableRecord>(
+      TTableRecord::Id, flags, FTableRange.Top, FTableRange.Left, FTableRange.Bottom, FTableRange.Right,
+      input1.Row() - 1, input1.Col() - 1, input2.Row() - 1, input2.Col() - 1));
+  r.Skip();
+  return formula;
+}
+
+// The "ref" of an f element as a 0-based range.
+TXlsCellRange TXlsxCellReader::ReadFormulaReferences() {
+  const u16v ref = FReader.GetAttribute(u"ref");
+  // A spread formula lives on its own sheet; one naming another is damaged.
+  if (ref.empty() || ref.find(u'!') != u16v::npos) FileInvalid();
+  const TXlsCellRange range = TXlsCellRange::Create(ref).Dec();
+  const int64_t rows = int64_t(range.Bottom) - range.Top + 1;
+  const int64_t cols = int64_t(range.Right) - range.Left + 1;
+  // Every cell of the range becomes a record: a whole-sheet range would be 17 billion of
+  // them, so the size is checked before one is made.
+  if (rows <= 0 || cols <= 0 || rows * cols > MaxArrayCells) FileInvalid();
+  if (range.Top < 0 || range.Left < 0) FileInvalid();  // whole rows or columns ("A:A")
+  return range;
+}
+
+TCellAddress TXlsxCellReader::ReadCellInput(u16v name) const {
+  const TCellAddress address = FReader.GetAttributeAsAddress(name);
+  return address.ValueMarker.empty() ? TCellAddress::Create(0, 0) : address;
+}
+
+void TXlsxCellReader::PopulateArrayFormula(const TXlsCellRange& range) {
+  const int64_t cells = int64_t(range.Bottom - range.Top + 1) * (range.Right - range.Left + 1);
+  if (cells > 1) FArrayExpanded = true;
+  FExpandedCells += cells;
+  if (FExpandedCells > MaxArrayCells) FileInvalid();
+
+  TCellList& store = FSheet.Cells();
+  const TCellAndRowRecordList& row = store.Cells(FRow);
+  int32_t index = 0;
+  TCellRecord* stored = row.Find(FCol, index) ? store.Get_AsCell(row.Get_Item(index)) : nullptr;
+  if (stored == nullptr || !stored->IsFormula())
+    TVadMessages::ThrowException(TVadErr::InternalError);  // an array whose master has no formula text
+  // What the other cells copy is taken first: the range may cover the master's own place.
+  const auto& master = static_cast<const TFormulaRecord&>(*stored);
+  const std::unique_ptr<TParsedTokenList> tokens = master.CloneData();
+  const bool bx = master.bx;
+  const int32_t xf = row.Get_Item(index).Get_XF();
+  IFormulaWorkbook& workbook = FGlobals.FormulaServices();
+  for (int32_t r = range.Top; r <= range.Bottom; ++r) {
+    for (int32_t c = range.Left; c <= range.Right; ++c) {
+      if (r == range.Top && c == range.Left) continue;
+      store.AddRecord(r, c, xf,
+                      std::make_unique<TFormulaRecord>(workbook, r, c, TXlsCellRange::Null(),
+                                                       tokens->Clone(false, &workbook.FunctionCache()), nullptr,
+                                                       TSingleFormulaValue(), 0, 0, bx));
+    }
+  }
+}
+
+}  // namespace moravex

@@ -1,0 +1,302 @@
+// The rows and cells of sheetData; formulas are read in XlsxCellFormulas.cpp.
+#include "spreadsheet/xlsx/XlsxCellReader.h"
+
+#include "spreadsheet/core/CellAddress.h"
+#include "spreadsheet/core/CellValueConvert.h"
+#include "spreadsheet/core/FormulaMessages.h"
+#include "spreadsheet/core/NumberConvert.h"
+#include "spreadsheet/core/VadConsts.h"
+#include "spreadsheet/core/VadDateTime.h"
+#include "spreadsheet/core/VadMath.h"
+#include "spreadsheet/core/VadMessages.h"
+#include "spreadsheet/core/XlsMessages.h"
+#include "spreadsheet/formula/FormulaRecord.h"
+#include "spreadsheet/formula/ParsedTokenList.h"
+#include "spreadsheet/model/CellValueRecords.h"
+#include "spreadsheet/model/RowRecord.h"
+#include "spreadsheet/model/SST.h"
+#include "spreadsheet/workbook/Sheet.h"
+#include "spreadsheet/workbook/WorkbookGlobals.h"
+#include "spreadsheet/xlsx/OpenXmlReader.h"
+#include "spreadsheet/xlsx/XlsxSSTReader.h"
+
+namespace moravex {
+
+namespace {
+
+[[noreturn]] void FileInvalid() { XlsMessages::ThrowException(TXlsErr::ExcelInvalid); }
+
+// Twips of a row height in points, halves to even, within what a ROW record holds (a
+// damaged "ht" must not overflow the conversion).
+int32_t HeightInTwips(double points) {
+  const double twips = points * 20;
+  if (!(twips > 0)) return 0;  // NaN too
+  if (twips > 8192) return 8192;
+  return static_cast<int32_t>(VadMath::Round(twips));
+}
+
+}  // namespace
+
+TXlsxCellReader::TXlsxCellReader(TOpenXmlReader& reader, TWorkbookGlobals& globals, TSheet& sheet,
+                                 int32_t sheetIndex, TPendingStructRefList* pendingStructRefs)
+    : FReader(reader),
+      FGlobals(globals),
+      FSheet(sheet),
+      FSheetIndex(sheetIndex),
+      FPendingStructRefs(pendingStructRefs),
+      FDates1904(globals.Dates1904),
+      FCellXFCount(globals.CellXF().Count()),
+      FMacroSheet(sheet.Get_SheetType() == SheetType::Macro),
+      FArrayRange(TXlsCellRange::Null()),
+      FTableRange(TXlsCellRange::Null()) {}
+
+TXlsxCellReader::~TXlsxCellReader() = default;
+
+TXlsxCellReader::TValueType TXlsxCellReader::ValueTypeOf(u16v t) {
+  // Compared exactly and untrimmed: "S" or " s" are no type this reader knows.
+  if (t.size() == 1) {
+    switch (t[0]) {
+      case u'b':
+        return TValueType::Boolean;
+      case u'd':
+        return TValueType::Date;
+      case u'e':
+        return TValueType::Error;
+      case u's':
+        return TValueType::SharedString;
+      default:
+        return TValueType::Number;
+    }
+  }
+  if (t == u"str") return TValueType::Str;
+  if (t == u"inlineStr") return TValueType::InlineString;
+  return TValueType::Number;
+}
+
+void TXlsxCellReader::ReadSheetData() {
+  if (FReader.Get_IsSimpleTag()) {
+    FReader.NextTag();
+    return;
+  }
+  FSheetDataName.assign(FReader.RecordRawName());
+  FRow = -1;
+  FArrayExpanded = false;
+  FExpandedCells = 0;
+  FShared.clear();
+  FReader.NextTag();
+  while (!FReader.AtEndElement(FSheetDataName)) {
+    if (FReader.RecordName() == u"row")
+      ReadRow();
+    else
+      FReader.Skip();
+  }
+  FShared.clear();
+}
+
+// ---- rows ----
+
+void TXlsxCellReader::ReadRow() {
+  ReadRowRecord();
+  FCol = -1;
+  if (FReader.Get_IsSimpleTag()) {
+    FReader.NextTag();
+    return;
+  }
+  FRowName.assign(FReader.RecordRawName());
+  FReader.NextTag();
+  while (!FReader.AtEndElement(FRowName)) {
+    // Cells are told by their one-letter local name, the cheapest test on the commonest tag.
+    if (FReader.RecordNameChar() == u'c')
+      GetCell();
+    else
+      FReader.Skip();  // kept by writers only for saving
+  }
+}
+
+void TXlsxCellReader::ReadRowRecord() {
+  const TOpenXmlReader& r = FReader;
+  // Without "r" a row follows the one before; the first such row is row 1.
+  const u16v number = r.GetAttribute(u"r");
+  const int64_t rowNumber = number.empty() ? int64_t(FRow) + 2 : Convert::ToInt64(number);
+  // Checked before anything is made: a row past the grid would grow the store without bound.
+  if (rowNumber < 1 || rowNumber > int64_t(TVadConsts::Get_Max_Rows()) + 1)
+    XlsMessages::ThrowException(TXlsErr::InvalidRow, Convert::ToString(rowNumber));
+  FRow = static_cast<int32_t>(rowNumber - 1);
+
+  const int32_t xf = ReadCellXF(r.GetAttribute(u"s"));
+  const bool customFormat = r.GetAttributeAsBool(u"customFormat", false);
+  const int32_t height = HeightInTwips(r.GetAttributeAsDouble(u"ht", GetDefaultRowHeight()));
+  const bool customHeight = r.GetAttributeAsBool(u"customHeight", false);
+  const bool collapsed = r.GetAttributeAsBool(u"collapsed", false);
+  const bool hidden = r.GetAttributeAsBool(u"hidden", false);
+  const int32_t outlineLevel = r.GetAttributeAsInt(u"outlineLevel", 0);
+  const bool phonetic = r.GetAttributeAsBool(u"ph", false);
+  const bool thickTop = r.GetAttributeAsBool(u"thickTop", false);
+  const bool thickBottom = r.GetAttributeAsBool(u"thickBot", false);
+  // The record makes the row count even without cells: it prints as a line of delimiters.
+  FSheet.Cells().AddRowRecord(FRow, std::make_unique<TRowRecord>(xf, customFormat, height, customHeight, collapsed,
+                                                                  hidden, outlineLevel, phonetic, thickTop,
+                                                                  thickBottom));
+}
+
+double TXlsxCellReader::GetDefaultRowHeight() const { return FSheet.Get_DefRowHeight() / 20.0; }
+
+// ---- cells ----
+
+int32_t TXlsxCellReader::ReadCellXF(u16v s) const {
+  if (s.empty()) return 0;
+  // A format past the table (or one that does not even fit 32 bits) is the default format:
+  // cutting it to the 16 bits a cell keeps would pick some unrelated format instead.
+  const int64_t xf = Convert::ToInt64(s);
+  return xf < 0 || xf >= FCellXFCount ? 0 : static_cast<int32_t>(xf);
+}
+
+int32_t TXlsxCellReader::ReadCellColumn() {
+  const u16v reference = FReader.GetAttribute(u"r");
+  const u16v letters = TrimView(reference);
+  if (letters.empty()) {
+    if (FCol >= TVadConsts::Get_Max_Columns())
+      XlsMessages::ThrowException(TXlsErr::InvalidColumn, Convert::ToString(int64_t(FCol) + 2));
+    return FCol + 1;
+  }
+  // Only the letters count: the row is the row element's, whatever digits follow.
+  int32_t column = 0;
+  if (TCellAddress::ReadSimpleCol(letters, 0, true, column) < 0)
+    TVadMessages::ThrowException(TVadErr::InvalidCell, u16(reference));
+  return column - 1;
+}
+
+void TXlsxCellReader::GetCell() {
+  const int32_t col = ReadCellColumn();
+  FCol = col;
+  const int32_t xf = ReadCellXF(FReader.GetAttribute(u"s"));
+  const TValueType type = ValueTypeOf(FReader.GetAttribute(u"t"));
+  FArrayRange = TXlsCellRange::Null();
+  FTableRange = TXlsCellRange::Null();
+
+  if (FReader.Get_IsSimpleTag()) {
+    FReader.NextTag();
+    StoreSimpleCell(col, xf, TValueType::Number, false);
+    return;
+  }
+  FCellName.assign(FReader.RecordRawName());
+  if (!FReader.NextTag()) FileInvalid();
+  std::unique_ptr<TFormulaRecord> formula;
+  bool hasValue = false;
+  FInline = TRichString();
+  while (!FReader.AtEndElement(FCellName)) {
+    switch (FReader.RecordNameChar()) {
+      case u'f':
+        formula = GetFormula(col);
+        break;
+      case u'v':
+        FReader.ReadValueAsString(FValue);
+        hasValue = true;
+        break;
+      default:
+        if (FReader.RecordName() == u"is")
+          FInline = TXlsxSSTReader::LoadRichStringFromXml(FReader);
+        else
+          FReader.Skip();
+        break;
+    }
+  }
+  if (formula == nullptr) {
+    StoreSimpleCell(col, xf, type, hasValue);
+  } else {
+    SetFormulaValue(*formula, type, hasValue);
+    FSheet.Cells().AddRecord(FRow, col, xf, std::move(formula), FArrayExpanded);
+  }
+  if (!FArrayRange.IsNull())
+    PopulateArrayFormula(FArrayRange);
+  else if (!FTableRange.IsNull())
+    PopulateArrayFormula(FTableRange);
+}
+
+double TXlsxCellReader::NumberOf(u16v text, TValueType type) const {
+  if (type == TValueType::Date) return TVadDateTime::FromISO8601Local(text, FDates1904);
+  // The invariant reading: "." is the decimal point, no thousands separators ("1,5" fails).
+  return Convert::ToDouble(text, false);
+}
+
+void TXlsxCellReader::StoreSimpleCell(int32_t col, int32_t xf, TValueType type, bool hasValue) {
+  TCellList& cells = FSheet.Cells();
+  if ((!hasValue || FValue.empty()) && type != TValueType::InlineString) {
+    // A blank cell still carries its format and counts for the sheet's columns.
+    cells.AddRecord(TCell::CreateBlank(col, xf), FRow, FArrayExpanded);
+    return;
+  }
+  switch (type) {
+    case TValueType::Number:
+    case TValueType::Date:
+      StoreNumber(col, xf, NumberOf(FValue, type));
+      return;
+    case TValueType::Boolean:
+      StoreBoolErr(col, xf, VadConvert::ToXlsxBoolean(FValue) ? 1 : 0, 0);
+      return;
+    case TValueType::Error:
+      StoreBoolErr(col, xf, TFormulaMessages::StringToErrCode(FValue, true), 1);
+      return;
+    case TValueType::SharedString: {
+      const int64_t index = Convert::ToInt64(FValue);
+      if (index < 0) FileInvalid();  // no item of the shared-strings part has such a place
+      cells.AddRecord(TCell::CreateSST(col, xf, FGlobals.SST().AttachToSST(index)), FRow, FArrayExpanded);
+      return;
+    }
+    case TValueType::InlineString: {
+      // The text of "is" with its runs, read like a shared string; a "v" beside it is
+      // ignored. Runs keep their fonts only where the workbook object can file them.
+      const uint32_t entry = FGlobals.SST().AddString(FInline, FGlobals.Owner());
+      cells.AddRecord(TCell::CreateSST(col, xf, entry), FRow, FArrayExpanded);
+      return;
+    }
+    case TValueType::Str:
+      cells.AddRecord(FRow, col, xf, std::make_unique<TxLabelRecord>(FValue), FArrayExpanded);
+      return;
+  }
+}
+
+void TXlsxCellReader::StoreNumber(int32_t col, int32_t xf, double value) {
+  TCellList& cells = FSheet.Cells();
+  if (const auto rk = TRKRecord::EncodeRK(value)) {
+    cells.AddRecord(TCell::CreateRK(col, xf, *rk), FRow, FArrayExpanded);
+  } else if (!FArrayExpanded) {
+    cells.AddNumber(FRow, col, xf, value);  // a slot of the store's own pool
+  } else {
+    // Only this form can become the cached result of a spread formula standing here.
+    cells.AddRecord(FRow, col, xf, std::make_unique<TNumberRecord>(value), true);
+  }
+}
+
+void TXlsxCellReader::StoreBoolErr(int32_t col, int32_t xf, uint8_t value, uint8_t errorFlag) {
+  TCellList& cells = FSheet.Cells();
+  if (!FArrayExpanded)
+    cells.AddBoolErr(FRow, col, xf, value, errorFlag);
+  else
+    cells.AddRecord(FRow, col, xf, std::make_unique<TBoolErrRecord>(value, errorFlag), true);
+}
+
+void TXlsxCellReader::SetFormulaValue(TFormulaRecord& formula, TValueType type, bool hasValue) const {
+  if (!hasValue) return;  // the record starts without a cached result
+  if (type == TValueType::SharedString || type == TValueType::InlineString) FileInvalid();
+  // An empty "v" says the writer did not compute the formula: no cached result, so the
+  // cell prints empty rather than a 0 the file never held.
+  if (FValue.empty()) return;
+  switch (type) {
+    case TValueType::Boolean:
+      formula.SetFormulaResult(TSingleFormulaValue(VadConvert::ToXlsxBoolean(FValue)));
+      return;
+    case TValueType::Error:
+      formula.SetFormulaResult(TSingleFormulaValue(
+          static_cast<TVadFormulaErrorValue>(TFormulaMessages::StringToErrCode(FValue, true))));
+      return;
+    case TValueType::Str:
+      formula.SetFormulaResult(TSingleFormulaValue(FValue));
+      return;
+    default:
+      formula.SetFormulaResult(TSingleFormulaValue(NumberOf(FValue, type)));
+      return;
+  }
+}
+
+}  // namespace moravex

@@ -1,0 +1,122 @@
+// Reads the sheetData element of one worksheet part into the sheet's cell store: the ROW
+// record of every row element, and the value, cell format and formula of every cell.
+// Everything the delimited-text export prints from an XLSX workbook comes through here.
+//
+// A cell's row is always its row element's; of the cell's "r" only the column letters
+// count. Rows outside 1..1048576 fail with reader message 37, a column counted past the
+// grid in cells without "r" with 38, before the store grows; bad letters in "r" with core
+// message 26.
+//
+// Speed: a sheet may hold millions of cells, so the reader makes nothing on the heap per
+// cell beyond what the store keeps (numbers with an exact RK form are held inline, others
+// in the store's record table; text cells name shared-string entries). Attribute values
+// are looked at in place, and the texts it must copy go into buffers reused from cell to
+// cell. Only inline strings, which writers use rarely, are built as items of their own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/TextUtils.h"
+#include "spreadsheet/core/RichString.h"
+#include "spreadsheet/core/XlsCellRange.h"
+
+namespace moravex {
+
+class TFormulaRecord;
+class TOpenXmlReader;
+class TParsedTokenList;
+class TPendingStructRefList;
+class TSheet;
+class TWorkbookGlobals;
+
+class TXlsxCellReader {
+ public:
+  // An array formula or data table over more cells than this fails the open (reader message
+  // 4) before a cell is made; so does a sheet whose spread formulas would make more than
+  // this many cells in all, since each is a record of its own.
+  static constexpr int64_t MaxArrayCells = 1048576;
+
+  // reader stands on the sheetData element of sheet's part; sheetIndex is the sheet's
+  // 1-based position (formulas are parsed in its context); pendingStructRefs (may be null)
+  // collects table references for the loader to complete after all parts are read.
+  TXlsxCellReader(TOpenXmlReader& reader, TWorkbookGlobals& globals, TSheet& sheet, int32_t sheetIndex,
+                  TPendingStructRefList* pendingStructRefs);
+  ~TXlsxCellReader();
+  TXlsxCellReader(const TXlsxCellReader&) = delete;
+  TXlsxCellReader& operator=(const TXlsxCellReader&) = delete;
+
+  // Reads the whole sheetData element and leaves the reader on the tag after it. Failures
+  // raise (nothing is caught here): conversion errors for numbers that are no numbers,
+  // core messages 1 (Boolean), 26 (cell "r") and 104 (error text), reader message 4 for a
+  // damaged part, a shared-string index outside the table, a formula value of type "s" or
+  // "inlineStr", a formula "ref" naming a sheet or too large; the parser's error for
+  // formula text it cannot read.
+  void ReadSheetData();
+
+ private:
+  // The kinds of value a cell's "t" names. Anything not listed reads as a number.
+  enum class TValueType : uint8_t { Number, Boolean, Date, Error, SharedString, InlineString, Str };
+  static TValueType ValueTypeOf(u16v t);
+
+  // One shared-formula master of the current sheetData: its cell and its parsed tokens,
+  // taken relative to that cell.
+  struct TSharedFmlaData {
+    int32_t Row;
+    int32_t Col;
+    std::unique_ptr<TParsedTokenList> Tokens;
+  };
+
+  void ReadRow();
+  void ReadRowRecord();
+  void GetCell();
+  int32_t ReadCellColumn();
+  int32_t ReadCellXF(u16v s) const;
+  // Stores a cell without formula at (FRow, col).
+  void StoreSimpleCell(int32_t col, int32_t xf, TValueType type, bool hasValue);
+  void StoreNumber(int32_t col, int32_t xf, double value);
+  void StoreBoolErr(int32_t col, int32_t xf, uint8_t value, uint8_t errorFlag);
+  void SetFormulaValue(TFormulaRecord& formula, TValueType type, bool hasValue) const;
+  double NumberOf(u16v text, TValueType type) const;
+
+  // Formulas (XlsxCellFormulas.cpp).
+  std::unique_ptr<TFormulaRecord> GetFormula(int32_t col);
+  std::unique_ptr<TFormulaRecord> GetDataTableFormula(int32_t col, int32_t options, bool bx);
+  std::unique_ptr<TParsedTokenList> ParseFormulaText(int32_t col, bool sharedMaster);
+  TXlsCellRange ReadFormulaReferences();
+  TCellAddress ReadCellInput(u16v name) const;
+  void PopulateArrayFormula(const TXlsCellRange& range);
+  double GetDefaultRowHeight() const;
+
+  TOpenXmlReader& FReader;
+  TWorkbookGlobals& FGlobals;
+  TSheet& FSheet;
+  int32_t FSheetIndex;
+  TPendingStructRefList* FPendingStructRefs;
+  bool FDates1904;
+  int32_t FCellXFCount;
+  bool FMacroSheet;
+
+  int32_t FRow = -1;  // 0-based, runs through the whole sheetData
+  int32_t FCol = -1;  // 0-based, restarts for every row
+  // Set once a spread formula covering more than one cell was expanded: later cells with a
+  // value that land on one of its formula records become that formula's cached result.
+  bool FArrayExpanded = false;
+  int64_t FExpandedCells = 0;
+  std::unordered_map<int32_t, TSharedFmlaData> FShared;
+  // What the formula of the cell being read spreads over (at most one is set).
+  TXlsCellRange FArrayRange;
+  TXlsCellRange FTableRange;
+
+  // Reused buffers: element names to wait for, the value text and the formula text.
+  u16 FSheetDataName;
+  u16 FRowName;
+  u16 FCellName;
+  u16 FValue;
+  u16 FFormulaText;
+  // The text of an inline string (made per such cell: writers use them rarely).
+  TRichString FInline;
+};
+
+}  // namespace moravex

@@ -1,0 +1,262 @@
+// The root of a sheet part and the sheet-level elements the model keeps.
+#include "spreadsheet/xlsx/XlsxWorksheetReader.h"
+
+#include <memory>
+
+#include "spreadsheet/core/VadConsts.h"
+#include "spreadsheet/core/VadMath.h"
+#include "spreadsheet/core/XlsMessages.h"
+#include "spreadsheet/workbook/Sheet.h"
+#include "spreadsheet/workbook/WorkbookGlobals.h"
+#include "spreadsheet/xlsx/OpenXmlNamespaces.h"
+#include "spreadsheet/xlsx/OpenXmlReader.h"
+#include "spreadsheet/xlsx/XlsAdapterSwitch.h"
+#include "spreadsheet/xlsx/XlsxCellReader.h"
+
+namespace moravex {
+
+namespace {
+
+using XlsAdapterSwitch::HashReadSheet;
+
+// Option bits of the sheet window.
+namespace Window {
+constexpr uint16_t ShowFormulas = 0x0001;
+constexpr uint16_t ShowGridLines = 0x0002;
+constexpr uint16_t ShowHeaders = 0x0004;
+constexpr uint16_t Frozen = 0x0008;
+constexpr uint16_t ShowZeros = 0x0010;
+constexpr uint16_t DefaultGridColor = 0x0020;
+constexpr uint16_t RightToLeft = 0x0040;
+constexpr uint16_t ShowOutline = 0x0080;
+constexpr uint16_t FrozenNoSplit = 0x0100;
+constexpr uint16_t Selected = 0x0200;
+constexpr uint16_t PageBreakPreview = 0x0800;
+}  // namespace Window
+
+// Runs the element-reader pattern over the children of the element the reader stands on.
+template <class F>
+void ForEachChild(TOpenXmlReader& reader, F&& readChild) {
+  if (reader.Get_IsSimpleTag()) {
+    reader.NextTag();
+    return;
+  }
+  const u16 rawName(reader.RecordRawName());
+  reader.NextTag();
+  while (!reader.AtEndElement(rawName)) readChild();
+}
+
+uint16_t Flag(const TOpenXmlReader& reader, u16v name, bool defaultValue, uint16_t bit) {
+  return reader.GetAttributeAsBool(name, defaultValue) ? bit : 0;
+}
+
+// ---- sheetFormatPr ----
+
+void ReadSheetFormatPr(TOpenXmlReader& reader, TSheet& sheet) {
+  // The default row height (twips) and flags of the sheet: rows without "ht" take this
+  // height, and rows hidden by default (zeroHeight) count as such when empty rows go.
+  const double points = reader.GetAttributeAsDouble(u"defaultRowHeight", -1);
+  const double twips = points * 20;
+  const uint16_t height = !(twips >= 0) ? uint16_t(TDefaultRowHeightRecord::DefaultHeight)
+                                        : uint16_t(twips > 8192 ? 8192 : static_cast<int32_t>(twips));
+  const uint16_t flags = Flag(reader, u"customHeight", false, 1) | Flag(reader, u"zeroHeight", false, 2) |
+                         Flag(reader, u"thickTop", false, 4) | Flag(reader, u"thickBottom", false, 8);
+  TBytes body{uint8_t(flags & 0xFF), uint8_t(flags >> 8), uint8_t(height & 0xFF), uint8_t(height >> 8)};
+  sheet.SheetGlobals().DefRowHeight =
+      std::make_unique<TDefaultRowHeightRecord>(TDefaultRowHeightRecord::RecordId, std::move(body));
+
+  // Column widths: the base width in characters is kept as the sheet's default; an explicit
+  // default width replaces it.
+  double base = reader.GetAttributeAsDouble(u"baseColWidth", 8);
+  if (!(base > 0) || base > 255) base = 8;
+  sheet.Columns().SetDefColWidthChars(static_cast<int32_t>(VadMath::Round(base)));
+  const double width = reader.GetAttributeAsDouble(u"defaultColWidth", -1);
+  if (width >= 0) sheet.Columns().Set_DefColWidth(width > 255 ? 255 * 256 : static_cast<int32_t>(width * 256));
+  reader.FinishTagAndIgnoreChildren();
+}
+
+// ---- cols ----
+
+void ReadCol(TOpenXmlReader& reader, TSheet& sheet) {
+  const int32_t maxColumn = TVadConsts::Get_Max_Columns() + 1;
+  const int32_t first = reader.GetAttributeAsInt(u"min", -1);
+  int32_t last = reader.GetAttributeAsInt(u"max", -1);
+  // Columns past the grid do not exist: a run is cut at the last column, and one that
+  // starts past it is dropped, as is a run without columns.
+  if (last > maxColumn) last = maxColumn;
+  if (first > 0 && last > 0 && first <= last) {
+    const bool hasWidth = reader.HasAttribute(u"width");
+    const int32_t width = TXlsxWorksheetReader::ConvertWidth(reader.GetAttributeAsDouble(u"width", 8.43));
+    const int32_t xf = reader.GetAttributeAsInt(u"style", 0);
+    int32_t options = Flag(reader, u"hidden", false, 1) | Flag(reader, u"bestFit", false, 4) |
+                      Flag(reader, u"phonetic", false, 8) | Flag(reader, u"collapsed", false, 0x1000);
+    if (hasWidth && reader.GetAttributeAsBool(u"customWidth", false)) options |= 2;
+    options |= (reader.GetAttributeAsInt(u"outlineLevel", 0) & 7) << 8;
+    sheet.Columns().AddCol(std::make_unique<TColInfo>(first - 1, last - 1, width, xf < 0 ? 0 : xf, options, true));
+  }
+  reader.FinishTagAndIgnoreChildren();
+}
+
+void ReadCols(TOpenXmlReader& reader, TSheet& sheet) {
+  ForEachChild(reader, [&] {
+    if (reader.RecordName() == u"col")
+      ReadCol(reader, sheet);
+    else
+      reader.Skip();
+  });
+}
+
+// ---- sheetViews ----
+
+void ReadPane(TOpenXmlReader& reader, uint16_t& options) {
+  const TXlsxName state = XlsAdapterSwitch::HashReadPane(reader.GetAttribute(u"state"));
+  if (state == TXlsxName::frozen) options |= Window::Frozen | Window::FrozenNoSplit;
+  if (state == TXlsxName::frozenSplit) options |= Window::Frozen;
+  reader.FinishTagAndIgnoreChildren();
+}
+
+void ReadSheetView(TOpenXmlReader& reader, TSheet& sheet) {
+  const TOpenXmlReader& r = reader;
+  uint16_t options = Flag(r, u"showFormulas", false, Window::ShowFormulas) |
+                     Flag(r, u"showGridLines", true, Window::ShowGridLines) |
+                     Flag(r, u"showRowColHeaders", true, Window::ShowHeaders) |
+                     Flag(r, u"showZeros", true, Window::ShowZeros) |
+                     Flag(r, u"defaultGridColor", true, Window::DefaultGridColor) |
+                     Flag(r, u"rightToLeft", false, Window::RightToLeft) |
+                     Flag(r, u"showOutlineSymbols", true, Window::ShowOutline) |
+                     Flag(r, u"tabSelected", false, Window::Selected);
+  if (r.GetAttribute(u"view") == u"pageBreakPreview") options |= Window::PageBreakPreview;
+  ForEachChild(reader, [&] {
+    if (XlsAdapterSwitch::HashReadSheetView(reader.RecordName()) == TXlsxName::pane)
+      ReadPane(reader, options);
+    else
+      reader.Skip();
+  });
+  // The last view of the sheet stands.
+  auto window = std::make_unique<TWindow2Record>();
+  window->Set_Options(options);
+  sheet.Window().Window2 = std::move(window);
+}
+
+void ReadSheetViews(TOpenXmlReader& reader, TSheet& sheet) {
+  ForEachChild(reader, [&] {
+    if (XlsAdapterSwitch::HashReadSheetViews(reader.RecordName()) == TXlsxName::sheetView)
+      ReadSheetView(reader, sheet);
+    else
+      reader.Skip();
+  });
+}
+
+// ---- sheetPr ----
+
+// The outline and page-setup flags the sheet keeps; the rest of sheetPr (tab colour, code
+// name, publishing and sync flags) is for writers only.
+void ReadSheetPr(TOpenXmlReader& reader, TSheet& sheet) {
+  TWsBool& flags = sheet.SheetGlobals().WsBool;
+  ForEachChild(reader, [&] {
+    const TXlsxName name = XlsAdapterSwitch::HashReadSheetPr(reader.RecordName());
+    if (name == TXlsxName::outlinePr) {
+      flags.ApplyStyles = reader.GetAttributeAsBool(u"applyStyles", false);
+      flags.RowSumsBelow = reader.GetAttributeAsBool(u"summaryBelow", true);
+      flags.ColSumsRight = reader.GetAttributeAsBool(u"summaryRight", true);
+      flags.DisplayGuts = reader.GetAttributeAsBool(u"showOutlineSymbols", true);
+      reader.FinishTagAndIgnoreChildren();
+    } else if (name == TXlsxName::pageSetUpPr) {
+      flags.ShowAutoBreaks = reader.GetAttributeAsBool(u"autoPageBreaks", true);
+      flags.FitToPage = reader.GetAttributeAsBool(u"fitToPage", false);
+      reader.FinishTagAndIgnoreChildren();
+    } else {
+      reader.Skip();
+    }
+  });
+}
+
+// ---- the part's root ----
+
+std::unique_ptr<TSheet> MakeSheet(TOpenXmlReader& reader, TWorkbookGlobals& globals, bool& unsupported) {
+  unsupported = false;
+  const TGuid id = NewSheetGuid();
+  if (reader.RecordNameNN() == u"macrosheet" || reader.RecordNamespace() == TOpenXmlNamespaces::ExcelMainNamespace)
+    return std::make_unique<TMacroSheet>(globals, id);
+  switch (HashReadSheet(reader.RecordName())) {
+    case TXlsxName::worksheet:
+      return std::make_unique<TWorkSheet>(globals, id);
+    case TXlsxName::dialogsheet: {
+      auto sheet = std::make_unique<TWorkSheet>(globals, id);
+      sheet->SheetGlobals().WsBool.Dialog = true;
+      return sheet;
+    }
+    case TXlsxName::chartsheet:
+      return std::make_unique<TVadChart>(globals, id);
+    default:
+      unsupported = true;
+      return std::make_unique<TVadUnsupportedSheet>(globals, id);
+  }
+}
+
+}  // namespace
+
+int32_t TXlsxWorksheetReader::ConvertWidth(double width) {
+  const double units = width * 256;
+  if (!(units > 0)) return 0;  // NaN too
+  // Wider than any column can be (255 characters) is damaged; kept at the widest.
+  if (units > 255 * 256) return 255 * 256;
+  return static_cast<int32_t>(VadMath::Round(units));
+}
+
+void TXlsxWorksheetReader::ReadSheet(TOpenXmlReader& reader, u16v relationshipId, TSheetList& sheets,
+                                     TWorkbookGlobals& globals, TPendingStructRefList* pendingStructRefs) {
+  const int32_t sheetIndex = sheets.Get_Count() + 1;
+  std::unique_ptr<TSheet> sheet;
+  if (!TrimView(relationshipId).empty()) {
+    reader.SelectSheet(relationshipId);
+    // A part without a root element is no XML document: one cut short, or emptied.
+    if (!reader.NextTag()) XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
+    bool unsupported = false;
+    sheet = MakeSheet(reader, globals, unsupported);
+    if (unsupported)
+      reader.Skip();  // kept by writers for saving only; nothing of it is read
+    else
+      ReadSheetContent(reader, *sheet, sheetIndex, globals, pendingStructRefs);
+  }
+  // A sheet without a part still takes its place and exports empty.
+  if (sheet == nullptr) sheet = std::make_unique<TWorkSheet>(globals, NewSheetGuid());
+  sheets.Add(std::move(sheet));
+}
+
+void TXlsxWorksheetReader::ReadSheetContent(TOpenXmlReader& reader, TSheet& sheet, int32_t sheetIndex,
+                                            TWorkbookGlobals& globals, TPendingStructRefList* pendingStructRefs) {
+  sheet.InitXlsx();
+  reader.PushAlternateContent(TExcelFileFormat::v2013);
+  if (reader.Get_IsSimpleTag()) {
+    reader.PopAlternateContent();
+    reader.NextTag();
+    return;
+  }
+  const u16 rootName(reader.RecordRawName());
+  reader.NextTag();
+  while (!reader.AtEndElementAndPopAlternateContent(rootName)) {
+    switch (HashReadSheet(reader.RecordName())) {
+      case TXlsxName::sheetData:
+        TXlsxCellReader(reader, globals, sheet, sheetIndex, pendingStructRefs).ReadSheetData();
+        break;
+      case TXlsxName::sheetFormatPr:
+        ReadSheetFormatPr(reader, sheet);
+        break;
+      case TXlsxName::cols:
+        ReadCols(reader, sheet);
+        break;
+      case TXlsxName::sheetViews:
+        ReadSheetViews(reader, sheet);
+        break;
+      case TXlsxName::sheetPr:
+        ReadSheetPr(reader, sheet);
+        break;
+      default:
+        reader.Skip();
+        break;
+    }
+  }
+}
+
+}  // namespace moravex

@@ -1,0 +1,49 @@
+// Reads one sheet part of a workbook package into a new sheet of the model: the sheet
+// object that fits the part's root element, its cells (XlsxCellReader), and the settings
+// the model keeps for it (default row height, columns, the sheet window).
+//
+// Of all sheet elements only sheetData changes the exported text, and the sheet window's
+// "show zeros" option how zeros print. Elements whose content nothing of this program
+// reads (merged cells, hyperlinks, page setup, protection, drawings, comments,
+// conditional formats and the like) are passed over whole with the reader's Skip, so a
+// large or deeply nested one costs no memory. Related parts (drawings, comments, pivot and
+// query tables) are not read.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/TextUtils.h"
+
+namespace moravex {
+
+class TOpenXmlReader;
+class TPendingStructRefList;
+class TSheet;
+class TSheetList;
+class TWorkbookGlobals;
+
+class TXlsxWorksheetReader {
+ public:
+  // The sheet of relationshipId (an id of the workbook part): selects its part and appends
+  // exactly one sheet to sheets, whose position there is the sheet's index for formulas.
+  // A blank id appends an empty worksheet and reads nothing; a part without a root
+  // element (empty, or cut short) is damaged: reader message 4. The root element picks the kind: worksheet, dialogsheet (a
+  // worksheet marked as dialog), chartsheet, macrosheet (or any root of the Excel 2006
+  // macro namespace); any other root gives an unsupported sheet without cells.
+  // pendingStructRefs (may be null) collects table references of formulas. Failures raise
+  // as the cell reader's do; reader message 4 for a part that ends inside an element.
+  static void ReadSheet(TOpenXmlReader& reader, u16v relationshipId, TSheetList& sheets, TWorkbookGlobals& globals,
+                        TPendingStructRefList* pendingStructRefs);
+
+  // The children of the root element the reader stands on, into sheet (1-based
+  // sheetIndex). Inside a worksheet the choices of the 2010 and 2013 extension namespaces
+  // are taken.
+  static void ReadSheetContent(TOpenXmlReader& reader, TSheet& sheet, int32_t sheetIndex, TWorkbookGlobals& globals,
+                               TPendingStructRefList* pendingStructRefs);
+
+  // A column width in characters as 1/256 of a character, halves to even, kept within
+  // what a column record holds.
+  static int32_t ConvertWidth(double width);
+};
+
+}  // namespace moravex

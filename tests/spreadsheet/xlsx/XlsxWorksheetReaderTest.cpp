@@ -1,0 +1,150 @@
+// Sheet parts read into sheets: the kind of sheet each root makes, the settings the model
+// keeps (default row height, columns, the sheet window), elements passed over, alternate
+// content inside worksheets, and parts cut short.
+#include "spreadsheet/xlsx/XlsxWorksheetReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "XlsxSheetTestFixture.h"
+#include "spreadsheet/model/ColumnInfo.h"
+#include "spreadsheet/model/RowRecord.h"
+
+namespace moravex {
+namespace {
+
+using namespace xlsxtest;
+
+const std::string OneValue = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+
+TEST(XlsxWorksheetReader, TheRootElementPicksTheKindOfSheet) {
+  const std::string macroNs = "http://schemas.microsoft.com/office/excel/2006/main";
+  struct {
+    std::string Xml;
+    int32_t Type;
+    const char* A1;
+  } const cases[] = {
+      {Sheet(OneValue), SheetType::Worksheet, "n:1"},
+      {"<dialogsheet xmlns=\"" + Main + "\"><sheetData>" + OneValue + "</sheetData></dialogsheet>", SheetType::Dialog,
+       "n:1"},
+      {"<chartsheet xmlns=\"" + Main + "\"><sheetPr/></chartsheet>", SheetType::Chart, ""},
+      {"<xm:macrosheet xmlns:xm=\"" + macroNs + "\" xmlns=\"" + Main + "\"><sheetData>" + OneValue +
+           "</sheetData></xm:macrosheet>",
+       SheetType::Macro, "n:1"},
+      {"<xm:other xmlns:xm=\"" + macroNs + "\"/>", SheetType::Macro, ""},
+      // A root this reader does not know keeps no cells.
+      {"<somethingElse xmlns=\"" + Main + "\"><sheetData>" + OneValue + "</sheetData></somethingElse>",
+       SheetType::Other, ""},
+  };
+  for (const auto& c : cases) {
+    TSheetFixture fx;
+    const TSheet& sheet = fx.Load(c.Xml);
+    EXPECT_EQ(fx.Sheets.Get_Count(), 1) << c.Xml;
+    EXPECT_EQ(sheet.Get_SheetType(), c.Type) << c.Xml;
+    EXPECT_EQ(ValueAt(sheet, 0, 0), c.A1) << c.Xml;
+  }
+}
+
+TEST(XlsxWorksheetReader, ABlankRelationshipIdGivesAnEmptyWorksheet) {
+  TSheetFixture fx;
+  const TSheet& sheet = fx.Load(Sheet(OneValue), " ");
+  EXPECT_EQ(fx.Sheets.Get_Count(), 1);
+  EXPECT_EQ(sheet.Get_SheetType(), SheetType::Worksheet);
+  EXPECT_EQ(sheet.Cells().Get_Count(), 0);
+}
+
+TEST(XlsxWorksheetReader, TheUsedAreaFollowsTheCellsNotTheDimension) {
+  TSheetFixture fx;
+  const TSheet& sheet =
+      fx.Load(Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c></row><row r=\"2\"/>",
+                    "<dimension ref=\"A1:Z1000\"/>"));
+  EXPECT_EQ(sheet.Cells().Get_Count(), 2);
+  EXPECT_EQ(sheet.Cells().Get_ColCount(), 2);
+}
+
+TEST(XlsxWorksheetReader, DefaultRowHeightAppliesToRowsWithoutHeight) {
+  TSheetFixture fx;
+  const TSheet& sheet = fx.Load(Sheet("<row r=\"1\"/><row r=\"2\" ht=\"10\"/>",
+                                      "<sheetFormatPr defaultRowHeight=\"20\" zeroHeight=\"1\" baseColWidth=\"10\"/>"));
+  EXPECT_EQ(sheet.Get_DefRowHeight(), 400);
+  EXPECT_EQ(sheet.Get_DefRowFlags(), 2);
+  EXPECT_EQ(sheet.Cells().Cells(0).RowRecord->Height(), 400);
+  EXPECT_EQ(sheet.Cells().Cells(1).RowRecord->Height(), 200);
+}
+
+TEST(XlsxWorksheetReader, ColumnsAreKeptWithinTheGrid) {
+  TSheetFixture fx;
+  const TSheet& sheet = fx.Load(Sheet(OneValue,
+                                      "<cols><col min=\"2\" max=\"2\" hidden=\"1\" width=\"12.5\" customWidth=\"1\"/>"
+                                      "<col min=\"16000\" max=\"99999\" width=\"3\"/>"
+                                      "<col min=\"16385\" max=\"16390\" hidden=\"1\"/>"
+                                      "<col min=\"0\" max=\"4\" hidden=\"1\"/></cols>"));
+  const TColInfoList& cols = sheet.Columns();
+  ASSERT_NE(cols.ColumnAtCol(1), nullptr);
+  EXPECT_TRUE(cols.ColumnAtCol(1)->IsHidden());
+  EXPECT_EQ(cols.ColumnAtCol(1)->Width, 3200);
+  EXPECT_EQ(cols.GetColOptions(0), 0);  // min 0: no run
+  ASSERT_NE(cols.ColumnAtCol(16383), nullptr);
+  EXPECT_EQ(cols.ColumnAtCol(16383)->Width, 768);
+  EXPECT_FALSE(cols.ColumnAtCol(16383)->IsHidden());  // the run starting past the grid is dropped
+  // A hidden column still holds its cells.
+  EXPECT_EQ(ValueAt(sheet, 0, 0), "n:1");
+}
+
+TEST(XlsxWorksheetReader, TheLastSheetViewStands) {
+  TSheetFixture fx;
+  const TSheet& sheet = fx.Load(Sheet(OneValue,
+                                      "<sheetViews><sheetView workbookViewId=\"0\" tabSelected=\"1\"/>"
+                                      "<sheetView showZeros=\"0\" workbookViewId=\"1\"><pane state=\"frozen\" "
+                                      "ySplit=\"1\"/><selection activeCell=\"A2\"/></sheetView></sheetViews>"));
+  EXPECT_TRUE(sheet.Get_HideZeroValues());
+  EXPECT_FALSE(sheet.Get_Selected());
+  TSheetFixture plain;
+  EXPECT_FALSE(plain.Load(Sheet(OneValue, "<sheetViews><sheetView/></sheetViews>")).Get_HideZeroValues());
+}
+
+TEST(XlsxWorksheetReader, ElementsNotReadArePassedOverWhole) {
+  // Each would stop the reading or be taken for cells if it were not passed over whole.
+  const std::string before =
+      "<sheetPr codeName=\"x\"><tabColor rgb=\"FF0000\"/><outlinePr summaryBelow=\"0\"><x/></outlinePr></sheetPr>"
+      "<conditionalFormatting sqref=\"A1\"><cfRule type=\"expression\"><formula>1</formula></cfRule>"
+      "</conditionalFormatting>"
+      "<mergeCells count=\"1\"><mergeCell ref=\"A1:B1\"/></mergeCells>";
+  const std::string after =
+      "<hyperlinks><hyperlink ref=\"A1\" r:id=\"\"/></hyperlinks>"
+      "<extLst><ext uri=\"{x}\"><sheetData><row r=\"9\"/></sheetData></ext></extLst>";
+  TSheetFixture fx;
+  const TSheet& sheet = fx.Load(Sheet(OneValue, before, after));
+  EXPECT_EQ(ValueAt(sheet, 0, 0), "n:1");
+  EXPECT_EQ(sheet.Cells().Get_Count(), 1);
+  EXPECT_FALSE(sheet.SheetGlobals().WsBool.RowSumsBelow);
+}
+
+TEST(XlsxWorksheetReader, WorksheetsTakeTheChoicesOfNewerVersions) {
+  const std::string mc = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+  const std::string x14 = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/main";
+  const std::string xml = "<worksheet xmlns=\"" + Main + "\" xmlns:mc=\"" + mc + "\" xmlns:x14=\"" + x14 +
+                          "\"><mc:AlternateContent><mc:Choice Requires=\"x14\"><sheetData>" + OneValue +
+                          "</sheetData></mc:Choice><mc:Fallback><sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c>"
+                          "</row></sheetData></mc:Fallback></mc:AlternateContent></worksheet>";
+  TSheetFixture fx;
+  EXPECT_EQ(ValueAt(fx.Load(xml), 0, 0), "n:1");
+}
+
+TEST(XlsxWorksheetReader, APartCutAnywhereFails) {
+  const std::string sound = Sheet(
+      "<row r=\"1\" spans=\"1:3\"><c r=\"A1\" t=\"s\"><v>1</v></c><c r=\"B1\"><f>A1&amp;\"x\"</f><v>1</v></c>"
+      "<c r=\"C1\" t=\"inlineStr\"><is><r><t>a</t></r></is></c></row><row r=\"2\"/>",
+      "<sheetViews><sheetView/></sheetViews><cols><col min=\"1\" max=\"1\"/></cols>",
+      "<mergeCells><mergeCell ref=\"A2:B2\"/></mergeCells>");
+  ASSERT_EQ(Failure(sound), "none");
+  for (size_t length = 0; length < sound.size(); ++length) {
+    const std::string seen = Failure(sound.substr(0, length));
+    EXPECT_TRUE(seen == "xls 4" || seen == "other") << length << ": " << seen;
+  }
+  EXPECT_EQ(Failure("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"), "xls 4");
+}
+
+}  // namespace
+}  // namespace moravex
