@@ -6,7 +6,8 @@
 // a bare BIFF2-4 record stream), then an XML package (encrypted package, then ZIP), then
 // Pocket Excel; each opener that declines leaves the stream where the open began, and when
 // all decline the open raises reader message 0x41. The binary opener reads BIFF8 workbooks
-// from compound files; the other readers are not built yet and decline every stream.
+// from compound files, the package opener XLSX and XLSM packages; the older binary formats
+// and Pocket Excel have no reader yet and are declined.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,8 @@ class TXlsFile : public TExcelFile {
   // State of the last open.
   const u16& Get_ActiveFileName() const { return FActiveFileName; }
   TFileFormats Get_FileFormatWhenOpened() const { return FFileFormatWhenOpened; }
+  // Whether the last package opened uses the strict vocabulary of the format.
+  bool Get_StrictOpenXml() const { return FStrictOpenXml; }
   TProtection& Protection() { return FProtection; }
   // 0 recalculate when needed, 1 and 3 always before saving, 2 clear cached results when
   // opening. Can be changed only before any file is opened (core message 0x3B).
@@ -165,6 +168,7 @@ class TXlsFile : public TExcelFile {
   TFileFormats FDefaultSaveFormat = TFileFormats::Automatic;
   int32_t FRecalcMode = 0;
   bool FNeedsRecalc = false;
+  bool FStrictOpenXml = false;
   bool FRecalculating = false;
   std::vector<uint8_t> FKeptContainer;
   mutable std::mutex FRecalcLock;

@@ -12,6 +12,8 @@
 #include "spreadsheet/xls/EncryptionData.h"
 #include "spreadsheet/xls/XlsRecordLoader.h"
 #include "spreadsheet/xls/ole2/Ole2File.h"
+#include "spreadsheet/xlsx/OpenXmlReader.h"
+#include "spreadsheet/xlsx/XlsxRecordLoader.h"
 
 namespace moravex {
 
@@ -143,6 +145,7 @@ void TXlsFile::LoadBiff8(TOle2File& file) {
   // From here the model is emptied: until it has loaded, no sheet is open to the queries.
   FActiveSheet = 0;
   FKeptContainer.clear();
+  FStrictOpenXml = false;
   FWorkbook->NewFile();
   TWorkbookGlobals& globals = FWorkbook->Globals();
   globals.InitBiff8X();
@@ -167,11 +170,25 @@ bool TXlsFile::GetBOF97(TOle2File& file) {
          BitConverter::ToUInt16(head, 6) == 0x0005;
 }
 
-bool TXlsFile::OpenXlsx(TStream& stream, [[maybe_unused]] bool avoidExceptions) {
+bool TXlsFile::OpenXlsx(TStream& stream, bool avoidExceptions) {
   TPositionKeeper keep(stream);
-  // Here the package reader checks for an encrypted package, then for a ZIP signature. It
-  // is not built yet, so no stream is taken.
-  return false;
+  // The reader checks for an encrypted package, then for the ZIP signature; with
+  // avoidExceptions it declines a stream that is neither, and the next opener tries it.
+  bool isStrict = false;
+  TOpenXmlReader reader(stream, avoidExceptions, std::make_unique<TEncryptionData>(&FProtection), FActiveFileName,
+                        DefaultErrorActions, DefaultRecoveryMode, true, isStrict);
+  if (reader.NotAPackage()) return false;
+  FStrictOpenXml = isStrict;
+
+  // From here the model is emptied: until it has loaded, no sheet is open to the queries.
+  FActiveSheet = 0;
+  FKeptContainer.clear();
+  FWorkbook->NewFile();
+  TXlsxRecordLoader loader(reader, DefaultErrorActions, DefaultRecoveryMode);
+  FWorkbook->LoadFromStream(loader);
+  loader.FixStructRefs(FWorkbook->Globals().FormulaServices());
+  FinishLoading(loader.HasMacros() ? TFileFormats::Xlsm : TFileFormats::Xlsx);
+  return true;
 }
 
 bool TXlsFile::OpenPxl(TStream& stream, [[maybe_unused]] bool avoidExceptions) {

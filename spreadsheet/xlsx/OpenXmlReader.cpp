@@ -86,6 +86,8 @@ void TOpenXmlReader::ClearSelection() {
   FCurrent.Xml.reset();
   FCurrent.Part.reset();
   FCurrent.Ended = false;
+  // A part left half-read must not count its open elements against the next one.
+  FCurrent.Open = 0;
 }
 
 void TOpenXmlReader::Select(u16v partName, u16v mainNamespace) {

@@ -43,6 +43,7 @@ constexpr TFuzzTarget kFuzzTargets[] = {
     {"RecordLoader", RecordLoaderFuzz},
     {"ZipReader", ZipReaderFuzz},
     {"XmlReader", XmlReaderFuzz},
+    {"XlsxOpen", XlsxOpenFuzz},
 };
 
 void PrintTo(const TFuzzTarget& t, std::ostream* os) { *os << t.Name; }

@@ -51,6 +51,8 @@ void ZipReaderFuzz(std::string_view bytes);
 // An XML part walked to its end: attributes and namespaces looked up, elements skipped,
 // read as text and rebuilt as XML.
 void XmlReaderFuzz(std::string_view bytes);
+// Bytes opened by the workbook object with automatic detection and saved as delimited text.
+void XlsxOpenFuzz(std::string_view bytes);
 
 // Aborts with the broken property when it does not hold: the fuzzer keeps the input, and
 // the replay test dies on it.

@@ -32,14 +32,19 @@ const char kAtEnd[] =
     "Stream.Position = 0 before opening the stream.";
 const char kNoOpenFile[] = "There is no open file.";
 const char kExcelInvalid[] = "Error reading Excel records. File invalid";
+const char kInvalidZip[] = "Invalid zip file.";
 
-// The reader message an open raised, with its text; "" when it raised none.
+// The reader message an open raised, with its text; "" when it raised none. The ZIP and XML
+// layers raise their fixed texts without a number: code 0 then.
 template <class F>
 std::string XlsFailure(F&& action, int32_t& code) {
   try {
     action();
   } catch (const EVevoZedXlsAdapterException& e) {
     code = static_cast<int32_t>(e.ErrorCode());
+    return e.what();
+  } catch (const EVevoZedException& e) {
+    code = 0;
     return e.what();
   }
   code = -1;
@@ -63,7 +68,9 @@ TEST(XlsFileOpen, ChecksTheStreamThenTriesEveryReaderFromWhereTheOpenBegan) {
       {"at the end", "abc", 3, 0x55, kAtEnd, 0},
       {"past the end", "abc", 9, 0x55, kAtEnd, 0},
       {"text", "Date;Amount\n", 0, 0x41, kNotSupported, 3},
-      {"a ZIP signature from the middle", "xxPK\x03\x04", 2, 0x41, kNotSupported, 3},
+      // The ZIP signature makes the stream the XLSX reader's, which then names the fault of
+      // an archive without a central directory instead of letting the last reader guess.
+      {"a ZIP signature from the middle", "xxPK\x03\x04", 2, 0, kInvalidZip, 2},
       // A compound file is taken by the first reader, which then names its fault (here a
       // header whose sector shift is 0) instead of letting the others guess.
       {"a damaged compound-file header", ole2, 0, 4, kExcelInvalid, 1},
@@ -102,8 +109,8 @@ TEST(XlsFileOpen, AnExplicitFormatTriesOnlyItsReader) {
   };
   const TCase cases[] = {
       {TFileFormats::Xls, 7},  // "The file format is not xls 2 or up."
-      {TFileFormats::Xlsx, 0x41},
-      {TFileFormats::Xlsm, 0x41},
+      {TFileFormats::Xlsx, 0},  // named: no signature check, so the ZIP reader's "Invalid zip file."
+      {TFileFormats::Xlsm, 0},
       {TFileFormats::Pxl, 0x41},
       {TFileFormats::Text, 0x41},  // the text import is not part of this program's road
       {static_cast<TFileFormats>(6), 0x41},

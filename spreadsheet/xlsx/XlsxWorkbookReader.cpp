@@ -1,0 +1,282 @@
+#include "spreadsheet/xlsx/XlsxWorkbookReader.h"
+
+#include <memory>
+
+#include "platform/Errors.h"
+#include "spreadsheet/formula/NameRecord.h"
+#include "spreadsheet/model/SectionRecords.h"
+#include "spreadsheet/model/SheetDirectory.h"
+#include "spreadsheet/workbook/WorkbookGlobals.h"
+#include "spreadsheet/xlsx/OpenXmlReader.h"
+#include "spreadsheet/xlsx/XlsAdapterSwitch.h"
+#include "spreadsheet/xlsx/XlsxChildElements.h"
+
+namespace moravex {
+
+namespace {
+
+using namespace XlsAdapterSwitch;
+
+// Option bits of a workbook window.
+namespace Window {
+constexpr uint16_t Hidden = 0x01;
+constexpr uint16_t Minimized = 0x02;
+constexpr uint16_t VeryHidden = 0x04;
+constexpr uint16_t HorizontalScroll = 0x08;
+constexpr uint16_t VerticalScroll = 0x10;
+constexpr uint16_t SheetTabs = 0x20;
+constexpr uint16_t NoAutoFilterDateGrouping = 0x40;
+}  // namespace Window
+
+// Option bits of a defined name.
+namespace NameOption {
+constexpr int32_t Hidden = 0x0001;
+constexpr int32_t Function = 0x0002;
+constexpr int32_t VbProcedure = 0x0004;
+constexpr int32_t Xlm = 0x0008;
+constexpr int32_t BuiltIn = 0x0020;
+constexpr int32_t FunctionGroupShift = 6;
+constexpr int32_t PublishToServer = 0x2000;
+constexpr int32_t WorkbookParameter = 0x4000;
+}  // namespace NameOption
+
+// Sheet visibility as the directory stores it.
+constexpr uint16_t SheetHidden = 1;
+constexpr uint16_t SheetVeryHidden = 2;
+
+constexpr u16v BuiltInPrefix = u"_xlnm.";
+
+uint16_t Bit(const TOpenXmlReader& reader, u16v name, bool defaultValue, uint16_t bit) {
+  return reader.GetAttributeAsBool(name, defaultValue) ? bit : 0;
+}
+
+// A sheet position kept in a 16-bit window field. A value no sheet can have reads as the
+// first sheet rather than wrapping round onto some other sheet.
+uint16_t SheetPosition(int32_t value) { return value < 0 || value > 0xFFFF ? 0 : static_cast<uint16_t>(value); }
+
+class TWorkbookPartReader {
+ public:
+  TWorkbookPartReader(TOpenXmlReader& reader, TWorkbookGlobals& globals, std::vector<TXlsxDefinedName>& names,
+                      TStringList& nameTexts)
+      : FReader(reader), FGlobals(globals), FNames(names), FNameTexts(nameTexts) {}
+
+  void ReadRoot() {
+    ForEachChildElement(FReader, [&] {
+      switch (HashReadActualWorkbook(FReader.RecordName())) {
+        case TXlsxName::workbookPr:
+          ReadWorkbookPr();
+          break;
+        case TXlsxName::bookViews:
+          ForEachChildElement(FReader, [&] { ReadChild(TXlsxName::workbookView, [&] { ReadWorkbookView(); }); });
+          break;
+        case TXlsxName::sheets:
+          ForEachChildElement(FReader, [&] { ReadChild(TXlsxName::sheet, [&] { ReadSheet(); }); });
+          break;
+        case TXlsxName::definedNames:
+          ForEachChildElement(FReader, [&] { ReadChild(TXlsxName::definedName, [&] { ReadDefinedName(); }); });
+          break;
+        case TXlsxName::calcPr:
+          ReadCalcPr();
+          break;
+        default:
+          // File version, sharing and protection, external references, pivot caches,
+          // extensions and views: nothing the export shows.
+          FReader.Skip();
+          break;
+      }
+    });
+  }
+
+ private:
+  // Runs read when the current child is named wanted (the element switch of the parent
+  // knows exactly one child), else passes over it.
+  template <class F>
+  void ReadChild(TXlsxName wanted, F&& read) {
+    const u16v name = FReader.RecordName();
+    const TXlsxName found = wanted == TXlsxName::workbookView ? HashReadBookViews(name)
+                            : wanted == TXlsxName::sheet      ? HashReadSheets(name)
+                                                              : HashReadDefinedNames(name);
+    if (found == wanted)
+      read();
+    else
+      FReader.Skip();
+  }
+
+  void ReadWorkbookPr() {
+    const TOpenXmlReader& r = FReader;
+    FGlobals.Dates1904 = r.GetAttributeAsBool(u"date1904", false);
+    FGlobals.Set_AutoCompressPictures(r.GetAttributeAsBool(u"autoCompressPictures", true));
+    FGlobals.Backup = r.GetAttributeAsBool(u"backupFile", false);
+    FGlobals.Set_CheckCompatibility(r.GetAttributeAsBool(u"checkCompatibility", false));
+    FGlobals.Set_CodeName(r.GetAttribute(u"codeName"));
+    FGlobals.RefreshAll = r.GetAttributeAsBool(u"refreshAllConnections", false);
+    FGlobals.Set_SaveExternalLinkValues(r.GetAttributeAsBool(u"saveExternalLinkValues", true));
+    FGlobals.Set_HideBorderUnselLists(!r.GetAttributeAsBool(u"showBorderUnselectedTables", true));
+    switch (HashReadWorkbookPr(r.GetAttribute(u"showObjects"))) {
+      case TXlsxName::none:
+        FGlobals.HideObj = 2;
+        break;
+      case TXlsxName::placeholders:
+        FGlobals.HideObj = 1;
+        break;
+      default:
+        FGlobals.HideObj = 0;
+        break;
+    }
+    switch (HashReadWorkbookPr(r.GetAttribute(u"updateLinks"))) {
+      case TXlsxName::always:
+        FGlobals.Set_UpdateLinks(2);
+        break;
+      case TXlsxName::never:
+        FGlobals.Set_UpdateLinks(1);
+        break;
+      default:
+        FGlobals.Set_UpdateLinks(0);
+        break;
+    }
+    FReader.FinishTagAndIgnoreChildren();
+  }
+
+  void ReadWorkbookView() {
+    const TOpenXmlReader& r = FReader;
+    uint16_t options = Bit(r, u"minimized", false, Window::Minimized) |
+                       Bit(r, u"showHorizontalScroll", true, Window::HorizontalScroll) |
+                       Bit(r, u"showVerticalScroll", true, Window::VerticalScroll) |
+                       Bit(r, u"showSheetTabs", true, Window::SheetTabs);
+    if (!r.GetAttributeAsBool(u"autoFilterDateGrouping", true)) options |= Window::NoAutoFilterDateGrouping;
+    const TXlsxName visibility = HashReadWindow1(r.GetAttribute(u"visibility"));
+    if (visibility == TXlsxName::hidden) options |= Window::Hidden;
+    if (visibility == TXlsxName::veryHidden) options |= Window::VeryHidden;
+
+    auto window = std::make_unique<TWindow1Record>();
+    window->Set_xWin(static_cast<int16_t>(r.GetAttributeAsInt(u"xWindow", 0)));
+    window->Set_yWin(static_cast<int16_t>(r.GetAttributeAsInt(u"yWindow", 0)));
+    window->Set_dxWin(static_cast<uint16_t>(r.GetAttributeAsInt(u"windowWidth", 0)));
+    window->Set_dyWin(static_cast<uint16_t>(r.GetAttributeAsInt(u"windowHeight", 0)));
+    window->Set_TabRatio(static_cast<uint16_t>(r.GetAttributeAsInt(u"tabRatio", 600)));
+    window->Set_Options(options);
+    window->Set_ActiveSheet(SheetPosition(r.GetAttributeAsInt(u"activeTab", 0)));
+    window->Set_FirstSheetVisible(SheetPosition(r.GetAttributeAsInt(u"firstSheet", 0)));
+    FGlobals.AddNewWindow1();
+    FGlobals.SetLastWindow1(std::move(window));
+    FReader.FinishTagAndIgnoreChildren();
+  }
+
+  void ReadSheet() {
+    const TOpenXmlReader& r = FReader;
+    uint16_t state = 0;
+    switch (HashReadSheet(r.GetAttribute(u"state"))) {
+      case TXlsxName::hidden:
+        state = SheetHidden;
+        break;
+      case TXlsxName::veryHidden:
+        state = SheetVeryHidden;
+        break;
+      default:
+        break;
+    }
+    // The tab id is required: a sheet without one is a damaged directory.
+    if (!r.HasAttribute(u"sheetId")) throw EConvertError(u"'' is not a valid integer value");
+    const auto tabId = static_cast<uint32_t>(r.GetAttributeAsInt(u"sheetId", 0));
+    auto record = std::make_unique<TBoundSheetRecord>(state, r.GetAttribute(u"name"), r.GetRelationship(u"id"));
+    FGlobals.AddBoundSheetFromFile(tabId, std::move(record));
+    FReader.FinishTagAndIgnoreChildren();
+  }
+
+  void ReadDefinedName() {
+    const TOpenXmlReader& r = FReader;
+    TXlsxDefinedName name;
+    name.OptionFlags = (r.GetAttributeAsBool(u"hidden", false) ? NameOption::Hidden : 0) |
+                       (r.GetAttributeAsBool(u"function", false) ? NameOption::Function : 0) |
+                       (r.GetAttributeAsBool(u"vbProcedure", false) ? NameOption::VbProcedure : 0) |
+                       (r.GetAttributeAsBool(u"xlm", false) ? NameOption::Xlm : 0) |
+                       (r.GetAttributeAsBool(u"publishToServer", false) ? NameOption::PublishToServer : 0) |
+                       (r.GetAttributeAsBool(u"workbookParameter", false) ? NameOption::WorkbookParameter : 0) |
+                       ((r.GetAttributeAsInt(u"functionGroupId", 0) & 0x3F) << NameOption::FunctionGroupShift);
+    name.Name = InternalName(r.GetAttribute(u"name"), name.OptionFlags);
+    name.SheetIndex = r.GetAttributeAsInt(u"localSheetId", -1);
+    name.Shortcut = u16(r.GetAttribute(u"shortcutKey"));
+    name.CustomMenu = u16(r.GetAttribute(u"customMenu"));
+    name.Description = u16(r.GetAttribute(u"description"));
+    name.Help = u16(r.GetAttribute(u"help"));
+    name.StatusBar = u16(r.GetAttribute(u"statusBar"));
+    name.Comment = u16(r.GetAttribute(u"comment"));
+    u16 text;
+    if (FReader.Get_IsSimpleTag())
+      FReader.NextTag();
+    else
+      FReader.ReadValueAsString(text);
+    FNames.push_back(std::move(name));
+    FNameTexts.Add(std::move(text));
+  }
+
+  // "_xlnm.Print_Area" and its kind are kept as the one-character code the model uses for
+  // built-in names; any other text as it is.
+  static u16 InternalName(u16v name, int32_t& optionFlags) {
+    if (name.starts_with(BuiltInPrefix)) {
+      const u16v rest = name.substr(BuiltInPrefix.size());
+      for (char16_t code = 0; code < 0x20; ++code) {
+        const u16 candidate(1, code);
+        const u16 builtIn = TNameRecord::BuiltInName(candidate);
+        if (builtIn.empty()) break;
+        if (rest == builtIn) {
+          optionFlags |= NameOption::BuiltIn;
+          return candidate;
+        }
+      }
+    }
+    return u16(name);
+  }
+
+  void ReadCalcPr() {
+    const TOpenXmlReader& r = FReader;
+    TCalcOptions& calc = FGlobals.CalcOptions();
+    switch (HashReadCalcPr(r.GetAttribute(u"calcMode"))) {
+      case TXlsxName::manual:
+        calc.CalcMode = 0;
+        break;
+      case TXlsxName::autoNoTable:
+        calc.CalcMode = 2;
+        break;
+      default:
+        break;
+    }
+    // No engine recalculates here: the flag only tells the workbook object that the stored
+    // results are out of date, and they are what the export prints.
+    FGlobals.FullRecalcOnLoad = r.GetAttributeAsBool(u"fullCalcOnLoad", false);
+    calc.A1 = r.GetAttribute(u"refMode") != u"R1C1";
+    calc.Iteration = r.GetAttributeAsBool(u"iterate", false);
+    calc.CalcCount = r.GetAttributeAsInt(u"iterateCount", 100);
+    calc.Delta = r.GetAttributeAsDouble(u"iterateDelta", 0.001);
+    FGlobals.PrecisionAsDisplayed = !r.GetAttributeAsBool(u"fullPrecision", true);
+    calc.SaveRecalc = r.GetAttributeAsBool(u"calcOnSave", true);
+    FGlobals.Set_MultithreadRecalc(
+        r.GetAttributeAsBool(u"concurrentCalc", true) ? r.GetAttributeAsInt(u"concurrentManualCount", -1) : 0);
+    FGlobals.Set_ForceFullRecalc(r.GetAttributeAsBool(u"forceFullCalc", false));
+    FReader.FinishTagAndIgnoreChildren();
+  }
+
+  TOpenXmlReader& FReader;
+  TWorkbookGlobals& FGlobals;
+  std::vector<TXlsxDefinedName>& FNames;
+  TStringList& FNameTexts;
+};
+
+}  // namespace
+
+void TXlsxWorkbookReader::Read(TOpenXmlReader& reader, TWorkbookGlobals& globals,
+                               std::vector<TXlsxDefinedName>& names, TStringList& nameTexts, bool& macroEnabled) {
+  bool isTemplate = false;
+  reader.SelectWorkbook(macroEnabled, isTemplate);
+  globals.IsXltTemplate = isTemplate;
+  TWorkbookPartReader part(reader, globals, names, nameTexts);
+  if (!reader.NextTag()) return;
+  while (!reader.AtEndElement()) {
+    if (HashReadWorkbook(reader.RecordName()) == TXlsxName::workbook)
+      part.ReadRoot();
+    else
+      reader.Skip();
+  }
+}
+
+}  // namespace moravex

@@ -1,0 +1,49 @@
+// The workbook part of a package, the part that says which sheets there are and how the
+// workbook shows them. What it decides for the exported text: the order of the sheets, the
+// active sheet (the first workbookView's activeTab), the date system (date1904 of
+// workbookPr) and whether the file asks for a full recalculation when opened
+// (fullCalcOnLoad of calcPr).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/StringList.h"
+#include "platform/TextUtils.h"
+
+namespace moravex {
+
+class TOpenXmlReader;
+class TWorkbookGlobals;
+
+// A definedName element as read; its formula text travels separately, since names are
+// added only once every sheet is known.
+struct TXlsxDefinedName {
+  u16 Name;             // a built-in name already in its one-character internal form
+  int32_t OptionFlags = 0;
+  int32_t SheetIndex = -1;  // 0-based scope sheet; -1 for the whole workbook
+  u16 Shortcut, CustomMenu, Description, Help, StatusBar, Comment;
+};
+
+class TXlsxWorkbookReader {
+ public:
+  // Selects the workbook part and reads its "workbook" root into globals:
+  // - each "sheet" appended to the sheet directory in file order with its name, state
+  //   (hidden, veryHidden) and relationship id; "sheetId" is its tab id and must be a
+  //   decimal integer (EConvertError otherwise, also when absent);
+  // - each "workbookView" one more window, the first one's "activeTab" the active sheet (a
+  //   value outside 0..65535 reads as 0, the first sheet);
+  // - "date1904" of workbookPr, the calculation settings of calcPr (fullCalcOnLoad among
+  //   them), the template flag from the part's content type.
+  // Defined names go to names, their texts to nameTexts at the same positions.
+  // macroEnabled: the part's content type is a macro-enabled workbook or template.
+  // Every other element (external references, pivot caches, extensions, views, file
+  // sharing and protection and the like) is passed over with Skip.
+  // Failures: a typed attribute that does not read as its type (core message 1 for a
+  // Boolean, EConvertError for a number), a sheet name the directory refuses (reader
+  // messages 15, 35), a part that ends inside an element (reader message 4).
+  static void Read(TOpenXmlReader& reader, TWorkbookGlobals& globals, std::vector<TXlsxDefinedName>& names,
+                   TStringList& nameTexts, bool& macroEnabled);
+};
+
+}  // namespace moravex

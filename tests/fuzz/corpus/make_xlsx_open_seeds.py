@@ -1,0 +1,40 @@
+#!/usr/bin/python3
+"""Seeds of the XlsxOpen fuzz target, in tests/fuzz/corpus/XlsxOpen/.
+
+The real workbooks of tests/fixtures/xlsx are copied as their writers made them, together
+with two statement twins. Deflated entries leave a mutating fuzzer little more than the
+ZIP structure to change, so the three smaller workbooks are also rewritten with every
+entry stored (uncompressed, same names and order): their XML then lies in the file as
+text, where single-byte changes reach the XML, package and cell readers.
+
+Run from anywhere: /usr/bin/python3 tests/fuzz/corpus/make_xlsx_open_seeds.py
+"""
+import pathlib
+import shutil
+import zipfile
+
+HERE = pathlib.Path(__file__).resolve().parent
+FIXTURES = HERE.parent.parent / "fixtures" / "xlsx"
+OUT = HERE / "XlsxOpen"
+
+AS_WRITTEN = ["openpyxl", "libreoffice", "npm_xlsx", "gnumeric", "strict"]
+TWINS = ["quoted_fields.lo", "quoted_fields.openpyxl"]
+STORED = ["openpyxl", "gnumeric", "strict"]
+
+
+def main():
+    OUT.mkdir(exist_ok=True)
+    for name in AS_WRITTEN:
+        shutil.copyfile(FIXTURES / f"{name}.xlsx", OUT / f"{name}.xlsx")
+    for name in TWINS:
+        shutil.copyfile(FIXTURES / "statements" / f"{name}.xlsx", OUT / f"{name}.xlsx")
+    for name in STORED:
+        with zipfile.ZipFile(FIXTURES / f"{name}.xlsx") as source, \
+                zipfile.ZipFile(OUT / f"{name}.stored.xlsx", "w", zipfile.ZIP_STORED) as target:
+            for info in source.infolist():
+                entry = zipfile.ZipInfo(info.filename, date_time=(2024, 1, 1, 0, 0, 0))
+                target.writestr(entry, source.read(info))
+
+
+if __name__ == "__main__":
+    main()
