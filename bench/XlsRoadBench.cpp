@@ -13,72 +13,24 @@
 // The workbook is generated once (bench/XlsStatementWorkbook.h) and also written to a
 // temporary file for the peer.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "GeneratedStatement.h"
+#include "HeapPeak.h"
 #include "XlsStatementWorkbook.h"
 #include "platform/Encoding.h"
 #include "platform/FormatSettings.h"
 #include "platform/Stream.h"
 #include "spreadsheet/api/XlsFile.h"
-
-// The heap's live bytes and their high-water mark. HeapCounter.h keeps only the live
-// count, and a conversion's cost is its peak, which lasts a moment inside the open.
-namespace heap_peak {
-// Counting asks the allocator for each block's size, which costs about a tenth of the
-// conversion's time: it is on only for the one pass that measures the peak, not for the
-// timed ones.
-inline std::atomic<bool> counting{false};
-inline std::atomic<long long> live{0};
-inline std::atomic<long long> peak{0};
-inline void Add(long long n) {
-  const long long now = live.fetch_add(n, std::memory_order_relaxed) + n;
-  long long seen = peak.load(std::memory_order_relaxed);
-  while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
-  }
-}
-// Starts a new measurement: the peak from here on, counted from what is live now.
-inline long long Restart() {
-  const long long now = live.load(std::memory_order_relaxed);
-  peak.store(now, std::memory_order_relaxed);
-  return now;
-}
-}  // namespace heap_peak
-
-// GCC takes the free below for a mismatch once a std::allocator call is inlined around it;
-// the pair is malloc and free on both sides.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (p == nullptr) throw std::bad_alloc();
-  if (heap_peak::counting.load(std::memory_order_relaxed))
-    heap_peak::Add(static_cast<long long>(malloc_usable_size(p)));
-  return p;
-}
-void operator delete(void* p) noexcept {
-  if (p == nullptr) return;
-  if (heap_peak::counting.load(std::memory_order_relaxed))
-    heap_peak::Add(-static_cast<long long>(malloc_usable_size(p)));
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -146,11 +98,7 @@ void BM_XlsToText(benchmark::State& state) {
   // The peak, from one more pass with the counting on. The input's copy in memory is
   // counted; the window reads a file stream instead, so its peak is lower by about the
   // file's size.
-  heap_peak::counting.store(true);
-  const long long before = heap_peak::Restart();
-  ConvertOnce(bytes, &lines);
-  const long long peak = heap_peak::peak.load() - before;
-  heap_peak::counting.store(false);
+  const long long peak = heap_peak::PeakOf([&] { ConvertOnce(bytes, &lines); });
   if (lines != kRows) state.SkipWithError("the export does not hold one line per row");
   state.counters["cells_per_s"] = benchmark::Counter(static_cast<double>(kRows) * bench::kStatementColumns,
                                                       benchmark::Counter::kIsIterationInvariantRate);

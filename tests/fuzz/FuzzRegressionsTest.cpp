@@ -43,6 +43,7 @@ constexpr TFuzzTarget kFuzzTargets[] = {
     {"RecordLoader", RecordLoaderFuzz},
     {"ZipReader", ZipReaderFuzz},
     {"XmlReader", XmlReaderFuzz},
+    {"PackageReader", PackageReaderFuzz},
     {"XlsxOpen", XlsxOpenFuzz},
 };
 

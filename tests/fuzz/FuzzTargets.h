@@ -51,6 +51,9 @@ void ZipReaderFuzz(std::string_view bytes);
 // An XML part walked to its end: attributes and namespaces looked up, elements skipped,
 // read as text and rebuilt as XML.
 void XmlReaderFuzz(std::string_view bytes);
+// A workbook package: content types, the relationships of the package and of every part,
+// and every part read by its part name.
+void PackageReaderFuzz(std::string_view bytes);
 // Bytes opened by the workbook object with automatic detection and saved as delimited text.
 void XlsxOpenFuzz(std::string_view bytes);
 
