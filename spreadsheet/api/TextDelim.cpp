@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <typeinfo>
 #include <vector>
 
 #include "spreadsheet/api/numfmt/ParsedFormatCache.h"
@@ -109,10 +110,13 @@ class TRenderedNumbers {
 };
 
 // The record of a formula cell, whose cached result the export shows without building
-// the formula's text; nullptr for any other cell.
+// the formula's text; nullptr for any other cell. The exact type is compared rather than
+// searched for (dynamic_cast walks the class tree, once for every formula cell of the
+// export); no record class derives from the formula record.
 const TFormulaRecord* FormulaOf(const TCellList& cells, const TCell& cell) {
   const TCellRecord* record = cells.Get_AsCell(cell);
-  return record != nullptr && record->IsFormula() ? dynamic_cast<const TFormulaRecord*>(record) : nullptr;
+  if (record == nullptr || !record->IsFormula() || typeid(*record) != typeid(TFormulaRecord)) return nullptr;
+  return static_cast<const TFormulaRecord*>(record);
 }
 
 // One row of the export; the walk goes over the row's cells in the store, in column order,

@@ -13,6 +13,7 @@
 #include "spreadsheet/formula/FunctionTable.h"
 #include "spreadsheet/formula/ParsedTokenList.h"
 #include "spreadsheet/model/BodyCheck.h"
+#include "spreadsheet/model/CellArena.h"
 #include "spreadsheet/model/CellList.h"
 
 namespace moravex {
@@ -121,15 +122,44 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromBiff8(IFormulaWorkbook
   if (block.Memory == nullptr) block.Memory = ::operator new(kRecordRoom);
   std::unique_ptr<TFormulaRecord> r(new (block.Memory) TFormulaRecord(workbook));
   block.Memory = nullptr;  // the record's now: its operator delete frees it
-  r->Row = row;
-  r->Col = col;
-  r->FTokens = std::move(decoded.Tokens);
-  r->HasSubtotal = decoded.HasSubtotal;
-  r->HasAggregate = decoded.HasAggregate;
-  r->OptionFlags = static_cast<uint16_t>(BitOps::GetWord(body, 14));
-  std::copy_n(body.begin() + 16, 4, r->Chn.begin());
-  r->FormulaValue = ReadCachedResult(body);
+  r->ReadFields(body, std::move(decoded));
   return r;
+}
+
+TFormulaRecord* TFormulaRecord::CreateFromBiff8(IFormulaWorkbook& workbook, std::span<const uint8_t> body,
+                                                TRecordPool& pool) {
+  RequireBodyBytes(body, FixedSize);
+  // The pool's room, record first and then its tokens; room left behind by a decode that
+  // fails stays the pool's like the rest.
+  struct TPoolRoom {
+    TRecordPool& Pool;
+    void* Memory = nullptr;
+    static void* TokenRoom(size_t bytes, void* context) {
+      auto* room = static_cast<TPoolRoom*>(context);
+      room->Memory = room->Pool.Room(kRecordRoom + bytes);
+      return static_cast<std::byte*>(room->Memory) + kRecordRoom;
+    }
+  } room{pool};
+  TBiff8DecodedTokens decoded = TFormulaConvertBiff8ToInternal::Decode(
+      workbook, BitOps::GetWord(body, 0), BitOps::GetWord(body, 2), body, FixedSize,
+      BitOps::GetWord(body, 20), false, false, &TPoolRoom::TokenRoom, &room);
+  if (room.Memory == nullptr) room.Memory = pool.Room(kRecordRoom);
+  auto* r = new (room.Memory) TFormulaRecord(workbook);
+  pool.Adopt(r);  // cannot fail: Room made its place
+  r->FInPool = true;
+  r->ReadFields(body, std::move(decoded));
+  return r;
+}
+
+void TFormulaRecord::ReadFields(std::span<const uint8_t> body, TBiff8DecodedTokens&& decoded) {
+  Row = BitOps::GetWord(body, 0);
+  Col = BitOps::GetWord(body, 2);
+  FTokens = std::move(decoded.Tokens);
+  HasSubtotal = decoded.HasSubtotal;
+  HasAggregate = decoded.HasAggregate;
+  OptionFlags = static_cast<uint16_t>(BitOps::GetWord(body, 14));
+  std::copy_n(body.begin() + 16, 4, Chn.begin());
+  FormulaValue = ReadCachedResult(body);
 }
 
 TFormulaRecord::TFormulaRecord(IFormulaWorkbook& workbook, int32_t row, int32_t col, const TXlsCellRange& arrayRange,

@@ -23,6 +23,8 @@
 namespace moravex {
 
 class IFormulaWorkbook;
+class TRecordPool;
+struct TBiff8DecodedTokens;
 
 class TFormulaRecord : public TCellRecord {
  public:
@@ -38,6 +40,16 @@ class TFormulaRecord : public TCellRecord {
   static std::unique_ptr<TFormulaRecord> CreateFromFakeBiff4(IFormulaWorkbook& workbook,
                                                              std::span<const uint8_t> body) {
     return CreateFromBiff8(workbook, body);
+  }
+  // The same, built with its tokens in the room of a cell store's record pool, which owns
+  // the record from then on: it is stored with TCellList::AddPoolRecord (or, should that
+  // fail, left where it is) and destroyed with the pool, never freed on its own. A sheet
+  // reads a record per formula cell, and the pool makes and frees them by the block.
+  static TFormulaRecord* CreateFromBiff8(IFormulaWorkbook& workbook, std::span<const uint8_t> body,
+                                         TRecordPool& pool);
+  static TFormulaRecord* CreateFromFakeBiff4(IFormulaWorkbook& workbook, std::span<const uint8_t> body,
+                                             TRecordPool& pool) {
+    return CreateFromBiff8(workbook, body, pool);
   }
   // From parts (the XML reader). The tokens are taken over; arrayTokens, when given, make the
   // ARRAY record of the master cell of arrayRange. The result is stored by SetFormulaResult.
@@ -57,6 +69,8 @@ class TFormulaRecord : public TCellRecord {
   // Always 6, whatever id the record was read under.
   int32_t Get_GetId() const override { return Id; }
   bool IsFormula() const override { return true; }
+  // A record of a pool is the pool's to destroy.
+  bool ReleaseRecVirt() override { return !FInPool; }
   // Empty and missing-argument results become 0; references and averages #N/A.
   void SetFormulaResult(const TFormulaValue& value) override;
   void SetFormulaResult(const TSingleFormulaValue& value);
@@ -103,9 +117,12 @@ class TFormulaRecord : public TCellRecord {
 
  private:
   explicit TFormulaRecord(IFormulaWorkbook& workbook);
+  // The fields a FORMULA body gives, and its decoded tokens.
+  void ReadFields(std::span<const uint8_t> body, TBiff8DecodedTokens&& decoded);
   u16 FormulaText(const ICellList* cells) const;
 
   IFormulaWorkbook* FWorkbook;
+  bool FInPool = false;  // built in a cell store's record pool
   // Held in place: a sheet holds a formula record per formula cell, and a list of its own
   // on the heap would be one more allocation to make and to free for each. Read from a file,
   // its block lies in the record's own block, after the record.

@@ -41,6 +41,55 @@ TCell* TCellArena::NewRun(size_t capacity) {
   return FLastRun;
 }
 
+TRecordPool::TRecordPool(TRecordPool&& source) noexcept { *this = std::move(source); }
+
+TRecordPool& TRecordPool::operator=(TRecordPool&& source) noexcept {
+  if (this == &source) return *this;
+  Clear();
+  FBlocks = std::move(source.FBlocks);
+  FNext = std::exchange(source.FNext, nullptr);
+  FFree = std::exchange(source.FFree, 0);
+  FRecords = std::move(source.FRecords);
+  source.FBlocks.clear();
+  source.FRecords.clear();
+  return *this;
+}
+
+void* TRecordPool::Room(size_t bytes) {
+  // Doubling keeps the list's growth amortized; reserving one more each time would copy it
+  // on every record.
+  if (FRecords.size() == FRecords.capacity()) FRecords.reserve(std::max<size_t>(64, 2 * FRecords.capacity()));
+  const size_t size = std::max<size_t>(Alignment, (bytes + Alignment - 1) / Alignment * Alignment);
+  if (size > BlockBytes / 4) {
+    // A large record gets a block of its own; the current block keeps its free room.
+    FBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+    return FBlocks.back().get();
+  }
+  if (size > FFree) {
+    FBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(BlockBytes));
+    FNext = FBlocks.back().get();
+    FFree = BlockBytes;
+  }
+  std::byte* room = FNext;
+  FNext += size;
+  FFree -= size;
+  return room;
+}
+
+void TRecordPool::Clear() {
+  // The records are read here for their destructors; those a few places on are asked for
+  // ahead, as they lie beyond the cache in a large sheet (a hint only).
+  constexpr size_t Ahead = 8;
+  for (size_t i = 0; i < FRecords.size(); ++i) {
+    if (i + Ahead < FRecords.size()) __builtin_prefetch(FRecords[i + Ahead]);
+    FRecords[i]->~TBaseRecord();
+  }
+  FRecords.clear();
+  FBlocks.clear();
+  FNext = nullptr;
+  FFree = 0;
+}
+
 void TCellArena::Clear() {
   FBlocks.clear();
   FNext = nullptr;

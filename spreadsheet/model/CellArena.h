@@ -7,6 +7,9 @@
 // (cells out of row order) moves to the end with twice its room; the run it leaves stays
 // unused until the store goes. Growth by doubling bounds what is left behind by the room
 // in use, so the arena stays within a small multiple of the cells it holds.
+//
+// The store's records of varying size (formulas) are built in a pool of the same kind,
+// TRecordPool, below.
 #pragma once
 
 #include <algorithm>
@@ -75,6 +78,41 @@ class TCellArena {
   size_t FFree = 0;
   // The run handed out last: the one run that ends where the free room begins.
   TCell* FLastRun = nullptr;
+};
+
+// Where a cell store builds records of varying size in place (a formula record and its
+// tokens): room cut from large blocks owned by the store. A sheet holds a record per
+// formula cell, and a heap block each was made and freed one at a time; here they are made
+// side by side and go with a few blocks. The pool runs the destructor of every record handed
+// to it (Adopt) when it is cleared; a record the store drops earlier stays until then, so
+// the pool holds no more than the records read.
+class TRecordPool {
+ public:
+  TRecordPool() = default;
+  ~TRecordPool() { Clear(); }
+  // The blocks and records move with the store; the source is left empty.
+  TRecordPool(TRecordPool&& source) noexcept;
+  TRecordPool& operator=(TRecordPool&& source) noexcept;
+  TRecordPool(const TRecordPool&) = delete;
+  TRecordPool& operator=(const TRecordPool&) = delete;
+
+  // Room for bytes, aligned as operator new aligns, valid until Clear. The place of one
+  // more record in the pool's list is made here too, so that Adopt cannot fail.
+  void* Room(size_t bytes);
+  // A record built in room from Room, from now on the pool's: destroyed (never freed on its
+  // own) by Clear. At most one Adopt per Room.
+  void Adopt(TBaseRecord* record) noexcept { FRecords.push_back(record); }
+  // Destroys the adopted records and frees every block.
+  void Clear();
+
+ private:
+  static constexpr size_t Alignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+  // 64 KB: the records of hundreds of formula cells.
+  static constexpr size_t BlockBytes = 64 * 1024;
+  std::vector<std::unique_ptr<std::byte[]>> FBlocks;
+  std::byte* FNext = nullptr;  // the free room of the current block
+  size_t FFree = 0;
+  std::vector<TBaseRecord*> FRecords;
 };
 
 void TRowCells::Insert(TCellArena& arena, size_t index, TCell cell) {

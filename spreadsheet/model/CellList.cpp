@@ -53,13 +53,21 @@ void TCellList::Clear() {
         if (cell.IsSST()) FSST->Entry(cell.SSTIndex()).ReleaseRef();
   FRows.clear();
   FCellArena.Clear();
-  for (auto& record : FRecords) TBaseRecord::ReleaseRec(std::move(record));
+  // Asking each record whether it is to be freed reads it, and the records of a large sheet
+  // lie far beyond the cache: the ones a few slots on are asked for ahead (a hint only).
+  constexpr size_t Ahead = 8;
+  for (size_t i = 0; i < FRecords.size(); ++i) {
+    if (i + Ahead < FRecords.size()) __builtin_prefetch(FRecords[i + Ahead].get());
+    TBaseRecord::ReleaseRec(std::move(FRecords[i]));
+  }
   FRecords.clear();
+  FRecordPool.Clear();
   FNumbers.clear();
   FBoolErrs.clear();
   FRowRecords.clear();
   FFreeSlots.clear();
   FFormulas.Clear();
+  FColCount = 0;
 }
 
 void TCellList::CheckRow(int32_t row) const {
@@ -109,6 +117,12 @@ void TCellList::AddBoolErr(int32_t row, int32_t column, int32_t xf, uint8_t valu
   AddPooled(row, column, xf, &FBoolErrs.emplace_back(value, errorFlag));
 }
 
+void TCellList::AddPoolRecord(int32_t row, int32_t column, int32_t xf, TCellRecord* record) {
+  CheckRow(row);
+  (void)TCell::CreateEmpty(column, xf);  // reader message 38 before the record is stored
+  AddPooled(row, column, xf, record);
+}
+
 void TCellList::FreeRec(const TCell& cell) {
   if (cell.IsSST()) {
     if (FSST != nullptr) FSST->Entry(cell.SSTIndex()).ReleaseRef();
@@ -147,6 +161,7 @@ void TCellList::InsertOrReplace(TCellAndRowRecordList& entry, TCell cell) {
     old = cell;
   } else {
     entry.Cells.Insert(FCellArena, static_cast<size_t>(index), cell);
+    FColCount = std::max(FColCount, cell.Get_Col() + 1);
   }
   OnAdd(cell);
 }
@@ -218,7 +233,9 @@ void TCellList::MergeFromPxlCells(TCellList& source) {
   FBoolErrs = std::move(source.FBoolErrs);
   FRowRecords = std::move(source.FRowRecords);
   FCellArena = std::move(source.FCellArena);
+  FRecordPool = std::move(source.FRecordPool);
   FFreeSlots = std::move(source.FFreeSlots);
+  FColCount = source.FColCount;
   source.Clear();
   FFormulas.Clear();
   for (const auto& entry : FRows)
@@ -251,13 +268,6 @@ const TCellAndRowRecordList& TCellList::Cells(int32_t row) const {
 
 bool TCellList::HasRow(int32_t row) const {
   return row >= 0 && row < Get_Count() && FRows[static_cast<size_t>(row)].RowRecord != nullptr;
-}
-
-int32_t TCellList::Get_ColCount() const {
-  int32_t result = 0;
-  for (const auto& entry : FRows)
-    if (!entry.Cells.empty()) result = std::max(result, entry.Cells.back().Get_Col() + 1);
-  return result;
 }
 
 TCellValue TCellList::GetCellValue(const TCell& cell) const {

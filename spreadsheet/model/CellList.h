@@ -87,6 +87,13 @@ class TCellList final : public ICellList {
   // Checks and replacement as AddRecord.
   void AddNumber(int32_t row, int32_t column, int32_t xf, double value);
   void AddBoolErr(int32_t row, int32_t column, int32_t xf, uint8_t value, uint8_t errorFlag);
+  // Where records of this store are built in place (a formula and its tokens): the pool
+  // owns them and destroys them with the store.
+  TRecordPool& RecordPool() { return FRecordPool; }
+  // Stores a record built in RecordPool, which must answer ReleaseRecVirt false. Checks and
+  // replacement as AddRecord; a record that cannot be stored stays in the pool, unreachable,
+  // until the store goes.
+  void AddPoolRecord(int32_t row, int32_t column, int32_t xf, TCellRecord* record);
   // Every cell of a MULRK or MULBLANK record, in its row.
   void AddMultipleCells(TMultipleValueRecord& record);
   // The first ROW record of a row stays; a later one is freed. Row check as AddRecord.
@@ -110,7 +117,7 @@ class TCellList final : public ICellList {
   const TCellAndRowRecordList& Cells(int32_t row) const;
   bool HasRow(int32_t row) const;
   // 1 + the highest column of any cell, 0 without cells.
-  int32_t Get_ColCount() const;
+  int32_t Get_ColCount() const { return FColCount; }
   // The value and XF of one cell: by column (columnIndex < 0) or by position in the row.
   // Empty and XF -1 where there is no cell. Reader message 37 for a row outside
   // 0 .. Max_Rows; 38 for a bad column, or a position past the row's cells.
@@ -150,6 +157,8 @@ class TCellList final : public ICellList {
   std::deque<TPooled<TRowRecord>> FRowRecords;
   // The rows' cells; declared before the rows for the same reason.
   TCellArena FCellArena;
+  // Records built in place; declared before the record table, whose slots point into it.
+  TRecordPool FRecordPool;
   std::vector<TCellAndRowRecordList> FRows;
   // Owned records, and pooled ones (which answer ReleaseRecVirt false): every slot is
   // dropped through ReleaseRec, never deleted directly.
@@ -159,6 +168,10 @@ class TCellList final : public ICellList {
   std::deque<TPooled<TBoolErrRecord>> FBoolErrs;
   std::vector<uint32_t> FFreeSlots;
   TFormulaCache FFormulas;
+  // 1 + the highest column of any cell, kept as cells arrive: every export asks for it, and
+  // finding it means reading the last cell of every row. Cells are added or replaced, never
+  // taken out one by one, so the count only grows until the store is cleared.
+  int32_t FColCount = 0;
 };
 
 }  // namespace moravex

@@ -159,14 +159,4 @@ void TSST::ClearIndexData() {
   FIndex.shrink_to_fit();
 }
 
-TSSTEntry& TSST::Entry(uint32_t index) {
-  CheckIndex(index, static_cast<long long>(FEntries.size()));
-  return FEntries[index];
-}
-
-const TSSTEntry& TSST::Entry(uint32_t index) const {
-  CheckIndex(index, static_cast<long long>(FEntries.size()));
-  return FEntries[index];
-}
-
 }  // namespace moravex

@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/Errors.h"
 #include "spreadsheet/core/BaseRecord.h"
 #include "spreadsheet/core/CellValue.h"
 #include "spreadsheet/core/ExcelFileQueries.h"
@@ -98,9 +99,16 @@ class TSST {
   int32_t Get_Count() const { return static_cast<int32_t>(FEntries.size()); }
   // The number of stored positions read (0 outside the loading span).
   int64_t StoredCount() const { return static_cast<int64_t>(FIndex.size()); }
-  // An entry by its index; "Index out of bounds" outside the table.
-  TSSTEntry& Entry(uint32_t index);
-  const TSSTEntry& Entry(uint32_t index) const;
+  // An entry by its index; "Index out of bounds" outside the table. Inline: every
+  // shared-string cell comes through here when it is stored, shown and dropped.
+  TSSTEntry& Entry(uint32_t index) {
+    CheckIndex(index, static_cast<long long>(FEntries.size()));
+    return FEntries[index];
+  }
+  const TSSTEntry& Entry(uint32_t index) const {
+    CheckIndex(index, static_cast<long long>(FEntries.size()));
+    return FEntries[index];
+  }
 
  private:
   // Finds or adds the entry equal to s; returns its index.

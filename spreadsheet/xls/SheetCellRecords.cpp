@@ -112,13 +112,15 @@ void LoadMultipleCells(TDispatchContext& context, TXlsRecord& record, TSheet& sh
 
 // The formula goes to the store after its ARRAY or TABLE record, which follows it in the
 // stream, has been attached. That record is read with a context of its own so that the
-// formula's column and XF survive.
+// formula's column and XF survive. The record is built in the store's record pool, which
+// owns it from the start: one that never reaches a cell stays there until the store goes.
 void LoadFormula(TDispatchContext& context, TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
   LoadRCX(rcx, record.Body, sheet.Globals());
   IFormulaWorkbook& workbook = sheet.Globals().FormulaServices();
-  std::unique_ptr<TFormulaRecord> formula = record.Id == Ids::FormulaBiff4
-                                                ? TFormulaRecord::CreateFromFakeBiff4(workbook, record.Body)
-                                                : TFormulaRecord::CreateFromBiff8(workbook, record.Body);
+  TRecordPool& pool = sheet.Cells().RecordPool();
+  TFormulaRecord* formula = record.Id == Ids::FormulaBiff4
+                                ? TFormulaRecord::CreateFromFakeBiff4(workbook, record.Body, pool)
+                                : TFormulaRecord::CreateFromBiff8(workbook, record.Body, pool);
   TSheetFormulaLoader& formulas = Formulas(context, sheet);
   formulas.FormulaRead(*formula);
   const int32_t row = formula->Row, col = formula->Col;
@@ -128,9 +130,9 @@ void LoadFormula(TDispatchContext& context, TXlsRecord& record, TSheet& sheet, T
       TRCX scratch;
       context.Loader.LoadRecord(sheet, scratch);
     }
-    sheet.Cells().AddRecord(rcx.Row, rcx.Col, rcx.XF, std::move(formula));
+    sheet.Cells().AddPoolRecord(rcx.Row, rcx.Col, rcx.XF, formula);
   } catch (...) {
-    // The formula has been freed on the way: nothing may attach to it any more.
+    // The formula is not in the sheet: nothing may attach to it any more.
     formulas.CellStored(row, col);
     throw;
   }

@@ -83,16 +83,26 @@ void DecryptBody(TEncryptionData* encryption, uint16_t id, TBytes& body, int64_t
 // its room fits this body. Most records die with their dispatch (a cell keeps its value,
 // not its bytes), so one array serves a whole sheet instead of an allocation per record.
 // Room far above the size is not reused: a record that keeps its body would keep it too.
-TBytes ReadBody(const TXlsRecordLoader& loader, TOle2File& file, TEncryptionData* encryption,
-                bool keepSheetOffset, TBytes&& spare = {}) {
-  if (loader.Get_Eof()) return {};
+//
+// The body is read into body, an empty array of the caller's (a record's own member): built
+// in place, it is not handed back through a temporary, whose copy into the record costs a
+// stall on every record of the stream.
+void ReadBodyInto(const TXlsRecordLoader& loader, TOle2File& file, TEncryptionData* encryption,
+                  bool keepSheetOffset, TBytes& body, TBytes* spare = nullptr) {
+  if (loader.Get_Eof()) return;
   const int32_t size = loader.RecordHeader().Get_Size();  // above 8233: reader message 4
   const size_t n = static_cast<size_t>(size);
-  TBytes body;
-  if (spare.capacity() >= n && spare.capacity() <= 2 * n + kSpareSlack) body = std::move(spare);
+  if (spare != nullptr && spare->capacity() >= n && spare->capacity() <= 2 * n + kSpareSlack)
+    body.swap(*spare);
   body.resize(n);
   file.Read(body);
   DecryptBody(encryption, loader.Get_HeaderId(), body, file.Get_Position() - size, keepSheetOffset);
+}
+
+TBytes ReadBody(const TXlsRecordLoader& loader, TOle2File& file, TEncryptionData* encryption,
+                bool keepSheetOffset) {
+  TBytes body;
+  ReadBodyInto(loader, file, encryption, keepSheetOffset, body);
   return body;
 }
 
@@ -130,7 +140,7 @@ void TXlsRecordLoader::SeekToRecord(int64_t position) { FFile.Set_Position(posit
 TXlsRecord TXlsRecordLoader::ReadRecord(TRCX* rcx) {
   TXlsRecord record;
   record.Id = Get_HeaderId();
-  record.Body = ReadBody(*this, FFile, FEncryption.get(), true, std::move(FSpareBody));
+  ReadBodyInto(*this, FFile, FEncryption.get(), true, record.Body, &FSpareBody);
   if (rcx != nullptr) {
     rcx->Row = record.Body.size() > 2 ? Word(record.Body, 0) : 0;
     rcx->Col = 0;

@@ -51,7 +51,13 @@ size_t ExactDecimalDigits(double m, int32_t decimals, char (&digits)[16]) {
                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   if (decimals < 0 || decimals > 15 || !(m > 0)) return 0;
   const double scale = kPow10[decimals];
-  const double n = std::nearbyint(m * scale);
+  const double scaled = m * scale;
+  if (!(scaled < 1e15)) return 0;
+  // Rounded to an integer as nearbyint does, without its library call (the export passes
+  // here for nearly every amount): below 2^52 the sum's last place is 1, so adding 2^52
+  // rounds away the fraction in the current rounding mode, and taking it off again is exact.
+  constexpr double kTwo52 = 4503599627370496.0;
+  const double n = (scaled + kTwo52) - kTwo52;
   if (!(n < 1e15) || n / scale != m) return 0;
   const auto res = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(n));
   return static_cast<size_t>(res.ptr - digits);

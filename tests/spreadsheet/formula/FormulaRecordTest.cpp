@@ -120,8 +120,40 @@ TEST_F(FormulaRecordTest, RecordsOfEveryTokenShape) {
     EXPECT_EQ(r->GetData().Count(), c.Count);
     EXPECT_EQ(Value(*r).Text, c.Text);
     EXPECT_EQ(r->CloneData()->Count(), c.Count);
+    EXPECT_TRUE(r->ReleaseRecVirt());
     r.reset();
+    // Built in a store's pool the record reads the same, and the store ends it: its own
+    // drop leaves it be.
+    TCellList cells(nullptr, nullptr);
+    TFormulaRecord* pooled = TFormulaRecord::CreateFromBiff8(
+        wb.Workbook(), FormulaBody(2, 1, kNumberOne, c.Tokens), cells.RecordPool());
+    EXPECT_FALSE(pooled->ReleaseRecVirt());
+    cells.AddPoolRecord(2, 1, 0, pooled);
+    EXPECT_EQ(pooled->Row, 2);
+    EXPECT_EQ(pooled->GetData().Count(), c.Count);
+    EXPECT_EQ(Value(*pooled, &cells).Text, c.Text);
+    EXPECT_EQ(cells.FormulaCache().Items().size(), 1u);
   }
+}
+
+// A body the pool cannot take as a formula fails as the heap form does, and leaves nothing
+// behind once the store goes.
+TEST_F(FormulaRecordTest, PooledRecordsFailLikeTheOthers) {
+  TCellList cells(nullptr, nullptr);
+  Bytes shortBody = FormulaBody(0, 0, kNumberOne, {});
+  shortBody.pop_back();
+  EXPECT_EQ(
+      ReaderErrorCode([&] { TFormulaRecord::CreateFromBiff8(wb.Workbook(), shortBody, cells.RecordPool()); }),
+      14);
+  Bytes longText = {0x17, 30, 0x00};
+  longText.insert(longText.end(), 30, 'w');
+  longText.push_back(0x44);  // a reference cut short after a text that was decoded
+  const int damaged = ReaderErrorCode([&] {
+    TFormulaRecord::CreateFromBiff8(wb.Workbook(), FormulaBody(0, 0, kNumberOne, longText),
+                                    cells.RecordPool());
+  });
+  EXPECT_EQ(damaged, 8);
+  EXPECT_EQ(ReaderErrorCode([&] { Make(FormulaBody(0, 0, kNumberOne, longText)); }), 8);
 }
 
 TEST_F(FormulaRecordTest, TextIsLeftOutWhenTheWorkbookIgnoresIt) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -39,6 +41,26 @@ class TFakeFormula : public TCellRecord {
   void SetFormulaResult(const TFormulaValue& value) override { Result = TCellValue(value); }
   TCellValue GetValue([[maybe_unused]] const ICellList* cells) const override { return Result; }
   TCellValue Result;
+};
+
+// A record built in a store's record pool: the pool, not whoever drops it, ends it.
+class TPoolRecord final : public TCellRecord {
+ public:
+  TPoolRecord(int& alive, double value) : FAlive(alive), FValue(value) { ++FAlive; }
+  ~TPoolRecord() override { --FAlive; }
+  static TPoolRecord* Build(TCellList& cells, int& alive, double value) {
+    auto* record = new (cells.RecordPool().Room(sizeof(TPoolRecord))) TPoolRecord(alive, value);
+    cells.RecordPool().Adopt(record);
+    return record;
+  }
+  int32_t Get_GetId() const override { return 0x0006; }
+  bool IsFormula() const override { return true; }
+  bool ReleaseRecVirt() override { return false; }
+  TCellValue GetValue([[maybe_unused]] const ICellList* cells) const override { return TCellValue(FValue); }
+
+ private:
+  int& FAlive;
+  double FValue;
 };
 
 class TNotes : public INotesQuery {
@@ -148,6 +170,90 @@ TEST(CellList, PooledValueCellsLiveAndDieWithTheStore) {
   EXPECT_EQ(alive, 1);
   target.Clear();
   EXPECT_EQ(alive, 0);
+}
+
+// Pooled records stay alive while the store holds them, and also once dropped (replaced,
+// or refused before they reached a cell) until the store goes; the store's end, a Clear or
+// a move to another store ends each exactly once (the sanitizer build sees a second end).
+TEST(CellList, RecordsOfThePoolDieWithTheStoreOnly) {
+  int alive = 0;
+  TCellList target(nullptr, nullptr);
+  {
+    TCellList cells(nullptr, nullptr);
+    cells.AddPoolRecord(0, 2, 5, TPoolRecord::Build(cells, alive, 1));
+    cells.AddPoolRecord(0, 2, 6, TPoolRecord::Build(cells, alive, 2));  // pooled over pooled
+    cells.AddPoolRecord(1, 0, 0, TPoolRecord::Build(cells, alive, 3));
+    cells.AddRecord(1, 0, 0, std::make_unique<TCountedRecord>(alive, 4));  // owned over pooled
+    EXPECT_EQ(ReaderErrorCode([&] { cells.AddPoolRecord(-1, 0, 0, TPoolRecord::Build(cells, alive, 5)); }),
+              kInvalidRow);
+    EXPECT_EQ(
+        ReaderErrorCode([&] { cells.AddPoolRecord(0, 0x4000, 0, TPoolRecord::Build(cells, alive, 6)); }),
+        kInvalidColumn);
+    EXPECT_EQ(alive, 6);  // five pooled, none ended yet, and the owned one
+    int32_t xf = 0;
+    EXPECT_EQ(ValueAt(cells, 0, 2, xf), TCellValue(2.0));
+    EXPECT_EQ(xf, 6);
+    EXPECT_EQ(cells.FormulaCache().Items().size(), 1u);  // the replaced one left the list
+    target.MergeFromPxlCells(cells);
+    EXPECT_EQ(alive, 6);
+  }
+  EXPECT_EQ(alive, 6);  // the records went with the move
+  int32_t xf = 0;
+  EXPECT_EQ(ValueAt(target, 0, 2, xf), TCellValue(2.0));
+  EXPECT_EQ(ValueAt(target, 1, 0, xf), TCellValue(4.0));
+  target.Clear();
+  EXPECT_EQ(alive, 0);
+  // The store takes records again after a Clear, and its end ends them.
+  {
+    TCellList cells(nullptr, nullptr);
+    cells.AddPoolRecord(3, 1, 0, TPoolRecord::Build(cells, alive, 7));
+    EXPECT_EQ(alive, 1);
+  }
+  EXPECT_EQ(alive, 0);
+}
+
+// Room comes aligned as operator new aligns, small requests side by side and large ones
+// apart, each usable in full without touching another.
+TEST(CellList, PoolRoomIsAlignedAndApart) {
+  TRecordPool pool;
+  std::vector<std::pair<uint8_t*, size_t>> rooms;
+  for (size_t bytes : {1u, 24u, 17u, 40000u, 3u, 20000u, 64u * 1024u, 8u})
+    for (int i = 0; i < 300; ++i) rooms.emplace_back(static_cast<uint8_t*>(pool.Room(bytes)), bytes);
+  for (size_t k = 0; k < rooms.size(); ++k) {
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(rooms[k].first) % __STDCPP_DEFAULT_NEW_ALIGNMENT__, 0u) << k;
+    std::fill_n(rooms[k].first, rooms[k].second, static_cast<uint8_t>(k));
+  }
+  for (size_t k = 0; k < rooms.size(); ++k)
+    ASSERT_EQ(std::count(rooms[k].first, rooms[k].first + rooms[k].second, static_cast<uint8_t>(k)),
+              static_cast<std::ptrdiff_t>(rooms[k].second))
+        << k;
+}
+
+// The column count is kept as cells arrive: whatever the order, a replaced cell, a move
+// to another store and a Clear, it equals 1 + the highest column of any cell.
+TEST(CellList, ColumnCountFollowsTheCells) {
+  auto highest = [](const TCellList& cells) {
+    int32_t result = 0;
+    for (int32_t row = 0; row < cells.Get_Count(); ++row)
+      for (const TCell& cell : cells.Cells(row).Cells) result = std::max(result, cell.Get_Col() + 1);
+    return result;
+  };
+  TCellList target(nullptr, nullptr);
+  {
+    TCellList cells(nullptr, nullptr);
+    const std::pair<int32_t, int32_t> arrivals[] = {{4, 3}, {0, 9}, {4, 1}, {2, 16383}, {2, 16383}, {7, 0}};
+    for (const auto& [row, col] : arrivals) {
+      cells.AddRecord(TCell::CreateRK(col, 0, 2u), row);
+      ASSERT_EQ(cells.Get_ColCount(), highest(cells)) << row << "," << col;
+    }
+    target.MergeFromPxlCells(cells);
+    EXPECT_EQ(cells.Get_ColCount(), 0);
+  }
+  EXPECT_EQ(target.Get_ColCount(), 16384);
+  target.Clear();
+  EXPECT_EQ(target.Get_ColCount(), 0);
+  target.AddNumber(0, 5, 0, 1);
+  EXPECT_EQ(target.Get_ColCount(), 6);
 }
 
 // Rows made empty ahead of their cells (ROW records come in blocks) and filled to widths

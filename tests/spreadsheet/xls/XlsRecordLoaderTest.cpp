@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -266,6 +267,32 @@ TEST(XlsRecordLoaderTest, CellContextTakesTheRowAndClearsColumnAndXF) {
 }
 
 // ---- the operations the sections call ----
+
+// A body no record kept is read into by the next record; a record that keeps its body
+// (here the globals' opaque records) takes the array with it, so what a later read puts
+// into the reused array never shows in a kept record, whatever the sizes.
+TEST(XlsRecordLoaderTest, KeptBodiesStayAsReadWhileDroppedOnesAreReused) {
+  constexpr uint16_t kDroppedId = 0x0059;
+  const std::pair<uint16_t, size_t> records[] = {{kDroppedId, 40},   {kPlainId, 30}, {kDroppedId, 30},
+                                                 {kDroppedId, 2000}, {kPlainId, 10}, {kDroppedId, 9},
+                                                 {kPlainId, 0},      {kPlainId, 12}};
+  auto body = [&](size_t k) { return TBiffBuilder::Filled(records[k].second, static_cast<uint8_t>(k * 50)); };
+  TBiffBuilder b;
+  for (size_t k = 0; k < std::size(records); ++k) b.Record(records[k].first, body(k));
+  TLoaderRig rig(b);
+  std::vector<TBytes> kept;
+  for (size_t k = 0; k < std::size(records); ++k) {
+    rig.Loader.LoadRecord(rig.Globals);
+    if (records[k].first == kPlainId) kept.push_back(body(k));
+  }
+  const TMiscRecordList& misc = rig.Globals.MiscRecords();
+  ASSERT_EQ(misc.Count(), static_cast<int32_t>(kept.size()));
+  for (int32_t i = 0; i < misc.Count(); ++i) {
+    const auto* record = dynamic_cast<const TxBaseRecord*>(misc[i]);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Data(), kept[static_cast<size_t>(i)]) << i;
+  }
+}
 
 TEST(XlsRecordLoaderTest, BofRecordIsReturnedWithItsChainOtherRecordsAreConsumed) {
   TBiffBuilder b;
