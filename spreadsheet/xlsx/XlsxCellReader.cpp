@@ -26,6 +26,25 @@ namespace {
 
 [[noreturn]] void FileInvalid() { XlsMessages::ThrowException(TXlsErr::ExcelInvalid); }
 
+// Names met on every row and cell, as constant views: their lengths are counted when the
+// program is compiled, where a literal would be measured again at every compare.
+constexpr u16v kStr = u"str";
+constexpr u16v kInlineStr = u"inlineStr";
+constexpr u16v kRow = u"row";
+constexpr u16v kRef = u"r";
+constexpr u16v kStyle = u"s";
+constexpr u16v kCustomFormat = u"customFormat";
+constexpr u16v kHt = u"ht";
+constexpr u16v kCustomHeight = u"customHeight";
+constexpr u16v kCollapsed = u"collapsed";
+constexpr u16v kHidden = u"hidden";
+constexpr u16v kOutlineLevel = u"outlineLevel";
+constexpr u16v kPh = u"ph";
+constexpr u16v kThickTop = u"thickTop";
+constexpr u16v kThickBot = u"thickBot";
+constexpr u16v kType = u"t";
+constexpr u16v kIs = u"is";
+
 // Twips of a row height in points, halves to even, within what a ROW record holds (a
 // damaged "ht" must not overflow the conversion).
 int32_t HeightInTwips(double points) {
@@ -33,6 +52,61 @@ int32_t HeightInTwips(double points) {
   if (!(twips > 0)) return 0;  // NaN too
   if (twips > 8192) return 8192;
   return static_cast<int32_t>(VadMath::Round(twips));
+}
+
+// Plain decimal digits, the form writers give cell formats, shared-string indexes and
+// whole numbers in, read without the general conversions. Up to 15 digits the value is
+// exact as an integer and as a double, so it is what those conversions would give; any
+// other text (sign, blanks, point, exponent, more digits) is left to them.
+bool TryPlainDigits(u16v text, int64_t& value) {
+  if (text.empty() || text.size() > 15) return false;
+  int64_t v = 0;
+  for (const char16_t c : text) {
+    if (c < u'0' || c > u'9') return false;
+    v = v * 10 + (c - u'0');
+  }
+  value = v;
+  return true;
+}
+
+// A number written [-]digits[.digits] with at most 15 digits in all, the form of almost
+// every value a writer stores: its digits over a power of ten. Both are exact doubles, so
+// the one division rounds correctly, to what the general conversion gives. Anything else
+// (blanks, "+", an exponent, a point without digits on both sides, minus zero, more
+// digits) is left to that conversion.
+bool TryPlainDecimal(u16v text, double& value) {
+  constexpr double PowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const bool negative = !text.empty() && text[0] == u'-';
+  int64_t digits = 0;
+  size_t count = 0, fraction = 0, point = 0;
+  for (size_t i = negative ? 1 : 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c >= u'0' && c <= u'9') {
+      if (++count > 15) return false;
+      digits = digits * 10 + (c - u'0');
+      if (point != 0) ++fraction;
+    } else if (c == u'.' && point == 0 && count > 0) {
+      point = i;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0 || (point != 0 && fraction == 0) || (negative && digits == 0)) return false;
+  const double whole = static_cast<double>(digits);
+  value = fraction == 0 ? whole : whole / PowersOfTen[fraction];
+  if (negative) value = -value;
+  return true;
+}
+
+// Element names are kept to wait for their end tags; a cell's is the same for every cell,
+// so it is copied only when it changes.
+void KeepName(u16& kept, u16v name) {
+  if (kept != name) kept.assign(name);
+}
+
+int64_t ToInt64(u16v text) {
+  int64_t value = 0;
+  return TryPlainDigits(text, value) ? value : Convert::ToInt64(text);
 }
 
 }  // namespace
@@ -68,8 +142,8 @@ TXlsxCellReader::TValueType TXlsxCellReader::ValueTypeOf(u16v t) {
         return TValueType::Number;
     }
   }
-  if (t == u"str") return TValueType::Str;
-  if (t == u"inlineStr") return TValueType::InlineString;
+  if (t == kStr) return TValueType::Str;
+  if (t == kInlineStr) return TValueType::InlineString;
   return TValueType::Number;
 }
 
@@ -78,14 +152,14 @@ void TXlsxCellReader::ReadSheetData() {
     FReader.NextTag();
     return;
   }
-  FSheetDataName.assign(FReader.RecordRawName());
+  KeepName(FSheetDataName, FReader.RecordRawName());
   FRow = -1;
   FArrayExpanded = false;
   FExpandedCells = 0;
   FShared.clear();
   FReader.NextTag();
   while (!FReader.AtEndElement(FSheetDataName)) {
-    if (FReader.RecordName() == u"row")
+    if (FReader.RecordName() == kRow)
       ReadRow();
     else
       FReader.Skip();
@@ -102,7 +176,7 @@ void TXlsxCellReader::ReadRow() {
     FReader.NextTag();
     return;
   }
-  FRowName.assign(FReader.RecordRawName());
+  KeepName(FRowName, FReader.RecordRawName());
   FReader.NextTag();
   while (!FReader.AtEndElement(FRowName)) {
     // Cells are told by their one-letter local name, the cheapest test on the commonest tag.
@@ -116,23 +190,23 @@ void TXlsxCellReader::ReadRow() {
 void TXlsxCellReader::ReadRowRecord() {
   const TOpenXmlReader& r = FReader;
   // Without "r" a row follows the one before; the first such row is row 1.
-  const u16v number = r.GetAttribute(u"r");
+  const u16v number = r.GetAttribute(kRef);
   const int64_t rowNumber = number.empty() ? int64_t(FRow) + 2 : Convert::ToInt64(number);
   // Checked before anything is made: a row past the grid would grow the store without bound.
   if (rowNumber < 1 || rowNumber > int64_t(TVadConsts::Get_Max_Rows()) + 1)
     XlsMessages::ThrowException(TXlsErr::InvalidRow, Convert::ToString(rowNumber));
   FRow = static_cast<int32_t>(rowNumber - 1);
 
-  const int32_t xf = ReadCellXF(r.GetAttribute(u"s"));
-  const bool customFormat = r.GetAttributeAsBool(u"customFormat", false);
-  const int32_t height = HeightInTwips(r.GetAttributeAsDouble(u"ht", GetDefaultRowHeight()));
-  const bool customHeight = r.GetAttributeAsBool(u"customHeight", false);
-  const bool collapsed = r.GetAttributeAsBool(u"collapsed", false);
-  const bool hidden = r.GetAttributeAsBool(u"hidden", false);
-  const int32_t outlineLevel = r.GetAttributeAsInt(u"outlineLevel", 0);
-  const bool phonetic = r.GetAttributeAsBool(u"ph", false);
-  const bool thickTop = r.GetAttributeAsBool(u"thickTop", false);
-  const bool thickBottom = r.GetAttributeAsBool(u"thickBot", false);
+  const int32_t xf = ReadCellXF(r.GetAttribute(kStyle));
+  const bool customFormat = r.GetAttributeAsBool(kCustomFormat, false);
+  const int32_t height = HeightInTwips(r.GetAttributeAsDouble(kHt, GetDefaultRowHeight()));
+  const bool customHeight = r.GetAttributeAsBool(kCustomHeight, false);
+  const bool collapsed = r.GetAttributeAsBool(kCollapsed, false);
+  const bool hidden = r.GetAttributeAsBool(kHidden, false);
+  const int32_t outlineLevel = r.GetAttributeAsInt(kOutlineLevel, 0);
+  const bool phonetic = r.GetAttributeAsBool(kPh, false);
+  const bool thickTop = r.GetAttributeAsBool(kThickTop, false);
+  const bool thickBottom = r.GetAttributeAsBool(kThickBot, false);
   // The record makes the row count even without cells: it prints as a line of delimiters.
   FSheet.Cells().AddRowRecord(FRow, std::make_unique<TRowRecord>(xf, customFormat, height, customHeight, collapsed,
                                                                   hidden, outlineLevel, phonetic, thickTop,
@@ -147,12 +221,12 @@ int32_t TXlsxCellReader::ReadCellXF(u16v s) const {
   if (s.empty()) return 0;
   // A format past the table (or one that does not even fit 32 bits) is the default format:
   // cutting it to the 16 bits a cell keeps would pick some unrelated format instead.
-  const int64_t xf = Convert::ToInt64(s);
+  const int64_t xf = ToInt64(s);
   return xf < 0 || xf >= FCellXFCount ? 0 : static_cast<int32_t>(xf);
 }
 
 int32_t TXlsxCellReader::ReadCellColumn() {
-  const u16v reference = FReader.GetAttribute(u"r");
+  const u16v reference = FReader.GetAttribute(kRef);
   const u16v letters = TrimView(reference);
   if (letters.empty()) {
     if (FCol >= TVadConsts::Get_Max_Columns())
@@ -169,21 +243,23 @@ int32_t TXlsxCellReader::ReadCellColumn() {
 void TXlsxCellReader::GetCell() {
   const int32_t col = ReadCellColumn();
   FCol = col;
-  const int32_t xf = ReadCellXF(FReader.GetAttribute(u"s"));
-  const TValueType type = ValueTypeOf(FReader.GetAttribute(u"t"));
-  FArrayRange = TXlsCellRange::Null();
-  FTableRange = TXlsCellRange::Null();
+  const int32_t xf = ReadCellXF(FReader.GetAttribute(kStyle));
+  const TValueType type = ValueTypeOf(FReader.GetAttribute(kType));
+  // Reset only when a formula set them: building a null range for every cell showed as a
+  // large part of a cell's cost.
+  if (!FArrayRange.IsNull()) FArrayRange = TXlsCellRange::Null();
+  if (!FTableRange.IsNull()) FTableRange = TXlsCellRange::Null();
 
   if (FReader.Get_IsSimpleTag()) {
     FReader.NextTag();
     StoreSimpleCell(col, xf, TValueType::Number, false);
     return;
   }
-  FCellName.assign(FReader.RecordRawName());
+  KeepName(FCellName, FReader.RecordRawName());
   if (!FReader.NextTag()) FileInvalid();
   std::unique_ptr<TFormulaRecord> formula;
   bool hasValue = false;
-  FInline = TRichString();
+  if (!FInline.IsEmpty()) FInline = TRichString();
   while (!FReader.AtEndElement(FCellName)) {
     switch (FReader.RecordNameChar()) {
       case u'f':
@@ -194,7 +270,7 @@ void TXlsxCellReader::GetCell() {
         hasValue = true;
         break;
       default:
-        if (FReader.RecordName() == u"is")
+        if (FReader.RecordName() == kIs)
           FInline = TXlsxSSTReader::LoadRichStringFromXml(FReader);
         else
           FReader.Skip();
@@ -215,6 +291,8 @@ void TXlsxCellReader::GetCell() {
 
 double TXlsxCellReader::NumberOf(u16v text, TValueType type) const {
   if (type == TValueType::Date) return TVadDateTime::FromISO8601Local(text, FDates1904);
+  double value = 0;
+  if (TryPlainDecimal(text, value)) return value;
   // The invariant reading: "." is the decimal point, no thousands separators ("1,5" fails).
   return Convert::ToDouble(text, false);
 }
@@ -238,7 +316,7 @@ void TXlsxCellReader::StoreSimpleCell(int32_t col, int32_t xf, TValueType type, 
       StoreBoolErr(col, xf, TFormulaMessages::StringToErrCode(FValue, true), 1);
       return;
     case TValueType::SharedString: {
-      const int64_t index = Convert::ToInt64(FValue);
+      const int64_t index = ToInt64(FValue);
       if (index < 0) FileInvalid();  // no item of the shared-strings part has such a place
       cells.AddRecord(TCell::CreateSST(col, xf, FGlobals.SST().AttachToSST(index)), FRow, FArrayExpanded);
       return;

@@ -33,16 +33,7 @@ void TXmlNamespaceStack::Add(u16v prefix, u16v namespaceName) {
   FCache = FHeads[b];
 }
 
-void TXmlNamespaceStack::IncLevel() {
-  ApplyPending();
-  if (FLevel - 1 >= MaxOpenElements) RaiseInvalidXml();
-  ++FLevel;
-}
-
-void TXmlNamespaceStack::EndElement() {
-  ApplyPending();
-  FPending = true;
-}
+void TXmlNamespaceStack::RaiseTooDeep() { RaiseInvalidXml(); }
 
 void TXmlNamespaceStack::DoDecLevel() {
   FPending = false;

@@ -28,14 +28,29 @@ class TXmlNamespaceStack {
 
   // Binds prefix to namespaceName at the current level, shadowing any outer binding.
   void Add(u16v prefix, u16v namespaceName);
-  // A start tag: applies a pending end, then opens one more level.
-  void IncLevel();
+  // A start tag: applies a pending end, then opens one more level. (Inline with
+  // EndElement and ApplyPending: the parser calls them on every tag.)
+  void IncLevel() {
+    ApplyPending();
+    if (FLevel - 1 >= MaxOpenElements) RaiseTooDeep();
+    ++FLevel;
+  }
   // The end of an element (an end tag or "/>"): applies a pending end, then leaves one
   // pending, so the element's own bindings stay in scope while it is the current node.
-  void EndElement();
+  void EndElement() {
+    ApplyPending();
+    FPending = true;
+  }
   // Applies a pending end, if any.
   void ApplyPending() {
-    if (FPending) DoDecLevel();
+    if (!FPending) return;
+    // Most elements declare nothing: closing them only leaves a level.
+    if (FLevel > 1 && FEntries.back().Level < FLevel) {
+      FPending = false;
+      --FLevel;
+      return;
+    }
+    DoDecLevel();
   }
   // Closes the current level: its bindings go out of scope. The level never falls below 1,
   // so stray end tags cannot buy room for deeper nesting later.
@@ -57,6 +72,7 @@ class TXmlNamespaceStack {
  private:
   static constexpr size_t BucketCount = 64;
   static size_t Bucket(u16v prefix);
+  [[noreturn]] static void RaiseTooDeep();
 
   struct TEntry {
     int Level;

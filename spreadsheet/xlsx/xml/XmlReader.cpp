@@ -17,10 +17,25 @@ namespace {
 
 constexpr size_t npos = u16v::npos;
 
+// Names compared on every attribute. A constant view has its length counted once, when
+// compiled; a literal compared as it stands is measured again on every compare.
+constexpr u16v XmlnsName = u"xmlns";
+
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 
 // The characters that end a name; nothing else does and no character is refused.
 bool EndsName(char16_t c) { return c < u'A' && (IsBlank(c) || c == u'/' || c == u'=' || c == u'>'); }
+
+// The characters that end a run of plain element content.
+bool IsContentSpecial(char16_t c) { return c == u'<' || c == u'&' || c == u'_' || c == u'\r'; }
+
+// Whether the characters at text are those of name. Names are a few characters long: a
+// plain loop beats a call to the library's compare, which showed on every cell.
+bool SameChars(const char16_t* text, u16v name) {
+  for (size_t i = 0; i < name.size(); ++i)
+    if (text[i] != name[i]) return false;
+  return true;
+}
 
 // Length of the longest proper prefix of terminator[0, matched) that is also its suffix,
 // so a terminator such as "]]>" is still found after "]]]>".
@@ -36,7 +51,15 @@ TXmlReader::TXmlReader(TStream& stream) : FSource(stream) {}
 
 TXmlReader::~TXmlReader() = default;
 
-bool TXmlReader::Eof() { return FSource.Eof(); }
+bool TXmlReader::Eof() {
+  if (FAttsInSource && FSource.Pending().empty()) KeepAttributes();
+  return FSource.Eof();
+}
+
+void TXmlReader::KeepAttributes() {
+  FAttText.assign(FAttSource, FAttSourceLength);
+  FAttsInSource = false;
+}
 
 char16_t TXmlReader::GetLocalNameChar() const {
   const u16v local = LocalName();
@@ -84,10 +107,85 @@ bool TXmlReader::Read() {
 }
 
 void TXmlReader::ReadTag() {
+  if (TryReadTagInBuffer()) return;
+  // The general path, which may cross a refill of the character source.
   FName.clear();
+  ClearAttributes();
   FLocalStart = ReadName(FName);
   SkipBlanksInTag();
   if (!TestEndOfTag()) ReadAttributes();
+}
+
+// The common tag read in one pass over the decoded characters: a tag that ends before the
+// buffer does, whose attribute values hold no reference or escape and which declares no
+// namespace. Anything else gives false with nothing consumed and nothing declared, and the
+// general path reads the tag instead, so both paths always agree on what a tag means.
+bool TXmlReader::TryReadTagInBuffer() {
+  const u16v pending = FSource.Pending();
+  const char16_t* const begin = pending.data();
+  const char16_t* const end = begin + pending.size();
+  const char16_t* p = begin;
+  while (p < end && !EndsName(*p)) ++p;
+  if (p == end || p == begin) return false;
+  // Tags come in runs of the same name (a cell's end and the next cell's start, a value's
+  // start and end): the name kept is reused when it is the same.
+  const size_t nameLength = static_cast<size_t>(p - begin);
+  if (nameLength != FName.size() || !SameChars(begin, FName)) FName.assign(begin, nameLength);
+  FLocalStart = LocalStartOf(begin, p);
+  for (;;) {
+    while (p < end && IsBlank(*p)) ++p;
+    if (p == end) return false;
+    if (*p == u'>') {
+      ++p;
+      break;
+    }
+    if (*p == u'/') {
+      if (end - p < 2 || p[1] != u'>') return false;
+      p += 2;
+      FIsEmptyElement = true;
+      break;
+    }
+    const char16_t* const name = p;
+    while (p < end && !EndsName(*p)) ++p;
+    if (p == end || p == name) return false;
+    const char16_t* const nameEnd = p;
+    while (p < end && IsBlank(*p)) ++p;
+    if (p == end || *p != u'=') return false;
+    ++p;
+    while (p < end && IsBlank(*p)) ++p;
+    if (p == end || (*p != u'"' && *p != u'\'')) return false;
+    const char16_t quote = *p++;
+    const char16_t* const value = p;
+    while (p < end && *p != quote && *p != u'&' && *p != u'_') ++p;
+    if (p == end || *p != quote) return false;
+    const size_t local = LocalStartOf(name, nameEnd);
+    const u16v localName(name + local, static_cast<size_t>(nameEnd - name) - local);
+    if (localName == XmlnsName || (local != 0 && u16v(name, local - 1) == XmlnsName)) return false;
+    // The slot is filled where it lies: building it aside and copying it in stalls on the
+    // copy, at a cost that showed on every attribute of a large sheet.
+    TAttSlot& a = FAtts.emplace_back();
+    a.NameStart = static_cast<size_t>(name - begin);
+    a.NameLength = static_cast<size_t>(nameEnd - name);
+    a.LocalStart = a.NameStart + local;
+    a.NamespaceEntry = -1;
+    a.ValueStart = static_cast<size_t>(value - begin);
+    a.ValueLength = static_cast<size_t>(p - value);
+    ++p;
+  }
+  FAttsInSource = true;
+  FAttSource = begin;
+  FAttSourceLength = static_cast<size_t>(p - begin);
+  FSource.Advance(FAttSourceLength);
+  if (FIsEmptyElement) FNamespaces.EndElement();
+  if (FAtts.size() > ArrayAttributes) ResolveLaterAttributes();
+  return true;
+}
+
+// Index of the local name in the name [begin, end): after its last colon.
+size_t TXmlReader::LocalStartOf(const char16_t* begin, const char16_t* end) {
+  for (const char16_t* c = end; c != begin; --c)
+    if (c[-1] == u':') return static_cast<size_t>(c - begin);
+  return 0;
 }
 
 size_t TXmlReader::ReadName(u16& into) {
@@ -151,8 +249,8 @@ void TXmlReader::ReadAttributes() {
     const u16v prefix = AttText(a.NameStart, a.LocalStart == a.NameStart ? 0 : a.LocalStart - a.NameStart - 1);
     const u16v local = AttText(a.LocalStart, a.NameStart + a.NameLength - a.LocalStart);
     const u16v value = AttText(a.ValueStart, a.ValueLength);
-    if (prefix == u"xmlns" || local == u"xmlns") {
-      FNamespaces.Add(prefix == u"xmlns" ? local : u16v(), value);
+    if (prefix == XmlnsName || local == XmlnsName) {
+      FNamespaces.Add(prefix == XmlnsName ? local : u16v(), value);
       FAttText.resize(a.NameStart);
     } else {
       FAtts.push_back(a);
@@ -160,6 +258,10 @@ void TXmlReader::ReadAttributes() {
     SkipBlanksInTag();
     if (TestEndOfTag()) break;
   }
+  ResolveLaterAttributes();
+}
+
+void TXmlReader::ResolveLaterAttributes() {
   // The later attributes are found by namespace name, so their prefixes are resolved now,
   // after every declaration of the tag; the first ones resolve when a lookup needs them.
   for (size_t i = ArrayAttributes; i < FAtts.size(); ++i) {
@@ -295,10 +397,14 @@ u16v TXmlReader::AttNamespace(size_t i) const {
 
 u16v TXmlReader::GetAttribute(u16v name, u16v namespaceName) const {
   const size_t first = std::min(FAtts.size(), ArrayAttributes);
+  // Asked for several times on every cell: the slots' offsets are trusted here (the tag
+  // read made them) instead of being checked again on each compare.
+  const char16_t* const text = AttBase();
   for (size_t i = 0; i < first; ++i) {
     const TAttSlot& a = FAtts[i];
-    if (AttText(a.LocalStart, a.NameStart + a.NameLength - a.LocalStart) != name) continue;
-    if (namespaceName.empty() || AttNamespace(i) == namespaceName) return AttText(a.ValueStart, a.ValueLength);
+    const size_t length = a.NameStart + a.NameLength - a.LocalStart;
+    if (length != name.size() || !SameChars(text + a.LocalStart, name)) continue;
+    if (namespaceName.empty() || AttNamespace(i) == namespaceName) return u16v(text + a.ValueStart, a.ValueLength);
   }
   // Among the later ones a repeated name replaces the earlier, as a map by name would.
   for (size_t i = FAtts.size(); i-- > first;) {
@@ -321,16 +427,22 @@ void TXmlReader::GetAttributes(std::vector<TXmlAtt>& atts) const {
 // ---- Element content ------------------------------------------------------------------
 
 bool TXmlReader::TryReadElementContentAsString(u16& text) {
+  // The common content, plain text right before the end tag, taken in one step.
+  const u16v plain = FSource.Pending();
+  size_t length = 0;
+  while (length < plain.size() && !IsContentSpecial(plain[length])) ++length;
+  if (length + 1 < plain.size() && plain[length] == u'<' && plain[length + 1] == u'/') {
+    text.assign(plain.data(), length);
+    FSource.Advance(length);
+    Read();
+    return true;
+  }
   text.clear();
   for (;;) {
     if (FSource.Eof()) RaiseInvalidXml();
     const u16v pending = FSource.Pending();
     size_t i = 0;
-    while (i < pending.size()) {
-      const char16_t c = pending[i];
-      if (c == u'<' || c == u'&' || c == u'_' || c == u'\r') break;
-      ++i;
-    }
+    while (i < pending.size() && !IsContentSpecial(pending[i])) ++i;
     text.append(pending.substr(0, i));
     FSource.Advance(i);
     if (i == pending.size()) continue;

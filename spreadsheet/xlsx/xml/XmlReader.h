@@ -59,7 +59,8 @@ class TXmlReader {
   // passed over. False when the input ends before another tag: the attributes are cleared
   // but the name and flags of the last tag stay as they were.
   bool Read();
-  // True when every character has been consumed.
+  // True when every character has been consumed. It may refill the character source, yet
+  // the current tag's attribute views stay valid.
   bool Eof();
 
   // The current node. Name is the qualified name as written; LocalName the part after the
@@ -126,8 +127,17 @@ class TXmlReader {
   void ClearAttributes() {
     FAtts.clear();
     FAttText.clear();
+    FAttsInSource = false;
   }
+  // Where the attribute slots' offsets count from.
+  const char16_t* AttBase() const { return FAttsInSource ? FAttSource : FAttText.data(); }
+  // Copies attributes that lie in the character source's buffer into FAttText, before a
+  // refill would overwrite them.
+  void KeepAttributes();
   void ReadTag();
+  bool TryReadTagInBuffer();
+  static size_t LocalStartOf(const char16_t* begin, const char16_t* end);
+  void ResolveLaterAttributes();
   size_t ReadName(u16& into);
   void ReadAttributes();
   void ReadAttributeValue(char16_t quote);
@@ -143,7 +153,7 @@ class TXmlReader {
   void DeclarePrefix(u16v prefix, std::vector<bool>& declared, u16& into) const;
   void DeclareCapturedPrefixes(u16v content, std::vector<bool>& declared, u16& into) const;
   u16v AttNamespace(size_t i) const;
-  u16v AttText(size_t start, size_t length) const { return u16v(FAttText).substr(start, length); }
+  u16v AttText(size_t start, size_t length) const { return u16v(AttBase() + start, length); }
 
   TXmlStreamReader FSource;
   TXmlNamespaceStack FNamespaces;
@@ -153,14 +163,20 @@ class TXmlReader {
   bool FIsEndElement = false;
   bool FIsEmptyElement = false;
 
-  // Attribute names and values of the current tag, one after another; the records hold
-  // offsets so that the buffer may grow while the tag is read.
+  // Attribute names and values of the current tag. A tag read in place leaves them where
+  // they stand in the character source's buffer (FAttSource, FAttSourceLength characters
+  // from the tag's name on), so reading a cell copies nothing; a tag read by the general
+  // path has them in FAttText, one after another. The records hold offsets from either,
+  // so that FAttText may grow while the tag is read.
   struct TAttSlot {
     size_t NameStart, NameLength, LocalStart, ValueStart, ValueLength;
     int NamespaceEntry;  // resolved binding of a later attribute's prefix, -1 when none
   };
   u16 FAttText;
   std::vector<TAttSlot> FAtts;
+  bool FAttsInSource = false;
+  const char16_t* FAttSource = nullptr;
+  size_t FAttSourceLength = 0;
   u16 FScratch;  // reused by the scans that need a buffer of their own
 };
 

@@ -12,8 +12,6 @@ namespace moravex {
 
 namespace {
 
-[[noreturn]] void RaiseEndOfXml() { throw EVevoZedException("Reached the end of the xml file."); }
-
 bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
 
 // Bytes at the end of a UTF-8 run that start a sequence the run does not finish. Only the
@@ -102,27 +100,39 @@ size_t TXmlStreamReader::HeldBack() const {
   return Utf16Unfinished(FBlock.data(), FWaiting, FCodePage == CP_UTF16BE);
 }
 
+void TXmlStreamReader::RaiseEndOfXml() { throw EVevoZedException("Reached the end of the xml file."); }
+
+void TXmlStreamReader::DecodeBlock(size_t used) {
+  const uint8_t* bytes = FBlock.data();
+  size_t ascii = 0;
+  if (FCodePage == CP_UTF8) {
+    // Eight bytes at a time while none has its high bit set.
+    for (uint64_t word = 0; ascii + 8 <= used; ascii += 8) {
+      std::memcpy(&word, bytes + ascii, 8);
+      if (word & 0x8080808080808080ull) break;
+    }
+    while (ascii < used && bytes[ascii] < 0x80) ++ascii;
+  }
+  // The characters are rewritten in place rather than built in a new string per block. The
+  // leading ASCII run, which is the whole block in most parts, is widened directly; the rest
+  // goes to the platform decoder. Splitting there decodes the same as one call would: an
+  // ASCII byte is never part of a longer sequence, not even a malformed one.
+  FChars.resize(1 + ascii);
+  char16_t* out = FChars.data() + 1;
+  for (size_t i = 0; i < ascii; ++i) out[i] = bytes[i];
+  if (ascii < used)
+    FChars += DecodeBytes(std::string_view(reinterpret_cast<const char*>(bytes) + ascii, used - ascii), FCodePage);
+}
+
 void TXmlStreamReader::Refill() {
   FillBlock();
   size_t used = FWaiting - HeldBack();
-  u16 text = DecodeBytes(std::string_view(reinterpret_cast<const char*>(FBlock.data()), used), FCodePage);
-  FChars.resize(1);
-  FChars += text;
+  DecodeBlock(used);
   FPos = 1;
   FEnd = FChars.size();
   std::memmove(FBlock.data(), FBlock.data() + used, FWaiting - used);
   FWaiting -= used;
   if (FEndOfStream) FWaiting = 0;
-}
-
-char16_t TXmlStreamReader::NextChar() {
-  if (!Fill()) RaiseEndOfXml();
-  return FChars[FPos++];
-}
-
-char16_t TXmlStreamReader::PeekChar() {
-  if (!Fill()) RaiseEndOfXml();
-  return FChars[FPos];
 }
 
 void TXmlStreamReader::Backup(char16_t c) {
@@ -145,11 +155,6 @@ u16 TXmlStreamReader::NextString(int64_t count) {
 size_t TXmlStreamReader::CharsInBuffer() {
   Fill();
   return FEnd - FPos;
-}
-
-void TXmlStreamReader::Advance(size_t count) {
-  CheckRange(static_cast<long long>(FPos), static_cast<long long>(count), static_cast<long long>(FEnd));
-  FPos += count;
 }
 
 }  // namespace moravex

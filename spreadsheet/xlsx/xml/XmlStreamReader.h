@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Errors.h"
 #include "platform/Stream.h"
 #include "platform/TextUtils.h"
 
@@ -35,11 +36,19 @@ class TXmlStreamReader {
   // True when every character has been consumed and the stream has no more; refills first.
   bool Eof() { return !Fill(); }
   // The next character, consumed; at the end raises "Reached the end of the xml file.".
-  char16_t NextChar();
+  // Inline with PeekChar and Advance: the parser calls them for almost every character it
+  // does not scan in bulk.
+  char16_t NextChar() {
+    if (!Fill()) RaiseEndOfXml();
+    return FChars[FPos++];
+  }
   // The same, for a caller that has just seen Eof() return false.
   char16_t NextCharNotEOF() { return NextChar(); }
   // The next character, not consumed; at the end raises like NextChar.
-  char16_t PeekChar();
+  char16_t PeekChar() {
+    if (!Fill()) RaiseEndOfXml();
+    return FChars[FPos];
+  }
   // Consumes the next character; at the end raises like NextChar.
   void MoveNext() { NextChar(); }
   // Puts c back so that it is the next character again. One character may be put back
@@ -53,10 +62,14 @@ class TXmlStreamReader {
 
   // For the parser, which scans the decoded characters in place: the characters not yet
   // consumed (valid until the next refill), and the move past count of them.
-  u16v Pending() const { return u16v(FChars).substr(FPos, FEnd - FPos); }
-  void Advance(size_t count);
+  u16v Pending() const { return u16v(FChars.data() + FPos, FEnd - FPos); }
+  void Advance(size_t count) {
+    CheckRange(static_cast<long long>(FPos), static_cast<long long>(count), static_cast<long long>(FEnd));
+    FPos += count;
+  }
 
  private:
+  [[noreturn]] static void RaiseEndOfXml();
   void DetectEncoding();
   // Reads into the block until it is full or the stream gives nothing more.
   void FillBlock();
@@ -66,6 +79,8 @@ class TXmlStreamReader {
     return FPos < FEnd;
   }
   void Refill();
+  // Decodes the first used bytes of the block into the characters, replacing them.
+  void DecodeBlock(size_t used);
   // How many bytes at the end of the waiting block may start a character that the next
   // block completes, so that no character is ever split between two decoding calls.
   size_t HeldBack() const;

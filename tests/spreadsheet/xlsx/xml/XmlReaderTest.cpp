@@ -6,6 +6,7 @@
 #include <new>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/Errors.h"
 #include "platform/Stream.h"
@@ -470,6 +471,33 @@ TEST(XmlReaderBuffer, ConstructsCutAtEveryBoundaryReadTheSame) {
     ASSERT_EQ(d.R.Name(), u"s");
     d.R.Skip();
     ASSERT_EQ(d.R.Name(), u"b");
+  }
+}
+
+// A tag that lies whole in the buffer is read in place, one cut by a refill by the general
+// path: both must give the same name, attributes and flags. Eof() just after the tag refills
+// the buffer when the tag ends at the boundary, over the characters the tag had; the
+// attributes must outlive that.
+TEST(XmlReaderBuffer, TagsReadTheSameWhereverTheBufferEnds) {
+  const std::string tail = "<c r=\"A1\"\ts = 'x>y' q:t=\"n\"   />\n<v>7</v>" +
+                           std::string(TXmlStreamReader::BlockSize, ' ') + "</r>";
+  for (size_t pad = TXmlStreamReader::BlockSize - 60; pad < TXmlStreamReader::BlockSize; ++pad) {
+    TDoc d("<r xmlns:q='urn:q'>" + std::string(pad - 18, ' ') + tail);
+    SCOPED_TRACE(pad);
+    ReadTo(d.R, u"c");
+    ASSERT_FALSE(d.R.Eof());
+    EXPECT_TRUE(d.R.IsEmptyElement());
+    EXPECT_EQ(d.R.AttributeCount(), 3);
+    EXPECT_EQ(d.R.GetAttribute(u"r"), u"A1");
+    EXPECT_EQ(d.R.GetAttribute(u"s"), u"x>y");
+    EXPECT_EQ(d.R.GetAttribute(u"t", u"urn:q"), u"n");
+    std::vector<TXmlAtt> atts;
+    d.R.GetAttributes(atts);
+    ASSERT_EQ(atts.size(), 3u);
+    EXPECT_EQ(atts[2].Prefix, u"q");
+    EXPECT_EQ(atts[2].LocalName, u"t");
+    ASSERT_TRUE(d.R.Read());
+    EXPECT_EQ(d.R.Name(), u"v");
   }
 }
 

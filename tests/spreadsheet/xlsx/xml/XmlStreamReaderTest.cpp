@@ -152,6 +152,19 @@ TEST(XmlStreamReaderMalformed, LongRunsOfStrayBytesDecodeLikeTheWholeText) {
   }
 }
 
+// A block is widened directly up to its first byte past ASCII and decoded by the platform
+// from there: wherever that byte falls (the widening goes eight bytes at a time), and
+// whatever follows it, the text must read as the whole text decodes.
+TEST(XmlStreamReaderMalformed, AsciiBeforeOtherBytesDecodesLikeTheWholeText) {
+  const std::string others[] = {"\xC3\xA9", "\xFF", "\xE2\x82", "\xF0\x9F\x98\x80", "\x80\x80"};
+  for (const std::string& other : others) {
+    for (size_t ascii = 0; ascii <= 17; ++ascii) {
+      const std::string bytes = "<" + std::string(ascii, 'a') + other + "b<c/>";
+      EXPECT_EQ(ReadAllChars(bytes), DecodeBytes(bytes, CP_UTF8)) << ascii << " " << other.size();
+    }
+  }
+}
+
 TEST(XmlStreamReaderPutBack, BackupJustAfterARefillUsesTheReservedSlot) {
   std::string bytes = "<" + std::string(Block - 1, 'a') + "xyz";
   TMemoryStream stream(bytes);
