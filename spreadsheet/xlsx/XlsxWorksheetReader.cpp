@@ -11,6 +11,7 @@
 #include "spreadsheet/xlsx/OpenXmlNamespaces.h"
 #include "spreadsheet/xlsx/OpenXmlReader.h"
 #include "spreadsheet/xlsx/XlsAdapterSwitch.h"
+#include "spreadsheet/xlsx/XlsxChildElements.h"
 #include "spreadsheet/xlsx/XlsxCellReader.h"
 
 namespace moravex {
@@ -33,18 +34,6 @@ constexpr uint16_t FrozenNoSplit = 0x0100;
 constexpr uint16_t Selected = 0x0200;
 constexpr uint16_t PageBreakPreview = 0x0800;
 }  // namespace Window
-
-// Runs the element-reader pattern over the children of the element the reader stands on.
-template <class F>
-void ForEachChild(TOpenXmlReader& reader, F&& readChild) {
-  if (reader.Get_IsSimpleTag()) {
-    reader.NextTag();
-    return;
-  }
-  const u16 rawName(reader.RecordRawName());
-  reader.NextTag();
-  while (!reader.AtEndElement(rawName)) readChild();
-}
 
 uint16_t Flag(const TOpenXmlReader& reader, u16v name, bool defaultValue, uint16_t bit) {
   return reader.GetAttributeAsBool(name, defaultValue) ? bit : 0;
@@ -98,7 +87,7 @@ void ReadCol(TOpenXmlReader& reader, TSheet& sheet) {
 }
 
 void ReadCols(TOpenXmlReader& reader, TSheet& sheet) {
-  ForEachChild(reader, [&] {
+  ForEachChildElement(reader, [&] {
     if (reader.RecordName() == u"col")
       ReadCol(reader, sheet);
     else
@@ -126,7 +115,7 @@ void ReadSheetView(TOpenXmlReader& reader, TSheet& sheet) {
                      Flag(r, u"showOutlineSymbols", true, Window::ShowOutline) |
                      Flag(r, u"tabSelected", false, Window::Selected);
   if (r.GetAttribute(u"view") == u"pageBreakPreview") options |= Window::PageBreakPreview;
-  ForEachChild(reader, [&] {
+  ForEachChildElement(reader, [&] {
     if (XlsAdapterSwitch::HashReadSheetView(reader.RecordName()) == TXlsxName::pane)
       ReadPane(reader, options);
     else
@@ -139,7 +128,7 @@ void ReadSheetView(TOpenXmlReader& reader, TSheet& sheet) {
 }
 
 void ReadSheetViews(TOpenXmlReader& reader, TSheet& sheet) {
-  ForEachChild(reader, [&] {
+  ForEachChildElement(reader, [&] {
     if (XlsAdapterSwitch::HashReadSheetViews(reader.RecordName()) == TXlsxName::sheetView)
       ReadSheetView(reader, sheet);
     else
@@ -153,7 +142,7 @@ void ReadSheetViews(TOpenXmlReader& reader, TSheet& sheet) {
 // name, publishing and sync flags) is for writers only.
 void ReadSheetPr(TOpenXmlReader& reader, TSheet& sheet) {
   TWsBool& flags = sheet.SheetGlobals().WsBool;
-  ForEachChild(reader, [&] {
+  ForEachChildElement(reader, [&] {
     const TXlsxName name = XlsAdapterSwitch::HashReadSheetPr(reader.RecordName());
     if (name == TXlsxName::outlinePr) {
       flags.ApplyStyles = reader.GetAttributeAsBool(u"applyStyles", false);

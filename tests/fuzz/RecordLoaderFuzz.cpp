@@ -9,6 +9,7 @@
 // than the used columns.
 #include <string>
 
+#include "ExportShape.h"
 #include "FuzzTargets.h"
 #include "platform/Encoding.h"
 #include "platform/Errors.h"
@@ -18,31 +19,6 @@
 #include "spreadsheet/xls/ole2/Ole2Builder.h"
 
 namespace moravex::fuzz {
-
-namespace {
-
-// Walks the export outside quoted fields: every line must hold `delimiters` delimiters,
-// and there must be `lines` lines, the last ended like the others.
-void CheckShape(std::string_view text, int64_t lines, int64_t delimiters) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  bool quoted = false;
-  int64_t seenLines = 0, seenDelimiters = 0;
-  for (char c : text) {
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (!quoted && c == ',') {
-      ++seenDelimiters;
-    } else if (!quoted && c == '\n') {
-      FuzzCheck(seenDelimiters == delimiters, "every exported line has a field for each used column");
-      seenDelimiters = 0;
-      ++seenLines;
-    }
-  }
-  FuzzCheck(!quoted && seenDelimiters == 0, "the export ends with a whole line");
-  FuzzCheck(seenLines == lines, "the export has one line for each row");
-}
-
-}  // namespace
 
 void RecordLoaderFuzz(std::string_view bytes) {
   testing::TOle2Builder container;
@@ -57,7 +33,7 @@ void RecordLoaderFuzz(std::string_view bytes) {
     // The format's grid: cell records carry 16-bit columns, but a sheet has 256 of them.
     // A column past it would let a few bytes of input make a text of gigabytes.
     FuzzCheck(workbook.RowCount() <= 65536 && columns <= 256, "the sheet stays within 65,536 rows and 256 columns");
-    CheckShape(text.Bytes(), columns > 0 ? workbook.RowCount() : 0, columns > 0 ? columns - 1 : 0);
+    CheckExportShape(text.Bytes(), workbook.RowCount(), columns);
   } catch (const EVevoZedException&) {
   } catch (const ERangeError&) {
   } catch (const EArgumentOutOfRangeException&) {

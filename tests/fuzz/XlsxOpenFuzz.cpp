@@ -11,6 +11,7 @@
 // text is then gigabytes of delimiters that prove nothing more.
 #include <string>
 
+#include "ExportShape.h"
 #include "FuzzTargets.h"
 #include "platform/Encoding.h"
 #include "platform/Errors.h"
@@ -22,27 +23,6 @@ namespace moravex::fuzz {
 namespace {
 
 constexpr int64_t MaxExportedFields = 4'000'000;
-
-// Walks the export outside quoted fields: every line must hold `delimiters` delimiters,
-// and there must be `lines` lines, the last ended like the others.
-void CheckShape(std::string_view text, int64_t lines, int64_t delimiters) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  bool quoted = false;
-  int64_t seenLines = 0, seenDelimiters = 0;
-  for (char c : text) {
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (!quoted && c == ',') {
-      ++seenDelimiters;
-    } else if (!quoted && c == '\n') {
-      FuzzCheck(seenDelimiters == delimiters, "every exported line has a field for each used column");
-      seenDelimiters = 0;
-      ++seenLines;
-    }
-  }
-  FuzzCheck(!quoted && seenDelimiters == 0, "the export ends with a whole line");
-  FuzzCheck(seenLines == lines, "the export has one line for each row");
-}
 
 }  // namespace
 
@@ -57,7 +37,7 @@ void XlsxOpenFuzz(std::string_view bytes) {
     if (rows * columns > MaxExportedFields) return;
     TMemoryStream text;
     workbook.Save(text, TFileFormats::Text, u',', CP_UTF8);
-    CheckShape(text.Bytes(), columns > 0 ? rows : 0, columns > 0 ? columns - 1 : 0);
+    CheckExportShape(text.Bytes(), rows, columns);
   } catch (const ERunTimeError&) {
     // Every error of the readers and the model derives from it; a standard-library error
     // (an unchecked index, a failed allocation) does not, and reaches the fuzzer.
