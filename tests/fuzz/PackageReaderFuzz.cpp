@@ -59,9 +59,12 @@ void PackageReaderFuzz(std::string_view bytes) {
       } catch (const EVevoZedException&) {
         // A part without a content type, a damaged relationship part or entry: the next
         // part is read all the same, as a reader that skips a part would.
+      } catch (const EConvertError&) {
+        // A character reference that is no number, as the XML parser reports it.
       }
     }
   } catch (const EVevoZedException&) {
+  } catch (const EConvertError&) {
   }
 }
 
