@@ -6,7 +6,10 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
@@ -22,6 +25,20 @@ inline void Add(long long n) {
   long long seen = peak.load(std::memory_order_relaxed);
   while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
   }
+}
+// A memory stream holds its bytes in a block from malloc and realloc, which the count
+// below (operator new) does not see. Its block is at most the next power of two of its
+// size, as it grows by doubling from 256 bytes: a benchmark counts that much for a stream
+// where the stream is at its largest.
+inline long long MemoryStreamBlock(size_t size) {
+  return size == 0 ? 0 : static_cast<long long>(std::bit_ceil(std::max<size_t>(size, 256)));
+}
+// Counts n bytes held outside operator new for the moment: the peak takes them in with what
+// is live now.
+inline void Hold(long long n) {
+  if (!counting.load(std::memory_order_relaxed)) return;
+  Add(n);
+  Add(-n);
 }
 // Starts a new measurement: the peak from here on, counted from what is live now.
 inline long long Restart() {

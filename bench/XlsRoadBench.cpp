@@ -81,10 +81,15 @@ long long Lines(std::string_view text) {
 // given, counts its lines (outside the timed passes: the check is not the conversion's work).
 size_t ConvertOnce(const std::string& bytes, long long* lines) {
   TMemoryStream input(bytes);
+  // The input's block is live throughout: counted as live from the start.
+  const long long inputBlock = heap_peak::counting.load() ? heap_peak::MemoryStreamBlock(bytes.size()) : 0;
+  heap_peak::Add(inputBlock);
   TXlsFile workbook;
   workbook.Open(input);
   TMemoryStream text;
   workbook.Save(text, TFileFormats::Text, u',', CP_UTF8);
+  heap_peak::Hold(heap_peak::MemoryStreamBlock(text.Bytes().size()));
+  heap_peak::Add(-inputBlock);
   if (lines != nullptr) *lines = Lines(text.Bytes());
   return text.Bytes().size();
 }

@@ -16,7 +16,8 @@
 // BM_InflateAndScanFloor: zlib inflate of the sheet part in 256 KiB chunks, '<' counted.
 // BM_XlsxToText: our open and text export. Counters: cells per second, the heap's
 //   high-water mark above what was held before the open (MB, from one pass of its own;
-//   operator new only: zlib's own state of some 40 KB is not in it),
+//   operator new, and the text's memory-stream block at its largest; zlib's own state
+//   of some 40 KB is not in it),
 //   the uncompressed sheet XML's size beside it and their ratio, times_floor, and
 //   matches_csv (1 when the text equals the CSV the statement was made from).
 // BM_NpmXlsxPeer, BM_OpenpyxlPeer: the peers' times as they measure them (interpreter
@@ -111,6 +112,7 @@ size_t ConvertOnce(const fs::path& file, const std::function<void(std::string_vi
   workbook.Open(input);
   TMemoryStream text;
   workbook.Save(text, TFileFormats::Text, u',', CP_UTF8);
+  heap_peak::Hold(heap_peak::MemoryStreamBlock(text.Bytes().size()));
   if (inspect) inspect(text.Bytes());
   return text.Bytes().size();
 }

@@ -1,7 +1,10 @@
 #include "platform/Stream.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "platform/File.h"
 
@@ -15,11 +18,27 @@ void TStream::WriteBuffer(const void* buffer, int64_t count) {
   if (count > 0 && Write(buffer, count) != count) throw EWriteError();
 }
 
+TMemoryStream::TMemoryStream(std::string_view bytes) {
+  Reserve(bytes.size());
+  if (!bytes.empty()) std::memcpy(FData.get(), bytes.data(), bytes.size());
+  FSize = bytes.size();
+}
+
+void TMemoryStream::Reserve(size_t size) {
+  if (size <= FCapacity) return;
+  const size_t capacity = std::max({size, 2 * FCapacity, size_t{256}});
+  void* block = std::realloc(FData.get(), capacity);
+  if (block == nullptr) throw std::bad_alloc();
+  (void)FData.release();  // realloc has freed or kept it
+  FData.reset(static_cast<uint8_t*>(block));
+  FCapacity = capacity;
+}
+
 int64_t TMemoryStream::Read(void* buffer, int64_t count) {
   const int64_t size = Size();
   if (count <= 0 || FPosition >= size) return 0;
   const int64_t n = count < size - FPosition ? count : size - FPosition;
-  std::memcpy(buffer, FData.data() + FPosition, static_cast<size_t>(n));
+  std::memcpy(buffer, FData.get() + FPosition, static_cast<size_t>(n));
   FPosition += n;
   return n;
 }
@@ -28,8 +47,14 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
   if (count > INT64_MAX - FPosition) throw EWriteError();
   const int64_t end = FPosition + count;
-  if (end > Size()) FData.resize(static_cast<size_t>(end));
-  std::memcpy(FData.data() + FPosition, buffer, static_cast<size_t>(count));
+  if (end > Size()) {
+    if (static_cast<uint64_t>(end) > SIZE_MAX) throw EWriteError();
+    Reserve(static_cast<size_t>(end));
+    // A write past the end leaves a gap of zero bytes behind it.
+    if (FPosition > Size()) std::memset(FData.get() + FSize, 0, static_cast<size_t>(FPosition) - FSize);
+    FSize = static_cast<size_t>(end);
+  }
+  std::memcpy(FData.get() + FPosition, buffer, static_cast<size_t>(count));
   FPosition = end;
   return count;
 }
@@ -46,7 +71,12 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
 
 void TMemoryStream::SetSize(int64_t size) {
   if (size < 0) throw EStreamError("Invalid stream size");
-  FData.resize(static_cast<size_t>(size));
+  const auto n = static_cast<size_t>(size);
+  if (n > FSize) {
+    Reserve(n);
+    std::memset(FData.get() + FSize, 0, n - FSize);
+  }
+  FSize = n;
 }
 
 TFileStream::TFileStream(const std::filesystem::path& path, TMode mode) : FFileName(path) {

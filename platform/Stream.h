@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,23 +45,38 @@ class TStream {
   void WriteBuffer(const void* buffer, int64_t count);
 };
 
-// A stream over a growable block of memory.
+// A stream over a growable block of memory. The block grows by doubling through realloc,
+// which moves a large block by remapping its pages instead of copying them (the text of a
+// large sheet is saved here whole), and bytes about to be written are not zeroed first.
 class TMemoryStream : public TStream {
  public:
   TMemoryStream() = default;
-  explicit TMemoryStream(std::string_view bytes) : FData(bytes.begin(), bytes.end()) {}
+  explicit TMemoryStream(std::string_view bytes);
+  TMemoryStream(TMemoryStream&&) noexcept = default;
+  TMemoryStream& operator=(TMemoryStream&&) noexcept = default;
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-  int64_t Size() override { return static_cast<int64_t>(FData.size()); }
+  int64_t Size() override { return static_cast<int64_t>(FSize); }
   // Cuts or extends (with zero bytes) the content; the position stays, even past the end.
   void SetSize(int64_t size);
-  void Clear() { FData.clear(); FPosition = 0; }
-  const uint8_t* Memory() const { return FData.data(); }
-  std::string_view Bytes() const { return {reinterpret_cast<const char*>(FData.data()), FData.size()}; }
+  void Clear() {
+    FSize = 0;
+    FPosition = 0;
+  }
+  const uint8_t* Memory() const { return FData.get(); }
+  std::string_view Bytes() const { return {reinterpret_cast<const char*>(FData.get()), FSize}; }
 
  private:
-  std::vector<uint8_t> FData;
+  struct TFreeBlock {
+    void operator()(uint8_t* block) const { std::free(block); }
+  };
+  // Room for at least size bytes; std::bad_alloc when there is none.
+  void Reserve(size_t size);
+
+  std::unique_ptr<uint8_t, TFreeBlock> FData;
+  size_t FSize = 0;
+  size_t FCapacity = 0;
   int64_t FPosition = 0;
 };
 

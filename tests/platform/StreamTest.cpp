@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "TestFolders.h"
 #include "platform/Stream.h"
@@ -68,6 +71,29 @@ TEST(StreamTest, MemoryStreamSeeksAndGrows) {
   char c;
   stream.SetPosition(10);
   EXPECT_EQ(stream.Read(&c, 1), 0);
+}
+
+// The block grows many times while a large text is written piece by piece; what was
+// written stays, a size set larger reads as zero bytes, and a cleared stream starts over.
+TEST(StreamTest, MemoryStreamKeepsEveryByteAcrossGrowth) {
+  TMemoryStream stream;
+  std::string expected;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string piece(static_cast<size_t>(i % 97), static_cast<char>('a' + i % 26));
+    stream.WriteBuffer(piece.data(), static_cast<int64_t>(piece.size()));
+    expected += piece;
+  }
+  ASSERT_EQ(stream.Bytes(), expected);
+  stream.SetSize(stream.Size() + 3);
+  EXPECT_EQ(stream.Bytes().substr(expected.size()), std::string_view("\0\0\0", 3));
+  stream.SetSize(2);
+  EXPECT_EQ(stream.Bytes(), expected.substr(0, 2));
+  stream.Clear();
+  EXPECT_EQ(stream.Size(), 0);
+  stream.WriteBuffer("xy", 2);
+  EXPECT_EQ(stream.Bytes(), "xy");
+  TMemoryStream moved(std::move(stream));
+  EXPECT_EQ(moved.Bytes(), "xy");
 }
 
 TEST(StreamTest, FileStreamRoundTrip) {
