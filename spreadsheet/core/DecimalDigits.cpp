@@ -1,6 +1,7 @@
 #include "spreadsheet/core/DecimalDigits.h"
 
 #include <charconv>
+#include <cstdint>
 
 namespace moravex {
 
@@ -51,6 +52,29 @@ void AppendExponent(u16& out, int v, int minDigits) {
   auto res = std::to_chars(buf, buf + sizeof buf, v);
   for (int n = static_cast<int>(res.ptr - buf); n < minDigits; ++n) out.push_back(u'0');
   for (const char* p = buf; p < res.ptr; ++p) out.push_back(static_cast<char16_t>(*p));
+}
+
+// An amount with no more decimals than are shown, below 10^15 once scaled, is exactly
+// N / 10^decimals for an integer N: that decimal reads back as m, so it is the number's
+// shortest form, has at most 15 digits, and neither rounding step changes it. No other
+// integer reads back as m there, because doubles below 2^53 lie less than 1 apart. Checking
+// that N / 10^decimals gives m again (both exact doubles, the quotient correctly rounded)
+// is exact, so the shortcut never guesses.
+size_t ExactDecimalDigits(double m, int32_t decimals, char (&digits)[16]) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (decimals < 0 || decimals > 15 || !(m > 0)) return 0;
+  const double scale = kPow10[decimals];
+  const double scaled = m * scale;
+  if (!(scaled < 1e15)) return 0;
+  // Rounded to an integer as nearbyint does, without its library call (the export passes
+  // here for nearly every amount): below 2^52 the sum's last place is 1, so adding 2^52
+  // rounds away the fraction in the current rounding mode, and taking it off again is exact.
+  constexpr double kTwo52 = 4503599627370496.0;
+  const double n = (scaled + kTwo52) - kTwo52;
+  if (!(n < 1e15) || n / scale != m) return 0;
+  const auto res = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(n));
+  return static_cast<size_t>(res.ptr - digits);
 }
 
 }  // namespace moravex

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/TextUtils.h"
 
@@ -22,6 +23,14 @@ TDecimalDigits DecimalDigitsOf(double a, int maxDigits);
 // digits rounded half away from zero to at most maxDigits (1..18) significant digits,
 // trailing zeros dropped; "99.." carries into a new leading digit.
 TDecimalDigits RoundDecimalDigits(TDecimalDigits digits, int maxDigits);
+
+// When m (> 0) is exactly N / 10^decimals for an integer N below 10^15, writes N's digits
+// (no leading zero) to digits and returns their count; 0 when that does not hold. It is
+// the shortcut of the renderers for most amounts: a number rounded for display to
+// decimals places (RoundForDisplay) has N's digits with the point before the last
+// decimals, and the general text of m is those digits too when decimals is the least that
+// works. Renderers read them here without building strings.
+size_t ExactDecimalDigits(double m, int32_t decimals, char (&digits)[16]);
 
 // Appends v (>= 0) with at least minDigits digits.
 void AppendExponent(u16& out, int v, int minDigits);

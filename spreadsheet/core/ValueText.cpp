@@ -1,16 +1,56 @@
 #include "spreadsheet/core/ValueText.h"
 
+#include <cstdint>
+
+#include "spreadsheet/core/DecimalDigits.h"
 #include "spreadsheet/core/VadMath.h"
 
 namespace moravex {
 
+namespace {
+
+// Most numbers a sheet holds are amounts and counts with a few decimals: exactly N / 10^k
+// for an integer N of at most 15 digits, which is then the whole text (digits, with the
+// point k places from the right) when k is the least such count. Rounding to 15
+// significant digits keeps N as it is, and the text is positional for decimal exponents
+// -3 to 15, which holds from 0.0001 on. False, with nothing appended, for any other
+// number: the general conversion writes it.
+bool TryAppendExactDecimal(double d, const TFormatSettings& settings, u16& out) {
+  const double a = d < 0 ? -d : d;
+  if (!(a >= 0.0001 && a < 1e15)) return false;
+  char digits[16];
+  size_t n = 0;
+  int32_t decimals = 0;
+  while ((n = ExactDecimalDigits(a, decimals, digits)) == 0)
+    if (++decimals > 15) return false;
+  if (static_cast<int32_t>(n) - decimals < -3) return false;
+  if (d < 0) out.push_back(u'-');
+  const size_t whole = n > static_cast<size_t>(decimals) ? n - static_cast<size_t>(decimals) : 0;
+  if (whole == 0) out.push_back(u'0');
+  for (size_t i = 0; i < whole; ++i) out.push_back(static_cast<char16_t>(digits[i]));
+  if (decimals == 0) return true;
+  out.push_back(settings.DecimalSeparator);
+  out.append(static_cast<size_t>(decimals) - (n - whole), u'0');
+  for (size_t i = whole; i < n; ++i) out.push_back(static_cast<char16_t>(digits[i]));
+  return true;
+}
+
+}  // namespace
+
 u16 GeneralNumberText(double d, const TFormatSettings& settings) {
+  u16 text;
+  AppendGeneralNumberText(d, settings, text);
+  return text;
+}
+
+void AppendGeneralNumberText(double d, const TFormatSettings& settings, u16& out) {
+  if (TryAppendExactDecimal(d, settings, out)) return;
   // The general format marks positive exponents with "+" after the fact; values show
   // them without it, so that mark is the one thing taken back here.
   u16 text = VadMath::FloatToStrGeneral(15, 5, settings, d);
   const size_t e = text.find(u"E+");
   if (e != u16::npos) text.erase(e + 1, 1);
-  return text;
+  out += text;
 }
 
 u16 DateTimeText(TDateTime dt, const TFormatSettings& settings) {

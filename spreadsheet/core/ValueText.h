@@ -12,6 +12,8 @@ namespace moravex {
 // -3..15, else scientific without exponent padding and without a "+" ("1E20", "1.5E-7").
 // "NAN", "INF", "-INF" for the values that are no numbers.
 u16 GeneralNumberText(double d, const TFormatSettings& settings);
+// The same text, appended to out.
+void AppendGeneralNumberText(double d, const TFormatSettings& settings, u16& out);
 
 // The short date, then a blank and the long time unless the time of day is midnight.
 u16 DateTimeText(TDateTime dt, const TFormatSettings& settings);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "spreadsheet/core/DecimalDigits.h"
+
 namespace moravex {
 
 struct TRoundedNumber {
@@ -25,13 +27,8 @@ struct TRoundedNumber {
 // division is exact: it moves the decimal point of m's digits.
 TRoundedNumber RoundForDisplay(double m, int32_t shift, int32_t decimals);
 
-// The shortcut RoundForDisplay(m, 0, decimals) takes for most amounts, on its own: when m
-// (> 0) is exactly N / 10^decimals for an integer N below 10^15, writes N's digits (no
-// leading zero) to digits and returns their count; 0 when the shortcut does not apply.
-// RoundForDisplay's Int is then the digits but the last decimals, and Frac those last
-// decimals, zero-padded in front. A caller that renders many amounts reads them here
-// without building the two strings.
-size_t ExactDecimalDigits(double m, int32_t decimals, char (&digits)[16]);
+// ExactDecimalDigits, the shortcut RoundForDisplay(m, 0, decimals) takes for most amounts,
+// is in spreadsheet/core/DecimalDigits.h.
 
 // The same through the number's shortest decimal digits, whatever m is. RoundForDisplay
 // answers most amounts by a shortcut and comes here for the rest; both give one result.

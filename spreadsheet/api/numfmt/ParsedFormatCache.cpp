@@ -8,6 +8,7 @@ TParsedFormat::TParsedFormat(u16v format) : Sections(format) {
   for (size_t k = 0; k < UpperSections.size(); ++k) {
     const u16& text = Sections.Sections[k].SectionText;
     UpperSections[k] = UpperSection(text);
+    GeneralSections[k] = UpperSections[k] == u"GENERAL";
     TPlainNumberSection plain;
     if (TPlainNumberSection::TryParse(text, plain)) PlainSections[k] = std::move(plain);
     TPlainDateSection date;

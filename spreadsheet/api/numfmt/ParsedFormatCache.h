@@ -22,6 +22,9 @@ struct TParsedFormat {
   std::array<std::optional<TPlainNumberSection>, 4> PlainSections;
   // The plain date sections among them, likewise.
   std::array<std::optional<TPlainDateSection>, 4> PlainDates;
+  // The sections that are "General" and nothing else (as a writer gives a custom format
+  // for plain numbers), which show a number's general text.
+  std::array<bool, 4> GeneralSections{};
 };
 
 // The parsed form of format. Both the splitting and the upper-casing read nothing but the

@@ -12,6 +12,7 @@
 #include "spreadsheet/core/FormulaMessages.h"
 #include "spreadsheet/core/VadDateTime.h"
 #include "spreadsheet/core/VadMath.h"
+#include "spreadsheet/core/ValueText.h"
 #include "spreadsheet/core/VevoZedFormatSettings.h"
 
 namespace moravex::TVadNumberFormat {
@@ -76,6 +77,13 @@ void FormatSerial(const TParsedFormat& format, double serial, const TDateTime* d
   const TFormatSettings& settings = TVevoZedFormatSettings::Current().ActiveRecord();
   if (format.PlainSections[index] && std::isfinite(serial)) {
     format.PlainSections[index]->Render(serial, chosen.OmitMinus, settings, out);
+    return;
+  }
+  // A section of "General" alone: the general text, its minus sign unless the section
+  // leaves it out.
+  if (format.GeneralSections[index] && std::isfinite(serial)) {
+    if (serial < 0 && !chosen.OmitMinus) out += u'-';
+    AppendGeneralNumberText(std::fabs(serial), settings, out);
     return;
   }
   // A plain date section that declines the value has appended nothing.

@@ -2,13 +2,16 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "TestSettings.h"
 #include "platform/Errors.h"
 #include "platform/FormatSettings.h"
 #include "spreadsheet/core/NumberConvert.h"
 #include "spreadsheet/core/VadMath.h"
+#include "spreadsheet/core/ValueText.h"
 #include "spreadsheet/core/VevoZedFormatSettings.h"
 
 namespace moravex {
@@ -180,6 +183,37 @@ TEST(FloatToStrGeneral, RoundsToFifteenDigitsBeforeThePrecision) {
   EXPECT_EQ(VadMath::FloatToStrGeneral(3, 2, Inv(), 2.665), u"2.67");
   EXPECT_EQ(VadMath::FloatToStrGeneral(6, 2, Inv(), 1234.565), u"1234.57");
   EXPECT_EQ(VadMath::FloatToStrGeneral(2, 2, Inv(), 9.96), u"10");
+}
+
+// Most numbers are exact decimals of a few digits, and the general text writes them
+// without the general conversion: every number, exact or not, near the edges of the
+// positional form or past them, must read as the conversion writes it.
+TEST(GeneralNumberText, ReadsAsTheGeneralConversionWritesIt) {
+  std::vector<double> values = {0,        -0.0,           1,           -1,          0.0001,       0.00011,
+                                0.0000999, 0.00001,       123456789012345, 999999999999999, 1e15,  1e16,
+                                99999999999999.9, 0.1 + 0.2, 1.0 / 3,    2.675,       -1234.56,     1e-300,
+                                5e-324,   1.7976931348623157e308, 4503599627370495.5, 0.1234567890123456};
+  // Amounts with 0 to 6 decimals at every magnitude, as a statement holds them.
+  uint64_t seed = 12345;
+  for (int i = 0; i < 4000; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    const int decimals = static_cast<int>(seed >> 61) % 7;
+    const double whole = static_cast<double>((seed >> 8) % 10'000'000'000'000ull);
+    const double v = whole / std::pow(10.0, decimals + static_cast<int>((seed >> 4) % 9));
+    values.push_back(i % 2 == 0 ? v : -v);
+  }
+  const TFormatSettings comma = testing::GermanSettings();
+  for (const TFormatSettings* settings : {&Inv(), &comma}) {
+    for (double v : values) {
+      u16 expected = VadMath::FloatToStrGeneral(15, 5, *settings, v);
+      const size_t e = expected.find(u"E+");
+      if (e != u16::npos) expected.erase(e + 1, 1);
+      EXPECT_EQ(Utf16ToUtf8(GeneralNumberText(v, *settings)), Utf16ToUtf8(expected)) << v;
+      u16 appended = u"x";
+      AppendGeneralNumberText(v, *settings, appended);
+      EXPECT_EQ(appended, u"x" + expected) << v;
+    }
+  }
 }
 
 TEST(VadMathRound, HalvesToEven) {

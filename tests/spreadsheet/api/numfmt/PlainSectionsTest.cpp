@@ -1,4 +1,5 @@
-// Plain number sections ("#,##0.00") and plain date sections ("mm/dd/yyyy") are rendered by
+// Plain number sections ("#,##0.00"), a section of "General" alone and plain date sections
+// ("mm/dd/yyyy") are rendered by
 // shortcuts; the general section walk is the reference they must match character for
 // character, sign and side outputs included.
 #include <gtest/gtest.h>
@@ -81,6 +82,7 @@ const std::vector<std::u16string> kSections = {
     u"$#,##0.00", u"$ #,##0 ",   u"0.00-",     u".00",         u"#.",         u"0#,#0",      u"0,",
     u"#,##0,",    u"0.00%",      u"0.0E+0",    u"[Red]0.00",   u"# ?/?",      u"0.00_)",     u"\"$\"0",
     u"0.00 \"x\"", u"0.0.0",     u"\\$0.00",   u"0.00*-",      u"0.00 USD",   u"-",          u"0.??",
+    u"General",   u"general",    u"General ",  u"[Red]General", u"General\"x\"",
 };
 
 const std::vector<double> kValues = {0,        0.4,      0.5,      1,       -1,        9.995,    -9.995,
