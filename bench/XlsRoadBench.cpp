@@ -26,6 +26,7 @@
 
 #include "GeneratedStatement.h"
 #include "HeapPeak.h"
+#include "PeerProcess.h"
 #include "XlsStatementWorkbook.h"
 #include "platform/Encoding.h"
 #include "platform/FormatSettings.h"
@@ -116,17 +117,7 @@ void BM_XlsToText(benchmark::State& state) {
 double RunPeer(std::string& report) {
   const fs::path script = fs::path(__FILE__).parent_path() / "xlrd_peer.py";
   // Debian's xlrd is seen by /usr/bin/python3 only; the first python3 on PATH may be another.
-  const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + WorkbookFile().string() + "'";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) report += buffer;
-  if (::pclose(pipe) != 0) return -1;
-  // The report's first word is the time in seconds.
-  double seconds = -1;
-  const size_t end = report.find(' ');
-  std::from_chars(report.data(), report.data() + (end == std::string::npos ? report.size() : end), seconds);
-  return seconds;
+  return bench::RunPeer("/usr/bin/python3 '" + script.string() + "' '" + WorkbookFile().string() + "'", report);
 }
 
 void BM_XlrdPeer(benchmark::State& state) {

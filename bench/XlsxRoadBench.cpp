@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "HeapPeak.h"
+#include "PeerProcess.h"
 #include "XlsxSheetPart.h"
 #include "XlsxStatementWorkbook.h"
 #include "platform/Encoding.h"
@@ -176,20 +177,6 @@ void BM_XlsxToText(benchmark::State& state) {
   state.counters["matches_csv"] = matches ? 1 : 0;
 }
 
-// Runs a peer; returns the seconds it reports (the first word of its line), or a negative
-// number. report gets its line (or what it said on failing).
-double RunPeer(const std::string& command, std::string& report) {
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) report += buffer;
-  if (::pclose(pipe) != 0) return -1;
-  double seconds = -1;
-  const size_t end = report.find(' ');
-  std::from_chars(report.data(), report.data() + (end == std::string::npos ? report.size() : end), seconds);
-  return seconds;
-}
-
 // The shared body of the peer benchmarks: runs command once an iteration, checks that
 // every cell was read ("<seconds> <cells> ..."), sets the peer's counters.
 void TimePeer(benchmark::State& state, const std::string& command, const std::string& failure) {
@@ -199,7 +186,7 @@ void TimePeer(benchmark::State& state, const std::string& command, const std::st
   int runs = 0;
   for (auto _ : state) {
     report.clear();
-    seconds = RunPeer(command, report);
+    seconds = bench::RunPeer(command + " 2>&1", report);
     if (seconds < 0) break;
     state.SetIterationTime(seconds);
     total += seconds;
