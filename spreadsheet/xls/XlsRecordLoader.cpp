@@ -93,9 +93,8 @@ void ReadBodyInto(const TXlsRecordLoader& loader, TOle2File& file, TEncryptionDa
   const int32_t size = loader.RecordHeader().Get_Size();  // above 8233: reader message 4
   const size_t n = static_cast<size_t>(size);
   if (spare != nullptr && spare->capacity() >= n && spare->capacity() <= 2 * n + kSpareSlack)
-    body.swap(*spare);
-  body.resize(n);
-  file.Read(body);
+    body = std::move(*spare);  // not swapped: the swap read the spare's words just stored, and waited
+  file.ReadInto(body, n);
   DecryptBody(encryption, loader.Get_HeaderId(), body, file.Get_Position() - size, keepSheetOffset);
 }
 

@@ -62,14 +62,23 @@ class TOle2File {
     // The record loader reads twice per record (header, body), nearly always inside the
     // sector run held from the read before: that copy is made here, without a call.
     const int64_t count = static_cast<int64_t>(destination.size());
-    if (count > 0 && FPosition >= FHeldFrom && count <= FHeldTo - FPosition) {
-      const int64_t offset = FHeldOffset + (FPosition - FHeldFrom);
-      CheckByteRange(offset, count, FBuffer->Size());  // the run never leaves the buffer
-      std::memcpy(destination.data(), FBuffer->Data() + offset, static_cast<size_t>(count));
-      FPosition += count;
+    if (const uint8_t* held = TakeHeld(count)) {
+      std::memcpy(destination.data(), held, static_cast<size_t>(count));
       return;
     }
     ReadData(destination.data(), count);
+  }
+  // Replaces bytes with the next count bytes and advances, as Read does, with its errors.
+  // A record's body is read this way: inside the held run its bytes are copied once,
+  // instead of the array being zeroed to its size first and then overwritten.
+  void ReadInto(TBytes& bytes, size_t count) {
+    const auto n = static_cast<int64_t>(count);
+    if (const uint8_t* held = TakeHeld(n)) {
+      bytes.assign(held, held + count);
+      return;
+    }
+    bytes.resize(count);
+    ReadData(bytes.data(), n);
   }
   // Advances over count bytes, finding (and checking) their sectors all the same.
   void Read(std::nullptr_t, int64_t count);
@@ -129,6 +138,15 @@ class TOle2File {
   void CheckSelectedChain();
   bool IsSmallStream() const;
   void ForgetHeldRun() { FHeldFrom = FHeldTo = 0; }
+  // Where the next count bytes lie in the buffer when the held run has them all, the
+  // position then moved past them; null otherwise (nothing moves).
+  const uint8_t* TakeHeld(int64_t count) {
+    if (count <= 0 || FPosition < FHeldFrom || count > FHeldTo - FPosition) return nullptr;
+    const int64_t offset = FHeldOffset + (FPosition - FHeldFrom);
+    CheckByteRange(offset, count, FBuffer->Size());  // the run never leaves the buffer
+    FPosition += count;
+    return FBuffer->Data() + offset;
+  }
   void ReadData(uint8_t* destination, int64_t count);
   // Walks the sectors holding count bytes from the position, each loaded into the sector
   // cache, and hands piece (offset in the held sector, byte count, bytes before it) every

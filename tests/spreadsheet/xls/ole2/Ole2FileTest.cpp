@@ -127,21 +127,33 @@ TEST_P(Ole2ReadBackTest, OverWriteReplacesBytesInPlaceAcrossSectors) {
 // Record-like reading: a 4-byte header then a body, sizes that keep landing inside and
 // across sector ends, while the selection flips between streams that start at the same
 // positions and bytes are overwritten under the reader. A read served from the sector held
-// for another stream, or from before an overwrite, shows up as wrong bytes.
+// for another stream, or from before an overwrite, shows up as wrong bytes. Bodies go
+// alternately through Read and through ReadInto into one array used again and again, as
+// the record loader reads them: its bytes of the body before must not show through.
 TEST_P(Ole2ReadBackTest, ShortReadsStayTrueAcrossStreamSwitchesAndOverWrites) {
   TSample s(GetParam());
   TMemoryStream input(s.Bytes);
   TOle2File f(input);
+  TBytes reused;
   for (int32_t e : {s.Workbook, s.Crossing}) {
     const std::string& data = s.B.Entry(e).Data;
     SCOPED_TRACE(int(data.size()));
     ASSERT_TRUE(f.SelectStream(s.B.Entry(e).Name));
     size_t pos = 0;
-    for (size_t body = 0; pos + 4 + body <= data.size(); body = (body * 5 + 13) % 97) {
+    bool into = false;
+    for (size_t body = 0; pos + 4 + body <= data.size(); body = (body * 5 + 13) % 97, into = !into) {
       ASSERT_EQ(ReadSome(f, 4), data.substr(pos, 4));
-      ASSERT_EQ(ReadSome(f, body), data.substr(pos + 4, body));
+      if (into) {
+        f.ReadInto(reused, body);
+        ASSERT_EQ(std::string(reused.begin(), reused.end()), data.substr(pos + 4, body));
+      } else {
+        ASSERT_EQ(ReadSome(f, body), data.substr(pos + 4, body));
+      }
       pos += 4 + body;
     }
+    // Past the end ReadInto fails as Read does, the position kept.
+    EXPECT_EQ(ReaderErrorCode([&] { f.ReadInto(reused, data.size() - pos + 1); }), int(TXlsErr::EndOfStream));
+    EXPECT_EQ(f.Get_Position(), int64_t(pos));
     EXPECT_EQ(ReadSome(f, data.size() - pos), data.substr(pos));
     // The other streams hold other bytes at the same positions.
     ASSERT_TRUE(f.SelectStream(s.B.Entry(s.Small).Name));
