@@ -55,12 +55,14 @@ void TCellList::Clear() {
   FCellArena.Clear();
   // Asking each record whether it is to be freed reads it, and the records of a large sheet
   // lie far beyond the cache: the ones a few slots on are asked for ahead (a hint only).
+  // Pooled records are not read at all.
   constexpr size_t Ahead = 8;
   for (size_t i = 0; i < FRecords.size(); ++i) {
-    if (i + Ahead < FRecords.size()) __builtin_prefetch(FRecords[i + Ahead].get());
-    TBaseRecord::ReleaseRec(std::move(FRecords[i]));
+    if (i + Ahead < FRecords.size() && FPooledSlots[i + Ahead] == 0) __builtin_prefetch(FRecords[i + Ahead].get());
+    DropSlot(static_cast<uint32_t>(i));
   }
   FRecords.clear();
+  FPooledSlots.clear();
   FRecordPool.Clear();
   FNumbers.clear();
   FBoolErrs.clear();
@@ -80,28 +82,43 @@ TCell TCellList::Pack(int32_t column, int32_t xf, std::unique_ptr<TCellRecord> r
   if (record->CellType() == 1) return TCell::CreateRK(column, xf, static_cast<const TRKRecord&>(*record).RK());
   if (record->CellType() == 2) return TCell::CreateBlank(column, xf);
   TCell cell = TCell::CreateEmpty(column, xf);  // checks the column before the record is kept
-  const uint32_t slot = TakeSlot(record.get());
+  const uint32_t slot = TakeSlot(record.get(), false);
   (void)record.release();  // the table owns it now
   return TCell::CreateSlot(cell.Get_Col(), xf, slot);
 }
 
-uint32_t TCellList::TakeSlot(TCellRecord* record) {
+uint32_t TCellList::TakeSlot(TCellRecord* record, bool pooled) {
   if (!FFreeSlots.empty()) {
     const uint32_t slot = FFreeSlots.back();
     FFreeSlots.pop_back();
     FRecords[slot].reset(record);
+    FPooledSlots[slot] = pooled ? 1 : 0;
     return slot;
   }
   if (FRecords.size() > TCell::MaxSlot) XlsMessages::ThrowException(TXlsErr::InternalError);
-  FRecords.emplace_back();  // may fail before the table holds the record
+  // Both tables grow before either holds the record; a failure leaves them as they were.
+  FPooledSlots.push_back(pooled ? 1 : 0);
+  try {
+    FRecords.emplace_back();
+  } catch (...) {
+    FPooledSlots.pop_back();
+    throw;
+  }
   FRecords.back().reset(record);
   return static_cast<uint32_t>(FRecords.size() - 1);
+}
+
+void TCellList::DropSlot(uint32_t slot) {
+  if (FPooledSlots[slot] != 0)
+    (void)FRecords[slot].release();
+  else
+    TBaseRecord::ReleaseRec(std::move(FRecords[slot]));
 }
 
 void TCellList::AddPooled(int32_t row, int32_t column, int32_t xf, TCellRecord* record) {
   // The row and column were checked before the record was made; a pooled record that could
   // not be stored stays in the pool, unreachable, until the store goes.
-  const uint32_t slot = TakeSlot(record);
+  const uint32_t slot = TakeSlot(record, true);
   AddRecord(TCell::CreateSlot(column, xf, slot), row);
 }
 
@@ -127,7 +144,7 @@ void TCellList::FreeRec(const TCell& cell) {
   if (cell.IsSST()) {
     if (FSST != nullptr) FSST->Entry(cell.SSTIndex()).ReleaseRef();
   } else if (cell.HasSlot()) {
-    TBaseRecord::ReleaseRec(std::move(FRecords[cell.Slot()]));
+    DropSlot(cell.Slot());
     FFreeSlots.push_back(cell.Slot());
   }
 }
@@ -229,6 +246,7 @@ void TCellList::MergeFromPxlCells(TCellList& source) {
   // Rows and the record table move together, so every slot a cell names stays valid.
   FRows = std::move(source.FRows);
   FRecords = std::move(source.FRecords);
+  FPooledSlots = std::move(source.FPooledSlots);
   FNumbers = std::move(source.FNumbers);
   FBoolErrs = std::move(source.FBoolErrs);
   FRowRecords = std::move(source.FRowRecords);

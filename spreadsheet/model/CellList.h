@@ -139,8 +139,10 @@ class TCellList final : public ICellList {
   };
 
   TCell Pack(int32_t column, int32_t xf, std::unique_ptr<TCellRecord> record);
-  // A slot of the record table holding record (owned unless pooled).
-  uint32_t TakeSlot(TCellRecord* record);
+  // A slot of the record table holding record, owned unless pooled.
+  uint32_t TakeSlot(TCellRecord* record, bool pooled);
+  // Empties the slot: an owned record is released, a pooled one only let go of.
+  void DropSlot(uint32_t slot);
   void AddPooled(int32_t row, int32_t column, int32_t xf, TCellRecord* record);
   void FreeRec(const TCell& cell);
   void CheckRow(int32_t row) const;
@@ -163,6 +165,10 @@ class TCellList final : public ICellList {
   // Owned records, and pooled ones (which answer ReleaseRecVirt false): every slot is
   // dropped through ReleaseRec, never deleted directly.
   std::vector<std::unique_ptr<TCellRecord>> FRecords;
+  // By slot: the record is one of the pools' (the slot does not own it). Most records of a
+  // sheet are, and dropping them without asking them spares reading each one from memory
+  // when a large store is cleared; the pools end them in blocks.
+  std::vector<uint8_t> FPooledSlots;  // 1: pooled
   // deque: a record keeps its address as the pool grows, and moves with the store.
   std::deque<TPooled<TNumberRecord>> FNumbers;
   std::deque<TPooled<TBoolErrRecord>> FBoolErrs;

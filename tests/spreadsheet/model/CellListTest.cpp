@@ -212,6 +212,45 @@ TEST(CellList, RecordsOfThePoolDieWithTheStoreOnly) {
   EXPECT_EQ(alive, 0);
 }
 
+// A replaced record's slot goes to the next record stored, of whichever kind: the store
+// frees a record it owns as soon as it is dropped, and only lets a pooled one go, however
+// the slots passed between the kinds before (a slot still taken for pooled would keep an
+// owned record alive; one still taken for owned would end a pooled record twice).
+TEST(CellList, SlotsPassBetweenOwnedAndPooledRecords) {
+  enum TKind { Owned, Pooled, Number };
+  const std::vector<std::vector<TKind>> cases = {
+      {Owned, Pooled, Pooled, Owned, Owned},
+      {Pooled, Owned, Owned, Pooled, Pooled, Owned},
+      {Number, Number, Owned, Pooled, Owned, Number, Owned},
+  };
+  for (size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(c);
+    int owned = 0;
+    int pooled = 0;
+    int pooledMade = 0;
+    TCellList cells(nullptr, nullptr);
+    double value = 0;
+    for (const TKind kind : cases[c]) {
+      ++value;
+      if (kind == Owned) {
+        cells.AddRecord(0, 1, 0, std::make_unique<TCountedRecord>(owned, value));
+      } else if (kind == Pooled) {
+        cells.AddPoolRecord(0, 1, 0, TPoolRecord::Build(cells, pooled, value));
+        ++pooledMade;
+      } else {
+        cells.AddNumber(0, 1, 0, value);
+      }
+      EXPECT_EQ(owned, kind == Owned ? 1 : 0);
+      EXPECT_EQ(pooled, pooledMade);
+      int32_t xf = 0;
+      EXPECT_EQ(ValueAt(cells, 0, 1, xf), TCellValue(value));
+    }
+    cells.Clear();
+    EXPECT_EQ(owned, 0);
+    EXPECT_EQ(pooled, 0);
+  }
+}
+
 // Room comes aligned as operator new aligns, small requests side by side and large ones
 // apart, each usable in full without touching another.
 TEST(CellList, PoolRoomIsAlignedAndApart) {
