@@ -91,59 +91,55 @@ namespace {
 constexpr size_t kRecordRoom = (sizeof(TFormulaRecord) + __STDCPP_DEFAULT_NEW_ALIGNMENT__ - 1) /
                                __STDCPP_DEFAULT_NEW_ALIGNMENT__ * __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
-// The block of one record, made when the decoder knows how much room the tokens need. Freed
-// here unless a record took it over; declared before the decoded tokens so that they go first.
-struct TRecordBlock {
-  void* Memory = nullptr;
-  TRecordBlock() = default;
-  TRecordBlock(const TRecordBlock&) = delete;
-  TRecordBlock& operator=(const TRecordBlock&) = delete;
-  ~TRecordBlock() { ::operator delete(Memory); }
+// Where a record read from a file is built: one piece of room, the record's part first and
+// its tokens after it, asked of Allocate when the decoder knows how much the tokens need.
+// The heap and a cell store's record pool each give it.
+struct TRecordRoom {
+  void* (*Allocate)(size_t bytes, void* owner);
+  void* Owner = nullptr;
+  void* Memory = nullptr;  // the room given, once given
 
   static void* TokenRoom(size_t bytes, void* context) {
-    auto* block = static_cast<TRecordBlock*>(context);
-    block->Memory = ::operator new(kRecordRoom + bytes);
-    return static_cast<std::byte*>(block->Memory) + kRecordRoom;
+    auto* room = static_cast<TRecordRoom*>(context);
+    room->Memory = room->Allocate(kRecordRoom + bytes, room->Owner);
+    return static_cast<std::byte*>(room->Memory) + kRecordRoom;
   }
 };
+
+// Decodes the tokens of a FORMULA body into room; a formula without tokens lent no room, and
+// gets room for the record alone.
+TBiff8DecodedTokens DecodeInRoom(IFormulaWorkbook& workbook, std::span<const uint8_t> body, TRecordRoom& room) {
+  RequireBodyBytes(body, TFormulaRecord::FixedSize);
+  TBiff8DecodedTokens decoded = TFormulaConvertBiff8ToInternal::Decode(
+      workbook, BitOps::GetWord(body, 0), BitOps::GetWord(body, 2), body, TFormulaRecord::FixedSize,
+      BitOps::GetWord(body, 20), false, false, &TRecordRoom::TokenRoom, &room);
+  if (room.Memory == nullptr) room.Memory = room.Allocate(kRecordRoom, room.Owner);
+  return decoded;
+}
 
 }  // namespace
 
 std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromBiff8(IFormulaWorkbook& workbook,
                                                                 std::span<const uint8_t> body) {
-  RequireBodyBytes(body, FixedSize);
-  const int32_t row = BitOps::GetWord(body, 0);
-  const int32_t col = BitOps::GetWord(body, 2);
-  TRecordBlock block;
-  TBiff8DecodedTokens decoded =
-      TFormulaConvertBiff8ToInternal::Decode(workbook, row, col, body, FixedSize, BitOps::GetWord(body, 20),
-                                             false, false, &TRecordBlock::TokenRoom, &block);
-  // A formula without tokens lent no room: the record gets a block of its own.
-  if (block.Memory == nullptr) block.Memory = ::operator new(kRecordRoom);
-  std::unique_ptr<TFormulaRecord> r(new (block.Memory) TFormulaRecord(workbook));
-  block.Memory = nullptr;  // the record's now: its operator delete frees it
+  TRecordRoom room{[](size_t bytes, void*) { return ::operator new(bytes); }};
+  // Frees the heap block unless the record took it over; declared before the decoded tokens
+  // so that they go first.
+  struct TFreeUnlessTaken {
+    TRecordRoom& Room;
+    ~TFreeUnlessTaken() { ::operator delete(Room.Memory); }
+  } guard{room};
+  TBiff8DecodedTokens decoded = DecodeInRoom(workbook, body, room);
+  std::unique_ptr<TFormulaRecord> r(new (room.Memory) TFormulaRecord(workbook));
+  room.Memory = nullptr;  // the record's now: its operator delete frees it
   r->ReadFields(body, std::move(decoded));
   return r;
 }
 
 TFormulaRecord* TFormulaRecord::CreateFromBiff8(IFormulaWorkbook& workbook, std::span<const uint8_t> body,
                                                 TRecordPool& pool) {
-  RequireBodyBytes(body, FixedSize);
-  // The pool's room, record first and then its tokens; room left behind by a decode that
-  // fails stays the pool's like the rest.
-  struct TPoolRoom {
-    TRecordPool& Pool;
-    void* Memory = nullptr;
-    static void* TokenRoom(size_t bytes, void* context) {
-      auto* room = static_cast<TPoolRoom*>(context);
-      room->Memory = room->Pool.Room(kRecordRoom + bytes);
-      return static_cast<std::byte*>(room->Memory) + kRecordRoom;
-    }
-  } room{pool};
-  TBiff8DecodedTokens decoded = TFormulaConvertBiff8ToInternal::Decode(
-      workbook, BitOps::GetWord(body, 0), BitOps::GetWord(body, 2), body, FixedSize,
-      BitOps::GetWord(body, 20), false, false, &TPoolRoom::TokenRoom, &room);
-  if (room.Memory == nullptr) room.Memory = pool.Room(kRecordRoom);
+  // Room left behind by a decode that fails stays the pool's like the rest.
+  TRecordRoom room{[](size_t bytes, void* owner) { return static_cast<TRecordPool*>(owner)->Room(bytes); }, &pool};
+  TBiff8DecodedTokens decoded = DecodeInRoom(workbook, body, room);
   auto* r = new (room.Memory) TFormulaRecord(workbook);
   pool.Adopt(r);  // cannot fail: Room made its place
   r->FInPool = true;
