@@ -29,10 +29,14 @@ bool ParseInteger(u16v s, bool& negative, uint64_t& magnitude, uint64_t limit) {
   }
   if (i >= s.size()) return false;
   uint64_t v = 0;
+  // Past this a further digit overflows whatever it is; below it v * base cannot overflow.
+  // One division for the text rather than one per digit: cell formats and string indexes
+  // of a large sheet are read here.
+  const uint64_t lastScalable = limit / base;
   for (; i < s.size(); ++i) {
     int d = base == 16 ? HexDigitValue(s[i]) : (IsDigit(s[i]) ? s[i] - u'0' : -1);
     if (d < 0) return false;
-    if (v > (limit - static_cast<uint64_t>(d)) / base) return false;
+    if (v > lastScalable || v * base > limit - static_cast<uint64_t>(d)) return false;
     v = v * base + static_cast<uint64_t>(d);
   }
   magnitude = v;

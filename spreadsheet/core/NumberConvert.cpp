@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "platform/Errors.h"
@@ -43,7 +44,38 @@ class TAsciiNumber {
 // Reads s as a plain number with the given decimal separator (no thousands separators):
 // U+0020 blanks around, sign, digits, separator, digits, exponent. "." alone reads 0 and
 // "1e" reads 1; "-" alone and "" fail, and so do magnitudes beyond the largest double.
+// A number written [-]digits[decimal digits] with at most 15 digits in all, the form of
+// almost every number a file stores: its digits over a power of ten. Both are exact doubles,
+// so the one division rounds correctly, to what the general reading below gives. Anything
+// else (blanks, "+", an exponent, a separator without digits on both sides, minus zero,
+// more digits) is left to that reading.
+bool TryShortDecimal(u16v s, char16_t decimal, double& d) {
+  constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const bool negative = !s.empty() && s[0] == u'-';
+  int64_t digits = 0;
+  size_t count = 0, fraction = 0, point = 0;
+  for (size_t i = negative ? 1 : 0; i < s.size(); ++i) {
+    const char16_t c = s[i];
+    if (c >= u'0' && c <= u'9') {
+      if (++count > 15) return false;
+      digits = digits * 10 + (c - u'0');
+      if (point != 0) ++fraction;
+    } else if (c == decimal && point == 0 && count > 0) {
+      point = i;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0 || (point != 0 && fraction == 0) || (negative && digits == 0)) return false;
+  const double whole = static_cast<double>(digits);
+  d = fraction == 0 ? whole : whole / PowersOfTen[fraction];
+  if (negative) d = -d;
+  return true;
+}
+
 bool ParsePlain(u16v s, char16_t decimal, double& d) {
+  if (TryShortDecimal(s, decimal, d)) return true;
   const size_t n = s.size();
   size_t i = 0;
   while (i < n && s[i] == u' ') ++i;

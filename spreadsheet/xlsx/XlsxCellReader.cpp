@@ -54,59 +54,10 @@ int32_t HeightInTwips(double points) {
   return static_cast<int32_t>(VadMath::Round(twips));
 }
 
-// Plain decimal digits, the form writers give cell formats, shared-string indexes and
-// whole numbers in, read without the general conversions. Up to 15 digits the value is
-// exact as an integer and as a double, so it is what those conversions would give; any
-// other text (sign, blanks, point, exponent, more digits) is left to them.
-bool TryPlainDigits(u16v text, int64_t& value) {
-  if (text.empty() || text.size() > 15) return false;
-  int64_t v = 0;
-  for (const char16_t c : text) {
-    if (c < u'0' || c > u'9') return false;
-    v = v * 10 + (c - u'0');
-  }
-  value = v;
-  return true;
-}
-
-// A number written [-]digits[.digits] with at most 15 digits in all, the form of almost
-// every value a writer stores: its digits over a power of ten. Both are exact doubles, so
-// the one division rounds correctly, to what the general conversion gives. Anything else
-// (blanks, "+", an exponent, a point without digits on both sides, minus zero, more
-// digits) is left to that conversion.
-bool TryPlainDecimal(u16v text, double& value) {
-  constexpr double PowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  const bool negative = !text.empty() && text[0] == u'-';
-  int64_t digits = 0;
-  size_t count = 0, fraction = 0, point = 0;
-  for (size_t i = negative ? 1 : 0; i < text.size(); ++i) {
-    const char16_t c = text[i];
-    if (c >= u'0' && c <= u'9') {
-      if (++count > 15) return false;
-      digits = digits * 10 + (c - u'0');
-      if (point != 0) ++fraction;
-    } else if (c == u'.' && point == 0 && count > 0) {
-      point = i;
-    } else {
-      return false;
-    }
-  }
-  if (count == 0 || (point != 0 && fraction == 0) || (negative && digits == 0)) return false;
-  const double whole = static_cast<double>(digits);
-  value = fraction == 0 ? whole : whole / PowersOfTen[fraction];
-  if (negative) value = -value;
-  return true;
-}
-
 // Element names are kept to wait for their end tags; a cell's is the same for every cell,
 // so it is copied only when it changes.
 void KeepName(u16& kept, u16v name) {
   if (kept != name) kept.assign(name);
-}
-
-int64_t ToInt64(u16v text) {
-  int64_t value = 0;
-  return TryPlainDigits(text, value) ? value : Convert::ToInt64(text);
 }
 
 }  // namespace
@@ -221,7 +172,7 @@ int32_t TXlsxCellReader::ReadCellXF(u16v s) const {
   if (s.empty()) return 0;
   // A format past the table (or one that does not even fit 32 bits) is the default format:
   // cutting it to the 16 bits a cell keeps would pick some unrelated format instead.
-  const int64_t xf = ToInt64(s);
+  const int64_t xf = Convert::ToInt64(s);
   return xf < 0 || xf >= FCellXFCount ? 0 : static_cast<int32_t>(xf);
 }
 
@@ -291,8 +242,6 @@ void TXlsxCellReader::GetCell() {
 
 double TXlsxCellReader::NumberOf(u16v text, TValueType type) const {
   if (type == TValueType::Date) return TVadDateTime::FromISO8601Local(text, FDates1904);
-  double value = 0;
-  if (TryPlainDecimal(text, value)) return value;
   // The invariant reading: "." is the decimal point, no thousands separators ("1,5" fails).
   return Convert::ToDouble(text, false);
 }
@@ -316,7 +265,7 @@ void TXlsxCellReader::StoreSimpleCell(int32_t col, int32_t xf, TValueType type, 
       StoreBoolErr(col, xf, TFormulaMessages::StringToErrCode(FValue, true), 1);
       return;
     case TValueType::SharedString: {
-      const int64_t index = ToInt64(FValue);
+      const int64_t index = Convert::ToInt64(FValue);
       if (index < 0) FileInvalid();  // no item of the shared-strings part has such a place
       cells.AddRecord(TCell::CreateSST(col, xf, FGlobals.SST().AttachToSST(index)), FRow, FArrayExpanded);
       return;

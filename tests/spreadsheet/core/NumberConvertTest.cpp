@@ -3,7 +3,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "TestSettings.h"
@@ -116,6 +118,22 @@ struct TextCase {
   double value;
   const char16_t* text;
 };
+
+// Short decimals, the form nearly every stored number has, are read by a shortcut; every
+// text, short or not, must give the correctly rounded value, as the C library reads it.
+TEST(ConvertToDouble, ShortDecimalsReadAsTheCorrectlyRoundedValue) {
+  const char* const texts[] = {
+      "42005", "007", "-123.45", "0.1", "0.3", "2.675", "-0.000001", "123456789012345",
+      "1234567890.12345", "0.000000000000001", "9007199254740993",  // 16 digits
+      "0.10000000000000001", "1.", ".5", "-.5", "+1", " 2", "2 ", "1e3", "1.5E-3", "-0", "0.0",
+  };
+  for (const char* text : texts) {
+    const std::string ascii(text);
+    const double value = Convert::ToDouble(u16(ascii.begin(), ascii.end()), false);
+    EXPECT_EQ(value, std::strtod(text, nullptr)) << text;
+    EXPECT_EQ(std::signbit(value), std::signbit(std::strtod(text, nullptr))) << text;
+  }
+}
 
 TEST(ConvertToString, FifteenDigitsAndSignedExponents) {
   const TextCase cases[] = {

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "XlsxSheetTestFixture.h"
-#include "spreadsheet/core/NumberConvert.h"
 #include "spreadsheet/model/RowRecord.h"
 
 namespace moravex {
@@ -56,21 +55,6 @@ TEST(XlsxCellReader, ValuesOfEveryType) {
     TSheetFixture fx;
     const TSheet& sheet = fx.Load(OneCell(c.Attributes, c.Content));
     EXPECT_EQ(ValueAt(sheet, 0, 0), c.Expected) << c.Attributes << " " << c.Content;
-  }
-}
-
-// Plain numbers are read without the general conversion; every text, plain or not, must
-// give exactly the double that conversion gives.
-TEST(XlsxCellReader, NumbersReadAsTheGeneralConversionReadsThem) {
-  const char16_t* const texts[] = {
-      u"42005", u"007", u"-123.45", u"0.1", u"0.3", u"2.675", u"-0.000001", u"123456789012345",
-      u"1234567890.12345", u"0.000000000000001", u"9007199254740993",  // 16 digits
-      u"0.10000000000000001", u"1.", u".5", u"-.5", u"+1", u" 2", u"2 ", u"1e3", u"1.5E-3",
-  };
-  for (const char16_t* text : texts) {
-    TSheetFixture fx;
-    const TSheet& sheet = fx.Load(OneCell("", "<v>" + Utf16ToUtf8(text) + "</v>"));
-    EXPECT_EQ(ValueAt(sheet, 0, 0), "n:" + Number(Convert::ToDouble(text, false))) << Utf16ToUtf8(text);
   }
 }
 
