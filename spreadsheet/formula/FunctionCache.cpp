@@ -47,8 +47,11 @@ TFunctionCache& TFunctionCache::ProgramWide() {
 
 TBaseFunctionToken* TFunctionCache::TryGetValue(int32_t functionIndex, int32_t tokenId,
                                                 int32_t argCount) const {
+  const TFunctionKey key = TFunctionKey::Create(functionIndex, tokenId, argCount);
+  TRecent& recent = FRecent[static_cast<uint32_t>(functionIndex * 7 + tokenId * 3 + argCount) % FRecent.size()];
+  if (recent.Token != nullptr && recent.Key == key) return recent.Token;
   TBaseFunctionToken* token = nullptr;
-  FFunctions.TryGetValue(TFunctionKey::Create(functionIndex, tokenId, argCount), token);
+  if (FFunctions.TryGetValue(key, token)) recent = TRecent{key, token};
   return token;
 }
 

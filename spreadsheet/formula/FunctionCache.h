@@ -54,7 +54,8 @@ class TFunctionCache {
   // program ends, so such tokens are neither leaked nor freed twice. Not thread-safe.
   static TFunctionCache& ProgramWide();
 
-  // The function token under (functionIndex, tokenId, argCount), or null.
+  // The function token under (functionIndex, tokenId, argCount), or null. The token found is
+  // kept for the next lookups, so even lookups are for one thread at a time.
   TBaseFunctionToken* TryGetValue(int32_t functionIndex, int32_t tokenId, int32_t argCount) const;
   // Takes ownership of token under the key; a key already present raises the dictionary's
   // duplicate-key error and leaves the token to the caller.
@@ -70,6 +71,14 @@ class TFunctionCache {
 
  private:
   TFVDictionary<TFunctionKey, TBaseFunctionToken> FFunctions;
+  // Tokens found lately, by a hash of their key: a sheet calls the same few functions cell
+  // after cell, and hashing the key into the dictionary was most of decoding a call. Tokens
+  // stay in the dictionary as long as the cache, so an entry never goes stale.
+  struct TRecent {
+    TFunctionKey Key;
+    TBaseFunctionToken* Token = nullptr;  // null: an empty entry
+  };
+  mutable std::array<TRecent, 16> FRecent{};
   TAttrSpaceCache FAttrSpaces;
   std::vector<std::unique_ptr<TArrayDataToken>> FArrays;
 };
