@@ -43,7 +43,8 @@ class TFormulaValue {
   TFormulaValue(bool b) : FStorage(4), FNumber(b ? 1.0 : 0.0) {}  // NOLINT
   TFormulaValue(TVadFormulaErrorValue e)  // NOLINT
       : FStorage(5), FNumber(static_cast<double>(static_cast<uint8_t>(e))) {}
-  TFormulaValue(u16 text) : TFormulaValue(TSingleFormulaValue(std::move(text))) {}  // NOLINT
+  // A text is held directly, as SetSingleValue holds one, without a single value between.
+  TFormulaValue(u16 text) : FStorage(StorageSingle), FText(std::move(text)) {}  // NOLINT
   TFormulaValue(const char16_t* text) : TFormulaValue(TSingleFormulaValue(text)) {}  // NOLINT
   TFormulaValue(const TAddress& a) : TFormulaValue(TSingleFormulaValue(a)) {}  // NOLINT
   TFormulaValue(const TAddress& a, const TAddress& b, bool isRange)
