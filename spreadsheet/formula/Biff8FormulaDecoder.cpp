@@ -1,11 +1,12 @@
 #include "spreadsheet/formula/Biff8FormulaDecoder.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "spreadsheet/core/BitOps.h"
-#include "spreadsheet/core/StrOps.h"
 #include "spreadsheet/core/VevoZedTrace.h"
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/formula/FormulaTokens.h"
@@ -73,6 +74,24 @@ constexpr int32_t MaxSpaceKind = 6;  // kinds 0-6; the cache has no table for mo
 // relative offsets wrap.
 constexpr int32_t Biff8Grid = 1;
 
+// The fixed operand bytes after a token byte, by base code, checked at once before any is
+// read; -1 for codes no formula holds (undefined codes, the extended token, the BIFF2-4
+// sheet tokens). A string adds its own size, a jump table its entries.
+constexpr std::array<int8_t, 64> OperandBytes = [] {
+  std::array<int8_t, 64> bytes{};
+  bytes.fill(-1);
+  for (int32_t code = ptg::Add; code <= ptg::Str; ++code) bytes[code] = 0;
+  const std::pair<int32_t, int8_t> fixed[] = {
+      {ptg::Exp, 4},     {ptg::Tbl, 4},     {ptg::Attr, 3},      {ptg::Err, 1},       {ptg::Bool, 1},
+      {ptg::Int, 2},     {ptg::Num, 8},     {ptg::Array, 7},     {ptg::Func, 2},      {ptg::FuncVar, 3},
+      {ptg::Name, 4},    {ptg::Ref, 4},     {ptg::Area, 8},      {ptg::MemArea, 6},   {ptg::MemErr, 6},
+      {ptg::MemNoMem, 6}, {ptg::MemFunc, 2}, {ptg::RefErr, 4},   {ptg::AreaErr, 8},   {ptg::RefN, 4},
+      {ptg::AreaN, 8},   {ptg::MemAreaN, 2}, {ptg::MemNoMemN, 2}, {ptg::NameX, 6},    {ptg::Ref3d, 6},
+      {ptg::Area3d, 10}, {ptg::RefErr3d, 6}, {ptg::AreaErr3d, 10}};
+  for (const auto& [code, count] : fixed) bytes[code] = count;
+  return bytes;
+}();
+
 class TDecoder {
  public:
   TDecoder(IFormulaWorkbook& workbook, std::span<const uint8_t> data, bool relative3dRefs, bool isObjectFormula)
@@ -100,33 +119,64 @@ class TDecoder {
   int64_t Size() const { return static_cast<int64_t>(FData.size()); }
   uint8_t Byte(int64_t pos) const {
     Need(pos, 1);
-    return FData[static_cast<size_t>(pos)];
+    return U8(pos);
   }
   int32_t Word(int64_t pos) const {
     Need(pos, 2);
-    return BitOps::GetWord(FData, pos);
+    return U16(pos);
   }
-  double Double(int64_t pos) const {
-    Need(pos, 8);
+  // Reads of bytes a Need has covered.
+  uint8_t U8(int64_t pos) const { return FData[static_cast<size_t>(pos)]; }
+  int32_t U16(int64_t pos) const { return U8(pos) | (U8(pos + 1) << 8); }
+  double F64(int64_t pos) const {
     uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) bits = (bits << 8) | FData[static_cast<size_t>(pos + i)];
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | U8(pos + i);
     return std::bit_cast<double>(bits);
   }
 
-  // Reads one token at FPos (the token byte) and moves FPos to its last byte.
+  // Walks the tokens from FPos to end, each through Evaluate; the number of token bytes met.
+  template <bool Sizing>
+  int32_t Walk(int32_t end, TTokenOffset* offsets);
+  // Reads one token at FPos (the token byte) and moves FPos to its last byte. Sizing, the
+  // checks and moves are the same but nothing is made: the room the owned tokens will need
+  // is added up instead, and the function cache, the extra data and the flags are left alone.
+  template <bool Sizing>
   void Evaluate(uint8_t token);
-  // Program-wide and workbook-shared tokens; owned ones are made by FBuilder.Make.
+  // Program-wide and workbook-shared tokens.
   void Push(TBaseParsedToken* token) { FBuilder.Add(token); }
+  // An owned token; sizing, only the room it will need.
+  template <bool Sizing, class T, class... Args>
+  void Make(Args&&... args) {
+    if constexpr (Sizing)
+      FTokenBytes = TInPlaceTokenBuilder::AddTokenBytes<T>(FTokenBytes);
+    else
+      FBuilder.Make<T>(std::forward<Args>(args)...);
+  }
+  int64_t StringSize(bool length16, int64_t pos, int64_t* header = nullptr) const;
   int64_t ReadString(bool length16, int64_t pos, u16& text) const;
+  // The room of a reference token: the relative classes add no fields to the absolute ones,
+  // so only whether it names a sheet counts.
+  template <class TPlain, class TRelative, class T3d, class T3dRelative>
+  void SizeReference(int32_t externSheet) {
+    static_assert(sizeof(TRelative) == sizeof(TPlain) && sizeof(T3dRelative) == sizeof(T3d));
+    if (externSheet >= 0)
+      Make<true, T3d>();
+    else
+      Make<true, TPlain>();
+  }
+  template <bool Sizing>
   void AddRef(uint8_t token, int64_t pos, bool relative, int32_t externSheet);
+  template <bool Sizing>
   void AddArea(uint8_t token, int64_t pos, bool relative, int32_t externSheet);
   void AddFunction(uint8_t token, int32_t id, int32_t argCount, bool fixedCount);
   const TCellFunctionData* CheckFutureFunction(const TCellFunctionData* fd, int32_t& argCount);
-  void ProcessAttr();
+  template <bool Sizing>
+  void ProcessAttr(int64_t pos);
   TArrayDataToken* GetArrayDataToken(uint8_t token);
   TSingleFormulaValue GetArrayObject();
   std::vector<TRefRange> GetMemControl();
-  void AddMem(uint8_t token, uint8_t base);
+  template <bool Sizing>
+  void AddMem(uint8_t token, int32_t base, int64_t pos);
   void FixGotosAndMemTokens(const TTokenOffset& offsets);
 
   IFormulaWorkbook& FWorkbook;
@@ -137,37 +187,61 @@ class TDecoder {
   TInPlaceTokenBuilder FBuilder;
   TTokenOffset* FOffsets = nullptr;
   int64_t FPos = 0;
+  size_t FTokenBytes = 0;  // added up by the sizing walk
+  // A token that holds a byte position (a jump or a memory token) was met while sizing:
+  // only then are token positions mapped.
+  bool FHasPositions = false;
 };
 
-// A BIFF8 string at pos: its total size. The option byte beyond the data gives the empty
+// The total size of a BIFF8 string at pos. The option byte beyond the data gives the empty
 // text (older writers end a formula so); characters, rich runs or phonetic bytes beyond the
 // data fail the formula.
-int64_t TDecoder::ReadString(bool length16, int64_t pos, u16& text) const {
+// header, when given, is set to where the characters start (0 for the empty text).
+int64_t TDecoder::StringSize(bool length16, int64_t pos, int64_t* header) const {
   const int64_t countSize = length16 ? 2 : 1;
   const int64_t count = length16 ? Word(pos) : Byte(pos);
-  text.clear();
+  if (header != nullptr) *header = 0;
   if (pos + countSize >= Size()) return countSize;
-  const uint8_t flags = FData[static_cast<size_t>(pos + countSize)];
-  int64_t header = countSize + 1, tail = 0;
+  const uint8_t flags = U8(pos + countSize);
+  int64_t start = countSize + 1, tail = 0;
   if ((flags & 0x08) != 0) {
-    tail += 4 * static_cast<int64_t>(Word(pos + header));
-    header += 2;
+    tail += 4 * static_cast<int64_t>(Word(pos + start));
+    start += 2;
   }
   if ((flags & 0x04) != 0) {
-    Need(pos + header, 4);
-    tail += BitOps::GetCardinal(FData, pos + header);
-    header += 4;
+    Need(pos + start, 4);
+    tail += BitOps::GetCardinal(FData, pos + start);
+    start += 4;
   }
-  const int64_t size = header + (count << (flags & 1)) + tail;
+  const int64_t size = start + (count << (flags & 1)) + tail;
   Need(pos, size);
-  int64_t consumed = 0;
-  StrOps::GetSimpleString(length16, FData, pos, false, 0, text, consumed);
+  if (header != nullptr) *header = start;
   return size;
 }
 
+// The string at pos into text; its total size.
+int64_t TDecoder::ReadString(bool length16, int64_t pos, u16& text) const {
+  int64_t header = 0;
+  const int64_t size = StringSize(length16, pos, &header);
+  text.clear();
+  if (header == 0) return size;
+  // StringSize has checked every character byte.
+  const auto count = static_cast<size_t>(length16 ? U16(pos) : U8(pos));
+  const uint8_t* chars = FData.data() + pos + header;
+  const bool wide = (U8(pos + (length16 ? 2 : 1)) & 1) != 0;
+  text.resize(count);
+  for (size_t i = 0; i < count; ++i)
+    // One byte per character is the Latin-1 range; two are UTF-16LE.
+    text[i] = wide ? static_cast<char16_t>(chars[2 * i] | (chars[2 * i + 1] << 8)) : chars[i];
+  return size;
+}
+
+// pos: the row word. The bytes were checked with the token's.
+template <bool Sizing>
 void TDecoder::AddRef(uint8_t token, int64_t pos, bool relative, int32_t externSheet) {
-  const int32_t rowWord = Word(pos);
-  const int32_t colWord = Word(pos + 2);
+  if constexpr (Sizing) return SizeReference<TRefToken, TRefNToken, TRef3dToken, TRef3dNToken>(externSheet);
+  const int32_t rowWord = U16(pos);
+  const int32_t colWord = U16(pos + 2);
   const bool rowAbs = (colWord & 0x8000) == 0;
   const bool colAbs = (colWord & 0x4000) == 0;
   int32_t col = colWord & 0xFF;
@@ -177,22 +251,25 @@ void TDecoder::AddRef(uint8_t token, int64_t pos, bool relative, int32_t externS
     row = rowAbs ? Biff8Utils::ExpandBiff8Row(rowWord) : static_cast<int16_t>(rowWord);
     col = colAbs ? Biff8Utils::ExpandBiff8Col(col) : static_cast<int8_t>(col);
     if (externSheet >= 0)
-      FBuilder.Make<TRef3dNToken>(token, externSheet, row, col, rowAbs, colAbs, Biff8Grid);
+      Make<Sizing, TRef3dNToken>(token, externSheet, row, col, rowAbs, colAbs, Biff8Grid);
     else
-      FBuilder.Make<TRefNToken>(token, row, col, rowAbs, colAbs, Biff8Grid);
+      Make<Sizing, TRefNToken>(token, row, col, rowAbs, colAbs, Biff8Grid);
     return;
   }
   row = Biff8Utils::ExpandBiff8Row(row);
   col = Biff8Utils::ExpandBiff8Col(col);
   if (externSheet >= 0)
-    FBuilder.Make<TRef3dToken>(token, externSheet, row, col, rowAbs, colAbs);
+    Make<Sizing, TRef3dToken>(token, externSheet, row, col, rowAbs, colAbs);
   else
-    FBuilder.Make<TRefToken>(token, row, col, rowAbs, colAbs);
+    Make<Sizing, TRefToken>(token, row, col, rowAbs, colAbs);
 }
 
+// pos: the first row word. The bytes were checked with the token's.
+template <bool Sizing>
 void TDecoder::AddArea(uint8_t token, int64_t pos, bool relative, int32_t externSheet) {
-  const int32_t row1Word = Word(pos), row2Word = Word(pos + 2);
-  const int32_t col1Word = Word(pos + 4), col2Word = Word(pos + 6);
+  if constexpr (Sizing) return SizeReference<TAreaToken, TAreaNToken, TArea3dToken, TArea3dNToken>(externSheet);
+  const int32_t row1Word = U16(pos), row2Word = U16(pos + 2);
+  const int32_t col1Word = U16(pos + 4), col2Word = U16(pos + 6);
   const bool row1Abs = (col1Word & 0x8000) == 0, col1Abs = (col1Word & 0x4000) == 0;
   const bool row2Abs = (col2Word & 0x8000) == 0, col2Abs = (col2Word & 0x4000) == 0;
   auto rowOf = [relative](int32_t word, bool absolute) {
@@ -206,14 +283,14 @@ void TDecoder::AddArea(uint8_t token, int64_t pos, bool relative, int32_t extern
   const int32_t c1 = colOf(col1Word, col1Abs), c2 = colOf(col2Word, col2Abs);
   if (relative) {
     if (externSheet >= 0)
-      FBuilder.Make<TArea3dNToken>(token, externSheet, r1, c1, row1Abs, col1Abs, r2, c2, row2Abs, col2Abs,
-                                   Biff8Grid);
+      Make<Sizing, TArea3dNToken>(token, externSheet, r1, c1, row1Abs, col1Abs, r2, c2, row2Abs, col2Abs,
+                                  Biff8Grid);
     else
-      FBuilder.Make<TAreaNToken>(token, r1, c1, row1Abs, col1Abs, r2, c2, row2Abs, col2Abs, Biff8Grid);
+      Make<Sizing, TAreaNToken>(token, r1, c1, row1Abs, col1Abs, r2, c2, row2Abs, col2Abs, Biff8Grid);
   } else if (externSheet >= 0) {
-    FBuilder.Make<TArea3dToken>(token, externSheet, r1, c1, row1Abs, col1Abs, r2, c2, row2Abs, col2Abs);
+    Make<Sizing, TArea3dToken>(token, externSheet, r1, c1, row1Abs, col1Abs, r2, c2, row2Abs, col2Abs);
   } else {
-    FBuilder.Make<TAreaToken>(token, r1, c1, row1Abs, col1Abs, r2, c2, row2Abs, col2Abs);
+    Make<Sizing, TAreaToken>(token, r1, c1, row1Abs, col1Abs, r2, c2, row2Abs, col2Abs);
   }
 }
 
@@ -256,7 +333,7 @@ const TCellFunctionData* TDecoder::CheckFutureFunction(const TCellFunctionData* 
   if (future == nullptr) return fd;
   if (future->Index == FunctionAggregate) HasAggregate = true;
   FBuilder.RemoveAt(namePos);
-  FOffsets->RemovedToken(namePos);
+  if (FOffsets != nullptr) FOffsets->RemovedToken(namePos);
   --argCount;
   return future;
 }
@@ -283,32 +360,39 @@ void TDecoder::AddFunction(uint8_t token, int32_t id, int32_t argCount, bool fix
   Push(TParsedTokenListBuilder::GetParsedFormula(token, fd, static_cast<uint8_t>(argCount), &FCache));
 }
 
-void TDecoder::ProcessAttr() {
-  const int64_t pos = FPos;
-  const uint8_t options = Byte(pos + 1);
-  const int32_t data = Word(pos + 2);
-  FPos += 3;
+// pos: the token byte; FPos has passed the fixed operands.
+template <bool Sizing>
+void TDecoder::ProcessAttr(int64_t pos) {
+  const uint8_t options = U8(pos + 1);
+  const int32_t data = U16(pos + 2);
   if ((options & 0x10) != 0) {
-    Push(TAttrSumToken::Instance());
+    if constexpr (!Sizing) Push(TAttrSumToken::Instance());
   } else if ((options & 0x40) != 0) {
-    const uint8_t kind = FData[static_cast<size_t>(pos + 2)];
+    const uint8_t kind = U8(pos + 2);
     if (kind > MaxSpaceKind) Fail();
-    Push(FCache.GetAttrSpaceToken(kind, FData[static_cast<size_t>(pos + 3)], (options & 0x01) != 0));
+    if constexpr (!Sizing) Push(FCache.GetAttrSpaceToken(kind, U8(pos + 3), (options & 0x01) != 0));
   } else if ((options & 0x01) != 0) {
-    Push(TAttrVolatileToken::Instance());
+    if constexpr (!Sizing) Push(TAttrVolatileToken::Instance());
   } else if ((options & 0x02) != 0) {
-    FBuilder.Make<TAttrOptIfToken>(static_cast<int32_t>(pos + 4 + data));
+    FHasPositions = true;
+    Make<Sizing, TAttrOptIfToken>(static_cast<int32_t>(pos + 4 + data));
   } else if ((options & 0x04) != 0) {
+    FHasPositions = true;
     // The jump table has data + 1 entries; it must lie in the body before it is sized.
     const int64_t entries = static_cast<int64_t>(data) + 1;
     Need(pos + 4, 2 * entries);
-    std::vector<int32_t> targets(static_cast<size_t>(entries));
-    for (int64_t i = 0; i < entries; ++i)
-      targets[static_cast<size_t>(i)] = static_cast<int32_t>(pos + 4 + BitOps::GetWord(FData, pos + 4 + 2 * i));
     FPos += 2 * entries;
-    FBuilder.Make<TAttrOptChooseToken>(std::move(targets));
+    if constexpr (Sizing) {
+      Make<Sizing, TAttrOptChooseToken>();
+    } else {
+      std::vector<int32_t> targets(static_cast<size_t>(entries));
+      for (int64_t i = 0; i < entries; ++i)
+        targets[static_cast<size_t>(i)] = static_cast<int32_t>(pos + 4 + U16(pos + 4 + 2 * i));
+      Make<Sizing, TAttrOptChooseToken>(std::move(targets));
+    }
   } else if ((options & 0x08) != 0 || options == 0) {
-    FBuilder.Make<TAttrGotoToken>(static_cast<int32_t>(pos + 5 + data));
+    FHasPositions = true;
+    Make<Sizing, TAttrGotoToken>(static_cast<int32_t>(pos + 5 + data));
   }
   // Only bits 0x20 or 0x80: an attribute that changes nothing, no token.
 }
@@ -322,7 +406,8 @@ TSingleFormulaValue TDecoder::GetArrayObject() {
       ExtraPos += 8;
       return TSingleFormulaValue();
     case 0x01: {
-      const double d = Double(ExtraPos);
+      Need(ExtraPos, 8);
+      const double d = F64(ExtraPos);
       ExtraPos += 8;
       return TSingleFormulaValue(d);
     }
@@ -378,130 +463,114 @@ std::vector<TRefRange> TDecoder::GetMemControl() {
   return ranges;
 }
 
-void TDecoder::AddMem(uint8_t token, uint8_t base) {
-  const int64_t pos = FPos;
+// pos: the token byte; the fixed operands were checked.
+template <bool Sizing>
+void TDecoder::AddMem(uint8_t token, int32_t base, int64_t pos) {
+  FHasPositions = true;
   // The long forms carry 4 bytes before the size word, the short forms none.
   const bool longForm = base == ptg::MemArea || base == ptg::MemErr || base == ptg::MemNoMem;
-  const int64_t size = longForm ? Word(pos + 5) : Word(pos + 1);
+  const int64_t size = longForm ? U16(pos + 5) : U16(pos + 1);
   const auto end = static_cast<int32_t>(pos + (longForm ? 7 : 3) + size);
-  FPos += longForm ? 6 : 2;
   switch (base) {
     case ptg::MemArea:
-      FBuilder.Make<TMemAreaToken>(token, GetMemControl(), end);
+      // The ranges lie in the extra data, which sizing leaves alone.
+      if constexpr (Sizing)
+        Make<Sizing, TMemAreaToken>();
+      else
+        Make<Sizing, TMemAreaToken>(token, GetMemControl(), end);
       break;
     case ptg::MemErr:
-      FBuilder.Make<TMemErrToken>(token, Byte(pos + 1), end);
+      Make<Sizing, TMemErrToken>(token, U8(pos + 1), end);
       break;
     case ptg::MemNoMem:
-      FBuilder.Make<TMemNoMemToken>(token, end);
+      Make<Sizing, TMemNoMemToken>(token, end);
       break;
     case ptg::MemFunc:
-      FBuilder.Make<TMemFuncToken>(token, end);
+      Make<Sizing, TMemFuncToken>(token, end);
       break;
     case ptg::MemAreaN:
-      FBuilder.Make<TMemAreaNToken>(token, end);
+      Make<Sizing, TMemAreaNToken>(token, end);
       break;
     default:
-      FBuilder.Make<TMemNoMemNToken>(token, end);
+      Make<Sizing, TMemNoMemNToken>(token, end);
       break;
   }
 }
 
+template <bool Sizing>
 void TDecoder::Evaluate(uint8_t token) {
   const int64_t pos = FPos;
   const int32_t base = TBaseParsedToken::CalcBaseToken(token);
+  const int32_t operands = OperandBytes[static_cast<size_t>(base)];
+  if (operands < 0) Fail();
+  Need(pos + 1, operands);
+  FPos += operands;
   switch (base) {
     case ptg::Exp:
     case ptg::Tbl: {
-      const int32_t row = Word(pos + 1), col = Word(pos + 3);
+      const int32_t row = U16(pos + 1), col = U16(pos + 3);
       if (base == ptg::Exp)
-        FBuilder.Make<TExp_Token>(row, col);
+        Make<Sizing, TExp_Token>(row, col);
       else if (FIsObjectFormula)
-        FBuilder.Make<TTableObjToken>(row, col);
+        Make<Sizing, TTableObjToken>(row, col);
       else
-        FBuilder.Make<TTableToken>(row, col);
-      FPos += 4;
+        Make<Sizing, TTableToken>(row, col);
       return;
     }
     case ptg::Add: case ptg::Sub: case ptg::Mul: case ptg::Div: case ptg::Power: case ptg::Concat:
     case ptg::LT: case ptg::LE: case ptg::EQ: case ptg::GE: case ptg::GT: case ptg::NE:
     case ptg::Uplus: case ptg::Uminus: case ptg::Percent:
-      Push(TParsedTokenListBuilder::GetParsedOp(base));
+      if constexpr (!Sizing) Push(TParsedTokenListBuilder::GetParsedOp(base));
       return;
-    case ptg::Isect: Push(TISectToken::Instance()); return;
-    case ptg::Union: Push(TUnionToken::Instance()); return;
-    case ptg::Range: Push(TRangeToken::Instance()); return;
-    case ptg::Paren: Push(TParenToken::Instance()); return;
-    case ptg::MissArg: Push(TMissingArgDataToken::Instance()); return;
-    case ptg::Str: {
-      u16 text;
-      const int64_t size = ReadString(false, pos + 1, text);
-      FBuilder.Make<TStrDataToken>(std::move(text), u"", false);
-      FPos += size;
+    case ptg::Isect: if constexpr (!Sizing) Push(TISectToken::Instance()); return;
+    case ptg::Union: if constexpr (!Sizing) Push(TUnionToken::Instance()); return;
+    case ptg::Range: if constexpr (!Sizing) Push(TRangeToken::Instance()); return;
+    case ptg::Paren: if constexpr (!Sizing) Push(TParenToken::Instance()); return;
+    case ptg::MissArg: if constexpr (!Sizing) Push(TMissingArgDataToken::Instance()); return;
+    case ptg::Str:
+      if constexpr (Sizing) {
+        FPos += StringSize(false, pos + 1);
+        Make<Sizing, TStrDataToken>();
+      } else {
+        u16 text;
+        FPos += ReadString(false, pos + 1, text);
+        Make<Sizing, TStrDataToken>(std::move(text));
+      }
       return;
-    }
-    case ptg::Attr: ProcessAttr(); return;
-    case ptg::Err:
-      FBuilder.Make<TErrDataToken>(static_cast<TVadFormulaErrorValue>(Byte(pos + 1)));
-      FPos += 1;
-      return;
-    case ptg::Bool:
-      FBuilder.Make<TBoolDataToken>(Byte(pos + 1) == 1);
-      FPos += 1;
-      return;
-    case ptg::Int:
-      FBuilder.Make<TIntDataToken>(Word(pos + 1));
-      FPos += 2;
-      return;
-    case ptg::Num:
-      FBuilder.Make<TNumDataToken>(Double(pos + 1));
-      FPos += 8;
-      return;
+    case ptg::Attr: ProcessAttr<Sizing>(pos); return;
+    case ptg::Err: Make<Sizing, TErrDataToken>(static_cast<TVadFormulaErrorValue>(U8(pos + 1))); return;
+    case ptg::Bool: Make<Sizing, TBoolDataToken>(U8(pos + 1) == 1); return;
+    case ptg::Int: Make<Sizing, TIntDataToken>(U16(pos + 1)); return;
+    case ptg::Num: Make<Sizing, TNumDataToken>(F64(pos + 1)); return;
     case ptg::Array:
-      Need(pos + 1, 7);
-      Push(GetArrayDataToken(token));
-      FPos += 7;
+      if constexpr (!Sizing) Push(GetArrayDataToken(token));
       return;
     case ptg::Func:
-      AddFunction(token, Word(pos + 1), 0, true);
-      FPos += 2;
+      if constexpr (!Sizing) AddFunction(token, U16(pos + 1), 0, true);
       return;
     case ptg::FuncVar:
-      AddFunction(token, Word(pos + 2), Byte(pos + 1) & 0x7F, false);
-      FPos += 3;
+      if constexpr (!Sizing) AddFunction(token, U16(pos + 2), U8(pos + 1) & 0x7F, false);
       return;
-    case ptg::Name:
-      Need(pos + 1, 4);
-      FBuilder.Make<TNameToken>(token, Word(pos + 1));
-      FPos += 4;
-      return;
-    case ptg::NameX:
-      Need(pos + 5, 2);
-      FBuilder.Make<TNameXToken>(token, Word(pos + 1), Word(pos + 3));
-      FPos += 6;
-      return;
+    case ptg::Name: Make<Sizing, TNameToken>(token, U16(pos + 1)); return;
+    case ptg::NameX: Make<Sizing, TNameXToken>(token, U16(pos + 1), U16(pos + 3)); return;
     case ptg::Ref: case ptg::RefErr: case ptg::RefN:
-      AddRef(token, pos + 1, base == ptg::RefN, -1);
-      FPos += 4;
+      AddRef<Sizing>(token, pos + 1, base == ptg::RefN, -1);
       return;
     case ptg::Area: case ptg::AreaErr: case ptg::AreaN:
-      AddArea(token, pos + 1, base == ptg::AreaN, -1);
-      FPos += 8;
+      AddArea<Sizing>(token, pos + 1, base == ptg::AreaN, -1);
       return;
     case ptg::Ref3d: case ptg::RefErr3d:
-      AddRef(token, pos + 3, FRelative3dRefs, Word(pos + 1));
-      FPos += 6;
+      AddRef<Sizing>(token, pos + 3, FRelative3dRefs, U16(pos + 1));
       return;
     case ptg::Area3d: case ptg::AreaErr3d:
-      AddArea(token, pos + 3, FRelative3dRefs, Word(pos + 1));
-      FPos += 10;
+      AddArea<Sizing>(token, pos + 3, FRelative3dRefs, U16(pos + 1));
       return;
     case ptg::MemArea: case ptg::MemErr: case ptg::MemNoMem: case ptg::MemFunc: case ptg::MemAreaN:
     case ptg::MemNoMemN:
-      AddMem(token, static_cast<uint8_t>(base));
+      AddMem<Sizing>(token, base, pos);
       return;
     default:
-      // Undefined codes, the extended token and the BIFF2-4 sheet tokens: nothing to read.
+      // OperandBytes lets no other code through.
       Fail();
   }
 }
@@ -530,25 +599,55 @@ void TDecoder::FixGotosAndMemTokens(const TTokenOffset& offsets) {
   }
 }
 
-TParsedTokenList TDecoder::DoRPN(int32_t start, int32_t end, TFormulaConvertBiff8ToInternal::TTokenRoom room,
-                                 void* roomContext) {
-  TTokenOffset offsets(start);
-  offsets.Reserve(end - start);
-  FOffsets = &offsets;
-  FPos = start;
-  ExtraPos = end;
+template <bool Sizing>
+int32_t TDecoder::Walk(int32_t end, TTokenOffset* offsets) {
+  int32_t steps = 0;
   while (FPos < end) {
-    offsets.Add(static_cast<int32_t>(FPos), FBuilder.Count());
-    Evaluate(Byte(FPos));
+    if (offsets != nullptr) offsets->Add(static_cast<int32_t>(FPos), FBuilder.Count());
+    Evaluate<Sizing>(U8(FPos));  // start >= 0 and end <= the body size were checked
     ++FPos;
+    ++steps;
   }
   // The last token's operands may run past the token length; the position after them is
   // where a jump over the whole rest of the formula lands.
-  offsets.Add(static_cast<int32_t>(FPos), FBuilder.Count());
+  if (offsets != nullptr) offsets->Add(static_cast<int32_t>(FPos), FBuilder.Count());
+  return steps;
+}
+
+TParsedTokenList TDecoder::DoRPN(int32_t start, int32_t end, TFormulaConvertBiff8ToInternal::TTokenRoom room,
+                                 void* roomContext) {
+  // A first walk sizes the list's block, so that each token is made where the list keeps it.
+  // Each token byte makes at most one token, so the steps bound the count. A walk that fails
+  // leaves the tokens to the heap: the decoding below then fails on the same bytes, or
+  // earlier, with the message it would give anyway.
+  bool sized = true;
+  int32_t count = 0;
+  FPos = start;
+  try {
+    count = Walk<true>(end, nullptr);
+  } catch (const EBadFormula&) {
+    sized = false;
+  }
+  if (sized && count > 0) {
+    const size_t bytes = TInPlaceTokenBuilder::BlockBytes(count, FTokenBytes);
+    if (room != nullptr)
+      FBuilder.UseBlock(room(bytes, roomContext), count, FTokenBytes, false);
+    else
+      FBuilder.UseBlock(::operator new(bytes), count, FTokenBytes, true);
+  }
+  FPos = start;
+  ExtraPos = end;
+  if (sized && !FHasPositions) {
+    // Without jumps or memory tokens no byte position is ever turned into a token position.
+    Walk<false>(end, nullptr);
+    return FBuilder.ToList();
+  }
+  TTokenOffset offsets(start);
+  offsets.Reserve(end - start);
+  FOffsets = &offsets;
+  Walk<false>(end, &offsets);
   FixGotosAndMemTokens(offsets);
   FOffsets = nullptr;
-  if (room != nullptr && FBuilder.Count() > 0)
-    return FBuilder.ToList(room(FBuilder.BlockBytes(), roomContext));
   return FBuilder.ToList();
 }
 

@@ -96,8 +96,10 @@ class TFormulaConvertBiff8ToInternal {
   static TBiff8DecodeResult ParseRPN(IFormulaWorkbook& workbook, int32_t row, int32_t col,
                                      std::span<const uint8_t> data, int32_t start, int32_t length,
                                      bool relative3dRefs, bool isObjectFormula);
-  // Lends the room the decoded list's block goes into: called once, with the bytes the block
-  // needs, and only when the formula has tokens. The room must outlive the list.
+  // Lends the room the decoded list's block goes into: called at most once, before the first
+  // token is made, with the bytes the token bytes were found to need (none is asked for a
+  // formula without tokens, nor for bytes that cannot be decoded). The room must outlive the
+  // list.
   using TTokenRoom = void* (*)(size_t bytes, void* context);
   // The full form with the tokens held in place (an empty list where ParseRPN gives one);
   // without room the list's block is its own.

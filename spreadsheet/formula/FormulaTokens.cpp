@@ -10,11 +10,6 @@
 
 namespace moravex {
 
-int32_t TBaseParsedToken::CalcBaseToken(int32_t code) {
-  if ((code & 0x40) != 0) return (code | 0x20) & 0x3F;
-  return code & 0x3F;
-}
-
 bool TBaseParsedToken::Flush(TParsedTokenList& list) const {
   // A count of operands still owed instead of one call per operand: a chain of 100,000
   // operators read from a file must not need 100,000 stack frames. Each token taken pays one

@@ -63,7 +63,10 @@ class TBaseParsedToken {
 
   // The base code of a code: value- and array-class codes map to their reference-class
   // code (0x44 and 0x64 to 0x24); codes below 0x20 are their own base.
-  static int32_t CalcBaseToken(int32_t code);
+  static int32_t CalcBaseToken(int32_t code) {
+    if ((code & 0x40) != 0) return (code | 0x20) & 0x3F;
+    return code & 0x3F;
+  }
   // Frees the token unless it is program-wide or workbook-shared; null is allowed. A token
   // that lives in its list's own block is only destroyed: the block goes with the list.
   static void FreeToken(TBaseParsedToken* token) {
@@ -118,8 +121,7 @@ class TBaseParsedToken {
 
  private:
   friend class TInPlaceTokenBuilder;
-  // Made inside a token list's block (or a builder's scratch room): FreeToken destroys it
-  // without freeing its memory.
+  // Made inside a token list's block: FreeToken destroys it without freeing its memory.
   bool FInPlace = false;
 };
 
@@ -365,6 +367,8 @@ class TStrDataToken : public TDataToken {
   // With checkLength, a text longer than 255 UTF-16 code units raises core error 0xA5
   // naming the text and formulaText.
   TStrDataToken(u16 text, u16v formulaText, bool checkLength);
+  // Any length: a text read from a file has the length it has.
+  explicit TStrDataToken(u16 text) : TDataToken(TFormulaValue(std::move(text))) {}
   int32_t GetId() const override { return ptg::Str; }
   u16 GetData() const { return Value.AsString(); }
 

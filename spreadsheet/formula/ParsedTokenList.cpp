@@ -24,11 +24,9 @@ TBaseParsedToken** TParsedTokenList::AllocateBlock(size_t count) {
 }
 
 void TParsedTokenList::Release() noexcept {
-  for (int32_t i = 0; i < FCount; ++i) TBaseParsedToken::FreeToken(FItems[i]);
-  if (FOwnsBlock) ::operator delete(FItems);
-  FItems = nullptr;
-  FCount = 0;
-  FOwnsBlock = true;
+  if (!FPlainTokens)
+    for (int32_t i = 0; i < FCount; ++i) TBaseParsedToken::FreeToken(FItems[i]);
+  ClearAndNotDestroy();
 }
 
 TParsedTokenList::TParsedTokenList(std::vector<TBaseParsedToken*> tokens)
@@ -36,29 +34,12 @@ TParsedTokenList::TParsedTokenList(std::vector<TBaseParsedToken*> tokens)
   std::copy(tokens.begin(), tokens.end(), FItems);
 }
 
-TParsedTokenList::~TParsedTokenList() { Release(); }
-
-TParsedTokenList::TParsedTokenList(TParsedTokenList&& other) noexcept
-    : FItems(std::exchange(other.FItems, nullptr)),
-      FCount(std::exchange(other.FCount, 0)),
-      FPosition(other.FPosition),
-      FOwnsBlock(std::exchange(other.FOwnsBlock, true)) {}
-
-TParsedTokenList& TParsedTokenList::operator=(TParsedTokenList&& other) noexcept {
-  if (this == &other) return *this;
-  Release();
-  FItems = std::exchange(other.FItems, nullptr);
-  FCount = std::exchange(other.FCount, 0);
-  FPosition = other.FPosition;
-  FOwnsBlock = std::exchange(other.FOwnsBlock, true);
-  return *this;
-}
-
-void TParsedTokenList::ClearAndNotDestroy() {
-  if (FOwnsBlock) ::operator delete(FItems);
+void TParsedTokenList::ClearAndNotDestroy() noexcept {
+  if (FOwnsBlock && FItems != nullptr) ::operator delete(FItems);
   FItems = nullptr;
   FCount = 0;
   FOwnsBlock = true;
+  FPlainTokens = false;
 }
 
 TBaseParsedToken* TParsedTokenList::GetToken(int32_t index) const {
@@ -69,7 +50,10 @@ TBaseParsedToken* TParsedTokenList::GetToken(int32_t index) const {
 void TParsedTokenList::ReplaceToken(int32_t index, TBaseParsedToken* token) {
   TBaseParsedToken* old = GetToken(index);
   FItems[index] = token;
-  if (old != token) TBaseParsedToken::FreeToken(old);
+  if (old == token) return;
+  // The new token may need releasing; the old one is released now, plain or not.
+  FPlainTokens = false;
+  TBaseParsedToken::FreeToken(old);
 }
 
 void TParsedTokenList::SetTokenId(int32_t index, int32_t newId, TFunctionCache* cache) {
@@ -235,97 +219,71 @@ TBaseFunctionToken* TParsedTokenListBuilder::GetNewParsedFunction(int32_t code, 
 
 // ---- TInPlaceTokenBuilder
 
-namespace {
-
-// Alignments are powers of two: a mask instead of a division, which showed in the profile.
-size_t AlignUp(size_t offset, size_t align) { return (offset + align - 1) & ~(align - 1); }
-
-}  // namespace
+void TInPlaceTokenBuilder::UseBlock(void* block, int32_t count, size_t tokenBytes, bool owned) {
+  FBlock = block;
+  FOwnsBlock = owned;
+  FEntries = static_cast<TBaseParsedToken**>(block);
+  FCapacity = count;
+  FRoom = static_cast<std::byte*>(block) + TParsedTokenList::TokenRoomOffset(static_cast<size_t>(count));
+  FRoomBytes = tokenBytes;
+  FRoomUsed = 0;
+}
 
 TBaseParsedToken* TInPlaceTokenBuilder::Item(int32_t index) const {
   if (index < 0 || index >= FCount) RaiseArgEx();
-  return FEntries[index].Token;
+  return FEntries[index];
 }
 
 void TInPlaceTokenBuilder::RemoveAt(int32_t index) {
   TBaseParsedToken* token = Item(index);
   std::copy(FEntries + index + 1, FEntries + FCount, FEntries + index);
   --FCount;
-  // A token in the scratch room leaves its bytes unused there until the builder is cleared.
+  // A token in the block leaves its bytes unused there.
   TBaseParsedToken::FreeToken(token);
 }
 
 void TInPlaceTokenBuilder::Clear() noexcept {
-  for (int32_t i = 0; i < FCount; ++i) TBaseParsedToken::FreeToken(FEntries[i].Token);
-  FCount = 0;
-  FScratchUsed = 0;
+  for (int32_t i = 0; i < FCount; ++i) TBaseParsedToken::FreeToken(FEntries[i]);
+  if (FOwnsBlock) ::operator delete(FBlock);
+  Reset();
 }
 
-void TInPlaceTokenBuilder::EnsureEntryRoom() {
-  if (FCount < FCapacity) return;
-  const int32_t capacity = FCapacity * 2;
-  auto more = std::make_unique<TEntry[]>(static_cast<size_t>(capacity));
+void TInPlaceTokenBuilder::Reset() noexcept {
+  FMore.reset();
+  FEntries = FInline.data();
+  FCapacity = kInlineEntries;
+  FCount = 0;
+  FPlain = true;
+  FBlock = nullptr;
+  FOwnsBlock = false;
+  FRoom = nullptr;
+  FRoomBytes = FRoomUsed = 0;
+}
+
+void TInPlaceTokenBuilder::GrowEntries() {
+  const int32_t capacity = std::max(FCapacity * 2, kInlineEntries);
+  auto more = std::make_unique<TBaseParsedToken*[]>(static_cast<size_t>(capacity));
   std::copy(FEntries, FEntries + FCount, more.get());
   FMore = std::move(more);
   FEntries = FMore.get();
   FCapacity = capacity;
 }
 
-void* TInPlaceTokenBuilder::ScratchRoom(size_t size, size_t align) {
-  const size_t at = AlignUp(FScratchUsed, align);
-  if (at > kScratchBytes || size > kScratchBytes - at) return nullptr;
-  FScratchUsed = at + size;
-  return FScratch.data() + at;
-}
-
-size_t TInPlaceTokenBuilder::BlockBytes() const {
-  if (FCount == 0) return 0;
-  size_t tokenBytes = 0;
-  for (int32_t i = 0; i < FCount; ++i) {
-    const TEntry& entry = FEntries[i];
-    if (entry.Move != nullptr) tokenBytes = AlignUp(tokenBytes, entry.Align) + entry.Size;
-  }
-  return TParsedTokenList::TokenRoomOffset(static_cast<size_t>(FCount)) + tokenBytes;
-}
-
 TParsedTokenList TInPlaceTokenBuilder::ToList() {
-  const size_t bytes = BlockBytes();
-  // Owned by the list from the start, so that a failure below frees it.
   TParsedTokenList list;
-  if (bytes > 0) list.FItems = static_cast<TBaseParsedToken**>(::operator new(bytes));
-  Fill(list);
-  return list;
-}
-
-TParsedTokenList TInPlaceTokenBuilder::ToList(void* room) {
-  TParsedTokenList list;
-  if (FCount > 0) {
-    list.FItems = static_cast<TBaseParsedToken**>(room);
-    list.FOwnsBlock = false;
+  if (FBlock != nullptr) {
+    // The pointers were recorded in the block unless there were more than it was given for.
+    if (FEntries != FBlock) TVadMessages::ThrowException(TVadErr::InternalError);
+    list.FItems = FEntries;
+    list.FOwnsBlock = FOwnsBlock;
+  } else {
+    list.FItems = TParsedTokenList::AllocateBlock(static_cast<size_t>(FCount));
+    std::copy(FEntries, FEntries + FCount, list.FItems);
   }
-  Fill(list);
+  list.FCount = FCount;
+  list.FPlainTokens = FPlain;
+  Reset();
   return list;
-}
-
-void TInPlaceTokenBuilder::Fill(TParsedTokenList& list) {
-  const auto count = static_cast<size_t>(FCount);
-  auto* room = reinterpret_cast<std::byte*>(list.FItems) + TParsedTokenList::TokenRoomOffset(count);
-  size_t used = 0;
-  // Each token passes to the list as soon as it is in place: whatever fails later, every token
-  // is released once, by the list or by this builder.
-  for (int32_t i = 0; i < FCount; ++i) {
-    TEntry& entry = FEntries[i];
-    if (entry.Move != nullptr) {
-      used = AlignUp(used, entry.Align);
-      entry.Token = entry.Move(entry.Token, room + used);
-      used += entry.Size;
-    }
-    list.FItems[i] = entry.Token;
-    entry.Token = nullptr;
-    ++list.FCount;
-  }
-  FCount = 0;
-  FScratchUsed = 0;
 }
 
 }  // namespace moravex

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -65,15 +66,33 @@ class TParsedTokenList {
   TParsedTokenList& operator=(const TParsedTokenList&) = delete;
   // Moving hands the tokens over (the source is left empty), so a record can hold its list
   // in place instead of through a pointer; the target's own tokens are released first.
-  TParsedTokenList(TParsedTokenList&& other) noexcept;
-  TParsedTokenList& operator=(TParsedTokenList&& other) noexcept;
+  // A formula record's list is moved twice on its way from the decoder, and an empty one is
+  // let go for each: both are written here so that they cost no call.
+  TParsedTokenList(TParsedTokenList&& other) noexcept
+      : FItems(std::exchange(other.FItems, nullptr)),
+        FCount(std::exchange(other.FCount, 0)),
+        FPosition(other.FPosition),
+        FOwnsBlock(std::exchange(other.FOwnsBlock, true)),
+        FPlainTokens(std::exchange(other.FPlainTokens, false)) {}
+  TParsedTokenList& operator=(TParsedTokenList&& other) noexcept {
+    if (this == &other) return *this;
+    if (FItems != nullptr) Release();
+    FItems = std::exchange(other.FItems, nullptr);
+    FCount = std::exchange(other.FCount, 0);
+    FPosition = other.FPosition;
+    FOwnsBlock = std::exchange(other.FOwnsBlock, true);
+    FPlainTokens = std::exchange(other.FPlainTokens, false);
+    return *this;
+  }
   // Releases every token through FreeToken, first to last.
-  ~TParsedTokenList();
+  ~TParsedTokenList() {
+    if (FItems != nullptr) Release();  // no block: no tokens
+  }
 
   // Forgets the tokens without releasing any: they now belong to someone else. Only for a
   // list made over tokens held elsewhere (a view): tokens inside a list's own block end with
   // the block, so a list made by TInPlaceTokenBuilder never hands its tokens over this way.
-  void ClearAndNotDestroy();
+  void ClearAndNotDestroy() noexcept;
 
   int32_t Count() const { return FCount; }
   bool IsEmpty() const { return FCount == 0; }
@@ -133,14 +152,28 @@ class TParsedTokenList {
   int32_t FCount = 0;
   int32_t FPosition = 0;
   bool FOwnsBlock = true;  // false: the block is room its holder lent (TInPlaceTokenBuilder::ToList)
+  bool FPlainTokens = false;  // no token needs releasing (see IsPlainToken)
 };
 
+// Tokens whose fields are all plain numbers: destroying one frees nothing. A list whose owned
+// tokens are all such and all inside its block is let go without visiting them, which is
+// most of what closing a sheet of formulas costs.
+template <class T>
+inline constexpr bool IsPlainToken =
+    std::is_same_v<T, TRefToken> || std::is_same_v<T, TRefNToken> || std::is_same_v<T, TRef3dToken> ||
+    std::is_same_v<T, TRef3dNToken> || std::is_same_v<T, TAreaToken> || std::is_same_v<T, TAreaNToken> ||
+    std::is_same_v<T, TArea3dToken> || std::is_same_v<T, TArea3dNToken> || std::is_same_v<T, TExp_Token> ||
+    std::is_same_v<T, TTableToken> || std::is_same_v<T, TTableObjToken> || std::is_same_v<T, TAttrGotoToken> ||
+    std::is_same_v<T, TAttrOptIfToken> || std::is_same_v<T, TMemErrToken> || std::is_same_v<T, TMemNoMemToken> ||
+    std::is_same_v<T, TMemFuncToken> || std::is_same_v<T, TMemAreaNToken> || std::is_same_v<T, TMemNoMemNToken> ||
+    std::is_same_v<T, TNameToken> || std::is_same_v<T, TNameXToken>;
+
 // Collects the tokens of one formula while it is decoded and hands them over as a list that
-// holds its pointers and its owned tokens in one block of exactly their size. Tokens are made
-// in scratch room inside the builder (a formula of usual length needs no heap block while it
-// is decoded) and moved into the list's block at the end; tokens beyond the room are made on
-// the heap and moved all the same. Tokens given by Add (program-wide, workbook-shared or
-// heap tokens of classes that cannot be moved) are kept as they are.
+// holds its pointers and its owned tokens in one block. The block is given before the first
+// token (its size worked out from the token bytes beforehand), so each token is made where
+// the list keeps it: no token is built twice. Tokens that do not fit, or all of them when no
+// block was given, are made on the heap; tokens given by Add (program-wide, workbook-shared
+// or heap tokens of other classes) are kept as they are.
 class TInPlaceTokenBuilder {
  public:
   TInPlaceTokenBuilder() = default;
@@ -148,23 +181,39 @@ class TInPlaceTokenBuilder {
   TInPlaceTokenBuilder& operator=(const TInPlaceTokenBuilder&) = delete;
   ~TInPlaceTokenBuilder() { Clear(); }
 
+  // The bytes of a block for count pointers and tokenBytes of tokens.
+  static size_t BlockBytes(int32_t count, size_t tokenBytes) {
+    return TParsedTokenList::TokenRoomOffset(static_cast<size_t>(count)) + tokenBytes;
+  }
+  // tokenBytes grown by one token of class T, as Make places them.
+  template <class T>
+  static size_t AddTokenBytes(size_t tokenBytes) {
+    return AlignUp(tokenBytes, alignof(T)) + sizeof(T);
+  }
+  // Lends the list's block, BlockBytes(count, tokenBytes) bytes at the default alignment of
+  // new: the next tokens are recorded and made in it. With owned, the block came from
+  // ::operator new and the list frees it; otherwise its lender keeps it until the list has
+  // gone. Called on an empty builder.
+  void UseBlock(void* block, int32_t count, size_t tokenBytes, bool owned);
+
   // A new owned token of class T, appended.
   template <class T, class... Args>
   T* Make(Args&&... args) {
     static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
     EnsureEntryRoom();  // first, so that a token once made is always recorded
-    void* where = ScratchRoom(sizeof(T), alignof(T));
+    void* where = TokenRoom(sizeof(T), alignof(T));
     T* token =
         where != nullptr ? new (where) T(std::forward<Args>(args)...) : new T(std::forward<Args>(args)...);
     static_cast<TBaseParsedToken*>(token)->FInPlace = where != nullptr;
-    FEntries[FCount++] =
-        TEntry{token, &MoveInto<T>, static_cast<uint32_t>(sizeof(T)), static_cast<uint32_t>(alignof(T))};
+    if (where == nullptr || !IsPlainToken<T>) FPlain = false;
+    FEntries[FCount++] = token;
     return token;
   }
   // Appends a token that stays where it is.
   void Add(TBaseParsedToken* token) {
     EnsureEntryRoom();
-    FEntries[FCount++] = TEntry{token, nullptr, 0, 0};
+    if (FPlain && !token->IsStatic()) FPlain = false;
+    FEntries[FCount++] = token;
   }
 
   int32_t Count() const { return FCount; }
@@ -172,49 +221,43 @@ class TInPlaceTokenBuilder {
   TBaseParsedToken* Item(int32_t index) const;
   // Releases the token at index through FreeToken and removes it.
   void RemoveAt(int32_t index);
-  // Releases every token through FreeToken, first to last.
+  // Releases every token through FreeToken, first to last, and frees an owned block.
   void Clear() noexcept;
-  // The list over the tokens, in a block of its own; the builder is left empty.
+  // The list over the tokens, in the block given (a block of pointers of its own without
+  // one); the builder is left empty. More tokens than the block was given for raise core
+  // error 0: the block was sized wrongly, an internal fault.
   TParsedTokenList ToList();
-  // The bytes of the block the list needs; 0 when there are no tokens.
-  size_t BlockBytes() const;
-  // The same list in room the caller provides: BlockBytes() bytes at the default alignment of
-  // new, kept until the list has gone (a record can then hold its tokens in its own block).
-  TParsedTokenList ToList(void* room);
 
  private:
-  struct TEntry {
-    TBaseParsedToken* Token;
-    // Moves the token into the given room and releases the original; null: kept as it is.
-    TBaseParsedToken* (*Move)(TBaseParsedToken* from, void* where);
-    uint32_t Size;
-    uint32_t Align;
-  };
-
-  template <class T>
-  static TBaseParsedToken* MoveInto(TBaseParsedToken* from, void* where) {
-    T* source = static_cast<T*>(from);
-    TBaseParsedToken* moved = new (where) T(std::move(*source));
-    moved->FInPlace = true;
-    TBaseParsedToken::FreeToken(source);
-    return moved;
+  // Alignments are powers of two: a mask instead of a division, which showed in the profile.
+  static size_t AlignUp(size_t offset, size_t align) { return (offset + align - 1) & ~(align - 1); }
+  void EnsureEntryRoom() {
+    if (FCount == FCapacity) GrowEntries();
   }
+  void GrowEntries();
+  // Room in the given block, or null.
+  void* TokenRoom(size_t size, size_t align) {
+    const size_t at = AlignUp(FRoomUsed, align);
+    if (at > FRoomBytes || size > FRoomBytes - at) return nullptr;
+    FRoomUsed = at + size;
+    return FRoom + at;
+  }
+  void Reset() noexcept;
 
-  void EnsureEntryRoom();
-  void* ScratchRoom(size_t size, size_t align);
-  // Moves the tokens into list's block (pointers first, then the made tokens).
-  void Fill(TParsedTokenList& list);
-
-  // Room for the tokens of a formula of usual length.
-  static constexpr size_t kScratchBytes = 1024;
   static constexpr int32_t kInlineEntries = 32;
-  alignas(__STDCPP_DEFAULT_NEW_ALIGNMENT__) std::array<std::byte, kScratchBytes> FScratch;
-  size_t FScratchUsed = 0;
-  std::array<TEntry, kInlineEntries> FInline;
-  std::unique_ptr<TEntry[]> FMore;  // replaces FInline when a formula has more tokens
-  TEntry* FEntries = FInline.data();
+  std::array<TBaseParsedToken*, kInlineEntries> FInline;
+  std::unique_ptr<TBaseParsedToken*[]> FMore;  // replaces FInline when a formula has more tokens
+  // The pointers: FInline, FMore, or the given block's pointer part.
+  TBaseParsedToken** FEntries = FInline.data();
   int32_t FCapacity = kInlineEntries;
   int32_t FCount = 0;
+  bool FPlain = true;  // every token so far needs no release (see IsPlainToken)
+  // The given block, its token part and how much of that is used.
+  void* FBlock = nullptr;
+  bool FOwnsBlock = false;
+  std::byte* FRoom = nullptr;
+  size_t FRoomBytes = 0;
+  size_t FRoomUsed = 0;
 };
 
 class TParsedTokenListBuilder {

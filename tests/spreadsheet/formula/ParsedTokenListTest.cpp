@@ -366,16 +366,31 @@ TEST(ParsedTokenListBuilder, HandsOverAndFreesOwnedTokensOnly) {
   failed.Add(TParsedTokenListBuilder::GetParsedFormula(0x41, TXlsFunction::GetData(15), 1, &cache));
 }
 
-// Tokens made in place move into the list's block; kept tokens stay where they are. Every
-// token must be released exactly once whatever path it takes (the sanitizer build sees a
-// leak, a double free or a read of moved memory).
-TEST(InPlaceTokenBuilder, MovesMadeTokensIntoTheListAndKeepsTheOthers) {
+// Whether a token lies inside the given block.
+bool InBlock(const TBaseParsedToken* token, const void* block, size_t bytes) {
+  const auto* at = reinterpret_cast<const std::byte*>(token);
+  const auto* start = static_cast<const std::byte*>(block);
+  return at >= start && at < start + bytes;
+}
+
+// Made tokens go into the block the builder is given, as long as they fit; kept tokens stay
+// where they are. Every token must be released exactly once whatever path it takes (the
+// sanitizer build sees a leak, a double free or a read of freed memory).
+TEST(InPlaceTokenBuilder, MakesTokensInTheBlockItIsGivenAndKeepsTheOthers) {
   TFunctionCache cache;
   TBaseParsedToken* sum =
       TParsedTokenListBuilder::GetParsedFormula(0x41, TXlsFunction::GetData(15), 1, &cache);
   TBaseParsedToken* heap = Num(9);
-  const u16 longText(40, u'x');  // past the short-text room: the move must carry the heap text
+  const u16 longText(40, u'x');  // past the short-text room: the token owns a heap text
+  // Room for the number, the text and the reference; the integers find none and go to the heap.
+  size_t tokenBytes = TInPlaceTokenBuilder::AddTokenBytes<TNumDataToken>(0);
+  tokenBytes = TInPlaceTokenBuilder::AddTokenBytes<TStrDataToken>(tokenBytes);
+  tokenBytes = TInPlaceTokenBuilder::AddTokenBytes<TRefToken>(tokenBytes);
+  constexpr int32_t count = 8;
+  const size_t bytes = TInPlaceTokenBuilder::BlockBytes(count, tokenBytes);
+  void* block = ::operator new(bytes);
   TInPlaceTokenBuilder builder;
+  builder.UseBlock(block, count, tokenBytes, true);
   builder.Make<TNumDataToken>(1.5);
   builder.Make<TStrDataToken>(longText, u"", false);
   builder.Add(Plus());
@@ -383,13 +398,16 @@ TEST(InPlaceTokenBuilder, MovesMadeTokensIntoTheListAndKeepsTheOthers) {
   builder.Add(heap);
   builder.Make<TRefToken>(0x44, 3, 4, false, true);
   builder.Make<TIntDataToken>(7);
+  builder.Make<TIntDataToken>(8);
   builder.RemoveAt(6);  // a made token: destroyed where it is
-  EXPECT_THROW(builder.RemoveAt(6), EArgumentOutOfRangeException);
-  ASSERT_EQ(builder.Count(), 6);
+  EXPECT_THROW(builder.RemoveAt(7), EArgumentOutOfRangeException);
+  ASSERT_EQ(builder.Count(), 7);
 
   TParsedTokenList list = builder.ToList();
   EXPECT_EQ(builder.Count(), 0);
-  ASSERT_EQ(list.Count(), 6);
+  ASSERT_EQ(list.Count(), 7);
+  for (int32_t i : {0, 1, 5}) EXPECT_TRUE(InBlock(list.GetToken(i), block, bytes)) << i;
+  EXPECT_FALSE(InBlock(list.GetToken(6), block, bytes));
   EXPECT_EQ(static_cast<TNumDataToken*>(list.GetToken(0))->GetData(), 1.5);
   EXPECT_EQ(static_cast<TStrDataToken*>(list.GetToken(1))->GetData(), longText);
   EXPECT_EQ(list.GetToken(2), Plus());
@@ -399,6 +417,7 @@ TEST(InPlaceTokenBuilder, MovesMadeTokensIntoTheListAndKeepsTheOthers) {
   ASSERT_NE(ref, nullptr);
   EXPECT_EQ(ref->Row, 3);
   EXPECT_EQ(ref->Col, 4);
+  EXPECT_EQ(static_cast<TIntDataToken*>(list.GetToken(6))->GetData(), 8);
 
   // A copy of a token in the block is a token of its own; a replaced one is destroyed in place.
   auto copy = list.Clone(false, &cache);
@@ -418,9 +437,31 @@ TEST(InPlaceTokenBuilder, MovesMadeTokensIntoTheListAndKeepsTheOthers) {
   builder.Add(Num(4));
 }
 
-// More tokens than the builder's own room holds: those made on the heap move into the block
-// too, and the order is kept.
-TEST(InPlaceTokenBuilder, FormulasLongerThanItsRoom) {
+// A lent block stays its lender's; more tokens than a block was given for are an internal
+// fault, and the builder still frees every token it made.
+TEST(InPlaceTokenBuilder, LentBlocksAndBlocksTooSmall) {
+  const size_t tokenBytes = TInPlaceTokenBuilder::AddTokenBytes<TStrDataToken>(0);
+  const size_t bytes = TInPlaceTokenBuilder::BlockBytes(1, tokenBytes);
+  auto lent = std::make_unique<std::byte[]>(bytes + __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  void* block = lent.get() + (__STDCPP_DEFAULT_NEW_ALIGNMENT__ -
+                              reinterpret_cast<uintptr_t>(lent.get()) % __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  {
+    TInPlaceTokenBuilder builder;
+    builder.UseBlock(block, 1, tokenBytes, false);
+    builder.Make<TStrDataToken>(u16(40, u'y'), u"", false);
+    TParsedTokenList list = builder.ToList();
+    EXPECT_TRUE(InBlock(list.GetToken(0), block, bytes));
+  }  // the list destroys its token and leaves the block alone
+  TInPlaceTokenBuilder builder;
+  builder.UseBlock(::operator new(bytes), 1, tokenBytes, true);
+  builder.Make<TStrDataToken>(u16(40, u'z'), u"", false);
+  builder.Make<TStrDataToken>(u16(40, u'z'), u"", false);
+  EXPECT_EQ(CoreErrorCode([&] { builder.ToList(); }), static_cast<int32_t>(TVadErr::InternalError));
+}
+
+// Without a block every made token lives on the heap and the list holds a block of pointers;
+// formulas longer than the builder's own entries keep their order.
+TEST(InPlaceTokenBuilder, WithoutABlockTokensAreMadeOnTheHeap) {
   TInPlaceTokenBuilder builder;
   constexpr int32_t count = 300;
   for (int32_t i = 0; i < count; ++i) {
@@ -441,6 +482,21 @@ TEST(InPlaceTokenBuilder, FormulasLongerThanItsRoom) {
   }
   TInPlaceTokenBuilder failed;  // a long formula that failed half way: the builder frees
   for (int32_t i = 0; i < count; ++i) failed.Make<TStrDataToken>(u16(30, u'z'), u"", false);
+}
+
+// A list of plain tokens in its block is let go without visiting them; once a token is
+// replaced it is visited again, so a heap token put in its place is freed.
+TEST(InPlaceTokenBuilder, ListsOfPlainTokensStillFreeWhatReplacesThem) {
+  size_t tokenBytes = TInPlaceTokenBuilder::AddTokenBytes<TRefToken>(0);
+  tokenBytes = TInPlaceTokenBuilder::AddTokenBytes<TAreaToken>(tokenBytes);
+  TInPlaceTokenBuilder builder;
+  builder.UseBlock(::operator new(TInPlaceTokenBuilder::BlockBytes(3, tokenBytes)), 3, tokenBytes, true);
+  builder.Make<TRefToken>(0x44, 1, 2, false, false);
+  builder.Make<TAreaToken>(0x25, 0, 0, true, true, 5, 5, true, true);
+  builder.Add(Plus());
+  TParsedTokenList list = builder.ToList();
+  list.ReplaceToken(1, new TStrDataToken(u16(40, u'w'), u"", false));
+  EXPECT_EQ(static_cast<TStrDataToken*>(list.GetToken(1))->GetData(), u16(40, u'w'));
 }
 
 TEST(ParsedTokenListBuilder, OperatorsAreProgramWide) {

@@ -320,6 +320,50 @@ TEST_P(RealFormulaBytesTest, StoredFormulasReadAsTheIndependentReaderReadsThem) 
     EXPECT_TRUE(writer != gap.Writer || used.count(&gap)) << writer << ": unused gap " << gap.Where;
 }
 
+// The decoder sizes a formula's block from its token bytes before it makes the tokens. For
+// every stored formula of the three writers (jumps, memory tokens, texts, names, areas and
+// calls among them), the room asked for holds every owned token, and the tokens are the same
+// as those of a list in its own block.
+TEST_P(RealFormulaBytesTest, EveryOwnedTokenIsMadeInTheRoomItsSizingAsked) {
+  const std::string writer = GetParam();
+  const TFormulaFixture fixture = LoadFixture(writer);
+  TFormulaTestWorkbook wb({});
+  LoadGlobals(wb, fixture);
+  struct TRoom {
+    std::unique_ptr<std::byte, void (*)(std::byte*)> Memory{nullptr, [](std::byte* p) { ::operator delete(p); }};
+    size_t Bytes = 0;
+    static void* Lend(size_t bytes, void* context) {
+      auto* room = static_cast<TRoom*>(context);
+      EXPECT_EQ(room->Memory, nullptr) << "asked twice";
+      room->Memory.reset(static_cast<std::byte*>(::operator new(bytes)));
+      room->Bytes = bytes;
+      return room->Memory.get();
+    }
+  };
+  std::vector<TStoredFormula> all = fixture.Names;
+  all.insert(all.end(), fixture.SheetRecords.begin(), fixture.SheetRecords.end());
+  int32_t owned = 0;
+  for (const TStoredFormula& f : all) {
+    const std::string where = writer + " " + (f.Name.empty() ? CellWhere(fixture, f.Sheet, f.Row, f.Col) : f.Name);
+    const bool relative3d = f.Id != kFormulaId;
+    TRoom room;  // declared first: the list in it goes before it
+    const TBiff8DecodedTokens inRoom = TFormulaConvertBiff8ToInternal::Decode(
+        wb.Workbook(), f.Row, f.Col, f.Body, f.Start, f.Length, relative3d, false, &TRoom::Lend, &room);
+    const TBiff8DecodeResult ownBlock = TFormulaConvertBiff8ToInternal::ParseRPN(
+        wb.Workbook(), f.Row, f.Col, f.Body, f.Start, f.Length, relative3d, false);
+    EXPECT_TRUE(inRoom.Tokens.SameTokens(ownBlock.Tokens.get())) << where;
+    EXPECT_EQ(inRoom.ExtraDataEnd, ownBlock.ExtraDataEnd) << where;
+    for (int32_t i = 0; i < inRoom.Tokens.Count(); ++i) {
+      const TBaseParsedToken* token = inRoom.Tokens.GetToken(i);
+      if (token->IsStatic()) continue;
+      ++owned;
+      const auto* at = reinterpret_cast<const std::byte*>(token);
+      EXPECT_TRUE(at >= room.Memory.get() && at < room.Memory.get() + room.Bytes) << where << " token " << i;
+    }
+  }
+  EXPECT_GT(owned, 20) << writer;  // the check had tokens to look at
+}
+
 // Cells of shared blocks and array formulas, loaded as a file reader loads a sheet: each
 // cell's value carries its own text, in both reference styles.
 TEST_P(RealFormulaBytesTest, SharedAndArrayCellsShowTheirOwnReferences) {
