@@ -5,11 +5,14 @@
 
 #include <cstdint>
 
+#include "spreadsheet/model/XFRecord.h"
+
 namespace moravex {
 
-class TBiff8XFMap;
-
-// The cell-XF position of a file's XF number; the number itself without a map.
-int32_t MapCellXF(const TBiff8XFMap* xfMap, int32_t xfNumber);
+// The cell-XF position of a file's XF number; the number itself without a map. Inline: it
+// is asked for every cell of a sheet.
+inline int32_t MapCellXF(const TBiff8XFMap* xfMap, int32_t xfNumber) {
+  return xfMap != nullptr ? xfMap->GetCellXF2007(xfNumber) : xfNumber;
+}
 
 }  // namespace moravex

@@ -167,8 +167,12 @@ class TBiff8XFMap {
   TBiff8XFMap(TXFRecordList& styleXFs, TXFRecordList& cellXFs) : FStyleXFs(styleXFs), FCellXFs(cellXFs) {}
 
   void Add(std::unique_ptr<TXFRecord> record);
-  // 0 for 0, a number out of range or the number of a style XF.
-  int32_t GetCellXF2007(int32_t xfNumber) const;
+  // 0 for 0, a number out of range or the number of a style XF. Asked for every cell read.
+  int32_t GetCellXF2007(int32_t xfNumber) const {
+    if (xfNumber <= 0 || !InRange(xfNumber)) return 0;
+    const TBiff8XFPos& p = FPositions[static_cast<size_t>(xfNumber)];
+    return p.IsStyle ? 0 : p.Index;
+  }
   // 0 for a number out of range or the number of a cell XF.
   int32_t GetStyleXF2007(int32_t xfNumber) const;
   // The index in the XF's own list; 0 and false out of range.

@@ -144,12 +144,6 @@ void TBiff8XFMap::Add(std::unique_ptr<TXFRecord> record) {
   FPositions.push_back({list.Count() - 1, &list, isStyle});
 }
 
-int32_t TBiff8XFMap::GetCellXF2007(int32_t xfNumber) const {
-  if (xfNumber <= 0 || !InRange(xfNumber)) return 0;
-  const TBiff8XFPos& p = FPositions[static_cast<size_t>(xfNumber)];
-  return p.IsStyle ? 0 : p.Index;
-}
-
 int32_t TBiff8XFMap::GetStyleXF2007(int32_t xfNumber) const {
   if (!InRange(xfNumber)) return 0;
   const TBiff8XFPos& p = FPositions[static_cast<size_t>(xfNumber)];

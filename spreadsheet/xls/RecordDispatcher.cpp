@@ -50,6 +50,9 @@ void TRecordDispatcher::LoadIntoWorkbook(TXlsRecord&& record, TWorkbookGlobals& 
 }
 
 void TRecordDispatcher::LoadIntoSheet(TXlsRecord&& record, TSheet& sheet, TRCX& rcx) {
+  // Cells make nearly all of a sheet's records, so they are offered first. No cell record
+  // has the id of an invalid, EOF, WINDOW1 or workbook record: the order decides nothing.
+  if (LoadCellRecord(*FState, record, sheet, rcx)) return;
   const TRecordRoute route = RecordRoute(record.Id);
   RaiseIfInvalid(route);
   if (record.Id == kEofId) {
@@ -59,7 +62,6 @@ void TRecordDispatcher::LoadIntoSheet(TXlsRecord&& record, TSheet& sheet, TRCX& 
   // The workbook has one window list, read from the globals; a sheet's copy is dropped.
   if (record.Id == kWindow1Id) return;
   if (LoadWorkbookRecord(*FState, record, sheet.Globals())) return;
-  if (LoadCellRecord(*FState, record, sheet, rcx)) return;
   if (LoadSheetSettingRecord(*FState, record, sheet, rcx)) return;
   switch (route) {
     case TRecordRoute::Dropped:

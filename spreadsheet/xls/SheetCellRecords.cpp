@@ -4,6 +4,7 @@
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/formula/FormulaRecord.h"
 #include "spreadsheet/model/BodyCheck.h"
+#include "spreadsheet/model/CellXFMapping.h"
 #include "spreadsheet/model/CellValueRecords.h"
 #include "spreadsheet/model/ColumnInfo.h"
 #include "spreadsheet/model/MultiCellRecords.h"
@@ -65,9 +66,7 @@ void LoadRCX(TRCX& rcx, const TBytes& body, const TWorkbookGlobals& globals) {
   RequireBodyBytes(body, CellHeaderSize);
   rcx.Col = body[2] | (body[3] << 8);
   CheckColumn(rcx.Col);
-  const int32_t xf = body[4] | (body[5] << 8);
-  const TBiff8XFMap* map = globals.Biff8XFMap();
-  rcx.XF = map != nullptr ? map->GetCellXF2007(xf) : xf;
+  rcx.XF = MapCellXF(globals.Biff8XFMap(), body[4] | (body[5] << 8));
 }
 
 // A cell replaced in the store frees its record: the formula read last may be gone.
@@ -147,19 +146,8 @@ void LoadString(TDispatchContext& context, TXlsRecord& record, TSheet& sheet) {
   record.Body = std::move(text.Data());
 }
 
+// NUMBER, RK, BOOLERR, BLANK, LABELSST, LABEL and RSTRING.
 bool LoadValueCell(TDispatchContext& context, TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
-  switch (record.Id) {
-    case Ids::Number:
-    case Ids::RK:
-    case Ids::BoolErr:
-    case Ids::Blank:
-    case Ids::LabelSst:
-    case Ids::Label:
-    case Ids::RString:
-      break;
-    default:
-      return false;
-  }
   LoadRCX(rcx, record.Body, sheet.Globals());
   if (record.Id == Ids::Label || record.Id == Ids::RString) {
     LoadText(context, record, sheet, rcx);
@@ -255,17 +243,41 @@ bool LoadRowAndColumns(TXlsRecord& record, TSheet& sheet, const TRCX& rcx) {
 
 }  // namespace
 
+// One switch on the id for every record of a sheet, most of which are cells.
 bool LoadCellRecord(TDispatchContext& context, TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
-  if (record.Id == Ids::Formula || record.Id == Ids::FormulaBiff4) {
-    LoadFormula(context, record, sheet, rcx);
-    return true;
+  switch (record.Id) {
+    case Ids::Formula:
+    case Ids::FormulaBiff4:
+      LoadFormula(context, record, sheet, rcx);
+      return true;
+    case Ids::MulRK:
+    case Ids::MulBlank:
+      LoadMultipleCells(context, record, sheet);
+      return true;
+    case Ids::Number:
+    case Ids::RK:
+    case Ids::BoolErr:
+    case Ids::Blank:
+    case Ids::LabelSst:
+    case Ids::Label:
+    case Ids::RString:
+      return LoadValueCell(context, record, sheet, rcx);
+    case Ids::Array:
+    case Ids::Array2:
+    case Ids::Table:
+    case Ids::ShrFmla:
+    case Ids::String:
+      return LoadFormulaPart(context, record, sheet);
+    case Ids::Row:
+    case Ids::ColInfo:
+    case Ids::DefColWidth:
+    case Ids::StandardWidth:
+    case Ids::Dimensions:
+    case Ids::DefaultRowHeight:
+      return LoadRowAndColumns(record, sheet, rcx);
+    default:
+      return false;
   }
-  if (record.Id == Ids::MulRK || record.Id == Ids::MulBlank) {
-    LoadMultipleCells(context, record, sheet);
-    return true;
-  }
-  return LoadValueCell(context, record, sheet, rcx) || LoadFormulaPart(context, record, sheet) ||
-         LoadRowAndColumns(record, sheet, rcx);
 }
 
 }  // namespace moravex
