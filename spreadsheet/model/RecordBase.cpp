@@ -5,10 +5,7 @@
 
 namespace moravex {
 
-int32_t TRecordHeader::Get_Size() const {
-  if (Size > MaxRecordDataSize) XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
-  return Size;
-}
+void TRecordHeader::RaiseSizeInvalid() { XlsMessages::ThrowException(TXlsErr::ExcelInvalid); }
 
 int64_t TNotStorableRecord::TotalSize() const { TVadMessages::ThrowException(TVadErr::InternalError); }
 

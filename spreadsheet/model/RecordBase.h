@@ -21,9 +21,15 @@ struct TRecordHeader {
   uint16_t Size = 0;
 
   // The body size; above MaxRecordDataSize raises reader message 4 ("Error reading Excel
-  // records. File invalid").
-  int32_t Get_Size() const;
+  // records. File invalid"). Asked once per record of a stream: the check is inline.
+  int32_t Get_Size() const {
+    if (Size > MaxRecordDataSize) RaiseSizeInvalid();
+    return Size;
+  }
   void Set_Size(uint16_t size) { Size = size; }
+
+ private:
+  [[noreturn]] static void RaiseSizeInvalid();
 };
 
 // A record that lives only in memory: it has no id and can be neither copied nor written.

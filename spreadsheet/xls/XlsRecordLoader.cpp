@@ -31,8 +31,11 @@ constexpr size_t kBoundSheetClearBytes = 4;
 // for a formula's body to carry the short STRING record after it.
 constexpr size_t kSpareSlack = 64;
 
-// The ids that carry on the record before them instead of standing on their own.
+// The ids that carry on the record before them instead of standing on their own. Asked
+// after every record: the test that rules out nearly every id comes first, as a switch over
+// such scattered ids is a chain of comparisons that the record mix keeps mispredicting.
 bool IsContinuationId(uint16_t id) {
+  if (id != 0x003C && id != 0x043C && (id & 0xFF00) != 0x0800) return false;
   switch (id) {
     case 0x003C:
     case 0x043C:
@@ -118,7 +121,21 @@ TXlsRecordLoader::~TXlsRecordLoader() = default;
 
 // ---- framing ----
 
+// Kept small, so that it is inlined into the reads of this file: the header then goes from
+// the sector straight into the base's fields, not through a structure in memory written in
+// halves and read whole (a stall on every record).
 bool TXlsRecordLoader::ReadRawHeader(TRawHeader& header) {
+  const int64_t position = FFile.Get_Position();
+  if (const uint8_t* raw = FFile.ReadInPlace(4)) {
+    header.Id = static_cast<uint16_t>(raw[0] | (raw[1] << 8));
+    header.Size = static_cast<uint16_t>(raw[2] | (raw[3] << 8));
+    header.Position = position;
+    return true;
+  }
+  return ReadRawHeaderFromSectors(header);
+}
+
+bool TXlsRecordLoader::ReadRawHeaderFromSectors(TRawHeader& header) {
   header = TRawHeader{};
   header.Position = FFile.Get_Position();
   // Fewer than 4 bytes left: stray bytes after the last record are no record.

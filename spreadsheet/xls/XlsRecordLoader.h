@@ -21,7 +21,9 @@ class TEncryptionData;
 class TRecordDispatcher;
 class TWorkbookGlobals;
 
-class TXlsRecordLoader : public TRecordLoader {
+// Final, so that the header read after every record (ReadHeader of the base) calls this
+// class's ReadRawHeader directly, inlined, instead of through the table of virtuals.
+class TXlsRecordLoader final : public TRecordLoader {
  public:
   // file: a compound file whose workbook stream is selected and positioned at its start,
   // not owned. globals: the workbook's (XF map, shared strings, names, function cache,
@@ -57,11 +59,14 @@ class TXlsRecordLoader : public TRecordLoader {
   TWorkbookGlobals& Globals() { return FGlobals; }
 
  protected:
-  bool ReadRawHeader(TRawHeader& header) override;
+  bool ReadRawHeader(TRawHeader& header) final;
   int64_t Get_StreamSize() const override;
   void SeekToRecord(int64_t position) override;
 
  private:
+  // The header when it does not lie wholly in the sector run held (it crosses into the next
+  // sector, or the stream ends).
+  bool ReadRawHeaderFromSectors(TRawHeader& header);
   void CountXF(const TXlsRecord& record);
 
   TOle2File& FFile;

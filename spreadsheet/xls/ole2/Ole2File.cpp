@@ -220,8 +220,6 @@ int64_t TOle2File::VisitData(int64_t count, F&& piece) {
   }
 }
 
-int64_t TOle2File::Get_Position() const { return FCopy ? FCopy->StreamSize : FPosition; }
-
 bool TOle2File::NextEof(int64_t count) const {
   CheckNotWriting();
   return FPosition + count >= Get_Length();

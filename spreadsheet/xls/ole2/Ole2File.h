@@ -82,9 +82,15 @@ class TOle2File {
   }
   // Advances over count bytes, finding (and checking) their sectors all the same.
   void Read(std::nullptr_t, int64_t count);
+  // The next count bytes where they lie, the position moved past them, when the sector run
+  // held from the read before has them all; null otherwise, nothing moved (Read then finds
+  // them, with its errors). The bytes are valid until the next read. A record header is
+  // taken this way, without a copy, a call or a look at the stream's end: 4 bytes inside the
+  // run are 4 bytes inside the stream. Never while writing (nothing is held then).
+  const uint8_t* ReadInPlace(int64_t count) { return TakeHeld(count); }
 
   // While writing: the bytes written to the new stream so far.
-  int64_t Get_Position() const;
+  int64_t Get_Position() const { return FCopy ? FCopy->StreamSize : FPosition; }
   // Outside 0..Get_Length, or while writing: error 12.
   void Set_Position(int64_t position);
   // The selected stream's size; 0 for a storage or when nothing is selected.
