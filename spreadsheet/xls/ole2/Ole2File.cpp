@@ -35,6 +35,7 @@ int64_t CeilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
 
 TOle2File::TOle2File(TStream& stream, bool avoidErrors) {
   FInput = std::make_unique<TBufferedReadStream>(stream);
+  FLender = dynamic_cast<TMemoryStream*>(&stream);
   const int64_t start = FInput->Position();
   FHeader = std::make_unique<TOle2Header>(*FInput, avoidErrors);
   if (FHeader->NotOle2File()) {
@@ -161,30 +162,35 @@ void TOle2File::Read(std::nullptr_t, int64_t count) { ReadData(nullptr, count); 
 void TOle2File::ReadData(uint8_t* destination, int64_t count) {
   CheckNotWriting();
   if (count <= 0 || !FSelected) return;
-  if (FPosition >= FHeldFrom && count <= FHeldTo - FPosition) {
-    const int64_t offset = FHeldOffset + (FPosition - FHeldFrom);
-    CheckByteRange(offset, count, FBuffer->Size());  // the run never leaves the buffer
-    if (destination != nullptr) std::memcpy(destination, FBuffer->Data() + offset, static_cast<size_t>(count));
-    FPosition += count;
+  if (const uint8_t* held = TakeHeld(count)) {
+    if (destination != nullptr) std::memcpy(destination, held, static_cast<size_t>(count));
     return;
   }
-  FPosition = VisitData(count, [&](int64_t start, int64_t n, int64_t done) {
-    FBuffer->Read(destination == nullptr ? nullptr : destination + done, start, start + n, n);
+  FPosition = VisitData(count, true, [&](const uint8_t* from, int64_t n, int64_t done) {
+    if (destination != nullptr) std::memcpy(destination + done, from, static_cast<size_t>(n));
   });
 }
 
 void TOle2File::OverWrite(std::span<const uint8_t> bytes) {
   CheckNotWriting();
   if (bytes.empty() || !FSelected) return;
-  VisitData(static_cast<int64_t>(bytes.size()), [&](int64_t start, int64_t n, int64_t done) {
-    FBuffer->Modify(bytes.subspan(static_cast<size_t>(done), static_cast<size_t>(n)), start);
+  // Through the sector buffer, which writes each changed sector back to the input.
+  VisitData(static_cast<int64_t>(bytes.size()), false, [&](const uint8_t* at, int64_t n, int64_t done) {
+    FBuffer->Modify(bytes.subspan(static_cast<size_t>(done), static_cast<size_t>(n)), at - FBuffer->Data());
     FBuffer->Save();
   });
 }
 
+const uint8_t* TOle2File::LentSector(uint32_t sector) const {
+  if (FLender == nullptr) return nullptr;
+  const int64_t at = FHeader->SectToStPos(sector);
+  if (at > static_cast<int64_t>(FLender->Bytes().size()) - FHeader->SectorSize()) return nullptr;
+  return FLender->Memory() + at;
+}
+
 template <class F>
-int64_t TOle2File::VisitData(int64_t count, F&& piece) {
-  // Until a sector is loaded below, the buffer holds nothing this walk vouches for.
+int64_t TOle2File::VisitData(int64_t count, bool lend, F&& piece) {
+  // Until a unit is loaded below, nothing held is vouched for by this walk.
   ForgetHeldRun();
   const int64_t length = Get_Length();
   const int64_t left = length - FPosition;
@@ -195,28 +201,47 @@ int64_t TOle2File::VisitData(int64_t count, F&& piece) {
   const int64_t unit = int64_t{1} << unitShift;
   const int32_t perSectorShift = FHeader->SectorShift() - FHeader->MiniSectorShift();
   const uint32_t perSectorMask = (1u << perSectorShift) - 1;
+  // A lent run ends after this many sectors, so that a read never walks the chain far
+  // beyond the bytes it needs; a large stream still crosses into a new run once in 32 KB
+  // of 512-byte sectors instead of once a sector.
+  constexpr int32_t LentRunSectors = 64;
   int64_t pos = FPosition;
   int64_t done = 0;
   uint32_t s = small ? FMiniFat->FindSector(FSelected->GetSectStart(), pos >> unitShift)
                      : FFat->FindSector(FSelected->GetSectStart(), pos >> unitShift);
   for (;;) {
-    int64_t base = 0;
+    // The whole unit is held from here, up to the stream's end, whatever piece does with it.
+    const int64_t from = pos - pos % unit;
+    int64_t to = std::min(from + unit, length);
+    uint32_t last = s;  // the run's last unit
+    const uint8_t* data = nullptr;
     if (small) {
       FBuffer->Load(FFat->FindSector(FRoot->GetSectStart(), s >> perSectorShift));
-      base = static_cast<int64_t>(s & perSectorMask) * unit;
+      const int64_t base = static_cast<int64_t>(s & perSectorMask) * unit;
+      CheckByteRange(base, to - from, FBuffer->Size());  // the run never leaves the buffer
+      data = FBuffer->Data() + base;
+    } else if (lend && (data = LentSector(s)) != nullptr) {
+      // The chain was checked up to the stream's size when the stream was selected.
+      for (int32_t k = 1; k < LentRunSectors && to < length; ++k) {
+        const uint32_t next = FFat->GetNextSector(last);
+        if (next != last + 1 || LentSector(next) == nullptr) break;
+        last = next;
+        to = std::min(to + unit, length);
+      }
     } else {
       FBuffer->Load(s);
+      CheckByteRange(0, to - from, FBuffer->Size());
+      data = FBuffer->Data();
     }
-    const int64_t n = std::min(unit - pos % unit, count - done);
-    // The whole unit is held now, up to the stream's end, whatever piece does with it.
-    FHeldFrom = pos - pos % unit;
-    FHeldTo = std::min(FHeldFrom + unit, length);
-    FHeldOffset = base;
-    piece(base + pos % unit, n, done);
+    FHeldFrom = from;
+    FHeldTo = to;
+    FHeld = data;
+    const int64_t n = std::min(to - pos, count - done);
+    piece(data + (pos - from), n, done);
     done += n;
     pos += n;
     if (done == count) return pos;
-    s = small ? FMiniFat->GetNextSector(s) : FFat->GetNextSector(s);
+    s = small ? FMiniFat->GetNextSector(s) : FFat->GetNextSector(last);
   }
 }
 

@@ -34,7 +34,8 @@ namespace moravex {
 class TOle2File {
  public:
   // Opens the compound file that begins at the stream's position; the stream stays the
-  // caller's and must outlive the object. No compound file there: with avoidErrors the
+  // caller's and must outlive the object. A memory stream is read where its bytes lie, so
+  // it must not be written past its end (which may move its block) while the object reads. No compound file there: with avoidErrors the
   // object only reports NotOle2File and the stream is back where it stood, else the
   // general error "The file format is not xls 2 or up.". Damaged tables raise error 4,
   // a missing sector core message 100.
@@ -144,21 +145,26 @@ class TOle2File {
   void CheckSelectedChain();
   bool IsSmallStream() const;
   void ForgetHeldRun() { FHeldFrom = FHeldTo = 0; }
-  // Where the next count bytes lie in the buffer when the held run has them all, the
-  // position then moved past them; null otherwise (nothing moves).
+  // Where the next count bytes lie when the held run has them all, the position then moved
+  // past them; null otherwise (nothing moves).
   const uint8_t* TakeHeld(int64_t count) {
     if (count <= 0 || FPosition < FHeldFrom || count > FHeldTo - FPosition) return nullptr;
-    const int64_t offset = FHeldOffset + (FPosition - FHeldFrom);
-    CheckByteRange(offset, count, FBuffer->Size());  // the run never leaves the buffer
+    const uint8_t* at = FHeld + (FPosition - FHeldFrom);
     FPosition += count;
-    return FBuffer->Data() + offset;
+    return at;
   }
   void ReadData(uint8_t* destination, int64_t count);
-  // Walks the sectors holding count bytes from the position, each loaded into the sector
-  // cache, and hands piece (offset in the held sector, byte count, bytes before it) every
-  // run; returns the position after them. Past the stream's end: error 13.
+  // Where sector lies in a memory input that lends its bytes; null without such an input,
+  // or when the sector is not wholly inside it (one cut short is read into the buffer,
+  // which pads it with zeros).
+  const uint8_t* LentSector(uint32_t sector) const;
+  // Walks the units holding count bytes from the position and hands piece (where the next
+  // bytes lie, byte count, bytes before them) every run; returns the position after them.
+  // Each unit is loaded into the sector buffer, except that with lend the sectors of a
+  // large stream are read where they lie when the input lends them, a run of sectors that
+  // follow each other in the input at a time. Past the stream's end: error 13.
   template <class F>
-  int64_t VisitData(int64_t count, F&& piece);
+  int64_t VisitData(int64_t count, bool lend, F&& piece);
 
   std::unique_ptr<TBufferedReadStream> FInput;
   std::unique_ptr<TOle2Header> FHeader;
@@ -167,15 +173,17 @@ class TOle2File {
   std::unique_ptr<TSectorBuffer> FBuffer;
   std::unique_ptr<TOle2Directory> FRoot;
   std::unique_ptr<TOle2Directory> FSelected;
+  // The input when it is a memory stream: its bytes are read where they lie.
+  TMemoryStream* FLender = nullptr;
   int64_t FPosition = 0;
-  // The run of the selected stream that the sector buffer holds: stream positions
-  // [FHeldFrom, FHeldTo) lie at FHeldOffset + (position - FHeldFrom) in the buffer.
+  // The run of the selected stream held in memory: stream positions [FHeldFrom, FHeldTo)
+  // lie at FHeld + (position - FHeldFrom), in the sector buffer or in the lending input.
   // Most reads (a record's header, then its body) fall inside the run of the read before,
   // and are then one copy, without walking the chain or loading anything. Empty whenever
   // the buffer or the selection may have changed under it.
   int64_t FHeldFrom = 0;
   int64_t FHeldTo = 0;
-  int64_t FHeldOffset = 0;
+  const uint8_t* FHeld = nullptr;
   bool FNotOle2File = false;
   std::unique_ptr<TOle2CopyState> FCopy;  // set while writing
 };

@@ -17,13 +17,6 @@ void TSectorBuffer::Load(uint32_t sector) {
   FSector = sector;
 }
 
-int64_t TSectorBuffer::Read(uint8_t* destination, int64_t start, int64_t end, int64_t remaining) const {
-  const int64_t n = std::min(end - start, remaining);
-  CheckByteRange(start, n, static_cast<int64_t>(FData.size()));
-  if (destination != nullptr) std::copy_n(FData.begin() + start, n, destination);
-  return n;
-}
-
 void TSectorBuffer::Modify(std::span<const uint8_t> bytes, int64_t offset) {
   CheckByteRange(offset, static_cast<int64_t>(bytes.size()), static_cast<int64_t>(FData.size()));
   std::copy(bytes.begin(), bytes.end(), FData.begin() + offset);

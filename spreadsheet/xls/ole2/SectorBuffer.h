@@ -19,9 +19,6 @@ class TSectorBuffer {
   // Makes `sector` the held one (core message 100 when it lies wholly past the input;
   // bytes missing from a last sector cut short are zeros).
   void Load(uint32_t sector);
-  // Copies min(end - start, remaining) bytes from `start` in the held sector to
-  // destination (none: only counts them); returns the count.
-  int64_t Read(uint8_t* destination, int64_t start, int64_t end, int64_t remaining) const;
   // The held sector's bytes, for a caller that has already checked its range against Size.
   const uint8_t* Data() const { return FData.data(); }
   int64_t Size() const { return static_cast<int64_t>(FData.size()); }

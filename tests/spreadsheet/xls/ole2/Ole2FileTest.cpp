@@ -7,6 +7,7 @@
 #include "Ole2Builder.h"
 #include "SpreadsheetErrorCodes.h"
 #include "platform/Stream.h"
+#include "spreadsheet/xls/ole2/BufferedReadStream.h"
 #include "spreadsheet/xls/ole2/Ole2File.h"
 
 namespace moravex {
@@ -348,6 +349,68 @@ TEST(Ole2DamagedFileTest, ALastSectorCutShortReadsZerosNotStaleBytes) {
   const size_t kept = size_t(last - start) * 512 + 10;
   EXPECT_EQ(got.substr(0, kept), data.substr(0, kept));
   EXPECT_EQ(got.substr(kept), std::string(data.size() - kept, '\0'));
+}
+
+// A memory input lends its bytes: runs of sectors that follow each other in the chain and
+// in the input are read where they lie, and anything else goes through the sector buffer,
+// which every other input uses. Both must give the stream's bytes and errors alike: a long
+// stream (runs longer than the reader takes at once), its chain in order, broken into
+// pieces that run backwards, and with its last sector cut short; read record by record,
+// and across the breaks.
+TEST(Ole2DamagedFileTest, LentSectorRunsAndTheSectorBufferReadAlike) {
+  TOle2Builder b;
+  const std::string data = Pattern(150 * 512 + 100, 6);
+  const int32_t wb = b.AddStream(u"Workbook", data);
+  const std::string built = b.Build();
+  const uint32_t start = b.Entry(wb).Start;
+  const uint32_t n = uint32_t((data.size() + 511) / 512);
+  ASSERT_EQ(built.size(), size_t(b.SectorPos(start + n - 1) + 512));  // the stream ends the file
+  // Logical sector i of the stream at physical sector start + Place(i): the first `inOrder`
+  // in order, the rest backwards.
+  const auto shuffled = [&](uint32_t inOrder) {
+    const auto place = [&](uint32_t i) { return i < inOrder ? i : n - 1 - (i - inOrder); };
+    std::string bytes = built;
+    for (uint32_t i = 0; i < n; ++i) {
+      bytes.replace(size_t(b.SectorPos(start + place(i))), 512, built, size_t(b.SectorPos(start + i)), 512);
+      TOle2Builder::Put32(bytes, b.FatEntryPos(start + place(i)), i + 1 < n ? start + place(i + 1) : 0xFFFFFFFE);
+    }
+    return bytes;
+  };
+  std::string cut = built;
+  cut.resize(cut.size() - 500);
+  std::string expectedCut = data;
+  std::fill(expectedCut.begin() + (n - 1) * 512 + 12, expectedCut.end(), '\0');
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    const std::string& Expected;
+  } layouts[] = {{"InOrder", built, data}, {"Reversed", shuffled(1), data}, {"HalfReversed", shuffled(n / 2), data},
+                 {"LastSectorCutShort", cut, expectedCut}};
+  for (const auto& layout : layouts) {
+    SCOPED_TRACE(layout.Name);
+    TMemoryStream lending(layout.Bytes);
+    TMemoryStream behind(layout.Bytes);
+    TBufferedReadStream notLending(behind);  // a stream of another kind: read sector by sector
+    for (TStream* input : {static_cast<TStream*>(&lending), static_cast<TStream*>(&notLending)}) {
+      SCOPED_TRACE(input == &lending ? "lent" : "buffered");
+      TOle2File f(*input);
+      ASSERT_TRUE(f.SelectStream(u"Workbook"));
+      TBytes body;
+      size_t pos = 0;
+      for (size_t size = 0; pos + 4 + size <= layout.Expected.size(); size = (size * 7 + 29) % 301) {
+        const uint8_t* head = f.ReadInPlace(4);
+        ASSERT_EQ(head != nullptr ? std::string(reinterpret_cast<const char*>(head), 4) : ReadSome(f, 4),
+                  layout.Expected.substr(pos, 4));
+        f.ReadInto(body, size);
+        ASSERT_EQ(std::string(body.begin(), body.end()), layout.Expected.substr(pos + 4, size));
+        pos += 4 + size;
+      }
+      EXPECT_EQ(ReaderErrorCode([&] { ReadSome(f, layout.Expected.size() - pos + 1); }), int(TXlsErr::EndOfStream));
+      EXPECT_EQ(ReadSome(f, layout.Expected.size() - pos), layout.Expected.substr(pos));
+      f.Set_Position(3);
+      EXPECT_EQ(ReadSome(f, 40000), layout.Expected.substr(3, 40000));
+    }
+  }
 }
 
 }  // namespace
