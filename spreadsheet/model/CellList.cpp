@@ -170,6 +170,14 @@ void TCellList::EnsureRows(int32_t row) {
 }
 
 void TCellList::InsertOrReplace(TCellAndRowRecordList& entry, TCell cell) {
+  // A file stores a row's cells by column, so a cell nearly always lands after the row's
+  // last one: it is appended without a search.
+  if (entry.Cells.empty() || entry.Cells.back().Get_Col() < cell.Get_Col()) {
+    entry.Cells.Insert(FCellArena, entry.Cells.size(), cell);
+    FColCount = std::max(FColCount, cell.Get_Col() + 1);
+    OnAdd(cell);
+    return;
+  }
   int32_t index = 0;
   if (entry.Find(cell.Get_Col(), index)) {
     TCell& old = entry.Cells[static_cast<size_t>(index)];

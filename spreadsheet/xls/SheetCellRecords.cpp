@@ -1,6 +1,7 @@
 // Cells, rows, formulas and column settings: the records the text export reads.
 #include <optional>
 
+#include "spreadsheet/core/ByteArray.h"
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/formula/FormulaRecord.h"
 #include "spreadsheet/model/BodyCheck.h"
@@ -153,39 +154,40 @@ bool LoadValueCell(TDispatchContext& context, TXlsRecord& record, TSheet& sheet,
     LoadText(context, record, sheet, rcx);
     return true;
   }
-  // The value records read their fields from the body and keep none of it: the body is
-  // lent for the moment and goes back to the record, whose array the loader reads the next
-  // record into.
-  TxBaseRecord body(record.Id, std::move(record.Body));
+  // The value records read their fields from the body and keep none of it: the body stays
+  // the record's, whose array the loader reads the next record into. A field is checked
+  // against the body's size (reader message 14) before anything is stored.
+  const TBytes& body = record.Body;
   switch (record.Id) {
     case Ids::Number:
-      sheet.Cells().AddNumber(rcx.Row, rcx.Col, rcx.XF, body.GetDouble(6));
+      RequireBodyBytes(body, CellHeaderSize + 8);
+      sheet.Cells().AddNumber(rcx.Row, rcx.Col, rcx.XF, BitConverter::ToDouble(body, CellHeaderSize));
       CellStored(context, rcx.Row, rcx.Col);
       break;
-    case Ids::RK: {
+    case Ids::RK:
       // The store keeps an RK number inline in the cell: no record object is made for it.
-      const uint32_t rk = body.GetCardinal(6);
-      sheet.Cells().AddRecord(TCell::CreateRK(rcx.Col, rcx.XF, rk), rcx.Row);
+      RequireBodyBytes(body, CellHeaderSize + 4);
+      sheet.Cells().AddRecord(TCell::CreateRK(rcx.Col, rcx.XF, BitConverter::ToUInt32(body, CellHeaderSize)),
+                              rcx.Row);
       CellStored(context, rcx.Row, rcx.Col);
       break;
-    }
-    case Ids::BoolErr: {
-      const uint8_t value = body.GetByte(6);
-      sheet.Cells().AddBoolErr(rcx.Row, rcx.Col, rcx.XF, value, body.GetByte(7));
+    case Ids::BoolErr:
+      RequireBodyBytes(body, CellHeaderSize + 2);
+      sheet.Cells().AddBoolErr(rcx.Row, rcx.Col, rcx.XF, body[CellHeaderSize], body[CellHeaderSize + 1]);
       CellStored(context, rcx.Row, rcx.Col);
       break;
-    }
     case Ids::Blank:
       sheet.Cells().AddRecord(TCell::CreateBlank(rcx.Col, rcx.XF), rcx.Row);
       CellStored(context, rcx.Row, rcx.Col);
       break;
     case Ids::LabelSst:
-      StoreSharedString(context, sheet, rcx, sheet.Globals().SST().AttachToSST(body.GetCardinal(6)));
+      RequireBodyBytes(body, CellHeaderSize + 4);
+      StoreSharedString(context, sheet, rcx,
+                        sheet.Globals().SST().AttachToSST(BitConverter::ToUInt32(body, CellHeaderSize)));
       break;
     default:
       break;
   }
-  record.Body = std::move(body.Data());
   return true;
 }
 

@@ -80,6 +80,36 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 // MULRK and MULBLANK give one cell per column, each with its own mapped format.
+// A value cell read straight from its body: one whose body ends inside its field is a
+// damaged record (reader message 14), whole it lands.
+TEST(Dispatcher, AValueCellCutInsideItsFieldIsARecordError) {
+  const struct {
+    const char* Name;
+    uint16_t Id;
+    TBytes Body;
+  } cases[] = {{"Number", 0x0203, NumberBody(kRow, kCol, kFileXF, 42)},
+               {"RK", biff::RK, RKBody(-5)},
+               {"BoolErr", biff::BoolErr, BoolErrBody(1, 0)},
+               {"Blank", biff::Blank, CellHead(kRow, kCol, kFileXF)},
+               {"LabelSst", biff::LabelSst, LabelSstBody(kRow, kCol, kFileXF, 0)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const size_t size : {c.Body.size() - 1, c.Body.size()}) {
+      TBiffBuilder globals, sheet;
+      globals.Record(0x00FC, SstBody({"shared"}));
+      sheet.Record(c.Id, TBytes(c.Body.begin(), c.Body.begin() + static_cast<ptrdiff_t>(size)));
+      if (size < c.Body.size()) {
+        EXPECT_EQ(LoadError(Book(globals, sheet)), TXlsErr::ErrorReadingRecord);
+      } else {
+        TLoadedBook book(Book(globals, sheet));
+        int32_t xf = -1;
+        book.Value(kRow, kCol, xf);
+        EXPECT_EQ(xf, kModelXF);
+      }
+    }
+  }
+}
+
 TEST(Dispatcher, MultipleCellRecordsFillEachColumn) {
   TBiffBuilder sheet;
   TBytes mulRK = TBiffBuilder::Words({kRow, 0});
