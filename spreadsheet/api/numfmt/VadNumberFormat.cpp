@@ -266,9 +266,13 @@ TRichString FormatValue(const TCellValue& value, u16v format, TUIColor& color, c
 
 void FormatValueInto(const TCellValue& value, const TParsedFormat& format, TUIColor& color,
                      const TExcelFileQueries* workbook, u16& out) {
-  std::optional<TCellValue> cachedResult;
-  if (value.IsFormula()) cachedResult.emplace(value.ToSingleFormulaValue());
-  const TCellValue& shown = cachedResult ? *cachedResult : value;
+  // The cached result is made only for a formula: an empty optional value, the other way
+  // to write this, still clears its whole room for every number the export renders.
+  if (value.IsFormula()) {
+    FormatValueInto(TCellValue(value.ToSingleFormulaValue()), format, color, workbook, out);
+    return;
+  }
+  const TCellValue& shown = value;
   TRenderState s;
   s.Workbook = workbook;
   s.Color = &color;
