@@ -235,6 +235,7 @@ class TRowWriter {
   // Straight into the writer, quoted when the field holds a delimiter, a quote or a line
   // break: no copy of the field is made either way.
   void WriteField(u16v text) {
+    if (FWriter.TryWritePlainField(text, FDelimiter)) return;
     if (!TextDelim::ContainsDelims(FDelimiter, text)) {
       FWriter.Write(text);
       return;

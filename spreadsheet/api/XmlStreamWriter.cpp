@@ -34,6 +34,73 @@ bool NarrowAsciiBlock(const char16_t* chars, char* out) {
   return true;
 }
 
+// Fields are checked and narrowed eight units at a time, through the vector types of GCC
+// and Clang: SSE2 on x86-64, plain code where a target has no such registers.
+using TUnitBlock = uint16_t __attribute__((vector_size(16)));
+using TByteBlock = uint8_t __attribute__((vector_size(8)));
+using TWordPair = uint64_t __attribute__((vector_size(16)));
+constexpr size_t UnitBlock = 8;
+
+TUnitBlock Splat(char16_t c) { return TUnitBlock{c, c, c, c, c, c, c, c}; }
+
+// The units a plain field cannot hold: any above 0x7F, and four ASCII ones. A delimiter
+// above 0x7F is caught as a non-ASCII unit; the quote stands in for it among the four.
+class TFieldStops {
+ public:
+  explicit TFieldStops(char16_t delimiter) : FDelimiter(delimiter < 0x80 ? delimiter : u'"') {}
+
+  bool Rejects(char16_t c) const { return c > 0x7F || c == FDelimiter || c == u'"' || c == u'\r' || c == u'\n'; }
+
+  // Narrows units to out (eight bytes); true when none of them is rejected.
+  bool NarrowBlock(TUnitBlock units, TByteBlock& out) const {
+    const auto rejected = (units > Splat(0x7F)) | (units == Splat(FDelimiter)) | (units == Splat(u'"')) |
+                          (units == Splat(u'\r')) | (units == Splat(u'\n'));
+    uint64_t halves[2];
+    std::memcpy(halves, &rejected, sizeof halves);
+    out = __builtin_convertvector(units, TByteBlock);
+    return (halves[0] | halves[1]) == 0;
+  }
+
+  // Writes the count units of chars to out when none is rejected; out has room for count
+  // bytes, and may be written to even when false is returned.
+  bool Narrow(const char16_t* chars, size_t count, char* out) const {
+    TUnitBlock units;
+    TByteBlock bytes;
+    if (count >= UnitBlock) {
+      // Whole blocks, the last one ending at the end (it may cover units checked already).
+      for (size_t i = 0;; i += UnitBlock) {
+        if (i > count - UnitBlock) i = count - UnitBlock;
+        std::memcpy(&units, chars + i, sizeof units);
+        if (!NarrowBlock(units, bytes)) return false;
+        std::memcpy(out + i, &bytes, sizeof bytes);
+        if (i == count - UnitBlock) return true;
+      }
+    }
+    if (count >= UnitBlock / 2) {
+      // The first four units and the last four (overlapping below eight) in one block.
+      // Joined in registers: two stores and a wider load of the same memory would stall.
+      constexpr size_t Half = UnitBlock / 2;
+      uint64_t first = 0, last = 0;
+      std::memcpy(&first, chars, sizeof first);
+      std::memcpy(&last, chars + count - Half, sizeof last);
+      if (!NarrowBlock(reinterpret_cast<TUnitBlock>(TWordPair{first, last}), bytes)) return false;
+      const auto narrowed = reinterpret_cast<uint64_t>(bytes);
+      const auto low = static_cast<uint32_t>(narrowed), high = static_cast<uint32_t>(narrowed >> 32);
+      std::memcpy(out, &low, Half);
+      std::memcpy(out + count - Half, &high, Half);
+      return true;
+    }
+    for (size_t i = 0; i < count; ++i) {
+      if (Rejects(chars[i])) return false;
+      out[i] = static_cast<char>(chars[i]);
+    }
+    return true;
+  }
+
+ private:
+  char16_t FDelimiter;
+};
+
 bool IsLowSurrogateUnit(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // Encodes chars[i] (and its partner, for a surrogate pair whose low half lies before count)
@@ -105,6 +172,17 @@ void TXmlStreamWriter::Write(u16v text) {
   const bool holdBack = IsHighSurrogate(text.back());
   EncodeUtf8(text.data(), text.size() - (holdBack ? 1 : 0));
   if (holdBack) FChars[FCharsUsed++] = text.back();
+}
+
+bool TXmlStreamWriter::TryWritePlainField(u16v text, char16_t delimiter) {
+  if (!FDirectUtf8 || FCharsUsed > 0) return false;
+  if (FBytes.size() - FBytesUsed < text.size()) {
+    WriteOutBytes();
+    if (FBytes.size() < text.size()) return false;
+  }
+  if (!TFieldStops(delimiter).Narrow(text.data(), text.size(), FBytes.data() + FBytesUsed)) return false;
+  FBytesUsed += text.size();
+  return true;
 }
 
 void TXmlStreamWriter::Write(bool value) { WriteAscii(value ? "-1" : "0"); }

@@ -45,6 +45,13 @@ class TXmlStreamWriter {
   // character buffer enlarges it (to its length + 0x400) rather than being split.
   void Write(u16v text);
   void Write(const char16_t* text) { Write(u16v(text)); }
+  // The export's path for a field that needs no quotes: writes text and returns true when
+  // every unit is ASCII and none is delimiter, a double quote, CR or LF; otherwise returns
+  // false with nothing written. Also false, with nothing written, wherever the path does
+  // not apply: another code page than UTF-8, characters waiting in the character buffer,
+  // a text longer than the byte buffer. Nearly every field of a statement passes here, and
+  // one pass over it both checks it and narrows it into the byte buffer.
+  bool TryWritePlainField(u16v text, char16_t delimiter);
   // "-1" for true, "0" for false.
   void Write(bool value);
   void Write(int32_t value);

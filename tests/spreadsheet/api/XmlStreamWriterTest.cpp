@@ -126,6 +126,69 @@ TEST(XmlStreamWriter, WritesUtf8AsThePlatformEncodesIt) {
   }
 }
 
+// The field path checks and narrows in blocks of eight units, four and four, or one by
+// one, by length: a unit it must refuse is refused at every position of every length, a
+// harmless neighbour of one is written, and a refused field leaves nothing behind.
+TEST(XmlStreamWriter, WritesAPlainFieldOnlyWhenItNeedsNeitherQuotesNorEncoding) {
+  const u16 letters = u"0123456789abcdefghijklmnopqrstuvwxyz";
+  for (const char16_t delimiter : {u',', u'\t', u'\u00A7'}) {
+    // Each with whether the field may hold it.
+    const std::pair<char16_t, bool> units[] = {
+        {delimiter, false}, {u'"', false},      {u'\r', false},  {u'\n', false},     {u'\u0080', false},
+        {u'\u00E9', false}, {u'\u012C', false}, {char16_t{0xD83D}, false}, {u' ', true},        {u'\x7F', true},
+        {u'\x0B', true},    {u'!', true},       {u'#', true},     {delimiter == u',' ? u';' : u',', true}};
+    for (size_t length = 0; length <= 19; ++length) {
+      for (size_t at = 0; at <= length; ++at) {
+        for (const auto& [unit, allowed] : units) {
+          u16 text = letters.substr(0, length);
+          if (at < length) text[at] = unit;  // at == length: the letters alone
+          const bool plain = at == length || allowed;
+          SCOPED_TRACE(testing::Message() << "delimiter " << int(delimiter) << ", length " << length << ", unit "
+                                          << int(unit) << " at " << at);
+          TMemoryStream stream;
+          {
+            TXmlStreamWriter writer(stream, CP_UTF8, 0x2000, false);
+            writer.Write(u'<');
+            EXPECT_EQ(writer.TryWritePlainField(text, delimiter), plain);
+            writer.Write(u'>');
+          }
+          EXPECT_EQ(stream.Bytes(), plain ? "<" + EncodeText(text, CP_UTF8) + ">" : std::string("<>"));
+        }
+      }
+    }
+  }
+}
+
+// Where the path does not apply the field is left to the ordinary writes, and the bytes
+// stay in order.
+TEST(XmlStreamWriter, LeavesAFieldToTheOrdinaryWritesWhereThePathDoesNotApply) {
+  {
+    TMemoryStream stream;
+    TXmlStreamWriter writer(stream, CP_ANSI, 0x2000, false);
+    EXPECT_FALSE(writer.TryWritePlainField(u"12.50", u','));
+  }
+  {
+    TMemoryStream stream;
+    {
+      TXmlStreamWriter writer(stream, CP_UTF8, 0x2000, false);
+      writer.Write(char16_t{0xD83D});  // waits for its partner
+      EXPECT_FALSE(writer.TryWritePlainField(u"12.50", u','));
+      writer.Write(char16_t{0xDE00});
+    }
+    EXPECT_EQ(stream.Bytes(), "\xF0\x9F\x98\x80");
+  }
+  {
+    TMemoryStream stream;
+    {
+      TXmlStreamWriter writer(stream, CP_UTF8, 8, false);
+      EXPECT_FALSE(writer.TryWritePlainField(u"123456789", u','));  // longer than the byte buffer
+      writer.Write(u"abcde");
+      EXPECT_TRUE(writer.TryWritePlainField(u"12345678", u','));  // the buffer is written out first
+    }
+    EXPECT_EQ(stream.Bytes(), "abcde12345678");
+  }
+}
+
 TEST(XmlStreamWriter, FlushPassesAWriteErrorOnAndTheDestructorDoesNotRetry) {
   TFullStream stream;
   TXmlStreamWriter writer(stream, CP_UTF8, 0x2000, true);
