@@ -11,6 +11,7 @@
 #include "spreadsheet/api/numfmt/ParsedFormatCache.h"
 #include "spreadsheet/api/numfmt/VadNumberFormat.h"
 #include "spreadsheet/formula/FormulaRecord.h"
+#include "spreadsheet/model/CellValueRecords.h"
 #include "spreadsheet/model/SST.h"
 #include "spreadsheet/workbook/Sheet.h"
 
@@ -83,25 +84,26 @@ class TRenderedNumbers {
     u16 Text;
   };
 
-  static bool Holds(const TCellValue& value) {
-    return value.IsNumber() || value.IsDateTime() || value.IsBoolean() || value.IsError();
+  static bool Holds(TCellValueKind kind) {
+    return kind == TCellValueKind::Number || kind == TCellValueKind::DateTime || kind == TCellValueKind::Boolean ||
+           kind == TCellValueKind::Error;
   }
-  // The one slot a value can live in; its text is the value's when Matches says so.
-  TSlot& SlotOf(int32_t xf, const TCellValue& value) {
-    const uint64_t key = std::bit_cast<uint64_t>(value.NumberValue()) ^ (static_cast<uint64_t>(xf) << 40) ^
-                         static_cast<uint64_t>(value.Kind());
+  // The one slot a value (of a kind Holds takes, and its stored number) can live in; its
+  // text is the value's when Matches says so.
+  TSlot& SlotOf(int32_t xf, TCellValueKind kind, double number) {
+    const uint64_t key =
+        std::bit_cast<uint64_t>(number) ^ (static_cast<uint64_t>(xf) << 40) ^ static_cast<uint64_t>(kind);
     return FSlots[(key * 0x9E3779B97F4A7C15ull) >> (64 - SlotBits)];
   }
-  static bool Matches(const TSlot& slot, int32_t xf, const TCellValue& value) {
-    return slot.XF == xf && slot.Kind == value.Kind() &&
-           slot.Bits == std::bit_cast<uint64_t>(value.NumberValue());
+  static bool Matches(const TSlot& slot, int32_t xf, TCellValueKind kind, double number) {
+    return slot.XF == xf && slot.Kind == kind && slot.Bits == std::bit_cast<uint64_t>(number);
   }
   // Marks the slot as the value's; the caller renders the value into slot.Text, whose
   // buffer is reused once it is large enough.
-  static void Claim(TSlot& slot, int32_t xf, const TCellValue& value) {
+  static void Claim(TSlot& slot, int32_t xf, TCellValueKind kind, double number) {
     slot.XF = xf;
-    slot.Kind = value.Kind();
-    slot.Bits = std::bit_cast<uint64_t>(value.NumberValue());
+    slot.Kind = kind;
+    slot.Bits = std::bit_cast<uint64_t>(number);
   }
 
  private:
@@ -113,10 +115,17 @@ class TRenderedNumbers {
 // the formula's text; nullptr for any other cell. The exact type is compared rather than
 // searched for (dynamic_cast walks the class tree, once for every formula cell of the
 // export); no record class derives from the formula record.
-const TFormulaRecord* FormulaOf(const TCellList& cells, const TCell& cell) {
-  const TCellRecord* record = cells.Get_AsCell(cell);
+const TFormulaRecord* FormulaOf(const TCellRecord* record) {
   if (record == nullptr || !record->IsFormula() || typeid(*record) != typeid(TFormulaRecord)) return nullptr;
   return static_cast<const TFormulaRecord*>(record);
+}
+
+// The record of a NUMBER cell, nullptr for any other. The store keeps these records in a
+// pool of a class of its own derived from the number record, so the record's id is asked
+// instead of its exact type; no other record answers the number record's id.
+const TNumberRecord* NumberOf(const TCellRecord* record) {
+  if (record == nullptr || record->Get_GetId() != TNumberRecord::Id) return nullptr;
+  return static_cast<const TNumberRecord*>(record);
 }
 
 // One row of the export; the walk goes over the row's cells in the store, in column order,
@@ -200,21 +209,49 @@ class TRowWriter {
       WriteField(sst->Entry(cell.SSTIndex()).Text());
       return;
     }
-    const TFormulaRecord* formula = cell.IsSST() ? nullptr : FormulaOf(*FCells, cell);
-    if (formula != nullptr && formula->FormulaValue.Kind == TFormulaValueKind::StringValue && format.ShowsTextAsIs) {
-      WriteField(formula->FormulaValue.TextValue);
+    // Numbers, most of the rest, are read from the cell or its record as they are stored:
+    // a cell value made for each would cost more than rendering many of them.
+    if (cell.IsRK()) {
+      WriteNumber(xf, format, DecodeRK(cell.RKValue()));
+      return;
+    }
+    const TCellRecord* record = cell.IsSST() ? nullptr : FCells->Get_AsCell(cell);
+    const TFormulaRecord* formula = FormulaOf(record);
+    if (formula != nullptr) {
+      const TSingleFormulaValue& result = formula->FormulaValue;
+      if (result.Kind == TFormulaValueKind::StringValue && format.ShowsTextAsIs) {
+        WriteField(result.TextValue);
+        return;
+      }
+      if (result.Kind == TFormulaValueKind::Number) {
+        WriteNumber(xf, format, result.NumberValue);
+        return;
+      }
+    } else if (const TNumberRecord* number = NumberOf(record)) {
+      WriteNumber(xf, format, number->Value());
       return;
     }
     const TCellValue value = formula != nullptr ? TCellValue(formula->FormulaValue) : ShownValue(cell);
-    if (!TRenderedNumbers::Holds(value)) {
+    if (!TRenderedNumbers::Holds(value.Kind())) {
       Render(value, format, FText);
       WriteField(FText);
       return;
     }
-    TRenderedNumbers::TSlot& slot = FRendered.SlotOf(xf, value);
-    if (!TRenderedNumbers::Matches(slot, xf, value)) {
-      TRenderedNumbers::Claim(slot, xf, value);
+    TRenderedNumbers::TSlot& slot = FRendered.SlotOf(xf, value.Kind(), value.NumberValue());
+    if (!TRenderedNumbers::Matches(slot, xf, value.Kind(), value.NumberValue())) {
+      TRenderedNumbers::Claim(slot, xf, value.Kind(), value.NumberValue());
       Render(value, format, slot.Text);
+    }
+    WriteField(slot.Text);
+  }
+
+  // A number value, the text TCellValue(number) renders to.
+  void WriteNumber(int32_t xf, TFieldFormat& format, double number) {
+    TRenderedNumbers::TSlot& slot = FRendered.SlotOf(xf, TCellValueKind::Number, number);
+    if (!TRenderedNumbers::Matches(slot, xf, TCellValueKind::Number, number)) {
+      TRenderedNumbers::Claim(slot, xf, TCellValueKind::Number, number);
+      TUIColor color;
+      TVadNumberFormat::FormatNumberInto(number, format.Parsed(), color, &FBook, slot.Text);
     }
     WriteField(slot.Text);
   }

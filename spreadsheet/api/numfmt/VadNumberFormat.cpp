@@ -190,13 +190,29 @@ void FormatWithFormat(const TParsedFormat& format, const TCellValue& value, TRen
 // whose formatting runs the format keeps, which the caller shows itself.
 enum class TRenderEnd { Rendered, PlainText, RichStringKept };
 
-// The text of shown (no formula) under format into out, replacing what out held.
-TRenderEnd RenderInto(const TCellValue& shown, const TParsedFormat& format, TRenderState& s, u16& out) {
+// The text of a number value under format into out, replacing what out held.
+TRenderEnd RenderNumberInto(double number, const TParsedFormat& format, TRenderState& s, u16& out) {
   out.clear();
   try {
-    if (shown.IsNumber() && shown.NumberValue() == 0 && s.Workbook != nullptr &&
-        s.Workbook->Get_HideZeroValues())
-      return TRenderEnd::PlainText;
+    if (number == 0 && s.Workbook != nullptr && s.Workbook->Get_HideZeroValues()) return TRenderEnd::PlainText;
+    s.Dates1904 = s.Workbook != nullptr && s.Workbook->Get_OptionsDates1904();
+    if (format.Sections.Format.empty())
+      out += FormatEmptyFormat(TCellValue(number));
+    else
+      FormatSerial(format, number, nullptr, s, out);
+    return TRenderEnd::Rendered;
+  } catch (...) {
+    // As RenderInto below.
+    out = TCellValue(number).ToSimpleString();
+    return TRenderEnd::PlainText;
+  }
+}
+
+// The text of shown (no formula) under format into out, replacing what out held.
+TRenderEnd RenderInto(const TCellValue& shown, const TParsedFormat& format, TRenderState& s, u16& out) {
+  if (shown.IsNumber()) return RenderNumberInto(shown.NumberValue(), format, s, out);
+  out.clear();
+  try {
     if (shown.IsString() && shown.AsString().Get_RTFRunCount() > 0 && !format.Sections.ConvertRichToString())
       return TRenderEnd::RichStringKept;
     s.Dates1904 = s.Workbook != nullptr && s.Workbook->Get_OptionsDates1904();
@@ -277,6 +293,14 @@ void FormatValueInto(const TCellValue& value, const TParsedFormat& format, TUICo
   s.Workbook = workbook;
   s.Color = &color;
   if (RenderInto(shown, format, s, out) == TRenderEnd::RichStringKept) out = shown.AsString().ToString();
+}
+
+void FormatNumberInto(double number, const TParsedFormat& format, TUIColor& color,
+                      const TExcelFileQueries* workbook, u16& out) {
+  TRenderState s;
+  s.Workbook = workbook;
+  s.Color = &color;
+  RenderNumberInto(number, format, s, out);
 }
 
 TRichString FormatValue(const TCellValue& value, u16v format, TUIColor& color, const TExcelFileQueries* workbook,

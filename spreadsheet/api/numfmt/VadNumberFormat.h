@@ -56,6 +56,12 @@ TRichString FormatValue(const TCellValue& value, u16v format, TUIColor& color,
 void FormatValueInto(const TCellValue& value, const TParsedFormat& format, TUIColor& color,
                      const TExcelFileQueries* workbook, u16& out);
 
+// The same for a number value, FormatValueInto(TCellValue(number), ...), without the
+// caller making the cell value: the export reads hundreds of thousands of numbers straight
+// from the cell store.
+void FormatNumberInto(double number, const TParsedFormat& format, TUIColor& color,
+                      const TExcelFileQueries* workbook, u16& out);
+
 // The General text of the empty format: numbers with 10 significant digits below 1E10, 11
 // below 1E11 and 6 from there (scientific "1.23457E+11" beyond), Booleans "TRUE"/"FALSE",
 // errors their text, anything else its simple text.
