@@ -48,6 +48,7 @@ bool TPlainNumberSection::TryParse(u16v section, TPlainNumberSection& plan) {
   plan.FPrefix = u16(section.substr(0, coreStart));
   plan.FSuffix = u16(section.substr(suffixStart));
   plan.FIntPlaceholders = std::move(intPart);
+  plan.FFracAllZeros = fracPart.find(u'#') == u16::npos;
   plan.FFracPlaceholders = std::move(fracPart);
   plan.FHasPoint = inFraction;
   plan.FGrouping = anyComma;
@@ -96,21 +97,39 @@ void TPlainNumberSection::Render(double v, bool omitMinus, const TFormatSettings
   // every digit shown is a zero.
   if (v < 0 && !omitMinus && !noNumber) *out++ = u'-';
   out = std::copy(FPrefix.begin(), FPrefix.end(), out);
-  // Integer places from the highest: digits beyond the placeholders all show, a "#" shows
-  // only a digit the number has, a "0" always shows one.
-  for (auto place = static_cast<int32_t>(places) - 1; place >= 0; --place) {
-    const bool hasDigit = place < digits;
-    const bool shown =
-        hasDigit || place >= intCount || FIntPlaceholders[static_cast<size_t>(intCount - 1 - place)] == u'0';
-    if (!shown) continue;
-    *out++ = hasDigit ? static_cast<char16_t>(intDigits[static_cast<size_t>(digits - 1 - place)]) : u'0';
-    if (FGrouping && separator != 0 && IsGroupPlace(place)) *out++ = separator;
+  const bool grouping = FGrouping && separator != 0;
+  // Integer places from the highest. Those above the number's digits show a "0" where the
+  // placeholder is one ("#" shows only a digit the number has) ...
+  for (auto place = static_cast<int32_t>(places) - 1; place >= digits; --place) {
+    if (FIntPlaceholders[static_cast<size_t>(intCount - 1 - place)] != u'0') continue;
+    *out++ = u'0';
+    if (grouping && IsGroupPlace(place)) *out++ = separator;
+  }
+  // ... and every digit of the number shows, beyond the placeholders too, a separator
+  // after each place that is a multiple of three: digits copied group by group, as most
+  // cells of an amount column pass here.
+  const char* digit = intDigits.data();
+  if (grouping && digits > 0) {
+    const int32_t head = digits % 3 == 0 ? 3 : digits % 3;
+    out = std::copy_n(digit, head, out);
+    for (int32_t left = digits - head; left > 0; left -= 3) {
+      *out++ = separator;
+      out = std::copy_n(digit + (digits - left), 3, out);
+    }
+  } else {
+    out = std::copy_n(digit, digits, out);
   }
   if (FHasPoint) *out++ = settings.DecimalSeparator;
-  for (size_t j = 0; j < static_cast<size_t>(fracCount); ++j) {
-    const bool significant = lastSignificant != std::string_view::npos && j <= lastSignificant;
-    if (FFracPlaceholders[j] == u'0' || significant)
-      *out++ = j < fracDigits.size() ? static_cast<char16_t>(fracDigits[j]) : u'0';
+  // A decimal shows under "0", and under "#" when it is significant (fracDigits holds one
+  // digit per placeholder).
+  if (FFracAllZeros) {
+    out = std::copy_n(fracDigits.data(), fracCount, out);
+  } else {
+    for (size_t j = 0; j < static_cast<size_t>(fracCount); ++j) {
+      const bool significant = lastSignificant != std::string_view::npos && j <= lastSignificant;
+      if (FFracPlaceholders[j] == u'0' || significant)
+        *out++ = j < fracDigits.size() ? static_cast<char16_t>(fracDigits[j]) : u'0';
+    }
   }
   out = std::copy(FSuffix.begin(), FSuffix.end(), out);
   text.resize(start + static_cast<size_t>(out - first));

@@ -28,6 +28,7 @@ class TPlainNumberSection {
   u16 FSuffix;            // literal text after it
   u16 FIntPlaceholders;   // "0" and "#" before the decimal point, commas left out
   u16 FFracPlaceholders;  // "0" and "#" after it
+  bool FFracAllZeros = true;  // no "#" after the point: every decimal shows
   bool FHasPoint = false;
   bool FGrouping = false;
 };

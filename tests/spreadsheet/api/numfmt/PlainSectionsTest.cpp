@@ -82,13 +82,13 @@ const std::vector<std::u16string> kSections = {
     u"$#,##0.00", u"$ #,##0 ",   u"0.00-",     u".00",         u"#.",         u"0#,#0",      u"0,",
     u"#,##0,",    u"0.00%",      u"0.0E+0",    u"[Red]0.00",   u"# ?/?",      u"0.00_)",     u"\"$\"0",
     u"0.00 \"x\"", u"0.0.0",     u"\\$0.00",   u"0.00*-",      u"0.00 USD",   u"-",          u"0.??",
-    u"General",   u"general",    u"General ",  u"[Red]General", u"General\"x\"",
+    u"General",   u"general",    u"General ",  u"[Red]General", u"General\"x\"", u"000,000.0#",
 };
 
 const std::vector<double> kValues = {0,        0.4,      0.5,      1,       -1,        9.995,    -9.995,
                                      999.995,  1234.5,   -1234.5,  0.001,   -0.004,    -0.005,   2.675,
                                      1234567.891, -1234567.891, 12345678901234.5, 1E15, -1E20, 123456789,
-                                     0.1 + 0.2, 0.05, -0.07};
+                                     0.1 + 0.2, 0.05, -0.07, 12, 123.456, -12345.6};
 
 TEST(PlainNumberSection, MatchesTheSectionWalk) {
   const std::vector<TFormatSettings> records = {testing::UsSettings(), testing::GermanSettings(), [] {
