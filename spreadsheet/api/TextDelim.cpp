@@ -10,6 +10,7 @@
 
 #include "spreadsheet/api/numfmt/ParsedFormatCache.h"
 #include "spreadsheet/api/numfmt/VadNumberFormat.h"
+#include "spreadsheet/core/VadConsts.h"
 #include "spreadsheet/formula/FormulaRecord.h"
 #include "spreadsheet/model/CellValueRecords.h"
 #include "spreadsheet/model/SST.h"
@@ -136,7 +137,8 @@ class TRowWriter {
   TRowWriter(TXmlStreamWriter& writer, const TXlsFile& workbook, char16_t delimiter, int32_t left,
              int32_t right, bool exportHidden)
       : FWriter(writer), FBook(workbook), FFormats(workbook), FDelimiter(delimiter), FLeft(left),
-        FRight(right), FExportHidden(exportHidden) {}
+        FRight(right), FExportHidden(exportHidden),
+        FColumnHidden(KeptColumns(left, right), Unknown) {}
 
   void Write(int32_t row) {
     // The query checks the row, the column and the open file before the store is read.
@@ -187,7 +189,17 @@ class TRowWriter {
       if (cell.HasSlot()) __builtin_prefetch(FCells->Get_AsCell(cell));
   }
 
-  bool Hidden(int32_t column) const { return !FExportHidden && FBook.GetColHidden(column); }
+  // Every cell asks for its column twice (for the cell and for its delimiter), so each
+  // column's answer is kept once asked; asked only then, so that a column the workbook
+  // refuses raises where the export reaches it, as before.
+  bool Hidden(int32_t column) {
+    if (FExportHidden) return false;
+    const auto at = static_cast<size_t>(column - FLeft);
+    if (at >= FColumnHidden.size()) return FBook.GetColHidden(column);
+    uint8_t& known = FColumnHidden[at];
+    if (known == Unknown) known = FBook.GetColHidden(column) ? IsHidden : IsShown;
+    return known == IsHidden;
+  }
 
   // What follows a column: the delimiter, or the line end after the last one. A hidden
   // column that is not exported drops its delimiter, never the line end.
@@ -296,6 +308,15 @@ class TRowWriter {
   char16_t FDelimiter;
   int32_t FLeft, FRight;
   bool FExportHidden;
+  static constexpr uint8_t Unknown = 0, IsShown = 1, IsHidden = 2;
+  std::vector<uint8_t> FColumnHidden;  // by column - FLeft, from FLeft on
+
+  // The columns whose answers are kept: the range's, as far as a sheet has columns (a
+  // range past them fails where it is reached, and costs no memory before).
+  static size_t KeptColumns(int32_t left, int32_t right) {
+    const int64_t count = std::min<int64_t>(int64_t{right} - left + 1, int64_t{TVadConsts::Get_Max_Columns()} + 1);
+    return count > 0 ? static_cast<size_t>(count) : 0;
+  }
 };
 
 }  // namespace
