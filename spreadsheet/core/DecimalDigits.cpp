@@ -60,9 +60,11 @@ void AppendExponent(u16& out, int v, int minDigits) {
 // integer reads back as m there, because doubles below 2^53 lie less than 1 apart. Checking
 // that N / 10^decimals gives m again (both exact doubles, the quotient correctly rounded)
 // is exact, so the shortcut never guesses.
+namespace {
+constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+}  // namespace
+
 size_t ExactDecimalDigits(double m, int32_t decimals, char (&digits)[16]) {
-  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   if (decimals < 0 || decimals > 15 || !(m > 0)) return 0;
   const double scale = kPow10[decimals];
   const double scaled = m * scale;
@@ -72,9 +74,19 @@ size_t ExactDecimalDigits(double m, int32_t decimals, char (&digits)[16]) {
   // rounds away the fraction in the current rounding mode, and taking it off again is exact.
   constexpr double kTwo52 = 4503599627370496.0;
   const double n = (scaled + kTwo52) - kTwo52;
-  if (!(n < 1e15) || n / scale != m) return 0;
+  // With no decimals the quotient is n itself: an integer needs no division.
+  if (!(n < 1e15) || (decimals == 0 ? n != m : n / scale != m)) return 0;
   const auto res = std::to_chars(digits, digits + sizeof digits, static_cast<uint64_t>(n));
   return static_cast<size_t>(res.ptr - digits);
+}
+
+// The scaled number only grows with the decimals, and once it reaches 10^15 no more
+// decimals can hold: a number that is no short decimal (a third) stops there instead of
+// trying every count up to 15.
+size_t LeastExactDecimalDigits(double m, int32_t& decimals, char (&digits)[16]) {
+  for (decimals = 0; decimals <= 15 && m * kPow10[decimals] < 1e15; ++decimals)
+    if (const size_t n = ExactDecimalDigits(m, decimals, digits); n > 0) return n;
+  return 0;
 }
 
 }  // namespace moravex

@@ -32,6 +32,10 @@ TDecimalDigits RoundDecimalDigits(TDecimalDigits digits, int maxDigits);
 // works. Renderers read them here without building strings.
 size_t ExactDecimalDigits(double m, int32_t decimals, char (&digits)[16]);
 
+// ExactDecimalDigits for the least decimals (0..15) it holds for, set in decimals; 0 when
+// it holds for none.
+size_t LeastExactDecimalDigits(double m, int32_t& decimals, char (&digits)[16]);
+
 // Appends v (>= 0) with at least minDigits digits.
 void AppendExponent(u16& out, int v, int minDigits);
 

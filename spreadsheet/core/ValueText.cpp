@@ -19,10 +19,9 @@ bool TryAppendExactDecimal(double d, const TFormatSettings& settings, u16& out) 
   const double a = d < 0 ? -d : d;
   if (!(a >= 0.0001 && a < 1e15)) return false;
   char digits[16];
-  size_t n = 0;
   int32_t decimals = 0;
-  while ((n = ExactDecimalDigits(a, decimals, digits)) == 0)
-    if (++decimals > 15) return false;
+  const size_t n = LeastExactDecimalDigits(a, decimals, digits);
+  if (n == 0) return false;
   if (static_cast<int32_t>(n) - decimals < -3) return false;
   if (d < 0) out.push_back(u'-');
   const size_t whole = n > static_cast<size_t>(decimals) ? n - static_cast<size_t>(decimals) : 0;
