@@ -6,6 +6,7 @@
 //
 // BM_XlsToText: our open and text export. Counters: cells per second, the heap's
 //   high-water mark above what was held before the open (MB), the text's size.
+// BM_XlsSaveText: the text export alone, of a workbook opened once.
 // BM_XlrdPeer: the peer's open and read, timed by the script itself (interpreter start
 //   left out); counter times_ours: how many times our time the peer took.
 //
@@ -113,6 +114,24 @@ void BM_XlsToText(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
 
+// The text export alone: the workbook opened once, outside the timing, and its active
+// sheet saved as delimited text into memory at every pass.
+void BM_XlsSaveText(benchmark::State& state) {
+  const TFormatSettingsScope settings(bench::MonthFirstSettings());
+  TMemoryStream input(Workbook());
+  TXlsFile workbook;
+  workbook.Open(input);
+  size_t textBytes = 0;
+  for (auto _ : state) {
+    TMemoryStream text;
+    workbook.Save(text, TFileFormats::Text, u',', CP_UTF8);
+    textBytes = text.Bytes().size();
+  }
+  state.counters["cells_per_s"] = benchmark::Counter(static_cast<double>(kRows) * bench::kStatementColumns,
+                                                      benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["text_MB"] = static_cast<double>(textBytes) / 1e6;
+}
+
 // Runs the peer script on the file; returns the seconds it reports, or a negative number.
 double RunPeer(std::string& report) {
   const fs::path script = fs::path(__FILE__).parent_path() / "xlrd_peer.py";
@@ -160,6 +179,7 @@ class TOursTimeReporter : public benchmark::ConsoleReporter {
 };
 
 BENCHMARK(BM_XlsToText)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_XlsSaveText)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_XlrdPeer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 }  // namespace
