@@ -75,7 +75,10 @@ class TOle2File {
   void ReadInto(TBytes& bytes, size_t count) {
     const auto n = static_cast<int64_t>(count);
     if (const uint8_t* held = TakeHeld(n)) {
-      bytes.assign(held, held + count);
+      // Cleared, then appended: one copy whatever the array held (an assignment over a
+      // shorter array copies in two pieces).
+      bytes.clear();
+      bytes.insert(bytes.end(), held, held + count);
       return;
     }
     bytes.resize(count);
