@@ -9,14 +9,17 @@
 // Input layout: the first byte chooses what the rest is (its value modulo 7):
 //   0 token bytes: a flag byte (1 relative 3-D references, 2 object formula, 4 tolerate
 //     damage, 8 R1C1 text), a token-length byte, then the body (tokens and extra data);
+//     a cell formula is also decoded into lent room, which must give the same tokens;
 //   1 a NAME body, 2 an ARRAY body, 3 a TABLE body, 4 a FORMULA body, 5 a SHRFMLA body
 //     (after a FORMULA record holding a tExp to cell A1);
 //   6 the formula records of a sheet: each a kind byte (modulo 5: FORMULA, SHRFMLA, ARRAY,
 //     TABLE, NUMBER), a length byte and that many bytes of body (the last cut by the input's
 //     end).
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <typeinfo>
 #include <vector>
 
 #include "FuzzTargets.h"
@@ -66,6 +69,64 @@ void WriteText(const TParsedTokenList& tokens, int32_t row, int32_t col, IFormul
   Guarded([&] { (void)TFormulaConvertInternalToText::AsString(tokens, row, col, nullptr, workbook); });
 }
 
+// The loader decodes a formula into room its caller lends, sized from the token bytes before
+// any token is made: the same bytes decoded there must give the same tokens (or the same
+// failure) as a list in its own block, each owned token inside the room asked for.
+//
+// Tokens are compared by class, code and the text they write: a number token holding NaN is
+// equal to no other, itself included.
+bool SameFormula(const TParsedTokenList& a, const TParsedTokenList& b, IFormulaWorkbook& workbook) {
+  if (a.Count() != b.Count()) return false;
+  for (int32_t i = 0; i < a.Count(); ++i) {
+    const TBaseParsedToken& x = *a.GetToken(i);
+    const TBaseParsedToken& y = *b.GetToken(i);
+    if (typeid(x) != typeid(y) || x.GetId() != y.GetId()) return false;
+  }
+  auto text = [&](const TParsedTokenList& tokens) {
+    u16 result = u"(no text)";
+    Guarded([&] { result = TFormulaConvertInternalToText::AsString(tokens, 5, 3, nullptr, workbook); });
+    return result;
+  };
+  return text(a) == text(b);
+}
+
+void DecodeInLentRoom(TFuzzWorkbook& wb, Span body, int32_t length, bool relative3d) {
+  struct TRoom {
+    std::unique_ptr<std::byte[]> Memory;
+    size_t Bytes = 0;
+    static void* Lend(size_t bytes, void* context) {
+      auto* room = static_cast<TRoom*>(context);
+      FuzzCheck(room->Memory == nullptr, "room is asked for once");
+      room->Memory = std::make_unique<std::byte[]>(bytes);
+      room->Bytes = bytes;
+      return room->Memory.get();
+    }
+  };
+  std::unique_ptr<TParsedTokenList> ownBlock;
+  int32_t ownExtraEnd = 0;
+  Guarded([&] {
+    TBiff8DecodeResult r = TTokenManipulator::CreateFromBiff8(wb.Workbook(), 5, 3, body, 0, length, relative3d);
+    ownBlock = std::move(r.Tokens);
+    ownExtraEnd = r.ExtraDataEnd;
+  });
+  TRoom room;  // declared first: the list in it goes before it
+  bool decoded = false;
+  Guarded([&] {
+    const TBiff8DecodedTokens inRoom = TFormulaConvertBiff8ToInternal::Decode(
+        wb.Workbook(), 5, 3, body, 0, length, relative3d, false, &TRoom::Lend, &room);
+    decoded = true;
+    FuzzCheck(ownBlock != nullptr, "lent room decodes what its own block fails");
+    FuzzCheck(SameFormula(inRoom.Tokens, *ownBlock, wb.Workbook()), "the same tokens in lent room");
+    FuzzCheck(inRoom.ExtraDataEnd == ownExtraEnd, "the same extra data end in lent room");
+    for (int32_t i = 0; i < inRoom.Tokens.Count(); ++i) {
+      const auto* at = reinterpret_cast<const std::byte*>(inRoom.Tokens.GetToken(i));
+      if (inRoom.Tokens.GetToken(i)->IsStatic()) continue;
+      FuzzCheck(at >= room.Memory.get() && at < room.Memory.get() + room.Bytes, "owned token inside its room");
+    }
+  });
+  FuzzCheck(decoded || ownBlock == nullptr, "lent room fails what its own block decodes");
+}
+
 void TokenBytes(TFuzzWorkbook& wb, Span input) {
   if (input.size() < 2) return;
   const uint8_t flags = input[0];
@@ -83,6 +144,7 @@ void TokenBytes(TFuzzWorkbook& wb, Span input) {
     FuzzCheck(r.ExtraDataEnd <= static_cast<int32_t>(body.size()), "extra data end inside the body");
     WriteText(*r.Tokens, 5, 3, wb.Workbook());
   });
+  if ((flags & 2) == 0) DecodeInLentRoom(wb, body, length, (flags & 1) != 0);
 }
 
 // A formula cell's value is read without raising, whatever its tokens hold.
@@ -100,9 +162,9 @@ void SheetRecords(TFuzzWorkbook& wb, Span input) {
     Guarded([&] {
       switch (kind) {
         case 0: {
-          auto formula = TFormulaRecord::CreateFromBiff8(wb.Workbook(), body);
-          TFormulaRecord* kept = formula.get();
-          cells.AddRecord(kept->Row, kept->Col, 15, std::move(formula));
+          // Built in the store's record pool, as the file loader builds a sheet's formulas.
+          TFormulaRecord* kept = TFormulaRecord::CreateFromBiff8(wb.Workbook(), body, cells.RecordPool());
+          cells.AddPoolRecord(kept->Row, kept->Col, 15, kept);
           loader.FormulaRead(*kept);
           break;
         }
