@@ -121,9 +121,9 @@ TXlsRecordLoader::~TXlsRecordLoader() = default;
 
 // ---- framing ----
 
-// Kept small, so that it is inlined into the reads of this file: the header then goes from
-// the sector straight into the base's fields, not through a structure in memory written in
-// halves and read whole (a stall on every record).
+// Kept small, a direct call from the reads of this file: a header lying in the held run is
+// taken where it lies, without a copy, a call into the compound file or a look at the
+// stream's end; the rest go to ReadRawHeaderFromSectors.
 bool TXlsRecordLoader::ReadRawHeader(TRawHeader& header) {
   const int64_t position = FFile.Get_Position();
   if (const uint8_t* raw = FFile.ReadInPlace(4)) {

@@ -21,8 +21,8 @@ class TEncryptionData;
 class TRecordDispatcher;
 class TWorkbookGlobals;
 
-// Final, so that the header read after every record (ReadHeader of the base) calls this
-// class's ReadRawHeader directly, inlined, instead of through the table of virtuals.
+// Final, so that the header read after every record (ReadHeader of the base, inlined into
+// this class's reads) calls ReadRawHeader directly instead of through the table of virtuals.
 class TXlsRecordLoader final : public TRecordLoader {
  public:
   // file: a compound file whose workbook stream is selected and positioned at its start,

@@ -122,7 +122,7 @@ void TPlainNumberSection::Render(double v, bool omitMinus, const TFormatSettings
   if (FHasPoint) *out++ = settings.DecimalSeparator;
   // A decimal shows under "0", and under "#" when it is significant (fracDigits holds one
   // digit per placeholder).
-  if (FFracAllZeros) {
+  if (FFracAllZeros && fracDigits.size() == static_cast<size_t>(fracCount)) {
     out = std::copy_n(fracDigits.data(), fracCount, out);
   } else {
     for (size_t j = 0; j < static_cast<size_t>(fracCount); ++j) {

@@ -288,11 +288,10 @@ void FormatValueInto(const TCellValue& value, const TParsedFormat& format, TUICo
     FormatValueInto(TCellValue(value.ToSingleFormulaValue()), format, color, workbook, out);
     return;
   }
-  const TCellValue& shown = value;
   TRenderState s;
   s.Workbook = workbook;
   s.Color = &color;
-  if (RenderInto(shown, format, s, out) == TRenderEnd::RichStringKept) out = shown.AsString().ToString();
+  if (RenderInto(value, format, s, out) == TRenderEnd::RichStringKept) out = value.AsString().ToString();
 }
 
 void FormatNumberInto(double number, const TParsedFormat& format, TUIColor& color,
