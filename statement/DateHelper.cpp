@@ -18,8 +18,9 @@
 namespace moravex {
 
 // The recogniser's rules. Its state (orders, separators, current year) lives in
-// DateHelperState, its word tables in DateHelperTables, the month names in DateHelperMonths
-// and its memories in DateHelperCaches.
+// DateHelperState and is set up beside its members in DateHelperSettings, its word tables
+// in DateHelperTables, the month names in DateHelperMonths and its memories in
+// DateHelperCaches.
 using date_recogniser::IsDigitUnit;
 using date_recogniser::IsMonthAbbreviationOf;
 using date_recogniser::kMonthStarts;
@@ -40,8 +41,6 @@ constexpr size_t npos = u16::npos;
 // A date that the recogniser returns carries 13:00, so that a shift of the time zone by
 // up to eleven hours either way (as some finance programs apply on import) keeps the day.
 constexpr double kNoon13 = 780.0 / 1440.0;
-
-TDateState& Ready() { return date_recogniser::ReadyState(); }
 
 int IntDef(u16v s, int def) { return StrToIntDef(s, def); }
 

@@ -17,6 +17,10 @@
 
 namespace moravex {
 
+namespace date_recogniser {
+struct TDateState;
+}
+
 class TDateHelper {
  public:
   // Year given to a date written without one when the caller passes YearToUse 0. It reads
@@ -67,6 +71,11 @@ class TDateHelper {
   // Re-runs the start-up initialisation: caches emptied, current year and DefaultYear from
   // the clock, preferred order from FormatSettings().ShortDateFormat, dot flag on.
   static void Reset();
+
+ private:
+  // The state, set up on first use (from the format settings and the clock in force then)
+  // or by Reset.
+  static date_recogniser::TDateState& Ready();
 };
 
 }  // namespace moravex

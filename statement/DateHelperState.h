@@ -1,7 +1,7 @@
 // The process-wide state of the date recogniser: the preferred and the proven date order,
 // the current year, whether a dot separates the parts of a date, and the lists of orders and
 // separators made from them. Internal to the recogniser (DateHelper*.cpp); the public face
-// is TDateHelper.
+// is TDateHelper, whose Ready() hands out the one state, set up on first use.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +27,5 @@ struct TDateState {
   bool separatorsBuilt = false;
   TStringList separators;
 };
-
-// The state, initialised on first use (from the format settings and the clock in force
-// then) or after TDateHelper::Reset.
-TDateState& ReadyState();
 
 }  // namespace moravex::date_recogniser

@@ -1,9 +1,11 @@
-#include "statement/DateHelperState.h"
-
+// TDateHelper's settings (orders, separators, current year, dot flag) and the set-up of the
+// state that holds them. The set-up goes through these members, so it lives beside them;
+// the recognition rules in DateHelper.cpp only read and update the state.
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
 #include "statement/DateHelper.h"
+#include "statement/DateHelperState.h"
 
 namespace moravex {
 
@@ -16,14 +18,6 @@ namespace {
 TDateState& State() {
   static TDateState state;
   return state;
-}
-
-void Initialise(bool reset);
-
-TDateState& Ready() {
-  TDateState& st = State();
-  if (!st.initialized) Initialise(false);
-  return st;
 }
 
 // Start-up initialisation. On the first use a DefaultYear that a caller already wrote is
@@ -52,7 +46,11 @@ void Initialise(bool reset) {
 
 }  // namespace
 
-TDateState& date_recogniser::ReadyState() { return Ready(); }
+TDateState& TDateHelper::Ready() {
+  TDateState& st = State();
+  if (!st.initialized) Initialise(false);
+  return st;
+}
 
 // ---------------------------------------------------------------------------------------
 // Orders and separators
