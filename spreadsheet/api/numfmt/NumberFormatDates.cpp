@@ -9,9 +9,6 @@
 #include "platform/DateTime.h"
 #include "spreadsheet/api/numfmt/NumberFormatDateParts.h"
 #include "spreadsheet/api/numfmt/NumberFormatLocale.h"
-#include "spreadsheet/api/numfmt/UIColor.h"
-#include "spreadsheet/api/numfmt/VadNumberFormat.h"
-#include "spreadsheet/core/CellValue.h"
 #include "spreadsheet/core/VadDateTime.h"
 #include "spreadsheet/core/VadMessages.h"
 
@@ -328,13 +325,6 @@ bool CheckDate(const TFormatSettings& settings, u16v section, u16v upperSection,
   hasTime = runTime;
   position = static_cast<int32_t>(end);
   return true;
-}
-
-bool HasDateOrTime(u16v format) {
-  TUIColor color;
-  bool hasDate = false, hasTime = false;
-  FormatValue(TCellValue(0.0), format, color, nullptr, hasDate, hasTime);
-  return hasDate || hasTime;
 }
 
 }  // namespace moravex::TVadNumberFormat

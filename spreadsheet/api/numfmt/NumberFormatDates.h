@@ -56,8 +56,4 @@ bool CheckEllapsedTime(u16v upperSection, int32_t& position, u16& result, double
 bool CheckDate(const TFormatSettings& settings, u16v section, u16v upperSection, double v, bool dates1904,
                int32_t& position, u16& result, bool afterHours, bool& hasDate, bool& hasTime);
 
-// Whether format shows a date or a time: renders the number 0 with it under the current
-// settings and reports the has-date and has-time outputs of the applied section.
-bool HasDateOrTime(u16v format);
-
 }  // namespace moravex::TVadNumberFormat

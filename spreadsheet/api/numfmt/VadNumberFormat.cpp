@@ -326,4 +326,11 @@ u16 FormatValue(const TCellValue& value, u16v format, const TExcelFileQueries* w
   return FormatValue(value, format, color, workbook).ToString();
 }
 
+bool HasDateOrTime(u16v format) {
+  TUIColor color;
+  bool hasDate = false, hasTime = false;
+  FormatValue(TCellValue(0.0), format, color, nullptr, hasDate, hasTime);
+  return hasDate || hasTime;
+}
+
 }  // namespace moravex::TVadNumberFormat

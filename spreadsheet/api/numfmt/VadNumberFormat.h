@@ -67,6 +67,10 @@ void FormatNumberInto(double number, const TParsedFormat& format, TUIColor& colo
 // errors their text, anything else its simple text.
 u16 FormatEmptyFormat(const TCellValue& value);
 
+// Whether format shows a date or a time: renders the number 0 with it under the current
+// settings and reports the has-date and has-time outputs of the applied section.
+bool HasDateOrTime(u16v format);
+
 // The text of the 19 "#" a cell shows when no section of its format applies.
 inline constexpr char16_t kNoSectionText[] = u"###################";
 

@@ -6,6 +6,7 @@
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
 #include "spreadsheet/api/numfmt/NumberFormatDates.h"
+#include "spreadsheet/api/numfmt/VadNumberFormat.h"
 #include "spreadsheet/model/FormatRecord.h"
 #include "TestSettings.h"
 #include "TestText.h"
