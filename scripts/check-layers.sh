@@ -17,7 +17,7 @@ LAYER_TABLE='
 app:                  statement spreadsheet/api platform
 statement:            platform
 spreadsheet/api:      spreadsheet/xls spreadsheet/xlsx spreadsheet/api/numfmt
-spreadsheet/api/numfmt: spreadsheet/model
+spreadsheet/api/numfmt: spreadsheet/core
 spreadsheet/xls:      spreadsheet/workbook spreadsheet/xls/ole2
 spreadsheet/xlsx:     spreadsheet/workbook spreadsheet/xls/ole2 spreadsheet/xlsx/xml spreadsheet/xlsx/zip
 spreadsheet/xlsx/xml: spreadsheet/core
