@@ -113,6 +113,7 @@ class TOFXLineSink {
   std::unique_ptr<TWork> FWork;
 };
 
+// The QFX writer (and OFX/QFX reader) this file describes: static members only.
 class TOFXParser {
  public:
   TOFXParser() = delete;
