@@ -14,6 +14,7 @@
 #include "spreadsheet/formula/FunctionCache.h"
 #include "spreadsheet/formula/FunctionTable.h"
 #include "spreadsheet/formula/ParsedTokenList.h"
+#include "spreadsheet/formula/RefTokens.h"
 #include "spreadsheet/model/NameQueries.h"
 
 namespace moravex {
