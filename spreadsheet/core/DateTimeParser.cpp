@@ -139,25 +139,6 @@ bool CoreParse(u16v text, const TFormatSettings& settings, uint8_t styles, TDate
 
 }  // namespace
 
-void DateTimeFormatInfo::Create(const TFormatSettings& s, DateTimeFormatInfo& out) {
-  out.MonthDayPattern = s.ShortDateFormat;
-  out.ShortDatePattern = s.ShortDateFormat;
-  out.AMDesignator = s.TimeAMString;
-  out.PMDesignator = s.TimePMString;
-  out.TimeSeparator = s.TimeSeparator;
-  out.DateSeparator = s.DateSeparator;
-  out.MonthNames = s.LongMonthNames;
-  out.AbbreviatedMonthNames = s.ShortMonthNames;
-  out.DayNames = s.LongDayNames;
-  out.AbbreviatedDayNames = s.ShortDayNames;
-}
-
-void DateTimeFormatInfo::Create(const TVevoZedFormatSettings& settings, DateTimeFormatInfo& out) {
-  Create(settings.ActiveRecord(), out);
-}
-
-void DateTimeFormatInfo::InvariantInfo(DateTimeFormatInfo& out) { Create(TVevoZedFormatSettings::Invariant(), out); }
-
 const std::vector<u16>& TDateTimeParser::YearMonthDayFormats(u16v shortDatePattern) {
   const TOrder o = OrderOf(shortDatePattern);
   if (o.d == u16v::npos || o.m == u16v::npos || o.y == u16v::npos) return NoOrder();

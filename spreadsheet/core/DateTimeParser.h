@@ -8,7 +8,6 @@
 // settings; zone marks are checked but never change the value (the clock time written).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -16,40 +15,15 @@
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
 #include "platform/TextUtils.h"
+#include "spreadsheet/core/DateTimeFormatInfo.h"
+#include "spreadsheet/core/DateTimeStyles.h"
 
 namespace moravex {
 
 class TVevoZedFormatSettings;
 
-// Style bits of every entry.
-enum : uint8_t {
-  dtsAllowLeadingWhite = 0x01,   // trim leading white space from text and pattern
-  dtsAllowTrailingWhite = 0x02,  // trim trailing white space from both
-  dtsSloppy = 0x04,              // numbers need no leading zeros; blanks and commas stand for blanks
-  dtsNoCurrentDateDefault = 0x08,  // a time alone lies on 30 December 1899, not today
-};
-
 // 1 January 100, the smallest date-time: the value of a failed exact parse.
 constexpr TDateTime MinParsedDateTime = -657434.0;
-
-// The names and patterns one parse reads, taken from a settings record.
-struct DateTimeFormatInfo {
-  u16 MonthDayPattern;
-  u16 ShortDatePattern;
-  u16 AMDesignator;
-  u16 PMDesignator;
-  char16_t TimeSeparator = u':';
-  char16_t DateSeparator = u'/';
-  std::array<u16, 12> MonthNames;
-  std::array<u16, 12> AbbreviatedMonthNames;
-  std::array<u16, 7> DayNames;  // Sunday first
-  std::array<u16, 7> AbbreviatedDayNames;
-
-  static void Create(const TFormatSettings& settings, DateTimeFormatInfo& out);
-  static void Create(const TVevoZedFormatSettings& settings, DateTimeFormatInfo& out);
-  // From the invariant settings: "MM/dd/yyyy", "AM", "PM", ":", "/", English names.
-  static void InvariantInfo(DateTimeFormatInfo& out);
-};
 
 class TDateTimeParser {
  public:

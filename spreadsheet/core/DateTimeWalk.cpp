@@ -4,6 +4,7 @@
 
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
+#include "spreadsheet/core/DateTimeStyles.h"
 #include "spreadsheet/core/StringHelpers.h"
 
 namespace moravex::datetime_detail {

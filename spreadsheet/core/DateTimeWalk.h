@@ -6,7 +6,8 @@
 #include <initializer_list>
 
 #include "platform/DateTime.h"
-#include "spreadsheet/core/DateTimeParser.h"
+#include "platform/TextUtils.h"
+#include "spreadsheet/core/DateTimeFormatInfo.h"
 
 namespace moravex::datetime_detail {
 

@@ -1,7 +1,7 @@
 #include "spreadsheet/core/ExcelString.h"
 
-#include "spreadsheet/core/StrOps.h"
 #include "spreadsheet/core/VevoZedHash.h"
+#include "spreadsheet/core/WideChars.h"
 #include "spreadsheet/core/XlsMessages.h"
 
 namespace moravex {
@@ -11,7 +11,7 @@ TExcelString TExcelString::Create(int32_t lenSize, u16v text, bool forceWide) {
   if (text.size() > maxCount) XlsMessages::ThrowException(TXlsErr::InvalidString);
   TExcelString s;
   s.LenSize = lenSize == 1 ? 1 : 2;
-  s.OptionFlags = forceWide || StrOps::IsWide(text) ? Wide : 0;
+  s.OptionFlags = forceWide || HasWideChars(text) ? Wide : 0;
   s.Text = u16(text);
   s.Hash = VevoZedHash(text);
   return s;
@@ -26,7 +26,7 @@ int64_t TExcelString::TotalSize(bool withLengthField) const {
 
 void TExcelString::CopyToPtr(std::span<uint8_t> dest, int64_t offset, bool withLengthField) const {
   CheckByteRange(offset, TotalSize(withLengthField), static_cast<int64_t>(dest.size()));
-  if (CharSize() == 1 && StrOps::IsWide(Text)) XlsMessages::ThrowException(TXlsErr::InvalidString);
+  if (CharSize() == 1 && HasWideChars(Text)) XlsMessages::ThrowException(TXlsErr::InvalidString);
   uint8_t* p = dest.data() + offset;
   const auto put = [&p](uint64_t v, int bytes) {
     for (int k = 0; k < bytes; ++k) *p++ = static_cast<uint8_t>(v >> (8 * k));

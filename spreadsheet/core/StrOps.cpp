@@ -5,6 +5,7 @@
 
 #include "spreadsheet/core/BitOps.h"
 #include "spreadsheet/core/ExcelString.h"
+#include "spreadsheet/core/WideChars.h"
 
 namespace moravex {
 
@@ -126,9 +127,7 @@ void StrOps::UnCompressUnicode(std::span<const uint8_t> data, int64_t pos, int64
   AppendLatin1(text, data.data() + pos, static_cast<size_t>(n));
 }
 
-bool StrOps::IsWide(u16v text) {
-  return std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 0xFF; });
-}
+bool StrOps::IsWide(u16v text) { return HasWideChars(text); }
 
 bool StrOps::CompressUnicode(u16v text, std::span<uint8_t> dest, int64_t destPos) {
   CheckByteRange(destPos, static_cast<int64_t>(text.size()), static_cast<int64_t>(dest.size()));

@@ -14,6 +14,7 @@
 #include <variant>
 
 #include "platform/TextUtils.h"
+#include "spreadsheet/core/HashMix.h"
 
 namespace moravex {
 
@@ -26,17 +27,6 @@ int32_t VevoZedHash(const void* data, size_t length, uint32_t seed);
 int32_t VevoZedHash(u16v s);
 // The same function under the name the hashed name switches use.
 inline int32_t SwitchHash(u16v s) { return VevoZedHash(s); }
-
-// The final mix of MurmurHash3; the hash maps use it to spread integer keys, whose low
-// bits alone would crowd a few buckets.
-inline uint32_t Fmix32(uint32_t h) {
-  h ^= h >> 16;
-  h *= 0x85EBCA6Bu;
-  h ^= h >> 13;
-  h *= 0xC2B2AE35u;
-  h ^= h >> 16;
-  return h;
-}
 
 // One element of a heterogeneous field list (a record hashes its fields in one call).
 // char and std::string are single-byte (ANSI, code page 1252) text. Kinds not listed here

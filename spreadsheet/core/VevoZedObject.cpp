@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "spreadsheet/core/VevoZedHash.h"
+#include "spreadsheet/core/HashMix.h"
 
 namespace moravex {
 

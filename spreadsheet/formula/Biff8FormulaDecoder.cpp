@@ -13,9 +13,9 @@
 #include "spreadsheet/formula/FormulaWorkbook.h"
 #include "spreadsheet/formula/FunctionCache.h"
 #include "spreadsheet/formula/FunctionTable.h"
-#include "spreadsheet/formula/NameRecord.h"
-#include "spreadsheet/formula/NameRecordList.h"
 #include "spreadsheet/formula/ParsedTokenList.h"
+#include "spreadsheet/formula/RefTokens.h"
+#include "spreadsheet/model/NameQueries.h"
 
 namespace moravex {
 
@@ -317,11 +317,11 @@ const TCellFunctionData* TDecoder::CheckFutureFunction(const TCellFunctionData* 
   }
   const auto* name = dynamic_cast<const TNameToken*>(FBuilder.Item(namePos));
   if (name == nullptr || dynamic_cast<const TNameXToken*>(name) != nullptr) return fd;
-  TNameRecordList& names = FWorkbook.NameRecordList();
-  if (name->NameIndex < 1 || name->NameIndex > names.Count()) return fd;
-  const TNameRecord* record = names[name->NameIndex - 1];
-  if (record == nullptr) return fd;
-  const u16& text = record->Get_Name();
+  // The defined names as the workbook's queries give them: the decoder needs only a name's
+  // text, and the name records decode their own formulas with this decoder.
+  const INameQueries* names = FWorkbook.ReferenceGlobals().Names;
+  if (names == nullptr || name->NameIndex < 1 || name->NameIndex > names->DefinedNameCount()) return fd;
+  const u16 text = names->DefinedNameText(name->NameIndex - 1);
   static constexpr std::u16string_view Prefix = u"_xlfn.";
   if (text.size() < Prefix.size()) return fd;
   for (size_t i = 0; i < Prefix.size(); ++i) {

@@ -10,6 +10,7 @@
 #include "spreadsheet/formula/Biff8FormulaDecoder.h"
 #include "spreadsheet/formula/FormulaTextWriter.h"
 #include "spreadsheet/formula/FormulaWorkbook.h"
+#include "spreadsheet/formula/FunctionCache.h"
 #include "spreadsheet/formula/FunctionTable.h"
 #include "spreadsheet/formula/ParsedTokenList.h"
 #include "spreadsheet/model/BodyCheck.h"

@@ -5,6 +5,7 @@
 #include "spreadsheet/formula/FunctionCache.h"
 #include "spreadsheet/formula/FunctionTable.h"
 #include "spreadsheet/formula/NameRecordList.h"
+#include "spreadsheet/formula/RefTokens.h"
 #include "spreadsheet/formula/StructRef.h"
 
 namespace moravex {

@@ -13,8 +13,10 @@
 #include "spreadsheet/formula/FormulaTextStack.h"
 #include "spreadsheet/formula/FormulaTokens.h"
 #include "spreadsheet/formula/FormulaWorkbook.h"
+#include "spreadsheet/formula/FunctionCache.h"
 #include "spreadsheet/formula/FunctionTable.h"
 #include "spreadsheet/formula/ParsedTokenList.h"
+#include "spreadsheet/formula/RefTokens.h"
 #include "spreadsheet/formula/StructRef.h"
 #include "spreadsheet/model/References.h"
 

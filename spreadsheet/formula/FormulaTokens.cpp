@@ -4,23 +4,8 @@
 
 #include "spreadsheet/core/VadConsts.h"
 #include "spreadsheet/core/VadMessages.h"
-#include "spreadsheet/formula/FunctionCache.h"
-#include "spreadsheet/formula/FunctionTable.h"
-#include "spreadsheet/formula/ParsedTokenList.h"
 
 namespace moravex {
-
-bool TBaseParsedToken::Flush(TParsedTokenList& list) const {
-  // A count of operands still owed instead of one call per operand: a chain of 100,000
-  // operators read from a file must not need 100,000 stack frames. Each token taken pays one
-  // operand and owes its own. 64 bits: argument counts come from file bytes.
-  int64_t owed = FlushCount();
-  while (owed > 0) {
-    if (list.Bof()) return false;
-    owed += static_cast<int64_t>(list.LightPop()->FlushCount()) - 1;
-  }
-  return true;
-}
 
 bool TBaseParsedToken::SameClass(const TBaseParsedToken* other) const {
   return other != nullptr && typeid(*this) == typeid(*other);
@@ -55,7 +40,6 @@ MORAVEX_INSTANCE(TUnionToken)
 MORAVEX_INSTANCE(TMissingArgDataToken)
 MORAVEX_INSTANCE(TParenToken)
 MORAVEX_INSTANCE(TAttrVolatileToken)
-MORAVEX_INSTANCE(TAttrSumToken)
 #undef MORAVEX_INSTANCE
 
 bool TExp_Token::Same(const TBaseParsedToken* other) const {
@@ -70,16 +54,6 @@ bool TAttrGotoToken::Same(const TBaseParsedToken* other) const {
 
 bool TAttrOptChooseToken::Same(const TBaseParsedToken* other) const {
   return SameClass(other) && JumpTargets == static_cast<const TAttrOptChooseToken*>(other)->JumpTargets;
-}
-
-TBaseParsedToken* TAttrSpaceToken::FullClone(TFunctionCache& cache) {
-  return cache.GetAttrSpaceToken(SpaceKind, SpaceCount, Volatile);
-}
-
-bool TAttrSpaceToken::Same(const TBaseParsedToken* other) const {
-  if (!SameClass(other)) return false;
-  const auto* o = static_cast<const TAttrSpaceToken*>(other);
-  return Volatile == o->Volatile && SpaceCount == o->SpaceCount && SpaceKind == o->SpaceKind;
 }
 
 TBaseParsedToken* TSimpleMemToken::SetId(int32_t newId, [[maybe_unused]] TFunctionCache* cache) {
@@ -123,28 +97,6 @@ TFormulaValue CheckedText(u16&& text, u16v formulaText, bool checkLength) {
 TStrDataToken::TStrDataToken(u16 text, u16v formulaText, bool checkLength)
     : TDataToken(CheckedText(std::move(text), formulaText, checkLength)) {}
 
-TArrayDataToken::TArrayDataToken(int32_t tokenId, TFormulaValueArray2 arrayData)
-    : TArrayDataToken(tokenId, std::make_shared<const TFormulaValueArray2>(std::move(arrayData))) {}
-
-TBaseParsedToken* TArrayDataToken::FullClone(TFunctionCache& cache) {
-  auto* copy = new TArrayDataToken(TokenId, ArrayData);
-  cache.AddArrayToken(copy);
-  return copy;
-}
-
-TBaseParsedToken* TArrayDataToken::SetId(int32_t newId, TFunctionCache* cache) {
-  if (newId == TokenId) return this;
-  auto* copy = new TArrayDataToken(newId, ArrayData);
-  (cache != nullptr ? *cache : TFunctionCache::ProgramWide()).AddArrayToken(copy);
-  return copy;
-}
-
-bool TArrayDataToken::Same(const TBaseParsedToken* other) const {
-  if (!SameClass(other)) return false;
-  const auto* o = static_cast<const TArrayDataToken*>(other);
-  return ArrayData == o->ArrayData || *ArrayData == *o->ArrayData;
-}
-
 TBaseParsedToken* TNameToken::SetId(int32_t newId, [[maybe_unused]] TFunctionCache* cache) {
   TokenId = newId;
   return this;
@@ -176,43 +128,5 @@ bool TTableToken::Same(const TBaseParsedToken* other) const {
   const auto* o = static_cast<const TTableToken*>(other);
   return Row == o->Row && Col == o->Col;
 }
-
-TBaseFunctionToken::TBaseFunctionToken(int32_t argCount, int32_t tokenId, const TFunctionParams& params)
-    : TBaseParsedToken(argCount), TokenId(tokenId), FunctionData(params.FunctionData) {
-  // Every caller passes a table entry (unknown ids get one made on demand); a token
-  // without one could not be keyed, written or compared.
-  if (FunctionData == nullptr) TVadMessages::ThrowException(TVadErr::InternalError);
-  // Last: once registered the cache owns this object, so nothing may throw after it.
-  if (params.FunctionCache != nullptr)
-    params.FunctionCache->Add(FunctionData->Index, tokenId, this, argCount);
-}
-
-TBaseFunctionToken* TBaseFunctionToken::CopyInto(TFunctionCache& cache, int32_t tokenId) const {
-  std::unique_ptr<TBaseFunctionToken> copy(static_cast<TBaseFunctionToken*>(MemberwiseClone()));
-  copy->TokenId = tokenId;
-  cache.Add(FunctionData->Index, tokenId, copy.get(), ArgCount);
-  return copy.release();
-}
-
-TBaseParsedToken* TBaseFunctionToken::FullClone(TFunctionCache& cache) {
-  if (TBaseFunctionToken* found = cache.TryGetValue(FunctionData->Index, TokenId, ArgCount)) return found;
-  return CopyInto(cache, TokenId);
-}
-
-TBaseParsedToken* TBaseFunctionToken::SetId(int32_t newId, TFunctionCache* cache) {
-  if (newId == TokenId) return this;
-  TFunctionCache& target = cache != nullptr ? *cache : TFunctionCache::ProgramWide();
-  if (TBaseFunctionToken* found = target.TryGetValue(FunctionData->Index, newId, ArgCount)) return found;
-  return CopyInto(target, newId);
-}
-
-bool TBaseFunctionToken::Same(const TBaseParsedToken* other) const {
-  const auto* o = dynamic_cast<const TBaseFunctionToken*>(other);
-  return o != nullptr && TokenId == o->TokenId && ArgCount == o->ArgCount && FunctionData == o->FunctionData;
-}
-
-// SUM (function 4) of one argument, with no cache: it exists once for the whole program.
-TAttrSumToken::TAttrSumToken()
-    : TBaseFunctionToken(1, ptg::Attr, TFunctionParams::Create(TXlsFunction::GetData(4), nullptr)) {}
 
 }  // namespace moravex

@@ -1,7 +1,8 @@
-// The parsed tokens of a formula: operators, constants, functions, names, attributes,
-// memory tokens and references, in reverse Polish order inside a TParsedTokenList. Token
-// codes are the BIFF8 formula token codes, so the BIFF8 decoder and the text parser build
-// the same objects and the text writer can turn either back into text.
+// The parsed tokens of a formula: operators, constants, names, attributes and memory
+// tokens, in reverse Polish order inside a TParsedTokenList, with the token base class that
+// the reference tokens (RefTokens.h) and the workbook-shared tokens (FunctionCache.h) derive
+// from. Token codes are the BIFF8 formula token codes, so the BIFF8 decoder and the text
+// parser build the same objects and the text writer can turn either back into text.
 //
 // Ownership comes in three kinds, told apart by IsStatic and IsCached:
 // - program-wide tokens (IsStatic, not IsCached): operators, parentheses, the missing
@@ -9,6 +10,7 @@
 //   reached through their class's Instance();
 // - workbook-shared tokens (IsStatic and IsCached): function tokens, array constants and
 //   whitespace attributes belong to one workbook's TFunctionCache and live as long as it;
+//   they are declared with the cache, which makes, finds and frees them;
 // - owned tokens (neither): every other token belongs to the one list that holds it.
 // Lists hold plain pointers and release tokens only through FreeToken, which leaves the
 // first two kinds alone. A shared token is never changed in place: SetId hands back another
@@ -30,8 +32,6 @@ namespace moravex {
 
 class TFunctionCache;
 class TParsedTokenList;
-class TCellFunctionData;
-struct TFunctionParams;
 
 // Token codes. Classed codes are given in their reference class (0x20-0x3F); the value
 // class adds 0x20 and the array class 0x40.
@@ -88,7 +88,8 @@ class TBaseParsedToken {
   // Skips this token's operands while its list is walked backwards: on entry the list's
   // position is at this token; on success it is at the first token of the operand run.
   // False when the list starts before all operands are found. Iterative: the depth of a
-  // formula read from a file does not reach the stack.
+  // formula read from a file does not reach the stack. Written with the list it walks
+  // (ParsedTokenList.cpp), which knows the tokens; the tokens need not know the list.
   bool Flush(TParsedTokenList& list) const;
   // How many operands before this token Flush skips: ArgCount (never below 0); tokens that
   // evaluation steps over wrap the one operand before them.
@@ -266,27 +267,6 @@ class TAttrOptChooseToken : public TAttrToken {
   TBaseParsedToken* MemberwiseClone() const override { return new TAttrOptChooseToken(*this); }
 };
 
-// Whitespace kept for the formula text; shared per workbook through its cache
-// (TFunctionCache::GetAttrSpaceToken). Kinds: 0 spaces / 1 line breaks before the next
-// token, 2 / 3 before an opening parenthesis, 4 / 5 before a closing one, 6 spaces before
-// the whole formula.
-class TAttrSpaceToken : public TAttrToken {
- public:
-  TAttrSpaceToken(int32_t spaceKind, int32_t spaceCount, bool isVolatile)
-      : Volatile(isVolatile), SpaceKind(spaceKind), SpaceCount(spaceCount) {}
-  TBaseParsedToken* Clone() override { return this; }
-  TBaseParsedToken* FullClone(TFunctionCache& cache) override;
-  bool IsCached() const override { return true; }
-  bool IsStatic() const override { return true; }
-  bool Same(const TBaseParsedToken* other) const override;
-  const bool Volatile;
-  const int32_t SpaceKind;
-  const int32_t SpaceCount;
-
- protected:
-  TBaseParsedToken* MemberwiseClone() const override { return new TAttrSpaceToken(*this); }
-};
-
 // Memory tokens: SubExprEnd is the list position where the announced sub-expression ends.
 class TSimpleMemToken : public TIgnoreInCalcToken {
  public:
@@ -396,33 +376,6 @@ class TErrDataToken : public TDataToken {
   TBaseParsedToken* MemberwiseClone() const override { return new TErrDataToken(*this); }
 };
 
-// An array constant, shared per workbook: its cache frees it. Copies made for another code
-// or another workbook share the same values.
-class TArrayDataToken : public TBaseParsedToken {
- public:
-  TArrayDataToken(int32_t tokenId, TFormulaValueArray2 arrayData);
-  TArrayDataToken(int32_t tokenId, std::shared_ptr<const TFormulaValueArray2> arrayData)
-      : TBaseParsedToken(0), TokenId(tokenId), ArrayData(std::move(arrayData)) {}
-  int32_t GetId() const override { return TokenId; }
-  TBaseParsedToken* Clone() override { return this; }
-  // A copy registered in the target cache (AddArrayToken).
-  TBaseParsedToken* FullClone(TFunctionCache& cache) override;
-  bool IsCached() const override { return true; }
-  bool IsStatic() const override { return true; }
-  // Itself for its own code, else a new token with the same values registered in cache
-  // (null: the program-wide cache).
-  TBaseParsedToken* SetId(int32_t newId, TFunctionCache* cache) override;
-  // Same values in the same shape; the class code is not compared.
-  bool Same(const TBaseParsedToken* other) const override;
-  const TFormulaValueArray2& Values() const { return *ArrayData; }
-
-  const int32_t TokenId;
-  const std::shared_ptr<const TFormulaValueArray2> ArrayData;
-
- protected:
-  TBaseParsedToken* MemberwiseClone() const override { return new TArrayDataToken(*this); }
-};
-
 // A defined name of this workbook; NameIndex is 1-based, as BIFF8 stores it.
 class TNameToken : public TBaseParsedToken {
  public:
@@ -488,75 +441,4 @@ class TTableObjToken : public TTableToken {
   TBaseParsedToken* MemberwiseClone() const override { return new TTableObjToken(*this); }
 };
 
-// Function calls, shared per workbook: one token per (function, code, argument count) in
-// the workbook's cache. TokenId is 0x21/0x41/0x61 (fixed argument count), 0x22/0x42/0x62
-// (variable) or 0x19 (the sum attribute).
-class TBaseFunctionToken : public TBaseParsedToken {
- public:
-  // Registers the token in params.FunctionCache when there is one; the key must be new.
-  TBaseFunctionToken(int32_t argCount, int32_t tokenId, const TFunctionParams& params);
-  int32_t GetId() const override { return TokenId; }
-  TBaseParsedToken* Clone() override { return this; }
-  // The target cache's token for the same key, or a copy registered there.
-  TBaseParsedToken* FullClone(TFunctionCache& cache) override;
-  bool IsCached() const override { return true; }
-  bool IsStatic() const override { return true; }
-  // Itself for its own code; else the cache's token for (index, newId, ArgCount), or a copy
-  // registered there (null cache: the program-wide one).
-  TBaseParsedToken* SetId(int32_t newId, TFunctionCache* cache) override;
-  // Any function token with the same code, argument count and table entry.
-  bool Same(const TBaseParsedToken* other) const override;
-  const TCellFunctionData* GetFunctionData() const { return FunctionData; }
-
-  int32_t TokenId;
-  const TCellFunctionData* FunctionData;  // program-wide, not owned
-
- protected:
-  TBaseFunctionToken(const TBaseFunctionToken&) = default;
-  // A copy with another code registered in cache under its key.
-  TBaseFunctionToken* CopyInto(TFunctionCache& cache, int32_t tokenId) const;
-};
-
-// Every built-in function: evaluation is not this reader's business, so one class serves
-// every index.
-class TFunctionToken : public TBaseFunctionToken {
- public:
-  using TBaseFunctionToken::TBaseFunctionToken;
-
- protected:
-  TBaseParsedToken* MemberwiseClone() const override { return new TFunctionToken(*this); }
-};
-
-// A call of function 255: its first operand names the function called (an add-in, a
-// macro or a future function), so text writers print that name instead.
-class TUserDefinedToken : public TBaseFunctionToken {
- public:
-  using TBaseFunctionToken::TBaseFunctionToken;
-
- protected:
-  TBaseParsedToken* MemberwiseClone() const override { return new TUserDefinedToken(*this); }
-};
-
-// The sum attribute (SUM of one argument stored as an attribute): program-wide, not in any
-// cache, and SetId leaves it as it is.
-class TAttrSumToken : public TBaseFunctionToken {
- public:
-  static TAttrSumToken* Instance();
-  TBaseParsedToken* Clone() override { return this; }
-  TBaseParsedToken* FullClone([[maybe_unused]] TFunctionCache& cache) override { return this; }
-  bool IsCached() const override { return false; }
-  TBaseParsedToken* SetId([[maybe_unused]] int32_t newId, [[maybe_unused]] TFunctionCache* cache) override {
-    return this;
-  }
-
- protected:
-  TBaseParsedToken* MemberwiseClone() const override { return const_cast<TAttrSumToken*>(this); }
-
- private:
-  TAttrSumToken();
-};
-
 }  // namespace moravex
-
-// The reference tokens live in their own header; every user of tokens gets them here.
-#include "spreadsheet/formula/RefTokens.h"

@@ -5,6 +5,83 @@
 
 namespace moravex {
 
+// ---- shared tokens
+
+TBaseParsedToken* TAttrSpaceToken::FullClone(TFunctionCache& cache) {
+  return cache.GetAttrSpaceToken(SpaceKind, SpaceCount, Volatile);
+}
+
+bool TAttrSpaceToken::Same(const TBaseParsedToken* other) const {
+  if (!SameClass(other)) return false;
+  const auto* o = static_cast<const TAttrSpaceToken*>(other);
+  return Volatile == o->Volatile && SpaceCount == o->SpaceCount && SpaceKind == o->SpaceKind;
+}
+
+TArrayDataToken::TArrayDataToken(int32_t tokenId, TFormulaValueArray2 arrayData)
+    : TArrayDataToken(tokenId, std::make_shared<const TFormulaValueArray2>(std::move(arrayData))) {}
+
+TBaseParsedToken* TArrayDataToken::FullClone(TFunctionCache& cache) {
+  auto* copy = new TArrayDataToken(TokenId, ArrayData);
+  cache.AddArrayToken(copy);
+  return copy;
+}
+
+TBaseParsedToken* TArrayDataToken::SetId(int32_t newId, TFunctionCache* cache) {
+  if (newId == TokenId) return this;
+  auto* copy = new TArrayDataToken(newId, ArrayData);
+  (cache != nullptr ? *cache : TFunctionCache::ProgramWide()).AddArrayToken(copy);
+  return copy;
+}
+
+bool TArrayDataToken::Same(const TBaseParsedToken* other) const {
+  if (!SameClass(other)) return false;
+  const auto* o = static_cast<const TArrayDataToken*>(other);
+  return ArrayData == o->ArrayData || *ArrayData == *o->ArrayData;
+}
+
+TBaseFunctionToken::TBaseFunctionToken(int32_t argCount, int32_t tokenId, const TFunctionParams& params)
+    : TBaseParsedToken(argCount), TokenId(tokenId), FunctionData(params.FunctionData) {
+  // Every caller passes a table entry (unknown ids get one made on demand); a token
+  // without one could not be keyed, written or compared.
+  if (FunctionData == nullptr) TVadMessages::ThrowException(TVadErr::InternalError);
+  // Last: once registered the cache owns this object, so nothing may throw after it.
+  if (params.FunctionCache != nullptr)
+    params.FunctionCache->Add(FunctionData->Index, tokenId, this, argCount);
+}
+
+TBaseFunctionToken* TBaseFunctionToken::CopyInto(TFunctionCache& cache, int32_t tokenId) const {
+  std::unique_ptr<TBaseFunctionToken> copy(static_cast<TBaseFunctionToken*>(MemberwiseClone()));
+  copy->TokenId = tokenId;
+  cache.Add(FunctionData->Index, tokenId, copy.get(), ArgCount);
+  return copy.release();
+}
+
+TBaseParsedToken* TBaseFunctionToken::FullClone(TFunctionCache& cache) {
+  if (TBaseFunctionToken* found = cache.TryGetValue(FunctionData->Index, TokenId, ArgCount)) return found;
+  return CopyInto(cache, TokenId);
+}
+
+TBaseParsedToken* TBaseFunctionToken::SetId(int32_t newId, TFunctionCache* cache) {
+  if (newId == TokenId) return this;
+  TFunctionCache& target = cache != nullptr ? *cache : TFunctionCache::ProgramWide();
+  if (TBaseFunctionToken* found = target.TryGetValue(FunctionData->Index, newId, ArgCount)) return found;
+  return CopyInto(target, newId);
+}
+
+bool TBaseFunctionToken::Same(const TBaseParsedToken* other) const {
+  const auto* o = dynamic_cast<const TBaseFunctionToken*>(other);
+  return o != nullptr && TokenId == o->TokenId && ArgCount == o->ArgCount && FunctionData == o->FunctionData;
+}
+
+// SUM (function 4) of one argument, with no cache: it exists once for the whole program.
+TAttrSumToken::TAttrSumToken()
+    : TBaseFunctionToken(1, ptg::Attr, TFunctionParams::Create(TXlsFunction::GetData(4), nullptr)) {}
+
+TAttrSumToken* TAttrSumToken::Instance() {
+  static TAttrSumToken instance;  // made on first use (thread-safe), kept until the program ends
+  return &instance;
+}
+
 // ---- TAttrSpaceCache
 
 std::unique_ptr<TAttrSpaceToken>& TAttrSpaceCache::Slot(int32_t kind, int32_t count, bool isVolatile) const {

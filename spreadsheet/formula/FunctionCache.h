@@ -1,8 +1,13 @@
 // The tokens one workbook's formulas share instead of copying: function tokens (one per
 // function, token code and argument count), whitespace attributes (one per kind, count and
 // volatile flag) and array constants (each its own, kept only so that it is freed with the
-// workbook). The cache owns them all; token lists never free them. Memory grows with the
-// number of distinct calls and whitespace runs, not with the number of formulas.
+// workbook), and the cache that holds them. The cache owns them all; token lists never free
+// them. Memory grows with the number of distinct calls and whitespace runs, not with the
+// number of formulas.
+//
+// The shared tokens are declared here rather than with the other tokens: each one registers
+// itself in the cache or finds its copy there, and the cache makes and frees them, so token
+// classes and cache are one piece.
 #pragma once
 
 #include <array>
@@ -15,6 +20,133 @@
 #include "spreadsheet/formula/FunctionTable.h"
 
 namespace moravex {
+
+// What a function token is made for: the table entry and the workbook's cache (null: the
+// program-wide cache, for tokens made outside any workbook).
+struct TFunctionParams {
+  TFunctionCache* FunctionCache = nullptr;
+  const TCellFunctionData* FunctionData = nullptr;
+
+  static TFunctionParams Create(const TCellFunctionData* functionData, TFunctionCache* functionCache) {
+    return TFunctionParams{functionCache, functionData};
+  }
+};
+
+// Whitespace kept for the formula text; shared per workbook through its cache
+// (TFunctionCache::GetAttrSpaceToken). Kinds: 0 spaces / 1 line breaks before the next
+// token, 2 / 3 before an opening parenthesis, 4 / 5 before a closing one, 6 spaces before
+// the whole formula.
+class TAttrSpaceToken : public TAttrToken {
+ public:
+  TAttrSpaceToken(int32_t spaceKind, int32_t spaceCount, bool isVolatile)
+      : Volatile(isVolatile), SpaceKind(spaceKind), SpaceCount(spaceCount) {}
+  TBaseParsedToken* Clone() override { return this; }
+  TBaseParsedToken* FullClone(TFunctionCache& cache) override;
+  bool IsCached() const override { return true; }
+  bool IsStatic() const override { return true; }
+  bool Same(const TBaseParsedToken* other) const override;
+  const bool Volatile;
+  const int32_t SpaceKind;
+  const int32_t SpaceCount;
+
+ protected:
+  TBaseParsedToken* MemberwiseClone() const override { return new TAttrSpaceToken(*this); }
+};
+
+// An array constant, shared per workbook: its cache frees it. Copies made for another code
+// or another workbook share the same values.
+class TArrayDataToken : public TBaseParsedToken {
+ public:
+  TArrayDataToken(int32_t tokenId, TFormulaValueArray2 arrayData);
+  TArrayDataToken(int32_t tokenId, std::shared_ptr<const TFormulaValueArray2> arrayData)
+      : TBaseParsedToken(0), TokenId(tokenId), ArrayData(std::move(arrayData)) {}
+  int32_t GetId() const override { return TokenId; }
+  TBaseParsedToken* Clone() override { return this; }
+  // A copy registered in the target cache (AddArrayToken).
+  TBaseParsedToken* FullClone(TFunctionCache& cache) override;
+  bool IsCached() const override { return true; }
+  bool IsStatic() const override { return true; }
+  // Itself for its own code, else a new token with the same values registered in cache
+  // (null: the program-wide cache).
+  TBaseParsedToken* SetId(int32_t newId, TFunctionCache* cache) override;
+  // Same values in the same shape; the class code is not compared.
+  bool Same(const TBaseParsedToken* other) const override;
+  const TFormulaValueArray2& Values() const { return *ArrayData; }
+
+  const int32_t TokenId;
+  const std::shared_ptr<const TFormulaValueArray2> ArrayData;
+
+ protected:
+  TBaseParsedToken* MemberwiseClone() const override { return new TArrayDataToken(*this); }
+};
+
+// Function calls, shared per workbook: one token per (function, code, argument count) in
+// the workbook's cache. TokenId is 0x21/0x41/0x61 (fixed argument count), 0x22/0x42/0x62
+// (variable) or 0x19 (the sum attribute).
+class TBaseFunctionToken : public TBaseParsedToken {
+ public:
+  // Registers the token in params.FunctionCache when there is one; the key must be new.
+  TBaseFunctionToken(int32_t argCount, int32_t tokenId, const TFunctionParams& params);
+  int32_t GetId() const override { return TokenId; }
+  TBaseParsedToken* Clone() override { return this; }
+  // The target cache's token for the same key, or a copy registered there.
+  TBaseParsedToken* FullClone(TFunctionCache& cache) override;
+  bool IsCached() const override { return true; }
+  bool IsStatic() const override { return true; }
+  // Itself for its own code; else the cache's token for (index, newId, ArgCount), or a copy
+  // registered there (null cache: the program-wide one).
+  TBaseParsedToken* SetId(int32_t newId, TFunctionCache* cache) override;
+  // Any function token with the same code, argument count and table entry.
+  bool Same(const TBaseParsedToken* other) const override;
+  const TCellFunctionData* GetFunctionData() const { return FunctionData; }
+
+  int32_t TokenId;
+  const TCellFunctionData* FunctionData;  // program-wide, not owned
+
+ protected:
+  TBaseFunctionToken(const TBaseFunctionToken&) = default;
+  // A copy with another code registered in cache under its key.
+  TBaseFunctionToken* CopyInto(TFunctionCache& cache, int32_t tokenId) const;
+};
+
+// Every built-in function: evaluation is not this reader's business, so one class serves
+// every index.
+class TFunctionToken : public TBaseFunctionToken {
+ public:
+  using TBaseFunctionToken::TBaseFunctionToken;
+
+ protected:
+  TBaseParsedToken* MemberwiseClone() const override { return new TFunctionToken(*this); }
+};
+
+// A call of function 255: its first operand names the function called (an add-in, a
+// macro or a future function), so text writers print that name instead.
+class TUserDefinedToken : public TBaseFunctionToken {
+ public:
+  using TBaseFunctionToken::TBaseFunctionToken;
+
+ protected:
+  TBaseParsedToken* MemberwiseClone() const override { return new TUserDefinedToken(*this); }
+};
+
+// The sum attribute (SUM of one argument stored as an attribute): program-wide, not in any
+// cache, and SetId leaves it as it is.
+class TAttrSumToken : public TBaseFunctionToken {
+ public:
+  static TAttrSumToken* Instance();
+  TBaseParsedToken* Clone() override { return this; }
+  TBaseParsedToken* FullClone([[maybe_unused]] TFunctionCache& cache) override { return this; }
+  bool IsCached() const override { return false; }
+  TBaseParsedToken* SetId([[maybe_unused]] int32_t newId, [[maybe_unused]] TFunctionCache* cache) override {
+    return this;
+  }
+
+ protected:
+  TBaseParsedToken* MemberwiseClone() const override { return const_cast<TAttrSumToken*>(this); }
+
+ private:
+  TAttrSumToken();
+};
 
 // Whitespace attributes by kind (0 to 6) and count (0 to 255), one table without and one
 // with the volatile bit. Owns its tokens.

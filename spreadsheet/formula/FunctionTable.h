@@ -12,16 +12,9 @@
 #include "platform/TextUtils.h"
 #include "spreadsheet/core/UDictionary.h"
 #include "spreadsheet/core/VevoZedObject.h"
+#include "spreadsheet/formula/FmReturnType.h"
 
 namespace moravex {
-
-// The class of value a function returns or expects for an argument. The numbers are the
-// ones stored with the entries; token classes follow them (reference, array, value).
-enum class TFmReturnType : int32_t {
-  Value = 0,  // letter V (and "-", a function without arguments)
-  Ref = 1,    // letter R
-  Array = 2,  // letter A
-};
 
 // One built-in function. Immutable after construction.
 class TCellFunctionData : public TVevoZedObject {

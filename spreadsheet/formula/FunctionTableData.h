@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "spreadsheet/formula/FunctionTable.h"
+#include "spreadsheet/formula/FmReturnType.h"
 
 namespace moravex::function_table_data {
 

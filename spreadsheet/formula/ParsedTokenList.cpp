@@ -18,6 +18,19 @@ bool AddressIsNull(const TAddress& address) {
 
 // ---- TParsedTokenList
 
+// The walk over a list that a token starts; it lives with the list it walks.
+bool TBaseParsedToken::Flush(TParsedTokenList& list) const {
+  // A count of operands still owed instead of one call per operand: a chain of 100,000
+  // operators read from a file must not need 100,000 stack frames. Each token taken pays one
+  // operand and owes its own. 64 bits: argument counts come from file bytes.
+  int64_t owed = FlushCount();
+  while (owed > 0) {
+    if (list.Bof()) return false;
+    owed += static_cast<int64_t>(list.LightPop()->FlushCount()) - 1;
+  }
+  return true;
+}
+
 TBaseParsedToken** TParsedTokenList::AllocateBlock(size_t count) {
   if (count == 0) return nullptr;
   return static_cast<TBaseParsedToken**>(::operator new(count * sizeof(TBaseParsedToken*)));

@@ -25,22 +25,14 @@
 
 #include "spreadsheet/core/FormulaAddress.h"
 #include "spreadsheet/formula/FormulaTokens.h"
+#include "spreadsheet/formula/RefTokens.h"
 
 namespace moravex {
 
+class TBaseFunctionToken;
 class TCellFunctionData;
 class TFunctionCache;
-
-// What a function token is made for: the table entry and the workbook's cache (null: the
-// program-wide cache, for tokens made outside any workbook).
-struct TFunctionParams {
-  TFunctionCache* FunctionCache = nullptr;
-  const TCellFunctionData* FunctionData = nullptr;
-
-  static TFunctionParams Create(const TCellFunctionData* functionData, TFunctionCache* functionCache) {
-    return TFunctionParams{functionCache, functionData};
-  }
-};
+struct TFunctionParams;
 
 // One cell position as a map key.
 struct TOneCellRef {

@@ -15,6 +15,7 @@
 #include "spreadsheet/formula/FormulaTestWorkbook.h"
 #include "spreadsheet/formula/FormulaTextConverter.h"
 #include "spreadsheet/formula/FormulaTextWriter.h"
+#include "spreadsheet/formula/RefTokens.h"
 #include "spreadsheet/formula/StructRef.h"
 
 namespace moravex::fuzz {

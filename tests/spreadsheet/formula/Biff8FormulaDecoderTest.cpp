@@ -12,9 +12,11 @@
 #include "spreadsheet/core/VadConsts.h"
 #include "spreadsheet/core/VevoZedTrace.h"
 #include "spreadsheet/formula/FormulaTokens.h"
+#include "spreadsheet/formula/FunctionCache.h"
 #include "spreadsheet/formula/FunctionTable.h"
 #include "spreadsheet/formula/ParsedTokenList.h"
 #include "spreadsheet/formula/FormulaTestWorkbook.h"
+#include "spreadsheet/formula/RefTokens.h"
 
 namespace moravex {
 namespace {

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "spreadsheet/formula/FormulaTextConverter.h"
+#include "spreadsheet/formula/FunctionCache.h"
 #include "spreadsheet/formula/FunctionTable.h"
+#include "spreadsheet/formula/RefTokens.h"
 #include "spreadsheet/formula/StructRef.h"
 #include "FormulaTestWorkbook.h"
 

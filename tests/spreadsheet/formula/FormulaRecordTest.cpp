@@ -13,6 +13,7 @@
 #include "spreadsheet/formula/Biff8FormulaDecoder.h"
 #include "spreadsheet/formula/FormulaTestWorkbook.h"
 #include "spreadsheet/formula/ParsedTokenList.h"
+#include "spreadsheet/formula/RefTokens.h"
 #include "spreadsheet/model/CellList.h"
 
 namespace moravex {

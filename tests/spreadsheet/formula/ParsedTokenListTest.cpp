@@ -11,6 +11,7 @@
 #include "spreadsheet/formula/FunctionCache.h"
 #include "spreadsheet/formula/FunctionTable.h"
 #include "spreadsheet/formula/ParsedTokenList.h"
+#include "spreadsheet/formula/RefTokens.h"
 
 namespace moravex {
 namespace {
