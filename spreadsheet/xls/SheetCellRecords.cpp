@@ -11,6 +11,7 @@
 #include "spreadsheet/model/MultiCellRecords.h"
 #include "spreadsheet/model/RowRecord.h"
 #include "spreadsheet/model/SST.h"
+#include "spreadsheet/workbook/Sheet.h"
 #include "spreadsheet/workbook/WorkbookGlobals.h"
 #include "spreadsheet/xls/DispatchContext.h"
 #include "spreadsheet/xls/XlsRecordLoader.h"
