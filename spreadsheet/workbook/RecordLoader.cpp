@@ -1,7 +1,6 @@
 #include "spreadsheet/workbook/RecordLoader.h"
 
 #include "spreadsheet/core/XlsMessages.h"
-#include "spreadsheet/workbook/WorkbookGlobals.h"
 
 namespace moravex {
 
@@ -9,10 +8,10 @@ namespace {
 constexpr int64_t kHeaderSize = 4;
 }
 
-void TRecordLoader::MoveToSheet(int32_t sheetIndex, const TWorkbookGlobals& globals) {
-  if (sheetIndex < 0 || sheetIndex >= globals.Get_SheetCount())
+void TRecordLoader::MoveToSheet(int32_t sheetIndex, const ISheetPositions& sheets) {
+  if (sheetIndex < 0 || sheetIndex >= sheets.Get_SheetCount())
     XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
-  const int64_t target = globals.SheetOffset(sheetIndex);
+  const int64_t target = sheets.SheetOffset(sheetIndex);
   // Only forward: what lies behind the record in hand (the globals, the sheets read so far,
   // the record just refused) has been read, and reading it again could loop for ever.
   if (target < Get_HeaderPosition()) XlsMessages::ThrowException(TXlsErr::ExcelInvalid);

@@ -21,6 +21,19 @@ class TSheet;
 class TWorkbookGlobals;
 class TWorkbookLoader;
 
+// What the loader reads of the sheet directory to find a sheet's BOF: the number of sheets
+// it names and where each one's BOF lies in the stream. The workbook globals answer it; the
+// loader asks no more of them, so it stays below them.
+class ISheetPositions {
+ public:
+  virtual int32_t Get_SheetCount() const = 0;
+  // index lies in 0 .. Get_SheetCount - 1.
+  virtual uint32_t SheetOffset(int32_t index) const = 0;
+
+ protected:
+  ~ISheetPositions() = default;
+};
+
 class TRecordLoader : public TBaseRecordLoader {
  public:
   // The header in hand, as the record classes read it (its Get_Size checks the size).
@@ -68,7 +81,7 @@ class TRecordLoader : public TBaseRecordLoader {
   // without a BOUNDSHEET entry, or a position behind the record in hand (the globals and
   // the sheets already read lie there, so nothing is ever read twice and the workbook loop
   // always moves on) or without room for a header raises reader message 4.
-  void MoveToSheet(int32_t sheetIndex, const TWorkbookGlobals& globals);
+  void MoveToSheet(int32_t sheetIndex, const ISheetPositions& sheets);
 
  protected:
   // The stream's length in bytes, and the move of its read position to position (checked).

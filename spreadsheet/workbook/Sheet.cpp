@@ -22,17 +22,6 @@ TGuid NewSheetGuid() {
   return g;
 }
 
-// ---- TBaseSection ----
-
-TBaseSection::~TBaseSection() = default;
-
-void TBaseSection::SetBOF(std::unique_ptr<TBOFRecord> record) { FBOF = std::move(record); }
-void TBaseSection::SetEOF(std::unique_ptr<TEOFRecord> record) { FEOF = std::move(record); }
-
-void TBaseSection::CheckLoaded() const {
-  if (!Get_Loaded()) XlsMessages::ThrowException(TXlsErr::SectionNotLoaded);
-}
-
 // ---- TSheet ----
 
 namespace {

@@ -1,7 +1,6 @@
 // The sections of a workbook and its sheets.
 //
-// A section is one substream of a BIFF workbook, opened by a BOF and closed by an EOF
-// record; the globals and every sheet are sections. A sheet holds its cells, its row and
+// A sheet is a section (Section.h) of a workbook. It holds its cells, its row and
 // column settings and its sheet-level records, and loads its substream by calling the
 // record loader back until the substream's EOF has arrived. Loading makes four kinds:
 // worksheets, macro sheets, chart sheets and sheets this reader does not interpret, which
@@ -19,6 +18,7 @@
 #include "spreadsheet/model/ColumnInfo.h"
 #include "spreadsheet/model/RecordBase.h"
 #include "spreadsheet/model/SectionRecords.h"
+#include "spreadsheet/workbook/Section.h"
 #include "spreadsheet/workbook/SheetRecords.h"
 
 namespace moravex {
@@ -37,37 +37,6 @@ constexpr int32_t Other = 4;
 
 // A fresh random sheet id.
 TGuid NewSheetGuid();
-
-class TBaseSection {
- public:
-  TBaseSection() = default;
-  TBaseSection(const TBaseSection&) = delete;
-  TBaseSection& operator=(const TBaseSection&) = delete;
-  virtual ~TBaseSection();
-
-  TBOFRecord* Get_BOF() const { return FBOF.get(); }
-  TEOFRecord* Get_EOF() const { return FEOF.get(); }
-  // Each frees the record held before.
-  void SetBOF(std::unique_ptr<TBOFRecord> record);
-  void SetEOF(std::unique_ptr<TEOFRecord> record);
-  // Complete once it holds both.
-  bool Get_Loaded() const { return FBOF != nullptr && FEOF != nullptr; }
-  // Writers need a complete section: reader message 29 otherwise.
-  void CheckLoaded() const;
-
-  // Loads the substream whose BOF was just read; the BOF becomes the section's at the end
-  // (a failure frees it).
-  virtual void LoadFromStream(TRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) = 0;
-
-  // XML fragments of the section this reader does not interpret, kept for writing.
-  void AddFutureStorage(u16 fragment) { FFutureStorage.push_back(std::move(fragment)); }
-  const std::vector<u16>& FutureStorage() const { return FFutureStorage; }
-
- private:
-  std::unique_ptr<TBOFRecord> FBOF;
-  std::unique_ptr<TEOFRecord> FEOF;
-  std::vector<u16> FFutureStorage;
-};
 
 // The loader's scratch for one record: its row, column and XF.
 class TRCX {

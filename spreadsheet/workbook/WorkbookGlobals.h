@@ -30,7 +30,8 @@
 #include "spreadsheet/model/StyleRecord.h"
 #include "spreadsheet/model/XFExtRecord.h"
 #include "spreadsheet/model/XFRecord.h"
-#include "spreadsheet/workbook/Sheet.h"
+#include "spreadsheet/workbook/RecordLoader.h"
+#include "spreadsheet/workbook/Section.h"
 
 namespace moravex {
 
@@ -64,7 +65,7 @@ class TWorkbookLoader {
   TXFExtRecordList XFExts;
 };
 
-class TWorkbookGlobals : public TBaseSection {
+class TWorkbookGlobals : public TBaseSection, public ISheetPositions {
  public:
   // owner: the workbook object, not owned (may be null); the cell stores ask it for fonts.
   explicit TWorkbookGlobals(TExcelFileQueries* owner);
@@ -139,7 +140,7 @@ class TWorkbookGlobals : public TBaseSection {
   bool UsesElfs = false;
 
   // Sheet directory.
-  int32_t Get_SheetCount() const { return FBoundSheets.Count(); }
+  int32_t Get_SheetCount() const override { return FBoundSheets.Count(); }
   u16 GetSheetName(int32_t index) const { return FBoundSheets.Sheets().GetSheetName(index); }
   // The package relationship id of the entry (empty for BIFF files).
   u16 SheetRelationshipId(int32_t index) const;
@@ -147,7 +148,7 @@ class TWorkbookGlobals : public TBaseSection {
   void SetSheetVisible(int32_t index, int32_t value) { FBoundSheets.Sheets().SetSheetVisible(index, value); }
   uint16_t SheetOptionFlags(int32_t index) const;
   // The stream position of the sheet's BOF as its entry states it.
-  uint32_t SheetOffset(int32_t index) const;
+  uint32_t SheetOffset(int32_t index) const override;
   void SheetSetOffset(int32_t index, uint32_t offset);
   void AddBoundSheetFromFile(uint32_t tabId, std::unique_ptr<TBoundSheetRecord> record);
 

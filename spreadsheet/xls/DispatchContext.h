@@ -15,6 +15,7 @@
 namespace moravex {
 
 class TRCX;
+class TRecordLoader;
 class TSheet;
 class TWorkbookGlobals;
 class TWorkbookLoader;
@@ -36,9 +37,14 @@ struct TSheetLoadInfo {
 };
 
 struct TDispatchContext {
-  explicit TDispatchContext(TXlsRecordLoader& loader) : Loader(loader) {}
+  TDispatchContext(TRecordLoader& loader, TXlsRecordLoader* biff8Loader) : Loader(loader), Biff8Loader(biff8Loader) {}
 
-  TXlsRecordLoader& Loader;
+  // The loader whose records are being dispatched; the records a record pulls after it (an
+  // ARRAY after its FORMULA) are read through it, whatever the file's format.
+  TRecordLoader& Loader;
+  // The same loader when it reads BIFF8, else null: only BIFF8 records (a sheet drawing's
+  // walk, FILEPASS) need more of it than the section loaders' interface.
+  TXlsRecordLoader* Biff8Loader;
   // The globals' load-time state (XFCRC, XFEXT); null outside the globals substream.
   TWorkbookLoader* WorkbookLoader = nullptr;
   TSheet* CurrentSheet = nullptr;

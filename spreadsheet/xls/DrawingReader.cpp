@@ -16,11 +16,6 @@ namespace moravex {
 
 namespace {
 
-constexpr uint16_t kBofId = XlsRecordId::Bof;
-constexpr uint16_t kMsoDrawingId = XlsRecordId::MsoDrawing;
-constexpr uint16_t kObjId = XlsRecordId::Obj;
-constexpr uint16_t kTxoId = XlsRecordId::Txo;
-
 // Drawing records: an 8-byte header (version and instance, type, length of what follows).
 constexpr uint16_t kContainerVersion = 0xF;
 constexpr uint16_t kDgContainer = 0xF002;
@@ -95,8 +90,8 @@ class TContainerWalk {
   }
 
   void AtomEnded() {
-    if (FAtomType == kClientData) FAnnounced.push_back(kObjId);
-    if (FAtomType == kClientTextbox) FAnnounced.push_back(kTxoId);
+    if (FAtomType == kClientData) FAnnounced.push_back(XlsRecordId::Obj);
+    if (FAtomType == kClientTextbox) FAnnounced.push_back(XlsRecordId::Txo);
     FAtomType = 0;
     CloseEnded();
   }
@@ -131,7 +126,7 @@ bool IsChartObject(const TxBaseRecord& obj) {
 // The embedded chart's whole substream, nested substreams included, kept as read. The
 // made-up EOF at the end of the stream never closes it: a chart cut short is damaged.
 void ReadEmbeddedChart(TXlsRecordLoader& loader, TMiscRecordList& into) {
-  if (loader.Get_Eof() || loader.Get_HeaderId() != kBofId) Invalid();
+  if (loader.Get_Eof() || loader.Get_HeaderId() != XlsRecordId::Bof) Invalid();
   int32_t level = 0;
   do {
     if (loader.Get_Eof()) Invalid();
@@ -147,7 +142,7 @@ void ReadAnnounced(TXlsRecordLoader& loader, TContainerWalk& walk, TMiscRecordLi
     if (loader.Get_Eof() || loader.Get_HeaderId() != id) Invalid();
     std::unique_ptr<TxBaseRecord> record = loader.LoadDrawingRecord();
     if (record == nullptr) Invalid();
-    const bool chart = id == kObjId && IsChartObject(*record);
+    const bool chart = id == XlsRecordId::Obj && IsChartObject(*record);
     into.Add(std::move(record));
     if (chart) ReadEmbeddedChart(loader, into);
   }
@@ -163,7 +158,7 @@ void ReadSheetDrawing(TXlsRecordLoader& loader, TXlsRecord first, TMiscRecordLis
   for (;;) {
     ReadAnnounced(loader, walk, into);
     if (walk.Complete()) return;
-    if (loader.Get_Eof() || loader.Get_HeaderId() != kMsoDrawingId) Invalid();
+    if (loader.Get_Eof() || loader.Get_HeaderId() != XlsRecordId::MsoDrawing) Invalid();
     std::unique_ptr<TxBaseRecord> next = loader.LoadxBaseRecord();
     if (next == nullptr) Invalid();
     Take(walk, std::move(next), into);

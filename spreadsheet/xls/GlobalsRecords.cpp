@@ -21,39 +21,7 @@ namespace moravex {
 
 namespace {
 
-namespace Ids {
-constexpr uint16_t ExternSheet = 0x0017;
-constexpr uint16_t Name = 0x0018;
-constexpr uint16_t Date1904 = 0x0022;
-constexpr uint16_t ExternName = 0x0023;
-constexpr uint16_t ExternNameBiff4 = 0x0223;
-constexpr uint16_t FilePass = 0x002F;
-constexpr uint16_t Font = 0x0031;
-constexpr uint16_t CodePage = 0x0042;
-constexpr uint16_t BoundSheet = XlsRecordId::BoundSheet;
-constexpr uint16_t Xf = XlsRecordId::Xf;
-constexpr uint16_t DrawingGroup = 0x00EB;
-constexpr uint16_t Sst = 0x00FC;
-constexpr uint16_t TabId = 0x013D;
-constexpr uint16_t SupBook = 0x01AE;
-constexpr uint16_t Style = 0x0293;
-constexpr uint16_t Format = 0x041E;
-constexpr uint16_t XfCrc = 0x087C;
-constexpr uint16_t XfExt = 0x087D;
-constexpr uint16_t StyleEx = 0x0892;
-constexpr uint16_t NameCmt = 0x0894;
-// One-value settings.
-constexpr uint16_t Precision = 0x000E;
-constexpr uint16_t RefMode = 0x000F;
-constexpr uint16_t Delta = 0x0010;
-constexpr uint16_t Iteration = 0x0011;
-constexpr uint16_t Backup = 0x0040;
-constexpr uint16_t SaveRecalc = 0x005F;
-constexpr uint16_t Template = 0x0060;
-constexpr uint16_t HideObj = 0x008D;
-constexpr uint16_t UsesElfs = 0x0160;
-constexpr uint16_t RefreshAll = 0x01B7;
-}  // namespace Ids
+namespace Ids = XlsRecordId;
 
 // A double body value; a body too short for it reads as 0.
 double DoubleValue(const TBytes& body) {

@@ -2,18 +2,16 @@
 
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/model/SectionRecords.h"
+#include "spreadsheet/workbook/RecordLoader.h"
 #include "spreadsheet/workbook/Sheet.h"
 #include "spreadsheet/workbook/WorkbookGlobals.h"
 #include "spreadsheet/xls/DispatchContext.h"
+#include "spreadsheet/xls/RecordIds.h"
 #include "spreadsheet/xls/RecordRoutes.h"
-#include "spreadsheet/xls/XlsRecordLoader.h"
 
 namespace moravex {
 
 namespace {
-
-constexpr uint16_t kEofId = 0x000A;
-constexpr uint16_t kWindow1Id = 0x003D;
 
 void RaiseIfInvalid(TRecordRoute route) {
   if (route == TRecordRoute::Invalid) XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
@@ -25,19 +23,19 @@ struct TRecordDispatcher::TState : TDispatchContext {
   using TDispatchContext::TDispatchContext;
 };
 
-TRecordDispatcher::TRecordDispatcher(TXlsRecordLoader& loader)
-    : FLoader(loader), FState(std::make_unique<TState>(loader)) {}
+TRecordDispatcher::TRecordDispatcher(TRecordLoader& loader, TXlsRecordLoader* biff8Loader)
+    : FLoader(loader), FState(std::make_unique<TState>(loader, biff8Loader)) {}
 
 TRecordDispatcher::~TRecordDispatcher() = default;
 
 void TRecordDispatcher::LoadIntoWorkbook(TXlsRecord&& record, TWorkbookGlobals& globals) {
   const TRecordRoute route = RecordRoute(record.Id);
   RaiseIfInvalid(route);
-  if (record.Id == kEofId) {
+  if (record.Id == XlsRecordId::Eof) {
     globals.SetEOF(std::make_unique<TEOFRecord>());
     return;
   }
-  if (record.Id == kWindow1Id) {
+  if (record.Id == XlsRecordId::Window1) {
     // Each WINDOW1 is a window of the workbook; the first one names the active sheet.
     globals.AddNewWindow1();
     globals.SetLastWindow1(std::make_unique<TWindow1Record>(record.Id, std::move(record.Body), record.Chain));
@@ -55,12 +53,12 @@ void TRecordDispatcher::LoadIntoSheet(TXlsRecord&& record, TSheet& sheet, TRCX& 
   if (LoadCellRecord(*FState, record, sheet, rcx)) return;
   const TRecordRoute route = RecordRoute(record.Id);
   RaiseIfInvalid(route);
-  if (record.Id == kEofId) {
+  if (record.Id == XlsRecordId::Eof) {
     sheet.SetEOF(std::make_unique<TEOFRecord>());
     return;
   }
   // The workbook has one window list, read from the globals; a sheet's copy is dropped.
-  if (record.Id == kWindow1Id) return;
+  if (record.Id == XlsRecordId::Window1) return;
   if (LoadWorkbookRecord(*FState, record, sheet.Globals())) return;
   if (LoadSheetSettingRecord(*FState, record, sheet, rcx)) return;
   switch (route) {

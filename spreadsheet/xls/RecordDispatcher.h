@@ -16,6 +16,7 @@
 namespace moravex {
 
 class TRCX;
+class TRecordLoader;
 class TSheet;
 class TWorkbookGlobals;
 class TWorkbookLoader;
@@ -24,8 +25,9 @@ class TXlsRecordLoader;
 class TRecordDispatcher {
  public:
   // loader: the loader that owns this dispatcher; records that a record pulls after it
-  // (an ARRAY after its FORMULA, a drawing's OBJ and TXO records) are read through it.
-  explicit TRecordDispatcher(TXlsRecordLoader& loader);
+  // (an ARRAY after its FORMULA) are read through it. biff8Loader: the same loader when it
+  // reads BIFF8 (a drawing's OBJ and TXO records are pulled through it), else null.
+  TRecordDispatcher(TRecordLoader& loader, TXlsRecordLoader* biff8Loader);
   ~TRecordDispatcher();
   TRecordDispatcher(const TRecordDispatcher&) = delete;
   TRecordDispatcher& operator=(const TRecordDispatcher&) = delete;
@@ -46,7 +48,7 @@ class TRecordDispatcher {
 
  private:
   struct TState;
-  TXlsRecordLoader& FLoader;
+  TRecordLoader& FLoader;
   std::unique_ptr<TState> FState;
 };
 

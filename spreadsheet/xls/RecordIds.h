@@ -1,17 +1,15 @@
-// The BIFF8 record ids that more than one part of the reader looks for by number: the
-// loader (framing, the XF checksum, the clear sheet offset), the drawing walk and the
-// dispatcher.
+// The BIFF8 record ids by name, for every part of the reader that looks for a record by
+// number: the loader (framing, continuations, the XF checksum, the clear sheet offset), the
+// dispatcher and its record families, the drawing walk. The table itself, with the route
+// each record takes, is RecordIds.def.
 #pragma once
 
 #include <cstdint>
 
 namespace moravex::XlsRecordId {
 
-constexpr uint16_t Bof = 0x0809;
-constexpr uint16_t BoundSheet = 0x0085;
-constexpr uint16_t Xf = 0x00E0;
-constexpr uint16_t MsoDrawing = 0x00EC;
-constexpr uint16_t Obj = 0x005D;
-constexpr uint16_t Txo = 0x01B6;
+#define XLS_RECORD(name, id, route) constexpr uint16_t name = id;
+#include "spreadsheet/xls/RecordIds.def"
+#undef XLS_RECORD
 
 }  // namespace moravex::XlsRecordId

@@ -1,7 +1,7 @@
 // Where a BIFF8 record that needs no more than storing goes, by id.
 //
 // Records with an effect on the model (cells, formats, the sheet directory ...) are handled
-// before this table is asked; for the rest it says whether the record is kept in the sheet,
+// before this table is asked; for the rest it (the route column of RecordIds.def) says whether the record is kept in the sheet,
 // kept in the globals, kept where the substream being read is, read and dropped, or is a
 // record that may never arrive on its own (it belongs to the record before it).
 #pragma once

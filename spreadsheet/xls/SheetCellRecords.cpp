@@ -11,38 +11,17 @@
 #include "spreadsheet/model/MultiCellRecords.h"
 #include "spreadsheet/model/RowRecord.h"
 #include "spreadsheet/model/SST.h"
+#include "spreadsheet/workbook/RecordLoader.h"
+#include "spreadsheet/workbook/Sheet.h"
 #include "spreadsheet/workbook/WorkbookGlobals.h"
 #include "spreadsheet/xls/DispatchContext.h"
-#include "spreadsheet/xls/XlsRecordLoader.h"
+#include "spreadsheet/xls/RecordIds.h"
 
 namespace moravex {
 
 namespace {
 
-namespace Ids {
-constexpr uint16_t Formula = 0x0006;
-constexpr uint16_t Array = 0x0021;
-constexpr uint16_t DefColWidth = 0x0055;
-constexpr uint16_t ColInfo = 0x007D;
-constexpr uint16_t StandardWidth = 0x0099;
-constexpr uint16_t MulRK = 0x00BD;
-constexpr uint16_t MulBlank = 0x00BE;
-constexpr uint16_t RString = 0x00D6;
-constexpr uint16_t LabelSst = 0x00FD;
-constexpr uint16_t Dimensions = 0x0200;
-constexpr uint16_t Blank = 0x0201;
-constexpr uint16_t Number = 0x0203;
-constexpr uint16_t Label = 0x0204;
-constexpr uint16_t BoolErr = 0x0205;
-constexpr uint16_t String = 0x0207;
-constexpr uint16_t Row = 0x0208;
-constexpr uint16_t Array2 = 0x0221;
-constexpr uint16_t DefaultRowHeight = 0x0225;
-constexpr uint16_t Table = 0x0236;
-constexpr uint16_t RK = 0x027E;
-constexpr uint16_t FormulaBiff4 = 0x0406;
-constexpr uint16_t ShrFmla = 0x04BC;
-}  // namespace Ids
+namespace Ids = XlsRecordId;
 
 // Row, column and XF fields that every cell record starts with.
 constexpr int32_t CellHeaderSize = 6;

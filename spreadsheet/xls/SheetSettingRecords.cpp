@@ -13,31 +13,7 @@ namespace moravex {
 
 namespace {
 
-namespace Ids {
-constexpr uint16_t CalcCount = 0x000C;
-constexpr uint16_t CalcMode = 0x000D;
-constexpr uint16_t Note = 0x001C;
-constexpr uint16_t International = 0x0061;
-constexpr uint16_t Guts = 0x0080;
-constexpr uint16_t WsBool = 0x0081;
-constexpr uint16_t SxString = 0x00CD;
-constexpr uint16_t SxExt = 0x00DC;
-constexpr uint16_t MsoDrawing = XlsRecordId::MsoDrawing;
-constexpr uint16_t UserSViewBegin = 0x01AA;
-constexpr uint16_t UserSViewEnd = 0x01AB;
-constexpr uint16_t Qsi = 0x01AD;
-constexpr uint16_t CondFmt = 0x01B0;
-constexpr uint16_t Cf = 0x01B1;
-constexpr uint16_t HLink = 0x01B8;
-constexpr uint16_t Window2 = 0x023E;
-constexpr uint16_t HLinkTooltip = 0x0800;
-constexpr uint16_t SxAddl = 0x0864;
-constexpr uint16_t DbQueryExt = 0x080A;
-constexpr uint16_t CondFmt12 = 0x0879;
-constexpr uint16_t Cf12 = 0x087A;
-constexpr uint16_t SxViewEx9 = 0x0881;
-constexpr uint16_t Chart = 0x1002;
-}  // namespace Ids
+namespace Ids = XlsRecordId;
 
 // CALCMODE stores "automatic except tables" as -1; the model numbers it 2.
 int32_t CalcModeValue(uint16_t stored) { return stored == 0xFFFF ? 2 : stored; }
@@ -134,7 +110,7 @@ void LoadNote(TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
 void LoadDrawing(TDispatchContext& context, TXlsRecord& record, TSheet& sheet) {
   // Every sheet drawing refers to the workbook's drawing group.
   if (!context.HasDrawingGroup) XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
-  ReadSheetDrawing(context.Loader, std::move(record), sheet.MiscRecords());
+  ReadSheetDrawing(*context.Biff8Loader, std::move(record), sheet.MiscRecords());
 }
 
 }  // namespace
@@ -145,7 +121,8 @@ bool LoadSheetSettingRecord(TDispatchContext& context, TXlsRecord& record, TShee
     LoadNote(record, sheet, rcx);
     return true;
   }
-  if (record.Id == Ids::MsoDrawing) {
+  // Drawings are BIFF8's: only its loader can walk one (the others have no such records).
+  if (record.Id == Ids::MsoDrawing && context.Biff8Loader != nullptr) {
     LoadDrawing(context, record, sheet);
     return true;
   }

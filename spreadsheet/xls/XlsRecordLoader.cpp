@@ -19,30 +19,31 @@ namespace moravex {
 
 namespace {
 
-constexpr uint16_t kBofId = XlsRecordId::Bof;
-constexpr uint16_t kInterfaceHdrId = 0x00E1;
-constexpr uint16_t kBoundSheetId = XlsRecordId::BoundSheet;
-constexpr uint16_t kXfId = XlsRecordId::Xf;
-constexpr uint16_t kObjId = XlsRecordId::Obj;
-constexpr uint16_t kTxoId = XlsRecordId::Txo;
 // A BOUNDSHEET's first 4 bytes (its sheet's stream offset) are stored in clear.
 constexpr size_t kBoundSheetClearBytes = 4;
 // How much room beyond twice its size a reused body array may have (see ReadBody): enough
 // for a formula's body to carry the short STRING record after it.
 constexpr size_t kSpareSlack = 64;
 
+// The future-record continuation ids share the high byte 0x08, which the first test of
+// IsContinuationId relies on.
+constexpr uint16_t kFutureRecordPage = 0x0800;
+constexpr bool OnFuturePage(uint16_t id) { return (id & 0xFF00) == kFutureRecordPage; }
+static_assert(OnFuturePage(XlsRecordId::ContinueFrt) && OnFuturePage(XlsRecordId::ContinueFrt11) &&
+              OnFuturePage(XlsRecordId::ContinueFrt12) && OnFuturePage(XlsRecordId::CrtMlFrtContinue));
+
 // The ids that carry on the record before them instead of standing on their own. Asked
 // after every record: the test that rules out nearly every id comes first, as a switch over
 // such scattered ids is a chain of comparisons that the record mix keeps mispredicting.
 bool IsContinuationId(uint16_t id) {
-  if (id != 0x003C && id != 0x043C && (id & 0xFF00) != 0x0800) return false;
+  if (id != XlsRecordId::Continue && id != XlsRecordId::ContinueBigName && !OnFuturePage(id)) return false;
   switch (id) {
-    case 0x003C:
-    case 0x043C:
-    case 0x0812:
-    case 0x0875:
-    case 0x087F:
-    case 0x089F:
+    case XlsRecordId::Continue:
+    case XlsRecordId::ContinueBigName:
+    case XlsRecordId::ContinueFrt:
+    case XlsRecordId::ContinueFrt11:
+    case XlsRecordId::ContinueFrt12:
+    case XlsRecordId::CrtMlFrtContinue:
       return true;
     default:
       return false;
@@ -70,9 +71,9 @@ void DecryptBody(TEncryptionData* encryption, uint16_t id, TBytes& body, int64_t
   TEncryptionEngine* engine = encryption != nullptr ? encryption->Engine() : nullptr;
   if (engine == nullptr || body.empty()) return;
   // The BOF and the INTERFACEHDR are never encrypted.
-  if (id == kBofId || id == kInterfaceHdrId) return;
+  if (id == XlsRecordId::Bof || id == XlsRecordId::InterfaceHdr) return;
   std::array<uint8_t, kBoundSheetClearBytes> clear{};
-  const bool restore = keepSheetOffset && id == kBoundSheetId && body.size() >= clear.size();
+  const bool restore = keepSheetOffset && id == XlsRecordId::BoundSheet && body.size() >= clear.size();
   if (restore) std::copy_n(body.begin(), clear.size(), clear.begin());
   Decode(*engine, body, streamOffset);
   if (restore) std::copy(clear.begin(), clear.end(), body.begin());
@@ -115,7 +116,7 @@ TXlsRecordLoader::TXlsRecordLoader(TOle2File& file, TWorkbookGlobals& globals,
     : FFile(file),
       FGlobals(globals),
       FEncryption(std::move(encryption)),
-      FDispatcher(std::make_unique<TRecordDispatcher>(*this)) {}
+      FDispatcher(std::make_unique<TRecordDispatcher>(*this, this)) {}
 
 TXlsRecordLoader::~TXlsRecordLoader() = default;
 
@@ -184,7 +185,7 @@ TXlsRecord TXlsRecordLoader::ReadRecord(TRCX* rcx) {
 // Every XF body, wherever it stands, goes into the count and checksum that the XFCRC record
 // is checked against at the end of the globals.
 void TXlsRecordLoader::CountXF(const TXlsRecord& record) {
-  if (record.Id != kXfId) return;
+  if (record.Id != XlsRecordId::Xf) return;
   TXFCRCRecord::UpdateCRC(record.Body, FXFChecksum);
   ++FXFCount;
 }
@@ -212,7 +213,7 @@ void TXlsRecordLoader::LoadRecord(TSheet& sheet, TRCX& rcx) {
 std::unique_ptr<TBOFRecord> TXlsRecordLoader::LoadBOFRecord() {
   TXlsRecord record = ReadRecord(nullptr);
   FDispatcher->SetLastId(record.Id);
-  if (record.Id != kBofId) return nullptr;
+  if (record.Id != XlsRecordId::Bof) return nullptr;
   // The record checks its version word (reader message 16 for anything but BIFF8).
   return std::make_unique<TBOFRecord>(record.Id, std::move(record.Body), record.Chain);
 }
@@ -222,7 +223,7 @@ void TXlsRecordLoader::LoadUnsupportedRecord(TMiscRecordList& records, int32_t& 
   // Records of a substream kept whole are not joined: each continuation stays a record.
   TBytes body = ReadBody(*this, FFile, FEncryption.get(), false);
   ReadHeader();
-  if (id == kBofId) {
+  if (id == XlsRecordId::Bof) {
     records.Add(std::make_unique<TBOFRecord>(id, std::move(body)));
     ++level;
   } else if (id == EofRecordId) {
@@ -245,7 +246,7 @@ std::unique_ptr<TxBaseRecord> TXlsRecordLoader::LoadxBaseRecord() {
 std::unique_ptr<TxBaseRecord> TXlsRecordLoader::LoadDrawingRecord() {
   TXlsRecord record = ReadRecord(nullptr);
   FDispatcher->SetLastId(record.Id);
-  if (record.Id != kObjId && record.Id != kTxoId) return nullptr;
+  if (record.Id != XlsRecordId::Obj && record.Id != XlsRecordId::Txo) return nullptr;
   return std::make_unique<TxBaseRecord>(record.Id, std::move(record.Body), record.Chain);
 }
 

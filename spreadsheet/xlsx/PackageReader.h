@@ -18,9 +18,9 @@
 
 #include "platform/Stream.h"
 #include "platform/TextUtils.h"
+#include "spreadsheet/core/BufferedReadStream.h"
 #include "spreadsheet/core/StringComparers.h"
 #include "spreadsheet/core/UDictionary.h"
-#include "spreadsheet/xls/ole2/BufferedReadStream.h"
 #include "spreadsheet/xlsx/zip/ZipReader.h"
 
 namespace moravex {

@@ -2,8 +2,6 @@
 // keeps it after loading: header sector, then for each directory sector the large streams
 // it names (each chain contiguous) and the directory sector itself, the mini FAT, the
 // stream being written, the DIF sectors and the FAT.
-#include "spreadsheet/xls/ole2/Ole2Copy.h"
-
 #include <algorithm>
 
 #include "spreadsheet/core/ByteArray.h"
@@ -27,11 +25,6 @@ void Put32(std::span<uint8_t> bytes, size_t offset, uint32_t value) {
 [[noreturn]] void RaiseInvalidOleStream() { XlsMessages::ThrowException(TXlsErr::InvalidOleStream, u16()); }
 
 int64_t CeilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
-
-void WriteAt(TStream& output, int64_t position, std::span<const uint8_t> bytes) {
-  output.Seek(position, TSeekOrigin::soBeginning);
-  StreamWriteAll(output, bytes.data(), static_cast<int64_t>(bytes.size()));
-}
 
 // Copies the source's sectors into the copy. A source sector is copied once for the whole
 // file: met again (a loop, or two entries sharing sectors) it is damage, error 4, so the
@@ -144,47 +137,6 @@ void TableSizes(int64_t used, int64_t perSector, int64_t& fatSectors, int64_t& d
 
 }  // namespace
 
-TOle2CopyState::TOle2CopyState(TStream& output, const TOle2Header& source)
-    : Output(output),
-      Start(output.Position()),
-      SectorShift(source.SectorShift()),
-      Cutoff(source.ulMiniSectorCutoff()) {
-  std::copy_n(source.Bytes().begin(), Header.size(), Header.begin());
-}
-
-uint32_t TOle2CopyState::AppendSector(std::span<const uint8_t> bytes) {
-  const auto k = static_cast<uint32_t>(Fat.size());
-  if (k >= DIFSECT) RaiseOle2Invalid();  // sector numbers are 32-bit, below the special values
-  WriteAt(Output, SectorPos(k), bytes.first(static_cast<size_t>(SectorSize())));
-  Fat.push_back(ENDOFCHAIN);
-  return k;
-}
-
-int CompareOle2TreeNames(u16v a, u16v b) {
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const char16_t ca = UpperCaseChar(a[i]);
-    const char16_t cb = UpperCaseChar(b[i]);
-    if (ca != cb) return ca < cb ? -1 : 1;
-  }
-  return 0;
-}
-
-int32_t FindFirstLevelChild(const TDirEntryList& entries, u16v name) {
-  if (entries.empty()) return -1;
-  std::vector<bool> seen(entries.size());
-  seen[0] = true;  // the root is no child of itself
-  for (int32_t sid = entries[0]->ChildSid; sid >= 0;) {
-    if (static_cast<size_t>(sid) >= entries.size() || seen[static_cast<size_t>(sid)]) RaiseOle2Invalid();
-    seen[static_cast<size_t>(sid)] = true;
-    const TOneDirEntry& e = *entries[static_cast<size_t>(sid)];
-    const int c = CompareOle2TreeNames(name, e.Name);
-    if (c == 0) return sid;
-    sid = c < 0 ? e.LeftSid : e.RightSid;
-  }
-  return -1;
-}
-
 void TOle2File::CheckNotWriting(u16v name) const {
   if (FCopy) XlsMessages::ThrowException(TXlsErr::InvalidOleStream, u16(name));
 }
@@ -207,7 +159,7 @@ void TOle2File::PrepareForWrite(TStream& output, u16v streamName) {
   auto copy = std::make_unique<TOle2CopyState>(output, *FHeader);
   // The header sector is written last; until then it is held by zeros, so that every
   // sector is appended right after the one before.
-  WriteAt(output, copy->Start, std::vector<uint8_t>(static_cast<size_t>(FHeader->SectorSize())));
+  copy->WriteAt(copy->Start, std::vector<uint8_t>(static_cast<size_t>(FHeader->SectorSize())));
   TSectorCopier copier(*copy, *FInput, *FHeader, *FFat);
   const uint32_t dirStart = copier.Directory(named);
   const uint32_t miniFatCount = FHeader->csectMiniFat();
@@ -222,7 +174,7 @@ void TOle2File::WriteRaw(std::span<const uint8_t> bytes) {
   const auto n = static_cast<int64_t>(bytes.size());
   // The directory entry holds a 32-bit size.
   if (FCopy->StreamSize + n > UINT32_MAX) RaiseInvalidOleStream();
-  WriteAt(FCopy->Output, FCopy->SectorPos(static_cast<uint32_t>(FCopy->Fat.size())) + FCopy->StreamSize, bytes);
+  FCopy->WriteAt(FCopy->SectorPos(static_cast<uint32_t>(FCopy->Fat.size())) + FCopy->StreamSize, bytes);
   FCopy->StreamSize += n;
 }
 
@@ -236,7 +188,7 @@ void TOle2File::FinishStream() {
   const auto c = static_cast<int64_t>(copy.Fat.size());
   const int64_t n = CeilDiv(copy.StreamSize, ss);
   if (n * ss > copy.StreamSize)
-    WriteAt(copy.Output, copy.SectorPos(static_cast<uint32_t>(c)) + copy.StreamSize,
+    copy.WriteAt(copy.SectorPos(static_cast<uint32_t>(c)) + copy.StreamSize,
             std::vector<uint8_t>(static_cast<size_t>(n * ss - copy.StreamSize)));
 
   const int64_t perSector = ss / 4;
@@ -251,14 +203,14 @@ void TOle2File::FinishStream() {
 
   Put32(copy.Entry, 116, n > 0 ? static_cast<uint32_t>(c) : ENDOFCHAIN);
   Put32(copy.Entry, 120, static_cast<uint32_t>(copy.StreamSize));
-  WriteAt(copy.Output, copy.EntryPos, copy.Entry);
+  copy.WriteAt(copy.EntryPos, copy.Entry);
 
   // The header sector: the fixed fields, the first 109 FAT sector numbers, zeros after.
   std::vector<uint8_t> first(static_cast<size_t>(ss), 0);
   std::copy(copy.Header.begin(), copy.Header.end(), first.begin());
   for (int32_t i = 0; i < TOle2Header::HeaderDifatCount; ++i)
     Put32(first, static_cast<size_t>(HeaderDifatOffset + 4 * i), i < f ? fatStart + static_cast<uint32_t>(i) : FREESECT);
-  WriteAt(copy.Output, copy.Start, first);
+  copy.WriteAt(copy.Start, first);
 
   // The DIF sectors: the further FAT sector numbers, each sector linked to the next.
   std::vector<uint8_t> sector(static_cast<size_t>(ss));
@@ -268,7 +220,7 @@ void TOle2File::FinishStream() {
       Put32(sector, static_cast<size_t>(4 * i), fatIndex < f ? fatStart + static_cast<uint32_t>(fatIndex) : FREESECT);
     }
     Put32(sector, static_cast<size_t>(ss - 4), j + 1 < d ? static_cast<uint32_t>(c + n + j + 1) : ENDOFCHAIN);
-    WriteAt(copy.Output, copy.SectorPos(static_cast<uint32_t>(c + n + j)), sector);
+    copy.WriteAt(copy.SectorPos(static_cast<uint32_t>(c + n + j)), sector);
   }
 
   // The FAT: the sectors copied, the stream's chain, the DIF and FAT sectors, then free.
@@ -279,7 +231,7 @@ void TOle2File::FinishStream() {
   fat.resize(static_cast<size_t>(f * perSector), FREESECT);
   std::vector<uint8_t> bytes(fat.size() * 4);
   for (size_t i = 0; i < fat.size(); ++i) Put32(bytes, 4 * i, fat[i]);
-  WriteAt(copy.Output, copy.SectorPos(fatStart), bytes);
+  copy.WriteAt(copy.SectorPos(fatStart), bytes);
   copy.Fat.clear();
   copy.Finished = true;
 }

@@ -82,4 +82,29 @@ const TOneDirEntry* FindDirPath(const TDirEntryList& entries, const std::vector<
   return nullptr;
 }
 
+int CompareOle2TreeNames(u16v a, u16v b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const char16_t ca = UpperCaseChar(a[i]);
+    const char16_t cb = UpperCaseChar(b[i]);
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return 0;
+}
+
+int32_t FindFirstLevelChild(const TDirEntryList& entries, u16v name) {
+  if (entries.empty()) return -1;
+  std::vector<bool> seen(entries.size());
+  seen[0] = true;  // the root is no child of itself
+  for (int32_t sid = entries[0]->ChildSid; sid >= 0;) {
+    if (static_cast<size_t>(sid) >= entries.size() || seen[static_cast<size_t>(sid)]) RaiseOle2Invalid();
+    seen[static_cast<size_t>(sid)] = true;
+    const TOneDirEntry& e = *entries[static_cast<size_t>(sid)];
+    const int c = CompareOle2TreeNames(name, e.Name);
+    if (c == 0) return sid;
+    sid = c < 0 ? e.LeftSid : e.RightSid;
+  }
+  return -1;
+}
+
 }  // namespace moravex

@@ -72,4 +72,13 @@ using TDirEntryList = std::vector<std::unique_ptr<TOneDirEntry>>;
 // already seen raises error 4, so a cyclic tree cannot hang the search.
 const TOneDirEntry* FindDirPath(const TDirEntryList& entries, const std::vector<u16>& path);
 
+// The container's order of names in its directory tree: the shorter name is smaller; names
+// of equal length compare character by character, each upper-cased, by code. <0, 0, >0.
+int CompareOle2TreeNames(u16v a, u16v b);
+
+// The entry number of `name` among the children of the root (entry 0), searched in the tree
+// by CompareOle2TreeNames; -1 when a link ends the search. Each entry is visited once: one
+// met twice, or a link outside the list, raises error 4.
+int32_t FindFirstLevelChild(const TDirEntryList& entries, u16v name);
+
 }  // namespace moravex

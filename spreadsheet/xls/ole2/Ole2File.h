@@ -21,9 +21,9 @@
 
 #include "platform/Stream.h"
 #include "platform/TextUtils.h"
+#include "spreadsheet/core/BufferedReadStream.h"
 #include "spreadsheet/core/ByteArray.h"
-#include "spreadsheet/xls/ole2/BufferedReadStream.h"
-#include "spreadsheet/xls/ole2/Ole2Copy.h"
+#include "spreadsheet/xls/ole2/Ole2CopyState.h"
 #include "spreadsheet/xls/ole2/Ole2Directory.h"
 #include "spreadsheet/xls/ole2/Ole2Fat.h"
 #include "spreadsheet/xls/ole2/Ole2Header.h"

@@ -7,7 +7,7 @@
 #include "Ole2Builder.h"
 #include "SpreadsheetErrorCodes.h"
 #include "platform/Stream.h"
-#include "spreadsheet/xls/ole2/BufferedReadStream.h"
+#include "spreadsheet/core/BufferedReadStream.h"
 #include "spreadsheet/xls/ole2/Ole2File.h"
 
 namespace moravex {

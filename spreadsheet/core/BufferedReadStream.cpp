@@ -1,4 +1,4 @@
-#include "spreadsheet/xls/ole2/BufferedReadStream.h"
+#include "spreadsheet/core/BufferedReadStream.h"
 
 namespace moravex {
 

@@ -2,7 +2,8 @@
 // sector by sector to an output stream, in the same layout rules as the source (sector n at
 // copy start + (n + 1) x sector size), and only the new sector table is kept in memory.
 //
-// The operations are TOle2File's (PrepareForWrite, WriteRaw, FinishStream; Ole2Copy.cpp).
+// The operations are TOle2File's (PrepareForWrite, WriteRaw, FinishStream; Ole2Copy.cpp),
+// which include the file; the file holds this state, so it lies in a header of its own.
 #pragma once
 
 #include <array>
@@ -11,7 +12,6 @@
 #include <vector>
 
 #include "platform/Stream.h"
-#include "platform/TextUtils.h"
 #include "spreadsheet/xls/ole2/Ole2Directory.h"
 #include "spreadsheet/xls/ole2/Ole2Header.h"
 
@@ -26,6 +26,8 @@ struct TOle2CopyState {
   // Writes one whole sector as the copy's next one, with ENDOFCHAIN as its table entry for
   // now; returns its number.
   uint32_t AppendSector(std::span<const uint8_t> bytes);
+  // Writes bytes at position of the output.
+  void WriteAt(int64_t position, std::span<const uint8_t> bytes);
 
   TStream& Output;
   int64_t Start;             // where the copy's header sector begins
@@ -38,14 +40,5 @@ struct TOle2CopyState {
   int64_t StreamSize = 0;    // bytes of the stream written so far
   bool Finished = false;
 };
-
-// The container's order of names in its directory tree: the shorter name is smaller; names
-// of equal length compare character by character, each upper-cased, by code. <0, 0, >0.
-int CompareOle2TreeNames(u16v a, u16v b);
-
-// The entry number of `name` among the children of the root (entry 0), searched in the tree
-// by CompareOle2TreeNames; -1 when a link ends the search. Each entry is visited once: one
-// met twice, or a link outside the list, raises error 4.
-int32_t FindFirstLevelChild(const TDirEntryList& entries, u16v name);
 
 }  // namespace moravex

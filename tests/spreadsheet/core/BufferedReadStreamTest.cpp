@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/Stream.h"
-#include "spreadsheet/xls/ole2/BufferedReadStream.h"
+#include "spreadsheet/core/BufferedReadStream.h"
 
 namespace moravex {
 namespace {
