@@ -9,23 +9,13 @@
 #include "spreadsheet/core/RichString.h"
 #include "spreadsheet/core/VadFormat.h"
 #include "tests/spreadsheet/core/FontTableWorkbook.h"
+#include "tests/spreadsheet/core/RichStringPrinter.h"
 
 namespace moravex {
 namespace {
 
 using testing_support::FontTableWorkbook;
 using namespace TVadFontStyles;
-
-}  // namespace
-
-void PrintTo(const TRichString& r, std::ostream* os) {
-  *os << Utf16ToUtf8(r.ToString());
-  for (const TRTFRun& run : r.GetRuns())
-    *os << " (" << run.FirstChar << "," << Utf16ToUtf8(run.Font.Name) << "," << run.Font.Size << ",style "
-        << run.Font.Style << ")";
-}
-
-namespace {
 
 TVadFormat CellFormat() {
   TVadFormat f = TVadFormat::Create();

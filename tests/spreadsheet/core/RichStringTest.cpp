@@ -4,6 +4,7 @@
 
 #include "platform/Errors.h"
 #include "tests/spreadsheet/core/FontTableWorkbook.h"
+#include "tests/spreadsheet/core/RichStringPrinter.h"
 
 namespace moravex {
 namespace {
