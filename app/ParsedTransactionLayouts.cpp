@@ -53,6 +53,7 @@ struct TPlainLetter {
 
 // The letters users of the Mint layout meet in payees: the vowels with acute, grave,
 // circumflex or diaeresis, and n with tilde, with their capitals.
+// clang-format off
 constexpr TPlainLetter kAccented[] = {
     {u'\u00E1', u'a'}, {u'\u00E0', u'a'}, {u'\u00E2', u'a'}, {u'\u00E4', u'a'},
     {u'\u00E9', u'e'}, {u'\u00E8', u'e'}, {u'\u00EA', u'e'}, {u'\u00EB', u'e'},
@@ -68,6 +69,7 @@ constexpr TPlainLetter kAccented[] = {
     {u'\u00D1', u'N'},
     {u'\u20AC', u'E'},
 };
+// clang-format on
 
 using TMisreadTable = std::vector<std::pair<u16, u16>>;
 
@@ -129,8 +131,9 @@ TStringList TParsedTransactionView::XeroHeader() {
 }
 
 TStringList TParsedTransactionView::XeroRow(const TParsedTransaction& T) {
-  return TStringList({FileDate(OutputFormats().DateFormat, T), FileAmount(OutputAmountFormat(), T.OutputAmount()),
-                      T.MappedPayee(), T.Memo(), T.Reference2(), T.CheckNum()});
+  return TStringList({FileDate(OutputFormats().DateFormat, T),
+                      FileAmount(OutputAmountFormat(), T.OutputAmount()), T.MappedPayee(), T.Memo(),
+                      T.Reference2(), T.CheckNum()});
 }
 
 TStringList TParsedTransactionView::MintHeader() {
@@ -141,10 +144,10 @@ TStringList TParsedTransactionView::MintHeader() {
 TStringList TParsedTransactionView::MintRow(const TParsedTransaction& T) {
   const double amount = T.OutputAmount();
   const u16 description = MintCleanup(MintDescription(T));
-  return TStringList({FileDate(kMintDate, T), description, description,
-                      FileAmount(OutputAmountFormat(), std::fabs(amount)),
-                      MintCleanup(iif(amount > 0, u"credit", u"debit")), MintCleanup(Trim(T.MappedCategory())),
-                      MintCleanup(T.AccountName()), MintCleanup(T.RawClass()), MintCleanup(T.Notes())});
+  return TStringList(
+      {FileDate(kMintDate, T), description, description, FileAmount(OutputAmountFormat(), std::fabs(amount)),
+       MintCleanup(iif(amount > 0, u"credit", u"debit")), MintCleanup(Trim(T.MappedCategory())),
+       MintCleanup(T.AccountName()), MintCleanup(T.RawClass()), MintCleanup(T.Notes())});
 }
 
 u16 TParsedTransactionView::MintCleanup(u16v S) {

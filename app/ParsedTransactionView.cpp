@@ -108,9 +108,9 @@ int SplitIndex(TColumnKind k, TColumnKind first) {
 }
 
 constexpr const char16_t* kRightColumns[] = {
-    ColRowNumber, ColDebit,   ColCredit,  ColAmount,  ColPrice,  ColRate,   ColQuantity,
+    ColRowNumber, ColDebit,      ColCredit,  ColAmount,  ColPrice,  ColRate,   ColQuantity,
     ColCommission, ColWithdrawal, ColDeposit, ColBalance, ColSplit1, ColSplit2, ColSplit3,
-    ColSplit4,    ColSplit5,  ColSplit6,  ColSplit7,  ColSplit8,
+    ColSplit4,    ColSplit5,     ColSplit6,  ColSplit7,  ColSplit8,
 };
 constexpr const char16_t* kDateColumns[] = {ColDate, ColSettleDate, ColTradeDate, ColInitiated};
 

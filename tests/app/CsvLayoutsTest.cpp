@@ -35,16 +35,16 @@ std::string Show(const TRow& row) {
 // ---------------------------------------------------------------------------------------
 // Right-aligned titles
 
-const TRow kRightTitles = {u"Row #",   u"Debit",      u"Credit",  u"Amount",  u"Price",
-                           u"Rate",    u"Quantity of Shares",     u"Commission",
-                           u"Withdrawal", u"Deposit", u"Balance", u"Split 1", u"Split 2",
-                           u"Split 3", u"Split 4",    u"Split 5", u"Split 6", u"Split 7",
-                           u"Split 8"};
+const TRow kRightTitles = {
+    u"Row #",      u"Debit",      u"Credit",  u"Amount",  u"Price",   u"Rate",    u"Quantity of Shares",
+    u"Commission", u"Withdrawal", u"Deposit", u"Balance", u"Split 1", u"Split 2", u"Split 3",
+    u"Split 4",    u"Split 5",    u"Split 6", u"Split 7", u"Split 8"};
 
 TEST(ViewColumnListsTest, RightColumnsAndDateAmountColumnsInOrder) {
   EXPECT_EQ(TView::RightColumns().Items(), kRightTitles);
   TRow withDates = kRightTitles;
-  for (const char16_t* title : {u"Date", u"Settle Date", u"Trade Date", u"Initiated"}) withDates.push_back(title);
+  for (const char16_t* title : {u"Date", u"Settle Date", u"Trade Date", u"Initiated"})
+    withDates.push_back(title);
   EXPECT_EQ(TView::DateAmountColumns().Items(), withDates);
 }
 
@@ -168,6 +168,7 @@ const TParsedTransaction& Misread(TParsedTransaction& t) {
   return t;
 }
 
+// clang-format off
 const TLayoutCase kLayoutCases[] = {
     {"debit", TLocale::Us, nullptr, nullptr, Debit,
      {u"03/05/2024", u"CARD 1234 R-77", u"-12.50"},
@@ -179,7 +180,8 @@ const TLayoutCase kLayoutCases[] = {
      {u"12/31/2024", u"Salary December", u"2500.00"},
      {u"31/12/2024", u"2500.00", u"Salary December"},
      {u"12/31/2024", u"2500.00", u"", u"  Salary December  ", u"", u""},
-     {u"12/31/2024", u"Salary December", u"Salary December", u"2500.00", u"credit", u"", u"", u"", u"Salary December"}},
+     {u"12/31/2024", u"Salary December", u"Salary December", u"2500.00", u"credit", u"", u"", u"",
+      u"Salary December"}},
     {"split part", TLocale::Us, nullptr, nullptr, SplitPart,
      {u"03/05/2024", u"Food share", u"-20.00"},
      {u"05/03/2024", u"-20.00", u"Food share"},
@@ -216,14 +218,15 @@ const TLayoutCase kLayoutCases[] = {
      {u"03/05/2024", u"-4.00", u"Caf\u00C3\u00A9 Ni\u00C3\u00B1o", u"ESPA\u00C3'A", u"", u""},
      {u"3/05/2024", u"Cafe Nino", u"Cafe Nino", u"4.00", u"debit", u"Cana", u"", u"", u"ESPANA"}},
 };
+// clang-format on
 
 TEST_F(CsvLayoutTest, EveryCellOfEveryLayout) {
   for (const TLayoutCase& c : kLayoutCases) {
     SCOPED_TRACE(c.Name);
     Use(c.Locale);
     TView::SetOutputAmountFormat(c.OutputAmountFormat ? c.OutputAmountFormat : u"0.00;-0.00");
-    TView::SetOutputDateFormat(TDateHelper::NormalizeDateFormat(c.OutputDateFormat ? c.OutputDateFormat
-                                                                                   : u"MM/DD/YYYY"));
+    TView::SetOutputDateFormat(
+        TDateHelper::NormalizeDateFormat(c.OutputDateFormat ? c.OutputDateFormat : u"MM/DD/YYYY"));
     const TParsedTransaction& t = c.Make(Add());
     EXPECT_EQ(TView::QBRow(t).Items(), c.QB) << Show(TView::QBRow(t).Items());
     EXPECT_EQ(TView::POSHRow(t).Items(), c.POSH) << Show(TView::POSHRow(t).Items());
@@ -237,9 +240,9 @@ TEST_F(CsvLayoutTest, HeadersAndRowsHaveOneCellPerTitle) {
   EXPECT_EQ(TView::POSHHeader().Items(), (TRow{u"tran_date", u"tran_amount", u"description"}));
   EXPECT_EQ(TView::XeroHeader().Items(),
             (TRow{u"Date", u"Amount", u"Payee", u"Description", u"Reference", u"Check Number"}));
-  EXPECT_EQ(TView::MintHeader().Items(), (TRow{u"Date", u"Description", u"Original Description", u"Amount",
-                                                u"Transaction Type", u"Category", u"Account Name", u"Labels",
-                                                u"Notes"}));
+  EXPECT_EQ(TView::MintHeader().Items(),
+            (TRow{u"Date", u"Description", u"Original Description", u"Amount", u"Transaction Type",
+                  u"Category", u"Account Name", u"Labels", u"Notes"}));
 }
 
 TEST_F(CsvLayoutTest, TheGridKeepsTheLocaleWhileTheLayoutsDoNot) {
@@ -282,18 +285,18 @@ TEST(MintCleanupTest, WholeSequencesGoWithNothingLeftBehind) {
   };
   const TCase cases[] = {
       {Misread1252(u"\u20AC12"), u"E12"},
-      {u"\u00E2\u201A\u00AC12", u"E12"},           // the euro sign is three characters
-      {u"\u00C3\u0081GUILA", u"AGUILA"},           // a capital with a C1 control
-      {u"ESPA\u00C3'A", u"ESPANA"},                // the Ñ after CleanupText
-      {u"ESPA\u00C3\u2018A", u"ESPANA"},           // and before
+      {u"\u00E2\u201A\u00AC12", u"E12"},  // the euro sign is three characters
+      {u"\u00C3\u0081GUILA", u"AGUILA"},  // a capital with a C1 control
+      {u"ESPA\u00C3'A", u"ESPANA"},       // the Ñ after CleanupText
+      {u"ESPA\u00C3\u2018A", u"ESPANA"},  // and before
       {Misread1252(u"S\u00E3o Jos\u00E9 \u00C0 \u20AC"), u"S\u00C3\u00A3o Jose A E"},  // ã is not in the set
   };
   for (const TCase& c : cases) EXPECT_EQ(TView::MintCleanup(c.Text), c.Clean) << Utf16ToUtf8(c.Text);
 }
 
 TEST(MintCleanupTest, SoundTextStays) {
-  for (const u16& sound : {u16(u"S\u00C3O PAULO"), u16(u"IRM\u00C3 SILVA"), u16(u"caf\u00E9"), u16(u"5 \u20AC"),
-                          u16(u"NI\u00D1O \u00C1GUILA"), u16(u""), u16(u"\u00C3")})
+  for (const u16& sound : {u16(u"S\u00C3O PAULO"), u16(u"IRM\u00C3 SILVA"), u16(u"caf\u00E9"),
+                           u16(u"5 \u20AC"), u16(u"NI\u00D1O \u00C1GUILA"), u16(u""), u16(u"\u00C3")})
     EXPECT_EQ(TView::MintCleanup(sound), sound) << Utf16ToUtf8(sound);
 }
 

@@ -13,7 +13,8 @@ TEST(MyMaxIntTest, GivesTheLargerOfTwo) {
   struct TCase {
     int A, B, Max;
   };
-  const TCase cases[] = {{3, 5, 5}, {5, 3, 5}, {-2, -2, -2}, {INT_MIN, INT_MAX, INT_MAX}, {INT_MAX, INT_MIN, INT_MAX}};
+  const TCase cases[] = {
+      {3, 5, 5}, {5, 3, 5}, {-2, -2, -2}, {INT_MIN, INT_MAX, INT_MAX}, {INT_MAX, INT_MIN, INT_MAX}};
   for (const TCase& c : cases) EXPECT_EQ(mymaxint(c.A, c.B), c.Max) << c.A << ", " << c.B;
 }
 
@@ -30,13 +31,11 @@ TEST(JoinTest, PutsTheSeparatorBetweenItemsOnly) {
     u16 Joined;
   };
   const TCase cases[] = {
-      {{u"a", u"b", u"c"}, u"a, b, c"},
-      {{}, u""},
-      {{u"a"}, u"a"},
-      {{u"", u""}, u", "},
+      {{u"a", u"b", u"c"}, u"a, b, c"}, {{}, u""}, {{u"a"}, u"a"}, {{u"", u""}, u", "},
       {{u"", u"b", u""}, u", b, "},
   };
-  for (const TCase& c : cases) EXPECT_EQ(join(u", ", TStringList(c.Items)), c.Joined) << Utf16ToUtf8(c.Joined);
+  for (const TCase& c : cases)
+    EXPECT_EQ(join(u", ", TStringList(c.Items)), c.Joined) << Utf16ToUtf8(c.Joined);
 }
 
 TEST(JoinTest, PassesEachItemButNotTheSeparatorThroughTheTransform) {
