@@ -1,6 +1,8 @@
 #include "app/ParsedTransactionView.h"
 
 #include <array>
+#include <iterator>
+#include <vector>
 
 #include "app/ParsedTransactionColumnNames.h"
 #include "platform/DateTime.h"
@@ -96,12 +98,8 @@ TViewState& State() {
   return s;
 }
 
-u16 DateText(TDate d, const TCellFormats& f) {
-  // Day zero is what an unread date holds; showing it as 30 December 1899 would look like
-  // data, so such a cell stays empty.
-  if (d == 0) return u16();
-  return FormatDateTime(f.DateFormat, d);
-}
+// The grid shows dates and numbers with the user's locale.
+u16 DateText(TDate d, const TCellFormats& f) { return DateCellText(f.DateFormat, d, FormatSettings()); }
 
 u16 AmountText(double v, const TCellFormats& f) { return FormatFloat(f.AmountFormat, v); }
 
@@ -109,7 +107,21 @@ int SplitIndex(TColumnKind k, TColumnKind first) {
   return static_cast<int>(k) - static_cast<int>(first);
 }
 
+constexpr const char16_t* kRightColumns[] = {
+    ColRowNumber, ColDebit,      ColCredit,  ColAmount,  ColPrice,  ColRate,   ColQuantity,
+    ColCommission, ColWithdrawal, ColDeposit, ColBalance, ColSplit1, ColSplit2, ColSplit3,
+    ColSplit4,    ColSplit5,     ColSplit6,  ColSplit7,  ColSplit8,
+};
+constexpr const char16_t* kDateColumns[] = {ColDate, ColSettleDate, ColTradeDate, ColInitiated};
+
 }  // namespace
+
+u16 DateCellText(u16v APicture, TDate ADate, const TFormatSettings& ASettings) {
+  // Day zero is what an unread date holds; showing it as 30 December 1899 would look like
+  // data, so such a cell stays empty.
+  if (ADate == 0) return u16();
+  return FormatDateTime(APicture, ADate, ASettings);
+}
 
 u16v ColumnTitle(TColumnKind AKind) {
   const auto i = static_cast<size_t>(AKind);
@@ -271,6 +283,18 @@ u16 TParsedTransactionView::CellText(TColumnKind AKind, const TParsedTransaction
     case K::ParentClass: return T.ParentClass();
     default: return u16();
   }
+}
+
+const TStringList& TParsedTransactionView::RightColumns() {
+  // Never rebuilt or freed: callers may keep the reference for the run.
+  static const TStringList list(std::vector<u16>(std::begin(kRightColumns), std::end(kRightColumns)));
+  return list;
+}
+
+TStringList TParsedTransactionView::DateAmountColumns() {
+  TStringList list = RightColumns();
+  for (const char16_t* title : kDateColumns) list.Add(title);
+  return list;
 }
 
 u16 GetTransactionValue(int AId, const TParsedTransaction& T, u16v ADateFormat, u16v AShowDates) {

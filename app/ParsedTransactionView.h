@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/DateTime.h"
+#include "platform/FormatSettings.h"
 #include "platform/StringList.h"
 #include "platform/TextUtils.h"
 
@@ -109,7 +111,54 @@ class TParsedTransactionView {
   // The text of one kind of cell of T with the formats AFormats. A zero date (no date)
   // gives an empty text rather than the platform's day zero.
   static u16 CellText(TColumnKind AKind, const TParsedTransaction& T, const TCellFormats& AFormats);
+
+  // The titles of the right-aligned (numeric) columns. Built on the first call and kept for
+  // the run, so a reference a caller holds stays valid whatever is called later.
+  static const TStringList& RightColumns();
+  // The right-aligned titles followed by the date titles ("Date", "Settle Date", "Trade
+  // Date", "Initiated"); a fresh list on every call.
+  static TStringList DateAmountColumns();
+
+  // Four fixed CSV layouts for other bookkeeping programs: the titles, and the cells of one
+  // transaction, each a new list. Their numbers and dates are written with the invariant
+  // settings (a full stop as decimal point), as the QFX file is, whatever the user's locale:
+  // a file of comma-separated values cannot take a decimal comma. A transaction without a
+  // date has an empty date cell. Amounts are OutputAmount(), so a split part gives its own.
+  //
+  // QB: "MM/DD/YYYY" date, notes, amount in the output amount format.
+  static TStringList QBHeader();
+  static TStringList QBRow(const TParsedTransaction& T);
+  // POSH: "DD/MM/YYYY" date, amount as plain "0.00", notes.
+  static TStringList POSHHeader();
+  static TStringList POSHRow(const TParsedTransaction& T);
+  // Xero: date in the output date format, amount in the output amount format, mapped payee,
+  // memo, second reference, check number.
+  static TStringList XeroHeader();
+  static TStringList XeroRow(const TParsedTransaction& T);
+  // Mint: "M/DD/YYYY" date; the description (the trimmed mapped payee, else the trimmed memo,
+  // else the trimmed mapped category) twice; the amount without sign; "credit" above 0, else
+  // "debit"; category, account name, class and notes. Every text cell goes through
+  // MintCleanup.
+  static TStringList MintHeader();
+  static TStringList MintRow(const TParsedTransaction& T);
+
+  // Accented letters whose UTF-8 bytes were read as windows-1252 become plain letters: the
+  // euro sign "E", the vowels with acute, grave, circumflex or diaeresis and n with tilde
+  // their letter without the mark, capitals as capitals. Such a letter is recognised as the
+  // whole sequence it was read as (three characters for the euro sign, and the forms a
+  // capital takes with a C1 control or after CleanupText), so nothing of it is left behind
+  // and sound text ("SÃO PAULO", "café") stays as it is.
+  static u16 MintCleanup(u16v S);
 };
+
+// The text of date ADate in APicture under ASettings; empty for a zero date (no date),
+// which would otherwise show as the platform's day zero, 30 December 1899.
+u16 DateCellText(u16v APicture, TDate ADate, const TFormatSettings& ASettings);
+
+// AFields as one line of comma-separated values (no line break): a field holding a comma,
+// a double quote, a CR or an LF is enclosed in double quotes with its quotes doubled, so
+// that it can neither shift nor split its row; every other field is written as it is.
+u16 CsvLine(const TStringList& AFields);
 
 // The first choice of the window's "Show Dates as" list, used when none is chosen.
 inline constexpr char16_t DefaultShowDates[] = u"MM/DD/YYYY";

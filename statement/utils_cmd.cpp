@@ -12,4 +12,20 @@ u16 FixSpace(u16v s) {
 
 u16 FNV1aHash(u16v s) { return IntToStr(static_cast<int64_t>(Fnv1aOfUtf8(s))); }
 
+int mymaxint(int a, int b) { return b > a ? b : a; }
+
+u16 iif(bool condition, u16v a, u16v b) { return u16(condition ? a : b); }
+
+u16 join(u16v separator, const TStringList& list, const TTextTransform& transform) {
+  u16 r;
+  for (int i = 0; i < list.Count(); ++i) {
+    if (i > 0) r += separator;
+    if (transform)
+      r += transform(list[i]);
+    else
+      r += list[i];
+  }
+  return r;
+}
+
 }  // namespace moravex
