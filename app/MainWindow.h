@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -335,9 +336,11 @@ class TfmMain : public QMainWindow {
   void ReapplyEdits();
   // Takes the account rows out of the panel (their accounts stay in the registry).
   void ClearAccountRows();
-  // Runs Action; a failure inside it is shown as Message, its reason goes to the error log,
-  // and the window goes on.
-  void Guarded(const char16_t* Message, const std::function<void()>& Action);
+  // Runs Action; a failure inside it is shown as Message, followed on its own paragraph by
+  // the reason Explain words for it when that is not empty; the failure's own text goes to
+  // the error log, and the window goes on.
+  void Guarded(const char16_t* Message, const std::function<void()>& Action,
+               const std::function<QString(const std::exception_ptr&)>& Explain = {});
   // The commands that would change the rows or the lines while a scan runs.
   void SetCommandsEnabled(bool Enabled);
 

@@ -31,6 +31,7 @@
 #include "platform/ErrorLog.h"
 #include "platform/FormatSettings.h"
 #include "platform/Stream.h"
+#include "spreadsheet/api/OpenFailure.h"
 #include "spreadsheet/api/XlsFile.h"
 #include "statement/DateHelper.h"
 
@@ -49,6 +50,18 @@ bool CanOpenForReading(const QString& FileName) {
   if (!info.isFile()) return false;
   QFile file(FileName);
   return file.open(QIODevice::ReadOnly);
+}
+
+// What the user is told under the fixed message when the workbook reader knows the case.
+QString WorkbookFailureReason(TOpenFailure failure) {
+  switch (failure) {
+    case TOpenFailure::Encrypted: return QString::fromUtf16(SWorkbookEncrypted);
+    case TOpenFailure::OlderFormat: return QString::fromUtf16(SWorkbookTooOld);
+    case TOpenFailure::RefusedContent: return QString::fromUtf16(SWorkbookRefused);
+    case TOpenFailure::NotAWorkbook: return QString::fromUtf16(SNotAWorkbook);
+    case TOpenFailure::NotTheReaders: break;
+  }
+  return QString();
 }
 
 }  // namespace
@@ -161,15 +174,19 @@ void TfmMain::SetCommandsEnabled(bool Enabled) {
   for (QAction* a : {MenuItem5, MenuItem6, miExcelToIIF}) a->setEnabled(Enabled);
 }
 
-void TfmMain::Guarded(const char16_t* Message, const std::function<void()>& Action) {
+void TfmMain::Guarded(const char16_t* Message, const std::function<void()>& Action,
+                      const std::function<QString(const std::exception_ptr&)>& Explain) {
   std::string reason;
+  std::exception_ptr failure;
   try {
     Action();
     return;
   } catch (const std::exception& e) {
     reason = e.what();
+    failure = std::current_exception();
   } catch (...) {
     reason = "unknown exception";
+    failure = std::current_exception();
   }
   // The message the user sees is fixed per road; the reason goes to the log beside it.
   LogError(QString::fromUtf16(Message).toStdString() + " Reason: " + reason);
@@ -179,7 +196,12 @@ void TfmMain::Guarded(const char16_t* Message, const std::function<void()>& Acti
     if (!Busy()) UpdateAccountMapping();
   } catch (...) {
   }
-  TUIHelper::ShowMessage(QString::fromUtf16(Message));
+  QString shown = QString::fromUtf16(Message);
+  if (Explain) {
+    const QString why = Explain(failure);
+    if (!why.isEmpty()) shown += QStringLiteral("\n\n") + why;
+  }
+  TUIHelper::ShowMessage(shown);
 }
 
 TLoadOptions TfmMain::LoadOptions() const {
@@ -230,6 +252,8 @@ void TfmMain::ShowCSVFile(const QString& FileName) {
 
 void TfmMain::ShowExcelFile(const QString& FileName) {
   if (Busy()) return;
+  // Once the workbook's text is in hand, a failure is no longer the reader's to explain.
+  bool read = false;
   Guarded(SCannotOpenFile, [&] {
     u16 text;
     {
@@ -239,12 +263,15 @@ void TfmMain::ShowExcelFile(const QString& FileName) {
       workbook.Save(bytes, TFileFormats::Text, FormatSettings().ListSeparator, CP_UTF8);
       text = DecodeText(bytes.Bytes(), CP_UTF8);
     }
+    read = true;
     TScanScope scan(*this, false);
     // A workbook's rows replace every row shown, once it proves to have some.
     TLoadAttempt attempt(*this, true);
     edFileName->setText(FileName);
     const int count = Converter.ShowExcelText(Q2U(FileName), text, LoadOptions());
     FinishLoad(attempt, count, FileName);
+  }, [&read](const std::exception_ptr& failure) {
+    return read ? QString() : WorkbookFailureReason(ClassifyOpenFailure(failure));
   });
 }
 

@@ -19,6 +19,15 @@ namespace moravex {
 namespace {
 
 constexpr char16_t SNoTransactionsToConvert[] = u"There are no transactions to convert.";
+constexpr char16_t SNoAmountToConvert[] =
+    u"No transaction has an amount: pick the Amount, Deposit or Withdrawal column on the left.";
+
+// The writer dates a row without a date with the moment of writing; the user decides
+// whether such a file is wanted.
+QString UndatedQuestion(int rows) {
+  return rows == 1 ? QStringLiteral("1 row has no date and will be dated today. Convert anyway?")
+                   : QStringLiteral("%1 rows have no date and will be dated today. Convert anyway?").arg(rows);
+}
 
 QString ReplaceQuestion(const QString& fileName) {
   return QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(fileName);
@@ -39,6 +48,13 @@ void TfmMain::btSaveClick() {
       TUIHelper::ShowMessage(QString::fromUtf16(SNoTransactionsToConvert));
       return;
     }
+    // Rows whose amount column is not mapped would give a file with no statement in it.
+    const TStatementConverter::TRecordsToWrite records = Converter.RecordsToWrite();
+    if (records.Records == 0) {
+      TUIHelper::ShowMessage(QString::fromUtf16(SNoAmountToConvert));
+      return;
+    }
+    if (records.Undated > 0 && !MesBoxYN(UndatedQuestion(records.Undated))) return;
     // Next to the statement, named after it; with nothing loaded, where the last file was
     // saved.
     const u16 loaded = Q2U(edFileName->text());

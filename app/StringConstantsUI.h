@@ -8,6 +8,19 @@ inline constexpr char16_t SCannotCopyToClipboard[] = u"Cannot copy to clipboard"
 inline constexpr char16_t SCannotOpenFile[] =
     u"Cannot open the file. If you have it opened in Excel, please close there and try again.";
 
+// Said under SCannotOpenFile when the workbook reader knows why it could not read the file
+// (the reader's own message goes to the log).
+inline constexpr char16_t SWorkbookEncrypted[] =
+    u"The workbook is encrypted with a password to open it, which this program cannot read. "
+    u"Save a copy without the password and open that.";
+inline constexpr char16_t SWorkbookTooOld[] =
+    u"The workbook is in a format older than Excel 97, or is a Pocket Excel file; this program "
+    u"does not read these yet. Save it in a newer Excel format and open that.";
+inline constexpr char16_t SWorkbookRefused[] =
+    u"The workbook holds a formula or a cell value that this program cannot read.";
+inline constexpr char16_t SNotAWorkbook[] =
+    u"The file is not a workbook this program reads, or it is damaged.";
+
 // Shown when a statement gave no transaction (no table found, empty or not text); the
 // file's name follows on its own line.
 inline constexpr char16_t SNoTransactionsFound[] = u"No transactions were found in this file:";

@@ -48,6 +48,9 @@ case "$TARGET" in
   IniFile) SEEDS=(tests/fixtures/ini) ;;
   OFXReader) SEEDS=(tests/fixtures/ofx tests/fixtures/qfx) ;;
   ModelRecords) SEEDS=(tests/fuzz/corpus/ModelRecords) ;;
+  # The workbooks the program refuses, each for a reason of its own.
+  XlsxOpen) SEEDS=(tests/fuzz/corpus/XlsxOpen tests/fixtures/openfail) ;;
+  CompoundFile) SEEDS=(tests/fuzz/corpus/CompoundFile tests/fixtures/openfail) ;;
   # Other targets: their committed seed corpus, when they have one.
   *) SEEDS=(); [ -d "tests/fuzz/corpus/$TARGET" ] && SEEDS=("tests/fuzz/corpus/$TARGET") ;;
 esac

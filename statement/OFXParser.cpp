@@ -300,7 +300,7 @@ struct TOFXLineSink::TWork {
   // come in runs of one date. Only a date that is written as itself is kept; 0 and the dates
   // that cannot be written stand for the moment of writing.
   const u16& DateText(TDateTime d) {
-    if (d != 0 && Formattable(d)) {
+    if (TOFXParser::IsWrittenDate(d)) {
       if (!FHasDate || FDate != d) {
         FDateText = TOFXParser::OFXDateToStr(d, u"");
         FDate = d;
@@ -522,6 +522,8 @@ u16 TOFXParser::OFXDateToStr(TDateTime d, u16v ADateFormat) {
   return FormatDateTime(pattern, d) + (style.Zone ? ZoneSuffix(d) : u16());
 }
 
+bool TOFXParser::IsWrittenDate(TDateTime d) { return d != 0 && Formattable(d); }
+
 u16 TOFXParser::OFXDateToStrShort(TDateTime d) { return OFXDateToStr(d, u"YYYYMMDD"); }
 
 u16 TOFXParser::CleanAccountID(u16v s) {
@@ -701,7 +703,7 @@ void AddNameLines(TOFXLineSink& OFXLines, const TParsedTransaction& T, bool Chec
   const auto item = [&OFXLines](u16v Tag, u16v Value) { TOFXParser::TransactionItemToOFX(OFXLines, Tag, Value); };
   if (DominioContabil()) {
     // Every record gets a check number of its own: the day of the line and its row.
-    const TDateTime d = T.Date() != 0 && Formattable(T.Date()) ? T.Date() : Now();
+    const TDateTime d = TOFXParser::IsWrittenDate(T.Date()) ? T.Date() : Now();
     item(u"<CHECKNUM>", FormatDateTime(u"yyyyMMDD", d) + IntToStr(T.Row()));
     // A name that only repeats the start of the memo is left out.
     if (w.Name != u16v(w.Memo).substr(0, w.Name.size())) item(u"<NAME>", w.Name);

@@ -208,6 +208,9 @@ class TOFXParser {
   // 12). A value that cannot be formatted gives the current date-time. The "PeachTree",
   // "MS Money 99" and "Domínio Contábil" targets impose their own form instead.
   static u16 OFXDateToStr(TDateTime d, u16v ADateFormat);
+  // Whether d is written as itself: 0 (no date) and values outside the years 1 to 9999 are
+  // written as the moment of writing.
+  static bool IsWrittenDate(TDateTime d);
   static u16 OFXDateToStrShort(TDateTime d);
   // The digits of s, in order.
   static u16 CleanAccountID(u16v s);

@@ -405,6 +405,16 @@ void TStatementConverter::ChangeAmountSign() {
   }
 }
 
+TStatementConverter::TRecordsToWrite TStatementConverter::RecordsToWrite() const {
+  TRecordsToWrite r;
+  for (const auto& T : transactions) {
+    if (!HasRecordToWrite(*T)) continue;
+    ++r.Records;
+    if (!TOFXParser::IsWrittenDate(T->Date())) ++r.Undated;
+  }
+  return r;
+}
+
 TQFXSaveResult TStatementConverter::SaveOFXFile(u16v Name, const TQFXSaveOptions& Options) {
   TQFXSaveResult result;
   if (FBusy) {

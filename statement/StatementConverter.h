@@ -165,6 +165,16 @@ class TStatementConverter {
   // Swaps every row's money in and money out and negates its split parts' amounts.
   void ChangeAmountSign();
 
+  // What a save would write, for the questions asked before the target is chosen: the rows
+  // that have a record to write (an amount, or a split part with one), and how many of those
+  // have no date the file can hold, so that the writer dates them with the moment of
+  // writing (see TOFXParser::IsWrittenDate).
+  struct TRecordsToWrite {
+    int Records = 0;
+    int Undated = 0;
+  };
+  TRecordsToWrite RecordsToWrite() const;
+
   // Writes the QFX file of the rows: the writer's settings from Options, the header, one
   // pass over every account that is not a credit-card account, one over the credit-card
   // accounts, the footer; lines ended by CR LF in the output encoding; written through a

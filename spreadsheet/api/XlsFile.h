@@ -6,8 +6,10 @@
 // a bare BIFF2-4 record stream), then an XML package (encrypted package, then ZIP), then
 // Pocket Excel; each opener that declines leaves the stream where the open began, and when
 // all decline the open raises reader message 0x41. The binary opener reads BIFF8 workbooks
-// from compound files, the package opener XLSX and XLSM packages; the older binary formats
-// and Pocket Excel have no reader yet and are declined.
+// from compound files, the package opener XLSX and XLSM packages. The older binary formats
+// and Pocket Excel have no reader yet: a stream that begins as one of them is refused with
+// reader message 16 (older binary formats) or 60 (Pocket Excel), and a compound file that
+// holds an encrypted package with message 54, so that a caller can tell why.
 #pragma once
 
 #include <cstdint>
@@ -126,9 +128,12 @@ class TXlsFile : public TExcelFile {
   //
   // OpenXls: a compound file with a "Workbook" stream, or with a "Book" stream that begins
   // with a BIFF8 globals BOF, loads as BIFF8; a "Book" stream of the older versions raises
-  // reader message 16; a compound file with neither declines. Anything else declines too
-  // (the older formats' bare record streams are not read yet); with avoidExceptions off it
-  // raises reader message 7 instead.
+  // reader message 16; a compound file with neither raises message 54 when it holds an
+  // encrypted package and declines otherwise. A bare record stream that begins with an
+  // Excel 2-4 worksheet BOF raises message 16 (not read yet); anything else declines, or
+  // with avoidExceptions off raises reader message 7 instead.
+  // OpenPxl: raises reader message 60 for a stream with a Pocket Excel header (not read
+  // yet) and declines any other.
   virtual bool OpenXls(TStream& stream, bool avoidExceptions, int encoding, bool newFile);
   virtual bool OpenXlsx(TStream& stream, bool avoidExceptions);
   virtual bool OpenPxl(TStream& stream, bool avoidExceptions);

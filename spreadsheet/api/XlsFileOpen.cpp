@@ -1,7 +1,9 @@
 // The open road: the overload chain's end, the stream checks, the detection order, the
 // format openers and the tail that every successful open runs.
+#include <algorithm>
 #include <array>
 #include <filesystem>
+#include <vector>
 
 #include "spreadsheet/api/XlsFile.h"
 #include "spreadsheet/core/ByteArray.h"
@@ -59,6 +61,52 @@ std::vector<uint8_t> CopyContainerWithoutWorkbook(TOle2File& file) {
   } catch (const ERunTimeError&) {
     return {};
   }
+}
+
+// Up to count bytes from where the stream stands (fewer at its end); the caller puts the
+// position back.
+std::vector<uint8_t> PeekBytes(TStream& stream, size_t count) {
+  std::vector<uint8_t> head(count);
+  head.resize(static_cast<size_t>(std::max<int64_t>(0, stream.Read(head.data(), static_cast<int64_t>(count)))));
+  return head;
+}
+
+uint16_t WordAt(const std::vector<uint8_t>& bytes, size_t offset) {
+  return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
+}
+
+// Whether a bare record stream begins with the worksheet BOF of Excel 2, 3 or 4 (or a
+// 0x0809 BOF with the short body only those versions write). The reader of these formats
+// is not built; knowing the stream is one lets the open say so instead of calling it no
+// workbook at all.
+bool IsBiff2To4Worksheet(TStream& stream) {
+  const std::vector<uint8_t> head = PeekBytes(stream, 10);
+  if (head.size() < 8) return false;
+  const uint16_t size = WordAt(head, 2);
+  if ((size != 4 && size != 6) || head.size() < 4u + size || head[0] != 0x09) return false;
+  switch (head[1]) {
+    case 0x00:
+    case 0x02:
+    case 0x04:
+    case 0x08: break;
+    default: return false;
+  }
+  return WordAt(head, 6) == 0x0010;
+}
+
+// Whether the stream begins with the workbook-globals BOF of a Pocket Excel file: a record
+// type byte 0x09, a version word 0x0009, 0x010E or 0x010F and the type word 0x0005.
+bool IsPocketExcel(TStream& stream) {
+  const std::vector<uint8_t> head = PeekBytes(stream, 5);
+  if (head.size() < 5 || head[0] != 0x09) return false;
+  const uint16_t version = WordAt(head, 1);
+  return (version == 0x0009 || version == 0x010E || version == 0x010F) && WordAt(head, 3) == 0x0005;
+}
+
+// An encrypted XML package travels in a compound file of its own, as the streams
+// "EncryptionInfo" and "EncryptedPackage".
+bool HoldsEncryptedPackage(TOle2File& file) {
+  return file.SelectStream(u"EncryptionInfo", true) && file.SelectStream(u"EncryptedPackage", true);
 }
 
 }  // namespace
@@ -123,13 +171,17 @@ bool TXlsFile::OpenXls(TStream& stream, bool avoidExceptions, [[maybe_unused]] i
   TPositionKeeper keep(stream);
   TOle2File file(stream, true);
   if (file.NotOle2File()) {
-    // A bare record stream of the older formats would be tried here; their reader is not
-    // built, so the header test declines every stream.
+    // A bare record stream of the older formats: their reader is not built, so a stream
+    // that begins as one is refused as too old, and any other is declined.
+    if (IsBiff2To4Worksheet(stream)) XlsMessages::ThrowException(TXlsErr::FileTooOld);
     if (!avoidExceptions) XlsMessages::ThrowException(TXlsErr::FileIsNotXls);
     return false;
   }
   const bool isWorkbook = file.SelectStream(u"Workbook", true);
   if (!isWorkbook) {
+    // The package reader has no decryption to hand such a container to: it is refused as
+    // the encryption it is, not declined as no format at all.
+    if (HoldsEncryptedPackage(file)) XlsMessages::ThrowException(TXlsErr::UnsupportedEncryption);
     if (!file.SelectStream(u"Book", avoidExceptions)) return false;
     // The BIFF5/7 reader is not built yet.
     if (!GetBOF97(file)) XlsMessages::ThrowException(TXlsErr::FileTooOld);
@@ -193,8 +245,9 @@ bool TXlsFile::OpenXlsx(TStream& stream, bool avoidExceptions) {
 
 bool TXlsFile::OpenPxl(TStream& stream, [[maybe_unused]] bool avoidExceptions) {
   TPositionKeeper keep(stream);
-  // Here the Pocket Excel loader checks its header. It is not built yet, so no stream is
-  // taken, and the model is left as it was rather than emptied.
+  // The Pocket Excel loader is not built yet: a stream whose header is one is refused with
+  // the format's own message, any other declined, and the model is left as it was.
+  if (IsPocketExcel(stream)) XlsMessages::ThrowException(TXlsErr::InvalidPxl);
   return false;
 }
 

@@ -204,5 +204,55 @@ TEST_F(ExcelRoadTest, IifCommandWritesTabsAfterConfirmingTheOverwrite) {
   EXPECT_EQ(names, (std::vector<std::string>{"Book.IIF", "Book.xls"}));
 }
 
+// A workbook the reader cannot read keeps the window's fixed message and says under it
+// why, where the reader knows the case; its own message, unchanged, goes to the log. The
+// files come from tests/fixtures/openfail/make_openfail_fixtures.py.
+TEST_F(ExcelRoadTest, AWorkbookThatCannotBeReadSaysWhy) {
+  const QString cannotOpen =
+      "Cannot open the file. If you have it opened in Excel, please close there and try again.";
+  const QString encrypted =
+      "The workbook is encrypted with a password to open it, which this program cannot read. Save a copy "
+      "without the password and open that.";
+  const QString older =
+      "The workbook is in a format older than Excel 97, or is a Pocket Excel file; this program does not read "
+      "these yet. Save it in a newer Excel format and open that.";
+  const QString refused = "The workbook holds a formula or a cell value that this program cannot read.";
+  const QString notAWorkbook = "The file is not a workbook this program reads, or it is damaged.";
+  struct Case {
+    const char* file;
+    QString reason;
+    std::string logged;  // the reader's message, as the log keeps it
+  };
+  const Case cases[] = {
+      // The token is passed as 0, so the message's last placeholder repeats the row.
+      {"refused_formula.xls", refused, "Formula at Row 6, column 1  is not supported. Token Id: 0x06"},
+      {"duration.xlsx", refused, "String was not recognized as a valid DateTime."},
+      {"biff5.xls", older, "File is saved on an old and unsupported Excel version."},
+      {"biff4.xls", older, "File is saved on an old and unsupported Excel version."},
+      {"password.xls", encrypted, "This encryption method is not currently supported by VevoZed."},
+      {"encrypted.xlsx", encrypted, "This encryption method is not currently supported by VevoZed."},
+      {"random.xls", notAWorkbook, "The file is not on any on the formats supported by VevoZed"},
+  };
+  auto w = StartWith(kWorkbook);
+  ASSERT_EQ(Rows(*w), kStatementRows);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Dlg.Calls.clear();
+    const fs::path file = fs::path(MORAVEX_FIXTURES) / "openfail" / c.file;
+    Dlg.OpenAnswers.push_back({Q(file)});
+    w->btBrowse->click();
+    EXPECT_EQ(Dlg.Messages(), QStringList({cannotOpen + "\n\n" + c.reason}));
+    EXPECT_NE(ErrorLogText().find(c.logged), std::string::npos) << ErrorLogText();
+    // What was shown stays.
+    EXPECT_EQ(Rows(*w), kStatementRows);
+    EXPECT_EQ(w->edFileName->text(), Q(kWorkbook));
+  }
+  // A file that cannot be opened at all is not the reader's to explain.
+  Dlg.Calls.clear();
+  Dlg.OpenAnswers.push_back({Q(Root / "missing.xls")});
+  w->btBrowse->click();
+  EXPECT_EQ(Dlg.Messages(), QStringList({cannotOpen}));
+}
+
 }  // namespace
 }  // namespace moravex

@@ -232,27 +232,28 @@ TEST_F(MainWindowRoadTest, WorkbookThatCannotBeReadLosesNothing) {
   ASSERT_EQ(Rows(*w), 5);
   const QString source = w->meSource->toPlainText();
   const QString cannotOpen = QString::fromUtf16(SCannotOpenFile);
+  // The workbook reader knows these are none of its formats; the text road only that the
+  // file could not be read.
+  const QString notAWorkbook = cannotOpen + "\n\n" + QString::fromUtf16(SNotAWorkbook);
 
   struct Case {
     const char* name;
     QStringList picked;
-    int messages;
+    QStringList told;
   };
   const Case cases[] = {
-      {"a workbook", {Q(book)}, 1},
-      {"any extension holding .xls takes the workbook road", {Q(binary)}, 1},
-      {"a text file picked with the workbook keeps its rows", {Fixture("credit_only_cr.csv"), Q(book)}, 1},
-      {"another extension is skipped without a word", {Q(other)}, 0},
-      {"a file that cannot be read", {Q(Root / "missing.csv")}, 1},
+      {"a workbook", {Q(book)}, {notAWorkbook}},
+      {"any extension holding .xls takes the workbook road", {Q(binary)}, {notAWorkbook}},
+      {"a text file picked with the workbook keeps its rows", {Fixture("credit_only_cr.csv"), Q(book)}, {notAWorkbook}},
+      {"another extension is skipped without a word", {Q(other)}, {}},
+      {"a file that cannot be read", {Q(Root / "missing.csv")}, {cannotOpen}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Dlg.Calls.clear();
     const bool withText = c.picked.size() > 1;
     Browse(*w, c.picked);
-    QStringList expected;
-    for (int i = 0; i < c.messages; ++i) expected << cannotOpen;
-    EXPECT_EQ(Dlg.Messages(), expected);
+    EXPECT_EQ(Dlg.Messages(), c.told);
     const QString shown = withText ? Fixture("credit_only_cr.csv") : Fixture("type_debit_credit.csv");
     EXPECT_EQ(w->edFileName->text(), shown);
     EXPECT_EQ(Rows(*w), 5);

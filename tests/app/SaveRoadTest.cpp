@@ -4,9 +4,11 @@
 // address the system cannot open is named in a message.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTableView>
 #include <QUrl>
 
 #include <algorithm>
@@ -172,6 +174,82 @@ TEST_F(SaveRoadTest, ConvertWithNoTransactionsSaysSoAndWritesNothing) {
     EXPECT_EQ(SaveDialogs(), 0u);
     EXPECT_TRUE(Dlg.Messages().contains(kNothingToConvert)) << Dlg.Messages().join(u'|').toStdString();
     EXPECT_EQ(ReadFileBytes(last), kGoodQFX);
+  }
+}
+
+// Rows that load but of which none has an amount (no column's title names one) would give
+// a file with no statement in it: the user is told which column to pick instead.
+TEST_F(SaveRoadTest, ConvertWithNoAmountSaysWhichColumnToPickAndWritesNothing) {
+  const fs::path last = Root / "last.QFX";
+  WriteFile(last, kGoodQFX);
+  const fs::path loaded = Root / "no_amount.csv";
+  WriteFile(loaded, "Date,Description,Branch\n06/03/2024,Coffee,Main Street\n06/04/2024,Salary,Online\n");
+  auto w = StartWith(loaded);
+  NoOpening(*w);
+  ASSERT_EQ(w->transactions.size(), 2u) << "the rows load, dated";
+  Dlg.Calls.clear();
+  Dlg.SaveAnswers = {Q(last)};
+  Dlg.MessageAnswers = {TModalResult::Yes, TModalResult::Yes};
+  w->btSave->click();
+  EXPECT_EQ(SaveDialogs(), 0u);
+  EXPECT_EQ(Dlg.Messages(), QStringList({"No transaction has an amount: pick the Amount, Deposit or Withdrawal "
+                                         "column on the left."}));
+  EXPECT_EQ(ReadFileBytes(last), kGoodQFX);
+}
+
+// A row with an amount but no date (a closing total) is kept and shows an empty date; the
+// writer would date it with the moment of writing, so Convert asks first, counting such
+// rows, and goes on to the save dialog only when the user says so.
+TEST_F(SaveRoadTest, RowsWithoutADateShowNoDateAndConvertAsksFirst) {
+  const std::string oneTotal = "Date,Description,Amount\n06/03/2024,Coffee,-4.50\n06/04/2024,Salary,2450.00\n"
+                               ",TOTAL,2445.50\n";
+  const std::string twoUndated = oneTotal + ",Closing balance,3000.00\n";
+  struct Case {
+    const char* name;
+    const std::string& statement;
+    std::vector<TModalResult> answers;
+    const char* question;
+    bool written;
+  };
+  const Case cases[] = {
+      {"one row, answered No", oneTotal, {TModalResult::No}, "1 row has no date and will be dated today. Convert anyway?",
+       false},
+      {"one row, answered Yes", oneTotal, {TModalResult::Yes},
+       "1 row has no date and will be dated today. Convert anyway?", true},
+      {"two rows, closed", twoUndated, {}, "2 rows have no date and will be dated today. Convert anyway?", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = Root / ("case" + std::to_string(&c - cases));
+    fs::create_directories(folder);
+    const fs::path loaded = folder / "totals.csv";
+    WriteFile(loaded, c.statement);
+    auto w = StartWith(loaded);
+    NoOpening(*w);
+    QAbstractItemModel* grid = w->grTransactions->model();
+    ASSERT_EQ(grid->rowCount(), c.statement == oneTotal ? 3 : 4);
+    EXPECT_EQ(grid->data(grid->index(2, 1)).toString(), "") << "the date of the total";
+    EXPECT_EQ(grid->data(grid->index(2, 2)).toString(), "2,445.50");
+    EXPECT_EQ(grid->data(grid->index(0, 1)).toString(), "06/03/2024");
+
+    Dlg.Calls.clear();
+    Dlg.MessageAnswers.assign(c.answers.begin(), c.answers.end());
+    const fs::path target = folder / "totals.QFX";
+    Dlg.SaveAnswers = {Q(target)};
+    w->btSave->click();
+    ASSERT_FALSE(Dlg.Calls.empty());
+    EXPECT_EQ(Dlg.Calls[0].Text, QString::fromUtf8(c.question));
+    EXPECT_EQ(Dlg.Calls[0].Buttons, TMessageButtons::YesNo);
+    EXPECT_EQ(SaveDialogs(), c.written ? 1u : 0u);
+    ASSERT_EQ(fs::exists(target), c.written);
+    if (c.written) {
+      // The total is written with the day of writing (the test's clock: 15 June 2024).
+      const std::string qfx = ReadFileBytes(target);
+      EXPECT_NE(qfx.find("<DTPOSTED>20240615"), std::string::npos) << qfx;
+      EXPECT_NE(qfx.find("<TRNAMT>2445.50"), std::string::npos) << qfx;
+    }
+    Close(w);
+    ResetProgramState();
   }
 }
 

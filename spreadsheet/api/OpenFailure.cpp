@@ -1,0 +1,50 @@
+#include "spreadsheet/api/OpenFailure.h"
+
+#include <stdexcept>
+
+#include "platform/Errors.h"
+#include "platform/File.h"
+#include "spreadsheet/core/XlsMessages.h"
+
+namespace moravex {
+
+namespace {
+
+TOpenFailure OfReaderMessage(TXlsErr code) {
+  switch (code) {
+    case TXlsErr::FileIsPasswordProtected:
+    case TXlsErr::InvalidPassword:
+    case TXlsErr::UnsupportedEncryption: return TOpenFailure::Encrypted;
+    case TXlsErr::FileTooOld:
+    case TXlsErr::InvalidPxl:
+    case TXlsErr::PxlUnknownToken: return TOpenFailure::OlderFormat;
+    case TXlsErr::FormulaNotSupported:
+    case TXlsErr::TokenNotSupported: return TOpenFailure::RefusedContent;
+    default: return TOpenFailure::NotAWorkbook;
+  }
+}
+
+}  // namespace
+
+TOpenFailure ClassifyOpenFailure(const std::exception_ptr& failure) {
+  if (!failure) return TOpenFailure::NotTheReaders;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const EVevoZedXlsAdapterException& e) {
+    return OfReaderMessage(e.ErrorCode());
+  } catch (const EConvertError&) {
+    // A text of the file that does not read as the number or date it must be: a cell's
+    // value that is not what its type says (a date cell holding a duration, a number cell
+    // holding words), rarely an attribute of a damaged part.
+    return TOpenFailure::RefusedContent;
+  } catch (const EFileError&) {
+    // The file could not be opened or read at all: the caller's own message covers that.
+    return TOpenFailure::NotTheReaders;
+  } catch (const std::exception&) {
+    return TOpenFailure::NotAWorkbook;
+  } catch (...) {
+    return TOpenFailure::NotTheReaders;
+  }
+}
+
+}  // namespace moravex

@@ -1,0 +1,25 @@
+// Why a workbook could not be opened, in the few cases a user can act on. The readers'
+// messages are written for developers and stay as they are (the log keeps them); a caller
+// that speaks to users asks this routine which case a failure is and words it itself.
+#pragma once
+
+#include <exception>
+
+namespace moravex {
+
+enum class TOpenFailure {
+  NotTheReaders,   // not a failure of the reader: the file itself could not be read, or
+                   // no failure at all; nothing to add to the caller's own message
+  Encrypted,       // the workbook is encrypted (a password to open it)
+  OlderFormat,     // Excel 2 to 95 or Pocket Excel, whose readers are not built
+  RefusedContent,  // a formula the decoder refuses, or a value that does not read as its
+                   // type (a date cell holding a duration)
+  NotAWorkbook,    // anything else the readers raise: no workbook they read, or damaged
+};
+
+// The case of a failure raised by TXlsFile::Open or by saving the opened workbook as text,
+// decided by the exception's class and, for the readers' numbered messages, by its number.
+// A null pointer gives NotTheReaders.
+TOpenFailure ClassifyOpenFailure(const std::exception_ptr& failure);
+
+}  // namespace moravex
