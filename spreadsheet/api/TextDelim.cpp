@@ -321,6 +321,25 @@ class TRowWriter {
 
 }  // namespace
 
+TXlsCellRange TextDelim::ValueArea(const TXlsFile& workbook) {
+  (void)workbook.RowCount();  // raises when no file is open
+  const TCellList& store = workbook.Workbook().Sheets().Get_Item(workbook.Get_ActiveSheet() - 1).Cells();
+  TXlsCellRange area = TXlsCellRange::Create(1, 1, 0, 0);
+  for (int32_t row = store.Get_Count() - 1; row >= 0; --row) {
+    const TRowCells& cells = store.Cells(row).Cells;
+    // From the right, down to the first cell with a value or to the columns already in.
+    for (size_t i = cells.size(); i-- > 0;) {
+      const TCell& cell = cells[i];
+      if (cell.Get_Col() < area.Right) break;
+      if (!cell.Get_HasValue() || cell.IsBlank()) continue;
+      if (area.Bottom == 0) area.Bottom = row + 1;
+      area.Right = cell.Get_Col() + 1;
+      break;
+    }
+  }
+  return area;
+}
+
 void TextDelim::Write(TXmlStreamWriter& writer, const TXlsFile& workbook, char16_t delimiter,
                       bool exportHiddenRowsAndColumns) {
   Write(writer, workbook, delimiter, TXlsCellRange::Null(), exportHiddenRowsAndColumns);
@@ -329,12 +348,7 @@ void TextDelim::Write(TXmlStreamWriter& writer, const TXlsFile& workbook, char16
 void TextDelim::Write(TXmlStreamWriter& writer, const TXlsFile& workbook, char16_t delimiter,
                       const TXlsCellRange& range, bool exportHiddenRowsAndColumns) {
   TXlsCellRange area = range;
-  if (area.IsNull()) {
-    area.Top = 1;
-    area.Left = 1;
-    area.Bottom = workbook.RowCount();
-    area.Right = workbook.ColCountOnlyData();
-  }
+  if (area.IsNull()) area = ValueArea(workbook);
   TRowWriter rows(writer, workbook, delimiter, area.Left, area.Right, exportHiddenRowsAndColumns);
   for (int32_t row = area.Top; row <= area.Bottom; ++row) {
     if (!exportHiddenRowsAndColumns && workbook.GetRowHidden(row)) continue;

@@ -2,7 +2,7 @@
 // one line per row, fields split by one delimiter character.
 //
 // Each row of the range gives one line of exactly (right - left) delimiters outside quoted
-// fields, ended by LF, the last row too; a field holding the delimiter, a double quote, CR
+// fields, ended by LF, the last row too (rows without values inside the range as well); a field holding the delimiter, a double quote, CR
 // or LF is quoted with inner quotes doubled. Formula cells print their cached result, empty
 // when they have none; empty and format-only cells print nothing.
 //
@@ -22,13 +22,18 @@ class TextDelim {
  public:
   TextDelim() = delete;
 
-  // The whole used area of the active sheet: rows 1 .. RowCount, columns 1 .. the highest
-  // column holding a cell record. A sheet without cells writes nothing.
+  // The used area of the active sheet (ValueArea). A sheet without values writes nothing.
   static void Write(TXmlStreamWriter& writer, const TXlsFile& workbook, char16_t delimiter,
                     bool exportHiddenRowsAndColumns);
   // A range of the active sheet; the null range is the used area.
   static void Write(TXmlStreamWriter& writer, const TXlsFile& workbook, char16_t delimiter,
                     const TXlsCellRange& range, bool exportHiddenRowsAndColumns);
+
+  // The used area of the active sheet: rows 1 .. the last row holding a cell with a value,
+  // columns 1 .. the last column holding one; bottom and right 0 when no cell holds a value.
+  // A formatted blank holds none: a sheet styled out to its last row and column would
+  // otherwise export billions of empty fields. Raises "There is no open file." without one.
+  static TXlsCellRange ValueArea(const TXlsFile& workbook);
 
   // True when text holds the delimiter, a double quote, CR or LF.
   static bool ContainsDelims(char16_t delimiter, u16v text);

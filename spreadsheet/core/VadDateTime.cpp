@@ -157,7 +157,10 @@ double TVadDateTime::FromISO8601Local(u16v s, bool dates1904) {
   if (s.empty()) return 0;
   const TDateTime dt = Convert::ToDateTime(s, false);
   if (s.find(u'-') != u16v::npos) return ToOADate(dates1904, dt);
-  return ToOADate(dates1904, dt) - std::trunc(dt);
+  // A time of day alone is the fraction of a day in either date system: it names no day,
+  // so no epoch may be taken off it (in the 1904 system that made it a negative serial,
+  // shown with a minus sign and a date in 1908).
+  return dt - std::trunc(dt);
 }
 
 u16 TVadDateTime::ToShortDateString(const TFormatSettings& settings, TDateTime dt) {

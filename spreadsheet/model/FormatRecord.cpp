@@ -123,6 +123,16 @@ u16 FromTable(const TIdFormat (&table)[N], int32_t id) {
 constexpr int32_t kRegionalDate = 14;
 constexpr int32_t kRegionalDateTime = 22;
 
+// Ids that workbooks of East Asian locales use for their dates and times without a FORMAT
+// record: their own codes are reserved to those locales, so a reader elsewhere shows them as
+// the local date (or, for 32-35, as a time) rather than as bare serial numbers, which would
+// reach a statement as numbers where dates belong. Empty for every other id.
+u16 EastAsianBuiltIn(int64_t id) {
+  if (id >= 32 && id <= 35) return u"h:mm:ss";
+  if ((id >= 27 && id <= 36) || (id >= 50 && id <= 58)) return TVadNumberFormat::Get_RegionalDateString();
+  return u16();
+}
+
 }  // namespace
 
 TFormatRecord::TFormatRecord(const TBytes& body) {
@@ -186,6 +196,7 @@ u16 TFormatRecordList::Format(int64_t id) const {
     const auto it = FRecords.find(static_cast<int32_t>(id));
     if (it != FRecords.end()) return it->second->FormatString();
   }
+  if (u16 text = EastAsianBuiltIn(id); !text.empty()) return text;
   if (id >= 0 && id < BuiltInCount) return XlsBuiltInFormats(static_cast<int32_t>(id));
   return u16();
 }

@@ -5,8 +5,8 @@
 // damaged data), never crash, hang or allocate beyond what the input can back.
 //
 // A load that succeeds must stay within the format's grid, and export the shape the text
-// writer promises: one line for each row of the active sheet, each with one delimiter fewer
-// than the used columns.
+// writer promises: one line for each row up to the last value of the active sheet, each with
+// one delimiter fewer than the columns up to the last value.
 #include <string>
 
 #include "ExportShape.h"
@@ -14,6 +14,7 @@
 #include "platform/Encoding.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
+#include "spreadsheet/api/TextDelim.h"
 #include "spreadsheet/api/XlsFile.h"
 #include "spreadsheet/core/VevoZedException.h"
 #include "spreadsheet/xls/ole2/Ole2Builder.h"
@@ -33,7 +34,9 @@ void RecordLoaderFuzz(std::string_view bytes) {
     // The format's grid: cell records carry 16-bit columns, but a sheet has 256 of them.
     // A column past it would let a few bytes of input make a text of gigabytes.
     FuzzCheck(workbook.RowCount() <= 65536 && columns <= 256, "the sheet stays within 65,536 rows and 256 columns");
-    CheckExportShape(text.Bytes(), workbook.RowCount(), columns);
+    const TXlsCellRange area = TextDelim::ValueArea(workbook);
+    FuzzCheck(area.Bottom <= workbook.RowCount() && area.Right <= columns, "the values lie inside the used area");
+    CheckExportShape(text.Bytes(), area.Bottom, area.Right);
   } catch (const EVevoZedException&) {
   } catch (const ERangeError&) {
   } catch (const EArgumentOutOfRangeException&) {

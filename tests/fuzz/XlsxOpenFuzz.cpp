@@ -16,6 +16,7 @@
 #include "platform/Encoding.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
+#include "spreadsheet/api/TextDelim.h"
 #include "spreadsheet/api/XlsFile.h"
 
 namespace moravex::fuzz {
@@ -34,10 +35,13 @@ void XlsxOpenFuzz(std::string_view bytes) {
     const int64_t rows = workbook.RowCount();
     const int64_t columns = workbook.ColCountOnlyData();
     FuzzCheck(rows <= 1048576 && columns <= 16384, "the sheet stays within 1,048,576 rows and 16,384 columns");
-    if (rows * columns > MaxExportedFields) return;
+    // Formatted blanks may reach the sheet's last cell; only the values' area is exported.
+    const TXlsCellRange area = TextDelim::ValueArea(workbook);
+    FuzzCheck(area.Bottom <= rows && area.Right <= columns, "the values lie inside the used area");
+    if (int64_t{area.Bottom} * area.Right > MaxExportedFields) return;
     TMemoryStream text;
     workbook.Save(text, TFileFormats::Text, u',', CP_UTF8);
-    CheckExportShape(text.Bytes(), rows, columns);
+    CheckExportShape(text.Bytes(), area.Bottom, area.Right);
   } catch (const ERunTimeError&) {
     // Every error of the readers and the model derives from it; a standard-library error
     // (an unchecked index, a failed allocation) does not, and reaches the fuzzer.

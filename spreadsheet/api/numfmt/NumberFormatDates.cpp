@@ -11,6 +11,7 @@
 #include "spreadsheet/api/numfmt/NumberFormatLocale.h"
 #include "spreadsheet/core/VadDateTime.h"
 #include "spreadsheet/core/VadMessages.h"
+#include "spreadsheet/core/VevoZedFormatSettings.h"
 
 namespace moravex::TVadNumberFormat {
 
@@ -77,6 +78,7 @@ class TDateRun {
   u16 FPattern;
   bool FFound = false;
   bool FEnded = false;
+  bool FEra = false;  // an era code ("g", "e") stands in the run
   int32_t FFractionDigits = 0;
   ptrdiff_t FLastHour = -1;
   int FDateState = 0;  // 0 not computed, 1 valid, -1 out of range
@@ -128,10 +130,16 @@ size_t TDateRun::Step(size_t p, bool& hasDate, bool& hasTime) {
       return p + 1;
     // Letters the formatter reads as fields of its own (milliseconds, short time, era) or as a
     // quote, and an "a" that starts no marker: shown as written.
+    case u'G':
+      FEra = true;
+      AppendQuoted(FPattern, FSection.substr(p, 1));
+      return p + 1;
+    case u'E':
+      FEra = true;
+      break;
     case u'F':
     case u'Z':
     case u'T':
-    case u'G':
     case u'A':
     case u'\'':
       AppendQuoted(FPattern, FSection.substr(p, 1));
@@ -235,6 +243,15 @@ bool TDateRun::Render(u16& result) {
     return true;
   }
   if (FPattern.empty() && FFractionDigits == 0) return true;
+  // Era codes (a Japanese era and its year) have no rules here; printed as letters they
+  // would drop the year from the date, so the run shows the machine's short date, as the
+  // regional date format does.
+  if (FEra) {
+    const TFormatSettings& machine = TVevoZedFormatSettings::Current().ActiveRecord();
+    FPattern = machine.ShortDateFormat;
+    FFractionDigits = 0;
+    FSettings = &machine;
+  }
   // A record without designators gets the program's own; only then is it copied.
   std::optional<TFormatSettings> withMarkers;
   if (FSettings->TimeAMString.empty() || FSettings->TimePMString.empty()) {

@@ -1,5 +1,7 @@
 #include "spreadsheet/api/numfmt/VadNumberFormat.h"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -35,6 +37,27 @@ u16 ErrorText(const TCellValue& value) {
   if (code >= 0 && code <= 255) text = TFormulaMessages::ErrString(static_cast<int32_t>(code));
   if (text.empty()) text = TFormulaMessages::ErrString(0x2A);
   return u16(text);
+}
+
+// Whether text, a general number text written with the decimal separator, stands for
+// exactly v when read back.
+bool ReadsBackAs(u16v text, char16_t decimalSeparator, double v) {
+  std::array<char, 40> ascii{};
+  if (text.size() > ascii.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == decimalSeparator)
+      ascii[i] = '.';
+    else if (c < 0x80)
+      ascii[i] = static_cast<char>(c);
+    else
+      return false;
+  }
+  // from_chars takes no leading "+", which only the exponent carries here.
+  double read = 0;
+  const char* end = ascii.data() + text.size();
+  const auto [at, error] = std::from_chars(ascii.data(), end, read);
+  return error == std::errc() && at == end && read == v;
 }
 
 u16 BooleanText(const TCellValue& value) { return value.NumberValue() != 0 ? u"TRUE" : u"FALSE"; }
@@ -241,9 +264,15 @@ u16 FormatEmptyFormat(const TCellValue& value) {
       const double v = value.NumberValue();
       if (!std::isfinite(v)) return u"#NUM!";
       const double a = std::fabs(v);
-      // The significant digits a General cell has room for, by magnitude.
+      const TFormatSettings& settings = TVevoZedFormatSettings::Current().ActiveRecord();
+      // The significant digits a General cell of standard width has room for, by magnitude.
       const int precision = a < 1E10 ? 10 : (a < 1E11 ? 11 : 6);
-      return VadMath::FloatToStrGeneral(precision, 0, TVevoZedFormatSettings::Current().ActiveRecord(), v);
+      u16 text = VadMath::FloatToStrGeneral(precision, 0, settings, v);
+      // The text is all the converter ever sees of the cell: a short text that stands for
+      // another number (123456789.12 as 123456789.1, a balance losing its cents) would be
+      // read as that other number, so such a cell shows all 15 digits a spreadsheet keeps.
+      if (!ReadsBackAs(text, settings.DecimalSeparator, v)) text = VadMath::FloatToStrGeneral(15, 0, settings, v);
+      return text;
     }
     default:
       return value.ToSimpleString();

@@ -63,8 +63,9 @@ void FormatNumberInto(double number, const TParsedFormat& format, TUIColor& colo
                       const TExcelFileQueries* workbook, u16& out);
 
 // The General text of the empty format: numbers with 10 significant digits below 1E10, 11
-// below 1E11 and 6 from there (scientific "1.23457E+11" beyond), Booleans "TRUE"/"FALSE",
-// errors their text, anything else its simple text.
+// below 1E11 and 6 from there (scientific "1E+15" beyond) when that text reads back as the
+// very number, else with 15 ("123456789.12", "123456789012", "0.333333333333333");
+// Booleans "TRUE"/"FALSE", errors their text, anything else its simple text.
 u16 FormatEmptyFormat(const TCellValue& value);
 
 // Whether format shows a date or a time: renders the number 0 with it under the current

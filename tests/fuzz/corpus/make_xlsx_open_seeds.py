@@ -2,7 +2,8 @@
 """Seeds of the XlsxOpen fuzz target, in tests/fuzz/corpus/XlsxOpen/.
 
 The real workbooks of tests/fixtures/xlsx are copied as their writers made them, together
-with two statement twins. Deflated entries leave a mutating fuzzer little more than the
+with two statement twins and the workbooks of tests/fixtures/display (formatted blanks at
+the sheet's last cell, General numbers, bare built-in date ids, era codes, 1904 ISO dates). Deflated entries leave a mutating fuzzer little more than the
 ZIP structure to change, so the three smaller workbooks are also rewritten with every
 entry stored (uncompressed, same names and order): their XML then lies in the file as
 text, where single-byte changes reach the XML, package and cell readers.
@@ -19,6 +20,7 @@ OUT = HERE / "XlsxOpen"
 
 AS_WRITTEN = ["openpyxl", "libreoffice", "npm_xlsx", "gnumeric", "strict"]
 TWINS = ["quoted_fields.lo", "quoted_fields.openpyxl"]
+DISPLAY = ["styled_edge", "general", "builtin_ids", "eras", "dates1904"]
 STORED = ["openpyxl", "gnumeric", "strict"]
 
 
@@ -28,6 +30,8 @@ def main():
         shutil.copyfile(FIXTURES / f"{name}.xlsx", OUT / f"{name}.xlsx")
     for name in TWINS:
         shutil.copyfile(FIXTURES / "statements" / f"{name}.xlsx", OUT / f"{name}.xlsx")
+    for name in DISPLAY:
+        shutil.copyfile(FIXTURES.parent / "display" / f"{name}.xlsx", OUT / f"display_{name}.xlsx")
     for name in STORED:
         with zipfile.ZipFile(FIXTURES / f"{name}.xlsx") as source, \
                 zipfile.ZipFile(OUT / f"{name}.stored.xlsx", "w", zipfile.ZIP_STORED) as target:

@@ -134,7 +134,12 @@ TEST(VadDateTimeTest, IsoTexts) {
   EXPECT_EQ(TVadDateTime::FromISO8601Local(u"", false), 0);
   EXPECT_EQ(TVadDateTime::FromISO8601Local(u"2024-03-01", false), 45352);
   EXPECT_EQ(TVadDateTime::FromISO8601Local(u"2024-03-01", true), 45352 - 1462);
-  EXPECT_EQ(TVadDateTime::FromISO8601Local(u"12:00:00", false), 0.5);
+  // A time alone is the fraction of a day in both date systems, never a day before the epoch.
+  for (const bool dates1904 : {false, true}) {
+    SCOPED_TRACE(dates1904);
+    EXPECT_EQ(TVadDateTime::FromISO8601Local(u"12:00:00", dates1904), 0.5);
+    EXPECT_NEAR(TVadDateTime::FromISO8601Local(u"12:23:45", dates1904), (12 * 3600 + 23 * 60 + 45) / 86400.0, 1e-12);
+  }
   EXPECT_NEAR(TVadDateTime::FromISO8601Local(u"2024-03-01T06:00:00Z", false), 45352.25, 1e-9);
   EXPECT_THROW(TVadDateTime::FromISO8601Local(u"2024-13-01", false), EConvertError);
   EXPECT_NEAR(Convert::ToISODateTime(u"2024-03-01T06:00:00.123+01:00"), 45352.25 + 0.123 / 86400, 1e-9);

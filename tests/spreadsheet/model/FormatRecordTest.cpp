@@ -71,6 +71,21 @@ TEST(FormatRecordListTest, RegionalFormatsFollowTheSettingsUnlessStored) {
   }
 }
 
+// The ids East Asian workbooks name for dates and times without storing them show as the
+// local date, 32-35 as a time; a FORMAT record under such an id still wins.
+TEST(FormatRecordListTest, EastAsianDateIdsShowTheRegionalDateOrATime) {
+  TFormatSettingsScope dayFirst(WithPatterns(u"dd/MM/yyyy", u"H:mm:ss"));
+  TFormatRecordList list;
+  for (int64_t id = 27; id <= 58; ++id) {
+    if (id > 36 && id < 50) continue;
+    EXPECT_EQ(list.Format(id), id >= 32 && id <= 35 ? u"h:mm:ss" : u"dd/mm/yyyy") << id;
+  }
+  list.SetBucket(std::make_unique<TFormatRecord>(Biff8Body(31, "yyyy\\-mm")));
+  list.SetBucket(std::make_unique<TFormatRecord>(Biff8Body(33, "0.0")));
+  EXPECT_EQ(list.Format(31), u"yyyy\\-mm");
+  EXPECT_EQ(list.Format(33), u"0.0");
+}
+
 TEST(FormatRecordListTest, LookupOrder) {
   TFormatRecordList list;
   list.SetBucket(std::make_unique<TFormatRecord>(Biff8Body(200, "0.000")));
@@ -84,7 +99,7 @@ TEST(FormatRecordListTest, LookupOrder) {
   const Case cases[] = {
       {200, u"0.000"}, {170, u"second"}, {3, u""},  // a stored empty text still wins
       {4, u"#,##0.00"}, {13, u"# ?\?/?\?"}, {49, u"@"}, {0, u""}, {5, u""}, {42, u""},
-      {164, u""}, {199, u""}, {-1, u""}, {50, u""}, {1LL << 40, u""},
+      {164, u""}, {199, u""}, {-1, u""}, {26, u""}, {37, u"#,##0 _$;-#,##0 _$"}, {59, u""}, {1LL << 40, u""},
   };
   for (const Case& c : cases) EXPECT_EQ(list.Format(c.id), c.text) << c.id;
   EXPECT_EQ(list.Get_Count(), 201);

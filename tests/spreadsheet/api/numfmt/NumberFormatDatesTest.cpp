@@ -97,7 +97,7 @@ TEST(NumberFormatDatesTest, EveryPatternLetter) {
                {u"dd_)mm*-yy", kTue, u"05 03-24"},
                {u"d \"x", kTue, u"5 x"},                           // unterminated quote: the rest
                {u"d'mm", kTue, u"5'03"},                           // an apostrophe is no quote here
-               {u"d z f t g", kTue, u"5 z f t g"},                 // no millisecond or era fields
+               {u"d z f t", kTue, u"5 z f t"},                     // no millisecond fields
                {u"d a", kTue, u"5 a"},                             // an "a" that starts no marker
                {u"0 days", 3, u"0 3a000"}},                        // a date letter anywhere makes a run
               UsSettings());

@@ -89,8 +89,9 @@ constexpr const char* kEpoch =
     "1900 system: serials below 60 count from 31/12/1899 (1 is 1/1/1900); the other program "
     "counts from 30/12/1899 and shifts them by a day";
 constexpr const char* kEmptyGeneral =
-    "the empty format rounds to 10 significant digits below 1E10, 11 below 1E11, 6 beyond, "
-    "scientific from there and below 0.0001; the other program shows up to 15 digits";
+    "the empty format keeps its short text (10 significant digits below 1E10, 11 below 1E11, 6 "
+    "beyond, scientific from there and below 0.0001) where it reads back as the same number; "
+    "the other program writes such numbers in full";
 constexpr const char* kBuiltinGeneral =
     "built-in ids 5-8 and 41-44 are not in the engine's built-in table: they render as General";
 constexpr const char* kBuiltin37 =
@@ -127,15 +128,9 @@ constexpr const char* kNoFractions =
 
 const TOverride kOverrides[] = {
     // General, the empty format.
-    {"general.5", nullptr, u"1234567890", TWhy::Defined, kEmptyGeneral},
-    {"general.6", nullptr, u"12345678901", TWhy::Defined, kEmptyGeneral},
-    {"general.7", "en_US", u"1.23457E+11", TWhy::Defined, kEmptyGeneral},
-    {"general.7", "de_DE", u"1,23457E+11", TWhy::Defined, kEmptyGeneral},
     {"general.11", nullptr, u"9E-5", TWhy::Defined, kEmptyGeneral},
     {"general.12", nullptr, u"1E+20", TWhy::Defined, kEmptyGeneral},
     {"general.13", nullptr, u"-1E+20", TWhy::Defined, kEmptyGeneral},
-    {"general.14", "en_US", u"3.141592654", TWhy::Defined, kEmptyGeneral},
-    {"general.14", "de_DE", u"3,141592654", TWhy::Defined, kEmptyGeneral},
     // The "General" keyword: 15 significant digits, scientific below 0.0001.
     {"generalkw.2", nullptr, u"9E-5", TWhy::Defined,
      "the General keyword writes magnitudes below 0.0001 in scientific notation"},

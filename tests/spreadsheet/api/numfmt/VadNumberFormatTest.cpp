@@ -74,27 +74,68 @@ void ExpectTable(std::initializer_list<Case> cases, const TExcelFileQueries* wor
         << "format " << U8(c.format) << " value " << c.v;
 }
 
-TEST_F(NumberFormatTest, EmptyFormatRoundsBySize) {
+// The short text of a standard-width cell (10 significant digits below 1E10, 11 below 1E11,
+// 6 from there) where it reads back as the very number; else the 15 digits a spreadsheet
+// keeps, so that no amount reaches the statement as another number.
+TEST_F(NumberFormatTest, EmptyFormatKeepsItsShortTextOnlyWhereItIsExact) {
   ExpectTable({
-      {u"", 1234567890.123, u"1234567890"},      // 10 digits below 1E10
-      {u"", 12345678901.4, u"12345678901"},      // 11 digits below 1E11
-      {u"", 123456789012, u"1.23457E+11"},       // 6 digits from there
+      // Short texts that read back.
+      {u"", 1234567890, u"1234567890"},
+      {u"", 12345678901, u"12345678901"},
+      {u"", 1E15, u"1E+15"},
+      {u"", 123000000000, u"1.23E+11"},
       {u"", 0.0001, u"0.0001"},
       {u"", 0.00009, u"9E-5"},
       {u"", 0.00001234, u"1.234E-5"},
       {u"", 0, u"0"},
+      {u"", 42, u"42"},
       {u"", -1.5, u"-1.5"},
       {u"", 1E20, u"1E+20"},
+      // Short texts that would stand for another number.
+      {u"", 123456789.12, u"123456789.12"},
+      {u"", -123456789.12, u"-123456789.12"},
+      {u"", 9999999999.99, u"9999999999.99"},
+      {u"", 1234567890.123, u"1234567890.123"},
+      {u"", 12345678901.4, u"12345678901.4"},
+      {u"", 123456789012, u"123456789012"},
+      {u"", 1.0 / 3.0, u"0.333333333333333"},
+      {u"", 2.0 / 3.0, u"0.666666666666667"},
+      {u"", 1.23456789012E20, u"1.23456789012E+20"},
+      {u"", 1.2345678E-7, u"1.2345678E-7"},
+      // Off by a bit from a short decimal: its 15 digits are the short text again.
       {u"", 0.1 + 0.2, u"0.3"},
-      {u"", 2.0 / 3.0, u"0.6666666667"},
   });
 }
 
+TEST_F(NumberFormatTest, EmptyFormatReadsBackWithTheDecimalSeparatorOfItsSettings) {
+  SettingsScope german{u"de_DE", GermanSettings()};
+  ExpectTable({{u"", 123456789.12, u"123456789,12"}, {u"", 2.5, u"2,5"}, {u"", 1.0 / 3.0, u"0,333333333333333"}});
+}
+
 TEST_F(NumberFormatTest, EmptyFormatRoundsTo15DigitsBeforeItsOwnPrecision) {
-  // The double next to 1.0000000005 reads 1.0000000004999999...: rounded straight to 10
-  // digits it would lose the unit that the 15 digits a spreadsheet keeps still show.
-  EXPECT_EQ(U8(nf::FormatValue(TCellValue(std::nextafter(1.0000000005, 0.0)), u"", nullptr)), "1.000000001");
-  EXPECT_EQ(U8(nf::FormatValue(TCellValue(std::nextafter(-1.0000000005, 0.0)), u"", nullptr)), "-1.000000001");
+  // The double next to 1.0000000005 reads 1.0000000004999999...: its 15 digits, as a
+  // spreadsheet keeps them, are what shows, never a text a unit short of them.
+  EXPECT_EQ(U8(nf::FormatValue(TCellValue(std::nextafter(1.0000000005, 0.0)), u"", nullptr)), "1.0000000005");
+  EXPECT_EQ(U8(nf::FormatValue(TCellValue(std::nextafter(-1.0000000005, 0.0)), u"", nullptr)), "-1.0000000005");
+}
+
+// Era codes ("g", "e") have no rules here: a date run holding one shows the machine's short
+// date, never the letters in place of the year.
+TEST_F(NumberFormatTest, DateRunsWithEraCodesShowTheShortDate) {
+  const double newYear2019 = 43466;
+  ExpectTable({
+      {u"[$-ja-JP]ggge\u5e74m\u6708d\u65e5", newYear2019, u"1/1/2019"},
+      {u"[$-411]ggge\"\u5e74\"m\"\u6708\"d\"\u65e5\"", newYear2019, u"1/1/2019"},
+      {u"gggee\"\u5e74\"mm\"\u6708\"dd\"\u65e5\"", newYear2019, u"1/1/2019"},
+      {u"e/m/d", newYear2019, u"1/1/2019"},
+      {u"E-M-D", newYear2019, u"1/1/2019"},
+      // Not eras: quoted or escaped letters, and a date without them.
+      {u"yyyy\"\u5e74\"m\"\u6708\"d\"\u65e5\"", newYear2019, u"2019\u5e741\u67081\u65e5"},
+      {u"d \"ge\" m", newYear2019, u"1 ge 1"},
+      {u"d\\e m", newYear2019, u"1e 1"},
+  });
+  SettingsScope german{u"de_DE", GermanSettings()};
+  ExpectTable({{u"ggge\"\u5e74\"m\"\u6708\"d\"\u65e5\"", newYear2019, u"01.01.2019"}});
 }
 
 TEST_F(NumberFormatTest, GeneralKeywordShows15Digits) {
