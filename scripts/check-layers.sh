@@ -77,7 +77,8 @@ fail() {
 DIRS=()
 for l in "${LAYERS[@]}"; do [ -d "$l" ] && DIRS+=("$l"); done
 INCLUDE_RE='^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^>"]*)[>"]'
-# One pass of grep over every product source: "file:line:#include ...".
+# One pass of grep over every product source: "file:line:#include ...". A nested layer folder
+# is also searched as part of its parent, so each file and line is kept once.
 while IFS= read -r hit; do
   file=${hit%%:*}
   rest=${hit#*:}
@@ -108,7 +109,7 @@ while IFS= read -r hit; do
   [ "$to" = "$from" ] && continue
   [[ "${ALLOWED[$from]}" == *" $to "* ]] || fail "$file:$line: $from may not include $target ($to)"
 done < <(grep -rnE --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.inc' \
-           '^[[:space:]]*#[[:space:]]*include' "${DIRS[@]}" 2>/dev/null | sort -t: -k1,1 -k2,2n)
+           '^[[:space:]]*#[[:space:]]*include' "${DIRS[@]}" 2>/dev/null | sort -u -t: -k1,1 -k2,2n)
 
 if [ $failures -gt 0 ]; then
   echo "$failures include(s) cross the layers; the allowed edges are in scripts/check-layers.sh" >&2
