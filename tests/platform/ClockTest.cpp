@@ -75,7 +75,9 @@ TEST_F(ClockTest, UnfixedNowIsTheSystemClockInLocalTime) {
   UseZone("UTC0");
   const double before = static_cast<double>(time(nullptr)) / 86400.0 + 25569.0;
   const TDateTime now = Now();
-  const double after = static_cast<double>(time(nullptr) + 1) / 86400.0 + 25569.0;
+  // time() may read a coarse clock that lags the precise one by a tick: at a second's turn it
+  // can still give the second before, so the bound leaves it one more second.
+  const double after = static_cast<double>(time(nullptr) + 2) / 86400.0 + 25569.0;
   EXPECT_GE(now, before);
   EXPECT_LE(now, after);
   EXPECT_EQ(Today(), std::floor(Now()));
