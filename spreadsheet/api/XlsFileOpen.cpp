@@ -9,7 +9,7 @@
 #include "spreadsheet/formula/ArrayRecords.h"  // completes the records a formula owns
 #include "spreadsheet/formula/FormulaRecord.h"
 #include "spreadsheet/workbook/Sheet.h"
-#include "spreadsheet/xls/EncryptionData.h"
+#include "spreadsheet/crypto/EncryptionData.h"
 #include "spreadsheet/xls/XlsRecordLoader.h"
 #include "spreadsheet/xls/ole2/Ole2File.h"
 #include "spreadsheet/xlsx/OpenXmlReader.h"

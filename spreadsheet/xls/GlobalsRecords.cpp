@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "spreadsheet/core/XlsMessages.h"
+#include "spreadsheet/crypto/FilePassRecord.h"
 #include "spreadsheet/formula/NameRecord.h"
 #include "spreadsheet/model/ExternNameRecord.h"
 #include "spreadsheet/model/FontRecord.h"
@@ -16,6 +17,7 @@
 #include "spreadsheet/workbook/WorkbookGlobals.h"
 #include "spreadsheet/xls/DispatchContext.h"
 #include "spreadsheet/xls/RecordIds.h"
+#include "spreadsheet/xls/XlsRecordLoader.h"
 
 namespace moravex {
 
@@ -27,7 +29,6 @@ constexpr uint16_t Name = 0x0018;
 constexpr uint16_t Date1904 = 0x0022;
 constexpr uint16_t ExternName = 0x0023;
 constexpr uint16_t ExternNameBiff4 = 0x0223;
-constexpr uint16_t FilePass = 0x002F;
 constexpr uint16_t Font = 0x0031;
 constexpr uint16_t CodePage = 0x0042;
 constexpr uint16_t BoundSheet = XlsRecordId::BoundSheet;
@@ -203,10 +204,11 @@ std::unique_ptr<TxBaseRecord> OpaqueRecord(TXlsRecord& record) {
 }
 
 bool LoadWorkbookRecord(TDispatchContext& context, TXlsRecord& record, TWorkbookGlobals& globals) {
-  if (record.Id == Ids::FilePass) {
-    // Decryption is not supported yet: an encrypted workbook is refused, never read as
-    // garbage.
-    XlsMessages::ThrowException(TXlsErr::UnsupportedEncryption);
+  if (record.Id == XlsRecordId::FilePass) {
+    // Every record body after it is decrypted by the engine this gives the loader's password
+    // holder; the record itself is not kept.
+    ApplyFilePass(context.Loader.Get_Encryption(), record.Body);
+    return true;
   }
   if (record.Id == Ids::DrawingGroup) {
     // Kept as read; sheet drawings may follow only because it exists.
