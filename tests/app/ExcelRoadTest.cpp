@@ -147,6 +147,26 @@ TEST_F(ExcelRoadTest, StatementWorkbookConvertsLikeItsCsvTwin) {
   ASSERT_EQ(txns.size(), static_cast<size_t>(kStatementRows)) << run.Out;
 }
 
+// The statement encrypted under the default password (XOR, RC4) converts to the very QFX
+// bytes of its plain twin (tests/fixtures/encryption).
+TEST_F(ExcelRoadTest, EncryptedStatementsConvertLikeTheirPlainTwin) {
+  const fs::path folder = fs::path(MORAVEX_FIXTURES) / "encryption";
+  std::string plainQfx;
+  for (const std::string name : {"statement.plain", "statement.xor", "statement.rc4"}) {
+    ResetProgramState();
+    auto w = StartWith(folder / (name + ".xls"));
+    EXPECT_TRUE(Dlg.Messages().isEmpty()) << name << ": " << Dlg.Messages().join(u'|').toStdString();
+    ASSERT_EQ(Rows(*w), kStatementRows) << name;
+    const std::string qfx = Convert(*w, Root / (name + ".QFX"));
+    Close(w);
+    ASSERT_FALSE(qfx.empty()) << name;
+    if (plainQfx.empty())
+      plainQfx = qfx;
+    else
+      EXPECT_EQ(qfx, plainQfx) << name;
+  }
+}
+
 // The hidden command writes the active sheet next to the workbook as "<name>.IIF": tabs
 // between the fields, the Western code page, quotes only where a field needs them. An
 // existing file is replaced only when the user says so.
