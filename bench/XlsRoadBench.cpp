@@ -7,6 +7,10 @@
 // BM_XlsToText: our open and text export. Counters: cells per second, the heap's
 //   high-water mark above what was held before the open (MB), the text's size.
 // BM_XlsSaveText: the text export alone, of a workbook opened once.
+// BM_XlsToTextRc4: BM_XlsToText on the same sheet encrypted with RC4 under the default
+//   password (bench/Rc4StatementWorkbook.h).
+// BM_Rc4Floor: the decryption's own work over a stream of that size: re-keying every 1024
+//   bytes (one MD5 block and RC4 key scheduling) and RC4 over every byte, nothing else.
 // BM_XlrdPeer: the peer's open and read, timed by the script itself (interpreter start
 //   left out); counter times_ours: how many times our time the peer took.
 //
@@ -28,6 +32,7 @@
 #include "GeneratedStatement.h"
 #include "HeapPeak.h"
 #include "PeerProcess.h"
+#include "Rc4StatementWorkbook.h"
 #include "XlsStatementWorkbook.h"
 #include "platform/Encoding.h"
 #include "platform/FormatSettings.h"
@@ -132,6 +137,35 @@ void BM_XlsSaveText(benchmark::State& state) {
   state.counters["text_MB"] = static_cast<double>(textBytes) / 1e6;
 }
 
+const std::string& Rc4Workbook() {
+  static const std::string bytes = bench::Rc4StatementWorkbook(kRows);
+  return bytes;
+}
+
+void BM_XlsToTextRc4(benchmark::State& state) {
+  const TFormatSettingsScope settings(bench::MonthFirstSettings());
+  const std::string& bytes = Rc4Workbook();
+  long long lines = 0;
+  for (auto _ : state) ConvertOnce(bytes, nullptr);
+  ConvertOnce(bytes, &lines);
+  if (lines != kRows) state.SkipWithError("the encrypted workbook does not export one line per row");
+  state.counters["cells_per_s"] = benchmark::Counter(static_cast<double>(kRows) * bench::kStatementColumns,
+                                                      benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["file_MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+
+void BM_Rc4Floor(benchmark::State& state) {
+  const size_t size = Rc4Workbook().size();
+  std::string stream(size, '\0');
+  const TMd5Digest digest = TStandardEncryption::CalcDigest(u"", bench::Rc4Salt());
+  for (auto _ : state) {
+    bench::Rc4Apply(digest, reinterpret_cast<uint8_t*>(stream.data()), 0, stream.size());
+    benchmark::DoNotOptimize(stream.data());
+  }
+  state.counters["MB_per_s"] =
+      benchmark::Counter(static_cast<double>(size) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+
 // Runs the peer script on the file; returns the seconds it reports, or a negative number.
 double RunPeer(std::string& report) {
   const fs::path script = fs::path(__FILE__).parent_path() / "xlrd_peer.py";
@@ -180,6 +214,8 @@ class TOursTimeReporter : public benchmark::ConsoleReporter {
 
 BENCHMARK(BM_XlsToText)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_XlsSaveText)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_XlsToTextRc4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_Rc4Floor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_XlrdPeer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 }  // namespace

@@ -18,8 +18,9 @@ app:                  statement spreadsheet/api platform
 statement:            platform
 spreadsheet/api:      spreadsheet/xls spreadsheet/xlsx spreadsheet/api/numfmt
 spreadsheet/api/numfmt: spreadsheet/core
-spreadsheet/xls:      spreadsheet/workbook spreadsheet/xls/ole2
-spreadsheet/xlsx:     spreadsheet/workbook spreadsheet/xls/ole2 spreadsheet/xlsx/xml spreadsheet/xlsx/zip
+spreadsheet/xls:      spreadsheet/workbook spreadsheet/xls/ole2 spreadsheet/crypto
+spreadsheet/xlsx:     spreadsheet/workbook spreadsheet/xls/ole2 spreadsheet/xlsx/xml spreadsheet/xlsx/zip spreadsheet/crypto
+spreadsheet/crypto:   spreadsheet/xls/ole2 spreadsheet/xlsx/xml
 spreadsheet/xlsx/xml: spreadsheet/core
 spreadsheet/xlsx/zip: spreadsheet/core
 spreadsheet/xls/ole2: spreadsheet/core

@@ -5,6 +5,7 @@
 #include "platform/Errors.h"
 #include "platform/File.h"
 #include "spreadsheet/core/XlsMessages.h"
+#include "spreadsheet/crypto/EncryptionFactory.h"
 
 namespace moravex {
 
@@ -32,6 +33,9 @@ TOpenFailure ClassifyOpenFailure(const std::exception_ptr& failure) {
     std::rethrow_exception(failure);
   } catch (const EVevoZedXlsAdapterException& e) {
     return OfReaderMessage(e.ErrorCode());
+  } catch (const ENoEncryptionFactory&) {
+    // A CryptoAPI workbook or an encrypted package read up to the cryptography it needs.
+    return TOpenFailure::Encrypted;
   } catch (const EConvertError&) {
     // A text of the file that does not read as the number or date it must be: a cell's
     // value that is not what its type says (a date cell holding a duration, a number cell

@@ -21,7 +21,7 @@
 #include "platform/TextUtils.h"
 #include "spreadsheet/api/ExcelFile.h"
 #include "spreadsheet/workbook/Workbook.h"
-#include "spreadsheet/xls/Protection.h"
+#include "spreadsheet/crypto/Protection.h"
 
 namespace moravex {
 

@@ -11,7 +11,7 @@
 #include "spreadsheet/formula/ArrayRecords.h"  // completes the records a formula owns
 #include "spreadsheet/formula/FormulaRecord.h"
 #include "spreadsheet/workbook/Sheet.h"
-#include "spreadsheet/xls/EncryptionData.h"
+#include "spreadsheet/crypto/EncryptionData.h"
 #include "spreadsheet/xls/XlsRecordLoader.h"
 #include "spreadsheet/xls/ole2/Ole2File.h"
 #include "spreadsheet/xlsx/OpenXmlReader.h"
@@ -103,12 +103,6 @@ bool IsPocketExcel(TStream& stream) {
   return (version == 0x0009 || version == 0x010E || version == 0x010F) && WordAt(head, 3) == 0x0005;
 }
 
-// An encrypted XML package travels in a compound file of its own, as the streams
-// "EncryptionInfo" and "EncryptedPackage".
-bool HoldsEncryptedPackage(TOle2File& file) {
-  return file.SelectStream(u"EncryptionInfo", true) && file.SelectStream(u"EncryptedPackage", true);
-}
-
 }  // namespace
 
 void TXlsFile::Open(u16v fileName, TFileFormats fileFormat, char16_t delimiter, int32_t firstRow,
@@ -179,9 +173,6 @@ bool TXlsFile::OpenXls(TStream& stream, bool avoidExceptions, [[maybe_unused]] i
   }
   const bool isWorkbook = file.SelectStream(u"Workbook", true);
   if (!isWorkbook) {
-    // The package reader has no decryption to hand such a container to: it is refused as
-    // the encryption it is, not declined as no format at all.
-    if (HoldsEncryptedPackage(file)) XlsMessages::ThrowException(TXlsErr::UnsupportedEncryption);
     if (!file.SelectStream(u"Book", avoidExceptions)) return false;
     // The BIFF5/7 reader is not built yet.
     if (!GetBOF97(file)) XlsMessages::ThrowException(TXlsErr::FileTooOld);

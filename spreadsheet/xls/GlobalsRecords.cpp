@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "spreadsheet/core/XlsMessages.h"
+#include "spreadsheet/crypto/FilePassRecord.h"
 #include "spreadsheet/formula/NameRecord.h"
 #include "spreadsheet/model/ExternNameRecord.h"
 #include "spreadsheet/model/FontRecord.h"
@@ -16,6 +17,7 @@
 #include "spreadsheet/workbook/WorkbookGlobals.h"
 #include "spreadsheet/xls/DispatchContext.h"
 #include "spreadsheet/xls/RecordIds.h"
+#include "spreadsheet/xls/XlsRecordLoader.h"
 
 namespace moravex {
 
@@ -171,10 +173,13 @@ std::unique_ptr<TxBaseRecord> OpaqueRecord(TXlsRecord& record) {
 }
 
 bool LoadWorkbookRecord(TDispatchContext& context, TXlsRecord& record, TWorkbookGlobals& globals) {
-  if (record.Id == Ids::FilePass) {
-    // Decryption is not supported yet: an encrypted workbook is refused, never read as
-    // garbage.
-    XlsMessages::ThrowException(TXlsErr::UnsupportedEncryption);
+  if (record.Id == XlsRecordId::FilePass) {
+    // Every record body after it is decrypted by the engine this gives the BIFF8 loader's
+    // password holder; the record itself is not kept. Only BIFF8 decrypts here: without its
+    // loader there is no holder and the password error is raised.
+    TEncryptionData* encryption = context.Biff8Loader != nullptr ? context.Biff8Loader->Get_Encryption() : nullptr;
+    ApplyFilePass(encryption, record.Body);
+    return true;
   }
   if (record.Id == Ids::DrawingGroup) {
     // Kept as read; sheet drawings may follow only because it exists.

@@ -10,7 +10,7 @@
 #include "spreadsheet/model/XFExtRecord.h"
 #include "spreadsheet/workbook/Sheet.h"
 #include "spreadsheet/workbook/WorkbookGlobals.h"
-#include "spreadsheet/xls/EncryptionData.h"
+#include "spreadsheet/crypto/EncryptionData.h"
 #include "spreadsheet/xls/RecordDispatcher.h"
 #include "spreadsheet/xls/RecordIds.h"
 #include "spreadsheet/xls/ole2/Ole2File.h"
@@ -54,13 +54,33 @@ uint16_t Word(const TBytes& body, size_t offset) {
   return static_cast<uint16_t>(body[offset] | (body[offset + 1] << 8));
 }
 
-// The engines that decrypt record bodies in place (each given the stream offset of the
-// body's first byte) are not part of this program yet: the encryption header is refused
-// before any engine is chosen. Should an engine be set all the same, handing its records on
-// undecrypted would load garbage as if it were data, so the load stops.
-void Decode([[maybe_unused]] TEncryptionEngine& engine, [[maybe_unused]] TBytes& body,
-            [[maybe_unused]] int64_t streamOffset) {
-  XlsMessages::ThrowException(TXlsErr::UnsupportedEncryption);
+// The records an encrypted workbook stores in clear: the BOF, the FILEPASS itself, the
+// INTERFACEHDR, and the shared-workbook records that another user's copy reads before it
+// knows any password.
+bool IsClearRecord(uint16_t id) {
+  switch (id) {
+    case XlsRecordId::Bof:
+    case XlsRecordId::FilePass:
+    case XlsRecordId::InterfaceHdr:
+    case XlsRecordId::UsrExcl:
+    case XlsRecordId::FileLock:
+    case XlsRecordId::RrdInfo:
+    case XlsRecordId::RrdHead:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A BOF is stored in clear, but one writer encrypts the BOF of a chart embedded in a sheet
+// with the sheet's other records. Such a body shows no BIFF8 version; when its decoded body
+// does, the decoded one is taken, so the workbook opens instead of failing as too old.
+void DecodeEncryptedBof(TEncryptionEngine& engine, TBytes& body, int64_t streamOffset) {
+  constexpr uint16_t Biff8Version = 0x0600;
+  if (body.size() < 2 || Word(body, 0) == Biff8Version) return;
+  TBytes decoded = body;
+  engine.Decode(decoded, streamOffset);
+  if (Word(decoded, 0) == Biff8Version) body = std::move(decoded);
 }
 
 // Decrypts a body read at streamOffset when the workbook is encrypted. keepSheetOffset: the
@@ -70,12 +90,14 @@ void DecryptBody(TEncryptionData* encryption, uint16_t id, TBytes& body, int64_t
                  bool keepSheetOffset) {
   TEncryptionEngine* engine = encryption != nullptr ? encryption->Engine() : nullptr;
   if (engine == nullptr || body.empty()) return;
-  // The BOF and the INTERFACEHDR are never encrypted.
-  if (id == XlsRecordId::Bof || id == XlsRecordId::InterfaceHdr) return;
+  if (id == XlsRecordId::Bof) DecodeEncryptedBof(*engine, body, streamOffset);
+  if (IsClearRecord(id)) return;
+  // The clear sheet offset still advances the engine's key stream: the whole body is
+  // decoded and the offset put back.
   std::array<uint8_t, kBoundSheetClearBytes> clear{};
   const bool restore = keepSheetOffset && id == XlsRecordId::BoundSheet && body.size() >= clear.size();
   if (restore) std::copy_n(body.begin(), clear.size(), clear.begin());
-  Decode(*engine, body, streamOffset);
+  engine->Decode(body, streamOffset);
   if (restore) std::copy(clear.begin(), clear.end(), body.begin());
 }
 

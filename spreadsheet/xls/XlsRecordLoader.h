@@ -56,6 +56,8 @@ class TXlsRecordLoader final : public TRecordLoader {
   // any other record is read and dropped: null.
   std::unique_ptr<TxBaseRecord> LoadDrawingRecord();
   TRecordDispatcher& Dispatcher() { return *FDispatcher; }
+  // This open's password holder, which a FILEPASS record gives its engine; may be null.
+  TEncryptionData* Get_Encryption() const { return FEncryption.get(); }
   TWorkbookGlobals& Globals() { return FGlobals; }
 
  protected:

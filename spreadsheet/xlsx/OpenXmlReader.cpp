@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "spreadsheet/core/XlsMessages.h"
+#include "spreadsheet/crypto/EncryptedDocReader.h"
 #include "spreadsheet/xlsx/PackageReader.h"
 #include "spreadsheet/xlsx/xml/XmlReader.h"
 
@@ -21,7 +22,7 @@ constexpr u16v TemplateType = u"application/vnd.openxmlformats-officedocument.sp
 
 }  // namespace
 
-TOpenXmlReader::TOpenXmlReader(TStream& stream, bool checkSignature, std::unique_ptr<TVevoZedObject> encryption,
+TOpenXmlReader::TOpenXmlReader(TStream& input, bool checkSignature, std::unique_ptr<TEncryptionData> encryption,
                                u16v fileName, TExcelFileErrorActions errorActions, bool recoveryMode,
                                bool findMainPart, bool& isStrict)
     : TOpenXmlManager(TOpenXmlNamespaces::GetNamespaces(false)),
@@ -30,14 +31,15 @@ TOpenXmlReader::TOpenXmlReader(TStream& stream, bool checkSignature, std::unique
       FErrorActions(errorActions),
       FRecoveryMode(recoveryMode) {
   isStrict = false;
-  const int64_t start = stream.Position();
-  const bool encrypted = IsEncryptedPackage(stream);
-  stream.SetPosition(start);
+  const int64_t start = input.Position();
+  const bool encrypted = EncryptedDocReader::IsValidFile(input);
+  input.SetPosition(start);
   if (encrypted) {
     if (!FEncryption) XlsMessages::ThrowException(TXlsErr::InvalidPassword);
-    // Decrypting belongs to the encrypted-package reader, which the hook stands for.
-    XlsMessages::ThrowException(TXlsErr::UnsupportedEncryption);
+    FDecrypted = EncryptedDocReader::Decrypt(input, *FEncryption);
+    input.SetPosition(start);
   }
+  TStream& stream = FDecrypted ? *FDecrypted : input;
   if (checkSignature && !HasZipSignature(stream)) {
     FNotAPackage = true;
     return;
@@ -52,8 +54,6 @@ TOpenXmlReader::~TOpenXmlReader() {
   ClearSelection();
   while (!FPartStack.empty()) FPartStack.pop_back();
 }
-
-bool TOpenXmlReader::IsEncryptedPackage(TStream&) { return false; }
 
 bool TOpenXmlReader::HasZipSignature(TStream& stream) {
   const int64_t start = stream.Position();

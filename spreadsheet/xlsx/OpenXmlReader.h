@@ -40,6 +40,7 @@
 #include "spreadsheet/core/VevoZedObject.h"
 #include "spreadsheet/core/VevoZedTrace.h"
 #include "spreadsheet/core/XlsCellRange.h"
+#include "spreadsheet/crypto/EncryptionData.h"
 #include "spreadsheet/xlsx/OpenXmlManager.h"
 
 namespace moravex {
@@ -63,7 +64,8 @@ class TOpenXmlReader : public TOpenXmlManager {
   //   counts as zeros), nothing is opened, nothing is raised and NotAPackage() is true; the
   //   stream is left where it was.
   // - encryption: the password holder of this open, owned from now on and handed back by
-  //   Get_Encryption(); may be null.
+  //   Get_Encryption(); may be null. An encrypted package is decrypted with its password
+  //   (EncryptedDocReader.h) and the package read from the decrypted stream.
   // - fileName: only quoted in the missing-part message.
   // - errorActions, recoveryMode: decide whether a missing part raises (XlsMessages 88) or
   //   is traced.
@@ -71,8 +73,9 @@ class TOpenXmlReader : public TOpenXmlManager {
   //   relationship, transitional first, then strict; isStrict receives which, and a strict
   //   package switches the reader to the strict namespace set. Neither: XlsMessages 4.
   // A stream that is no ZIP archive raises the ZIP reader's errors; an encrypted package
-  // without a password holder XlsMessages 52.
-  TOpenXmlReader(TStream& stream, bool checkSignature, std::unique_ptr<TVevoZedObject> encryption,
+  // without a password holder XlsMessages 52, one that does not decrypt the errors of
+  // EncryptedDocReader::Decrypt.
+  TOpenXmlReader(TStream& stream, bool checkSignature, std::unique_ptr<TEncryptionData> encryption,
                  u16v fileName, TExcelFileErrorActions errorActions, bool recoveryMode, bool findMainPart,
                  bool& isStrict);
   ~TOpenXmlReader() override;
@@ -84,7 +87,7 @@ class TOpenXmlReader : public TOpenXmlManager {
   // The absolute part name of the workbook part, such as "/xl/workbook.xml".
   u16v MainPartName() const { return FMainPartName; }
   // The password holder given at creation (still owned here), or null.
-  TVevoZedObject* Get_Encryption() const { return FEncryption.get(); }
+  TEncryptionData* Get_Encryption() const { return FEncryption.get(); }
 
   // ---- Selecting parts (each replaces the current part and its XML reader) ----
 
@@ -228,8 +231,6 @@ class TOpenXmlReader : public TOpenXmlManager {
     int32_t Open = 0;    // elements started and not yet ended
   };
 
-  // The hook the encrypted-package reader fills; for now no package counts as encrypted.
-  static bool IsEncryptedPackage(TStream& stream);
   static bool HasZipSignature(TStream& stream);
   void FindMainPart(bool& isStrict);
 
@@ -268,7 +269,9 @@ class TOpenXmlReader : public TOpenXmlManager {
   // A NextTag that must find a tag (XlsMessages 4 otherwise).
   void NextTagOrFail();
 
-  std::unique_ptr<TVevoZedObject> FEncryption;
+  std::unique_ptr<TEncryptionData> FEncryption;
+  // The decrypted package of an encrypted one, which the package reads instead of the input.
+  std::unique_ptr<TStream> FDecrypted;
   u16 FFileName;
   TExcelFileErrorActions FErrorActions;
   bool FRecoveryMode;

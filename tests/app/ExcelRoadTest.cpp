@@ -147,6 +147,26 @@ TEST_F(ExcelRoadTest, StatementWorkbookConvertsLikeItsCsvTwin) {
   ASSERT_EQ(txns.size(), static_cast<size_t>(kStatementRows)) << run.Out;
 }
 
+// The statement encrypted under the default password (XOR, RC4) converts to the very QFX
+// bytes of its plain twin (tests/fixtures/encryption).
+TEST_F(ExcelRoadTest, EncryptedStatementsConvertLikeTheirPlainTwin) {
+  const fs::path folder = fs::path(MORAVEX_FIXTURES) / "encryption";
+  std::string plainQfx;
+  for (const std::string name : {"statement.plain", "statement.xor", "statement.rc4"}) {
+    ResetProgramState();
+    auto w = StartWith(folder / (name + ".xls"));
+    EXPECT_TRUE(Dlg.Messages().isEmpty()) << name << ": " << Dlg.Messages().join(u'|').toStdString();
+    ASSERT_EQ(Rows(*w), kStatementRows) << name;
+    const std::string qfx = Convert(*w, Root / (name + ".QFX"));
+    Close(w);
+    ASSERT_FALSE(qfx.empty()) << name;
+    if (plainQfx.empty())
+      plainQfx = qfx;
+    else
+      EXPECT_EQ(qfx, plainQfx) << name;
+  }
+}
+
 // The hidden command writes the active sheet next to the workbook as "<name>.IIF": tabs
 // between the fields, the Western code page, quotes only where a field needs them. An
 // existing file is replaced only when the user says so.
@@ -206,7 +226,8 @@ TEST_F(ExcelRoadTest, IifCommandWritesTabsAfterConfirmingTheOverwrite) {
 
 // A workbook the reader cannot read keeps the window's fixed message and says under it
 // why, where the reader knows the case; its own message, unchanged, goes to the log. The
-// files come from tests/fixtures/openfail/make_openfail_fixtures.py.
+// files come from tests/fixtures/openfail/make_openfail_fixtures.py and
+// tests/fixtures/encryption.
 TEST_F(ExcelRoadTest, AWorkbookThatCannotBeReadSaysWhy) {
   const QString cannotOpen =
       "Cannot open the file. If you have it opened in Excel, please close there and try again.";
@@ -225,20 +246,26 @@ TEST_F(ExcelRoadTest, AWorkbookThatCannotBeReadSaysWhy) {
   };
   const Case cases[] = {
       // The token is passed as 0, so the message's last placeholder repeats the row.
-      {"refused_formula.xls", refused, "Formula at Row 6, column 1  is not supported. Token Id: 0x06"},
-      {"duration.xlsx", refused, "String was not recognized as a valid DateTime."},
-      {"biff5.xls", older, "File is saved on an old and unsupported Excel version."},
-      {"biff4.xls", older, "File is saved on an old and unsupported Excel version."},
-      {"password.xls", encrypted, "This encryption method is not currently supported by VevoZed."},
-      {"encrypted.xlsx", encrypted, "This encryption method is not currently supported by VevoZed."},
-      {"random.xls", notAWorkbook, "The file is not on any on the formats supported by VevoZed"},
+      {"openfail/refused_formula.xls", refused, "Formula at Row 6, column 1  is not supported. Token Id: 0x06"},
+      {"openfail/duration.xlsx", refused, "String was not recognized as a valid DateTime."},
+      {"openfail/biff5.xls", older, "File is saved on an old and unsupported Excel version."},
+      {"openfail/biff4.xls", older, "File is saved on an old and unsupported Excel version."},
+      {"openfail/password.xls", encrypted, "Invalid password to open or create a file."},
+      // Read up to the cryptography the program does not carry.
+      {"encryption/statement.standard.xlsx", encrypted,
+       "No encryption factory is assigned. Without it, VevoZed can't read encrypted files."},
+      {"encryption/statement.cryptoapi40.xls", encrypted,
+       "No encryption factory is assigned. Without it, VevoZed can't read encrypted files."},
+      // A package descriptor that is no XML descriptor is damaged.
+      {"openfail/encrypted.xlsx", notAWorkbook, "Invalid XML file."},
+      {"openfail/random.xls", notAWorkbook, "The file is not on any on the formats supported by VevoZed"},
   };
   auto w = StartWith(kWorkbook);
   ASSERT_EQ(Rows(*w), kStatementRows);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     Dlg.Calls.clear();
-    const fs::path file = fs::path(MORAVEX_FIXTURES) / "openfail" / c.file;
+    const fs::path file = fs::path(MORAVEX_FIXTURES) / c.file;
     Dlg.OpenAnswers.push_back({Q(file)});
     w->btBrowse->click();
     EXPECT_EQ(Dlg.Messages(), QStringList({cannotOpen + "\n\n" + c.reason}));

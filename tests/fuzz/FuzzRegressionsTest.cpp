@@ -45,6 +45,8 @@ constexpr TFuzzTarget kFuzzTargets[] = {
     {"XmlReader", XmlReaderFuzz},
     {"PackageReader", PackageReaderFuzz},
     {"XlsxOpen", XlsxOpenFuzz},
+    {"FilePass", FilePassFuzz},
+    {"EncryptionInfo", EncryptionInfoFuzz},
 };
 
 void PrintTo(const TFuzzTarget& t, std::ostream* os) { *os << t.Name; }

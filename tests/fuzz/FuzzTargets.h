@@ -56,6 +56,10 @@ void XmlReaderFuzz(std::string_view bytes);
 void PackageReaderFuzz(std::string_view bytes);
 // Bytes opened by the workbook object with automatic detection and saved as delimited text.
 void XlsxOpenFuzz(std::string_view bytes);
+// A FILEPASS record's engine made and its password checked, then record bodies decoded.
+void FilePassFuzz(std::string_view bytes);
+// An encrypted package's "EncryptionInfo" stream read as the standard or agile descriptor.
+void EncryptionInfoFuzz(std::string_view bytes);
 
 // Aborts with the broken property when it does not hold: the fuzzer keeps the input, and
 // the replay test dies on it.

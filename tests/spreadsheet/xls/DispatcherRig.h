@@ -17,7 +17,7 @@
 #include "spreadsheet/workbook/Workbook.h"
 #include "spreadsheet/workbook/WorkbookGlobals.h"
 #include "spreadsheet/xls/BiffBuilder.h"
-#include "spreadsheet/xls/EncryptionData.h"
+#include "spreadsheet/crypto/EncryptionData.h"
 #include "spreadsheet/xls/XlsRecordLoader.h"
 
 namespace moravex::testing {

@@ -16,7 +16,7 @@
 #include "spreadsheet/workbook/Workbook.h"
 #include "spreadsheet/workbook/WorkbookGlobals.h"
 #include "spreadsheet/xls/DrawingReader.h"
-#include "spreadsheet/xls/EncryptionData.h"
+#include "spreadsheet/crypto/EncryptionData.h"
 #include "spreadsheet/xls/XlsRecordLoader.h"
 #include "spreadsheet/xls/BiffBuilder.h"
 

@@ -112,10 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
                    TXlsErr::ExcelInvalid},
         TPlaceCase{"DrawingAfterDrawingGroup", Records({{0x00EB, TBytes(8, 0)}}),
                    Records({{biff::MsoDrawing, kEmptyDrawing}}), std::nullopt},
+        // XOR obfuscation whose key and verifier are not the default password's.
         TPlaceCase{"EncryptedWorkbook",
                    Records({{biff::FilePass, TBiffBuilder::Words({0, 0x1234, 0x5678})}}),
                    {},
-                   TXlsErr::UnsupportedEncryption},
+                   TXlsErr::InvalidPassword},
         TPlaceCase{"SharedStringPastTheTable", Records({{0x00FC, SstBody({"only"})}}),
                    Records({{biff::LabelSst, LabelSstBody(0, 0, 0, 1)}}), TXlsErr::ExcelInvalid},
         // Found by fuzzing: a cell far past the 256 columns made every exported line that long.

@@ -18,7 +18,7 @@
 #include "spreadsheet/workbook/Sheet.h"
 #include "spreadsheet/workbook/Workbook.h"
 #include "spreadsheet/workbook/WorkbookGlobals.h"
-#include "spreadsheet/xls/EncryptionData.h"
+#include "spreadsheet/crypto/EncryptionData.h"
 #include "spreadsheet/xls/RecordDispatcher.h"
 #include "spreadsheet/xls/XlsRecordLoader.h"
 #include "spreadsheet/xls/BiffBuilder.h"
@@ -407,19 +407,46 @@ TEST(XlsRecordLoaderTest, MoveToSheetSeeksToTheSheetsRecord) {
   EXPECT_EQ(rig.Loader.Get_HeaderId(), biff::Bof);
 }
 
-// An engine that decrypts nothing: the loader must not hand on records it cannot decrypt.
-class TNoDecodeEngine : public TEncryptionEngine {};
+// An engine that inverts every byte and notes where each body lay.
+class TInvertingEngine : public TEncryptionEngine {
+ public:
+  explicit TInvertingEngine(std::vector<std::pair<int64_t, size_t>>& seen) : Seen(seen) {}
+  bool CheckHash(u16v) override { return true; }
+  void Decode(std::span<uint8_t> body, int64_t streamOffset) override {
+    Seen.emplace_back(streamOffset, body.size());
+    for (uint8_t& b : body) b = static_cast<uint8_t>(~b);
+  }
+  std::vector<std::pair<int64_t, size_t>>& Seen;
+};
 
-TEST(XlsRecordLoaderTest, RecordsOfAnEncryptedWorkbookAreNeverHandedOnUndecrypted) {
+TEST(XlsRecordLoaderTest, AnEncryptedWorkbooksBodiesAreDecodedWhereTheyLieButTheClearOnes) {
+  const TBytes body = TBiffBuilder::Filled(6, 0x40);
+  TBytes inverted = body;
+  for (uint8_t& b : inverted) b = static_cast<uint8_t>(~b);
   TBiffBuilder b;
-  b.Bof(biff::GlobalsType).Record(0x00E1, TBiffBuilder::Words({0x04B0})).Record(kPlainId, TBiffBuilder::Filled(4));
+  b.Bof(biff::GlobalsType);
+  // INTERFACEHDR, FILEPASS and the shared-workbook records USREXCL, FILELOCK, RRDINFO, RRDHEAD.
+  const uint16_t clearIds[] = {0x00E1, 0x002F, 0x0194, 0x0195, 0x0196, 0x0138};
+  for (uint16_t id : clearIds) b.Record(id, body);
+  const int64_t boundSheetAt = b.Position() + 4;
+  b.Record(biff::BoundSheet, body).Record(kPlainId, body).Record(biff::Continue, body);
+  std::vector<std::pair<int64_t, size_t>> seen;
   auto encryption = std::make_unique<TEncryptionData>(nullptr);
-  encryption->SetEngine(std::make_unique<TNoDecodeEngine>());
+  encryption->SetEngine(std::make_unique<TInvertingEngine>(seen));
   TLoaderRig rig(b, std::move(encryption));
-  // BOF and INTERFACEHDR are stored in clear.
-  EXPECT_EQ(rig.Loader.ReadRecord(nullptr).Id, biff::Bof);
-  EXPECT_EQ(rig.Loader.ReadRecord(nullptr).Id, 0x00E1);
-  EXPECT_EQ(ErrorOf([&] { rig.Loader.ReadRecord(nullptr); }), TXlsErr::UnsupportedEncryption);
+  EXPECT_EQ(rig.Loader.ReadRecord(nullptr).Body.size(), 16u);  // the BOF, as stored
+  for (uint16_t id : clearIds) EXPECT_EQ(rig.Loader.ReadRecord(nullptr).Body, body) << id;
+  // The sheet offset stays clear; the rest of the body is decoded, all of it handed over.
+  TBytes boundSheet = inverted;
+  std::copy_n(body.begin(), 4, boundSheet.begin());
+  EXPECT_EQ(rig.Loader.ReadRecord(nullptr).Body, boundSheet);
+  const TXlsRecord plain = rig.Loader.ReadRecord(nullptr);
+  EXPECT_EQ(plain.Body, inverted);
+  ASSERT_NE(plain.Chain, nullptr);
+  EXPECT_EQ(plain.Chain->Data(), inverted);
+  const std::vector<std::pair<int64_t, size_t>> expected = {
+      {boundSheetAt, 6}, {boundSheetAt + 10, 6}, {boundSheetAt + 20, 6}};
+  EXPECT_EQ(seen, expected);
 }
 
 // ---- whole loads through the workbook ----

@@ -1,4 +1,4 @@
-#include "spreadsheet/xls/EncryptionData.h"
+#include "spreadsheet/crypto/EncryptionData.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +46,8 @@ TEST(EncryptionData, FreesItsEngine) {
   struct TCountingEngine : TEncryptionEngine {
     explicit TCountingEngine(int& freed) : Freed(freed) {}
     ~TCountingEngine() override { ++Freed; }
+    bool CheckHash(u16v) override { return true; }
+    void Decode(std::span<uint8_t>, int64_t) override {}
     int& Freed;
   };
   int freed = 0;

@@ -1,4 +1,4 @@
-#include "spreadsheet/xls/EncryptionData.h"
+#include "spreadsheet/crypto/EncryptionData.h"
 
 namespace moravex {
 

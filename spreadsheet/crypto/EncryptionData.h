@@ -10,8 +10,8 @@
 
 #include "platform/TextUtils.h"
 #include "spreadsheet/core/VevoZedObject.h"
-#include "spreadsheet/xls/EncryptionEngine.h"
-#include "spreadsheet/xls/Protection.h"
+#include "spreadsheet/crypto/EncryptionEngine.h"
+#include "spreadsheet/crypto/Protection.h"
 
 namespace moravex {
 
