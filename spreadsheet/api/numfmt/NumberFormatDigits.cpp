@@ -47,7 +47,7 @@ bool ScanFormat(u16v section, TSectionSettings& settings, size_t start, TNumberT
   size_t i = start;
   while (i < n) {
     int32_t p = static_cast<int32_t>(i);
-    if (CheckRegionalSettings(section, settings, p, false, t.Text)) {
+    if (section[i] == u'[' && CheckRegionalSettings(section, settings, p, false, t.Text)) {
       i = static_cast<size_t>(p);
       continue;
     }
@@ -57,6 +57,8 @@ bool ScanFormat(u16v section, TSectionSettings& settings, size_t start, TNumberT
       case u'0':
       case u'#':
       case u'?':
+        // Room for a usual run's placeholders at once, rather than growing one by one.
+        if (g.Positions.empty()) g.Positions.reserve(8);
         g.Positions.push_back(t.Size());
         t.Text.push_back(c);
         if (t.Fraction.HasBar())

@@ -1,5 +1,6 @@
 #include "spreadsheet/api/numfmt/NumberFormatFractions.h"
 
+#include <array>
 #include <cmath>
 
 #include "spreadsheet/core/VadMath.h"
@@ -11,6 +12,9 @@ namespace {
 
 // A fixed denominator of more digits would no longer be an exact double.
 constexpr int32_t kMaxFixedDenDigits = 15;
+
+// Denominators of a few digits are the rule: their bound without a call to pow.
+constexpr std::array<double, 8> kPowersOfTen = {1, 10, 100, 1000, 1E4, 1E5, 1E6, 1E7};
 
 }  // namespace
 
@@ -63,7 +67,9 @@ void TFraction::Calc(double m) {
     return;
   }
   // The widest denominator the placeholders hold: 9 for "?", 99 for "??".
-  const double maxDen = std::pow(10.0, FDenEnd - FDenStart + 1) - 1;
+  const int32_t digits = FDenEnd - FDenStart + 1;
+  const double maxDen = (digits < static_cast<int32_t>(kPowersOfTen.size()) ? kPowersOfTen[static_cast<size_t>(digits)]
+                                                                          : std::pow(10.0, digits)) - 1;
   MathUtils::CalcFraction(FHasWhole, FNumerator, FDenominator, FWhole, maxDen, m);
   if (FHasWhole && FNumerator > 0 && FNumerator == FDenominator) {
     FWhole += 1;
