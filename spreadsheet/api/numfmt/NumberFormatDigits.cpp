@@ -23,13 +23,14 @@ struct TDigitGroup {
 // The run as a template: placeholders as they stand, literals copied, the decimal point as
 // the separator in force, commas dropped (their places noted), "%" and "E" kept.
 struct TNumberTemplate {
+  TNumberTemplate(u16v section, int32_t runStart) : Fraction(section, runStart) {}
   u16 Text;
   TDigitGroup Mantissa;
   TDigitGroup Exponent;
   std::vector<int32_t> Commas;
   int32_t ExpPos = -1;
   bool ExpMinusOnly = false;  // "E-": no "+" for positive exponents
-  int32_t BarPos = -1;        // section index of the first fraction bar
+  TFraction Fraction;         // where a fraction's parts stand in the section
   int32_t Percents = 0;
   TAdaptativeFormats Adaptive;
 
@@ -46,7 +47,7 @@ bool ScanFormat(u16v section, TSectionSettings& settings, size_t start, TNumberT
   size_t i = start;
   while (i < n) {
     int32_t p = static_cast<int32_t>(i);
-    if (CheckRegionalSettings(section, settings, p, false, t.Text)) {
+    if (section[i] == u'[' && CheckRegionalSettings(section, settings, p, false, t.Text)) {
       i = static_cast<size_t>(p);
       continue;
     }
@@ -56,8 +57,14 @@ bool ScanFormat(u16v section, TSectionSettings& settings, size_t start, TNumberT
       case u'0':
       case u'#':
       case u'?':
+        // Room for a usual run's placeholders at once, rather than growing one by one.
+        if (g.Positions.empty()) g.Positions.reserve(8);
         g.Positions.push_back(t.Size());
         t.Text.push_back(c);
+        if (t.Fraction.HasBar())
+          t.Fraction.AddToDen(static_cast<int32_t>(i));
+        else
+          t.Fraction.AddToNum(static_cast<int32_t>(i));
         ++i;
         break;
       case u'.':
@@ -124,11 +131,19 @@ bool ScanFormat(u16v section, TSectionSettings& settings, size_t start, TNumberT
         ++i;
         break;
       case u'/':
-        if (t.BarPos < 0) t.BarPos = static_cast<int32_t>(i);
+        t.Fraction.DoDiv(static_cast<int32_t>(i));
         t.Text.push_back(u'/');
         ++i;
         break;
       default:
+        if (c >= u'1' && c <= u'9' && t.Fraction.AwaitsDenominator()) {
+          // A fixed denominator; outside a fraction its digits are text like any other.
+          int32_t end = static_cast<int32_t>(i);
+          t.Fraction.ParseFixedDen(end);
+          t.Text += section.substr(i, static_cast<size_t>(end) - i);
+          i = static_cast<size_t>(end);
+          break;
+        }
         t.Text.push_back(c);
         ++i;
         break;
@@ -165,9 +180,10 @@ void AddThousands(const TFormatSettings& settings, TNumberTemplate& t, int32_t a
 }
 
 // Writes the digits of r into the placeholders of g, right to left so that every change of
-// length happens right of the placeholders still to do.
+// length happens right of the placeholders still to do. In a fraction's denominator a "?"
+// with no digit moves its space to the end, so that the digits start on the left.
 void ReplaceDigits(const TFormatSettings& settings, TNumberTemplate& t, const TDigitGroup& g, bool grouping,
-                   const TRoundedNumber& r, bool forceAll) {
+                   const TRoundedNumber& r, bool forceAll, bool denominator = false) {
   for (int32_t i = g.Count() - 1; i >= 0; --i) {
     const int32_t p = g.Positions[static_cast<size_t>(i)];
     const int32_t place = g.DecimalIndex - i - 1;
@@ -175,9 +191,13 @@ void ReplaceDigits(const TFormatSettings& settings, TNumberTemplate& t, const TD
     if (forceAll || r.IsSignificant(place) || placeholder == u'0') {
       t.Text[static_cast<size_t>(p)] = static_cast<char16_t>(r.DigitAt(place));
       if (grouping && IsGroupSeparator(place)) AddThousands(settings, t, p + 1);
-    } else if (placeholder == u'#') {
+    } else if (placeholder == u'#' || denominator) {
       t.Text.erase(static_cast<size_t>(p), 1);
       t.Adaptive.RemovedPosition(p, 1);
+      if (placeholder == u'?') {
+        t.Text.push_back(u' ');
+        t.Adaptive.AddSeparator(u"0", t.Size() - 1);
+      }
     } else {  // "?": a space as wide as a digit
       t.Text[static_cast<size_t>(p)] = u' ';
       t.Adaptive.AddSeparator(u"0", p);
@@ -236,22 +256,58 @@ void RenderScientific(const TFormatSettings& settings, TNumberTemplate& t, doubl
   if (!r.IsZero()) noNumber = false;
 }
 
-void RenderFixed(const TFormatSettings& settings, TNumberTemplate& t, double m, bool grouping, bool& noNumber) {
+void RenderFixed(const TFormatSettings& settings, TNumberTemplate& t, double m, bool grouping, bool denominator,
+                 bool& noNumber) {
   const TDigitGroup& mant = t.Mantissa;
   const TRoundedNumber r = RoundForDisplay(m, 0, mant.Count() - mant.DecimalIndex);
-  ReplaceDigits(settings, t, mant, grouping, r, false);
+  ReplaceDigits(settings, t, mant, grouping, r, false, denominator);
   AddCharactersAtLeft(settings, t, mant, mant.DecimalTextPos, grouping, r);
   if (!r.IsZero()) noNumber = false;
 }
 
 }  // namespace
 
-TNumberRun CheckNumber(u16v section, double v, TSectionSettings& sectionSettings, int32_t& position, u16& result,
-                       TAdaptativeFormats& adaptive, int32_t& percentCount, bool& noNumber) {
+namespace {
+
+// A fraction's tail may hold another fraction, whose tail may hold another: past this many
+// levels a bar is plain text, so that a format of many bars renders in bounded depth.
+constexpr int32_t kMaxFractionDepth = 4;
+
+TNumberRun RenderRun(u16v section, double v, TSectionSettings& sectionSettings, int32_t& position, u16& result,
+                     TAdaptativeFormats& adaptive, int32_t& percentCount, bool& noNumber, bool denominator,
+                     int32_t depth);
+
+// The parts of a fraction, each a run of its own over its sub-format, rendered with the
+// settings of the fraction's run into the same result.
+class TPartRenderer final : public TFractionPartRenderer {
+ public:
+  TPartRenderer(const TSectionSettings& settings, u16& result, TAdaptativeFormats& adaptive, bool& noNumber,
+                int32_t depth)
+      : FSettings(settings), FResult(result), FAdaptive(adaptive), FNoNumber(noNumber), FDepth(depth) {}
+
+  void Render(u16v subFormat, double value, bool denominator) override {
+    TSectionSettings settings = FSettings;  // a part's locale block holds for that part
+    int32_t position = 0;
+    int32_t percents = 0;  // the run counted its "%" once already
+    RenderRun(subFormat, value, settings, position, FResult, FAdaptive, percents, FNoNumber, denominator,
+              FDepth + 1);
+  }
+
+ private:
+  const TSectionSettings& FSettings;
+  u16& FResult;
+  TAdaptativeFormats& FAdaptive;
+  bool& FNoNumber;
+  int32_t FDepth;
+};
+
+TNumberRun RenderRun(u16v section, double v, TSectionSettings& sectionSettings, int32_t& position, u16& result,
+                     TAdaptativeFormats& adaptive, int32_t& percentCount, bool& noNumber, bool denominator,
+                     int32_t depth) {
   if (position < 0 || static_cast<size_t>(position) >= section.size()) return TNumberRun::None;
   // A locale block of the run counts only when the run is a number: a copy to try it on.
   TSectionSettings runSettings = sectionSettings;
-  TNumberTemplate t;
+  TNumberTemplate t(section, position);
   if (!ScanFormat(section, runSettings, static_cast<size_t>(position), t)) {
     noNumber = true;
     return TNumberRun::None;
@@ -259,6 +315,7 @@ TNumberRun CheckNumber(u16v section, double v, TSectionSettings& sectionSettings
   sectionSettings = std::move(runSettings);
   const TFormatSettings& settings = sectionSettings.Get();
   const int32_t end = static_cast<int32_t>(section.size());
+  position = end;
   percentCount += t.Percents;
   double m = std::fabs(v);
   for (int32_t i = 0; i < t.Percents; ++i) m *= 100;
@@ -268,29 +325,32 @@ TNumberRun CheckNumber(u16v section, double v, TSectionSettings& sectionSettings
     result = u"#NUM!";
     adaptive.Clear();
     noNumber = false;  // minus infinity still shows its sign
-    position = end;
     return TNumberRun::Rendered;
   }
-  if (t.BarPos >= 0) {
-    const int32_t start = position;
-    position = end;
-    return CheckFraction(section, start, t.BarPos, m, settings, result, adaptive, percentCount, noNumber)
-               ? TNumberRun::Rendered
-               : TNumberRun::General;
+  // Scientific notation shows |v| itself, so a "%" would print beside a number it did not
+  // scale: 0.5 would read "5.00E-01%", a hundredth of the amount.
+  if (t.ExpPos >= 0 && t.Percents > 0) return TNumberRun::General;
+  if (t.Fraction.IsFraction() && depth < kMaxFractionDepth) {
+    if (t.Fraction.FixedDenTooLong()) return TNumberRun::General;
+    t.Fraction.Calc(m);
+    TPartRenderer parts(sectionSettings, result, adaptive, noNumber, depth);
+    CheckFraction(t.Fraction, result, adaptive, noNumber, parts);
+    return TNumberRun::Rendered;
   }
-  if (t.ExpPos >= 0) {
-    // Scientific notation shows |v| itself, so a "%" would print beside a number it did
-    // not scale: 0.5 would read "5.00E-01%", a hundredth of the amount.
-    position = end;
-    if (t.Percents > 0) return TNumberRun::General;
+  if (t.ExpPos >= 0)
     RenderScientific(settings, t, v, grouping, noNumber);
-  } else {
-    RenderFixed(settings, t, m, grouping, noNumber);
-  }
+  else
+    RenderFixed(settings, t, m, grouping, denominator, noNumber);
   adaptive.Mix(t.Adaptive, static_cast<int32_t>(result.size()));
   result += t.Text;
-  position = end;
   return TNumberRun::Rendered;
+}
+
+}  // namespace
+
+TNumberRun CheckNumber(u16v section, double v, TSectionSettings& sectionSettings, int32_t& position, u16& result,
+                       TAdaptativeFormats& adaptive, int32_t& percentCount, bool& noNumber) {
+  return RenderRun(section, v, sectionSettings, position, result, adaptive, percentCount, noNumber, false, 0);
 }
 
 }  // namespace moravex::TVadNumberFormat

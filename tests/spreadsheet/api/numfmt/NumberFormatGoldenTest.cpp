@@ -123,8 +123,6 @@ constexpr const char* kFallback =
 constexpr const char* kNegTime1900 =
     "a negative serial is no time of day in the 1900 system: the minutes and seconds after "
     "an elapsed block cannot be shown (19 \"#\"); \"[h]\" alone shows \"-12\"";
-constexpr const char* kNoFractions =
-    "the fraction renderer is not built yet: the engine shows the General text for now";
 
 const TOverride kOverrides[] = {
     // General, the empty format.
@@ -175,11 +173,6 @@ const TOverride kOverrides[] = {
     {"elapsedh.4", nullptr, u"23:59:59", TWhy::Defined,
      "0.9999999 of a day is 23:59:59.991 to the millisecond, as \"hh:mm:ss\" shows it in both "
      "programs; the other program shows 24:00:00 after an elapsed-hours block"},
-    // Not settled yet.
-    {"builtin12.1", "en_US", u"-1234.567", TWhy::Unsettled, kNoFractions},
-    {"builtin12.1", "de_DE", u"-1234,567", TWhy::Unsettled, kNoFractions},
-    {"builtin13.1", "en_US", u"-1234.567", TWhy::Unsettled, kNoFractions},
-    {"builtin13.1", "de_DE", u"-1234,567", TWhy::Unsettled, kNoFractions},
     // Built-in formats the engine's table defines its own way.
     {"builtin5.1", "en_US", u"1234.567", TWhy::Defined, kBuiltinGeneral},
     {"builtin5.1", "de_DE", u"1234,567", TWhy::Defined, kBuiltinGeneral},

@@ -220,17 +220,6 @@ TEST_F(NumberFormatTest, Scientific) {
   });
 }
 
-// Fraction runs have no renderer yet: the section shows the true value as General, never
-// the whole part alone.
-TEST_F(NumberFormatTest, FractionsShowAsGeneral) {
-  ExpectTable({
-      {u"# ?/?", 5.25, u"5.25"},
-      {u"# ?/?", -5.25, u"-5.25"},
-      {u"0;# ?/?", -5.25, u"5.25"},
-      {u"\"x\" ?/8", 0.5, u"0.5"},
-  });
-}
-
 TEST_F(NumberFormatTest, NonFiniteNumbersShowNumError) {
   const double inf = std::numeric_limits<double>::infinity();
   ExpectTable({
