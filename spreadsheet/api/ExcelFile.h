@@ -311,6 +311,8 @@ class TExcelFile : public TVevoZedObject, public TExcelFileQueries {
   virtual int32_t Get_FontCount() const = 0;
   virtual void SetCellFormat(int32_t sheet, int32_t row, int32_t col, int32_t xf) = 0;
   void SetCellFormat(int32_t row, int32_t col, int32_t xf) { SetCellFormat(OpenActiveSheet(), row, col, xf); }
+  // Every cell of the range gets the format; a range of whole columns (or rows) sets their
+  // column (row) formats instead and gives only the cells already there the format.
   virtual void SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t xf) = 0;
   virtual int32_t Get_StyleCount() const = 0;
   // 1 .. StyleCount.

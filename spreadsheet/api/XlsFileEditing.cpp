@@ -1,11 +1,15 @@
 // Writing cells and their formats: values, typed text, cell formats, fonts and the named
 // styles the formats hang on.
+#include <algorithm>
+#include <vector>
+
 #include "spreadsheet/api/TypedTextFormats.h"
 #include "spreadsheet/api/XlsFile.h"
 #include "spreadsheet/api/numfmt/VadNumberFormat.h"
 #include "spreadsheet/core/FormulaMessages.h"
 #include "spreadsheet/core/NumberFormat.h"
 #include "spreadsheet/core/ValueConversions.h"
+#include "spreadsheet/core/VadConsts.h"
 #include "spreadsheet/core/VadDateTime.h"
 #include "spreadsheet/core/VadMessages.h"
 #include "spreadsheet/core/VevoZedFormatSettings.h"
@@ -225,10 +229,31 @@ void TXlsFile::SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t c
   const TXlsCellRange range = TXlsCellRange::Create(row1, col1, row2, col2);
   CheckRanges({&range, 1});
   CheckRange(xf, 0, static_cast<int64_t>(Get_FormatCount()) - 1, TVadParam::FormatIndex);
+  const int32_t top = std::min(row1, row2), bottom = std::max(row1, row2);
+  const int32_t left = std::min(col1, col2), right = std::max(col1, col2);
+  const bool wholeColumns = top == 1 && bottom == TVadConsts::Get_Max_Rows() + 1;
+  const bool wholeRows = left == 1 && right == TVadConsts::Get_Max_Columns() + 1;
+  if (!wholeColumns && !wholeRows) {
+    TCellList& cells = EditActive().Cells();
+    for (int32_t r = top; r <= bottom; ++r)
+      for (int32_t c = left; c <= right; ++c) cells.SetFormat(r - 1, c - 1, xf);
+    return;
+  }
+  // Whole columns or rows take the format as column or row formats, and only the cells that
+  // exist get it besides: giving every cell of the grid a record of its own would make
+  // billions of them.
+  if (wholeColumns)
+    for (int32_t c = left; c <= right; ++c) SetColFormat(c, xf);
+  else
+    for (int32_t r = top; r <= bottom; ++r) SetRowFormat(r, xf);
   TCellList& cells = EditActive().Cells();
-  // A range can name a million cells; each gets a record, as it would typed one by one.
-  for (int32_t r = std::min(row1, row2); r <= std::max(row1, row2); ++r)
-    for (int32_t c = std::min(col1, col2); c <= std::max(col1, col2); ++c) cells.SetFormat(r - 1, c - 1, xf);
+  for (int32_t r = top - 1; r < std::min(bottom, cells.Get_Count()); ++r) {
+    const TCellAndRowRecordList& entry = cells.Cells(r);
+    std::vector<int32_t> columns;
+    for (int32_t k = 0; k < entry.Count(); ++k)
+      if (const int32_t c = entry.Get_Item(k).Get_Col(); c >= left - 1 && c <= right - 1) columns.push_back(c);
+    for (const int32_t c : columns) cells.SetFormat(r, c, xf);
+  }
 }
 
 // ---- styles ----

@@ -104,9 +104,16 @@ void TBoundSheetList::AddFromFile(std::unique_ptr<TBoundSheetRecord> record) {
 void TBoundSheetList::InsertSheet(int32_t position, std::unique_ptr<TBoundSheetRecord> record) {
   if (FNames.Get_Item(record->Get_SheetName()) >= 0)
     XlsMessages::ThrowException(TXlsErr::DuplicatedSheetName, record->Get_SheetName());
+  const bool appended = position == FSheets.Count();
+  const u16 name = record->Get_SheetName();
   FSheets.Insert(position, std::move(record));
   FTabIds.clear();
-  RebuildNames();
+  // Appending leaves every other position as it was: a workbook made with many sheets
+  // appends them one by one, and rebuilding the index each time would cost the square.
+  if (appended)
+    FNames.Add(position, name);
+  else
+    RebuildNames();
 }
 
 void TBoundSheetList::DeleteSheets(int32_t position, int32_t count) {

@@ -277,6 +277,24 @@ TEST_F(WorkbookEditing, AddFormatReusesAnEqualFormatAndRefusesStylesSetFormatRep
                 " is not on the range 0 - " + std::to_string(book.Get_FormatCount() - 1));
 }
 
+TEST_F(WorkbookEditing, FormattingWholeColumnsSetsColumnFormatsNotAMillionCells) {
+  TXlsFile book;
+  book.NewFile(1);
+  book.SetCellValue(3, 2, TCellValue(1.0));
+  TVadFormat format = book.GetFormat(0);
+  format.Format = u"0.0";
+  const int32_t xf = book.AddFormat(format);
+  book.SetCellFormat(1, 2, 1048576, 3, xf);
+  EXPECT_EQ(book.GetColFormat(1, 2), xf);
+  EXPECT_EQ(book.GetColFormat(1, 3), xf);
+  EXPECT_EQ(book.GetCellFormat(3, 2), xf);
+  EXPECT_EQ(book.RowCount(), 3);
+  EXPECT_EQ(book.GetCellVisibleFormat(7, 3), xf);
+  book.SetCellFormat(2, 1, 3, 2, 0);
+  EXPECT_EQ(book.GetCellFormat(2, 1), 0);
+  EXPECT_EQ(book.ColCountInRow(2), 2);
+}
+
 // ---- merged cells ----
 
 TEST_F(WorkbookEditing, MergingAnAreaThatOverlapsOthersTakesThemIn) {
