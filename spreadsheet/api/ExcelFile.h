@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/Stream.h"
@@ -21,6 +22,9 @@
 #include "spreadsheet/core/VadFormat.h"
 #include "spreadsheet/core/VadMessages.h"
 #include "spreadsheet/core/VevoZedObject.h"
+#include "spreadsheet/core/XlsCellRange.h"
+#include "spreadsheet/model/SheetSettings.h"
+#include "spreadsheet/xlsx/OpenXmlReader.h"
 
 namespace moravex {
 
@@ -152,7 +156,194 @@ class TExcelFile : public TVevoZedObject, public TExcelFileQueries {
   virtual bool GetColHidden(int32_t sheet, int32_t col) const = 0;
   bool GetColHidden(int32_t col) const { return GetColHidden(OpenActiveSheet(), col); }
 
+  // ---- a new workbook ----
+  // An empty workbook of sheetCount sheets ("Sheet1" ...), 1 .. 65531, else core message 5
+  // naming "SheetCount". The version is accepted for every format: their empty workbooks
+  // differ in nothing a caller of this program sees.
+  virtual void NewFile(int32_t sheetCount, TExcelFileFormat version) = 0;
+  void NewFile(int32_t sheetCount) { NewFile(sheetCount, TExcelFileFormat::v2003); }
+  void NewFile() { NewFile(3); }
+
+  // ---- sheets ----
+  virtual u16 Get_ActiveSheetByName() const = 0;
+  // Core message 9 when no sheet has that name.
+  virtual void Set_ActiveSheetByName(u16v name) = 0;
+  virtual int32_t Get_SheetCountVisible() const = 0;
+  // The number of sheets read so far (all of them once an open has returned).
+  virtual int32_t PartialSheetCount() const = 0;
+  // 0 visible, 1 hidden, 2 very hidden (TSheetVisibility).
+  virtual int32_t GetSheetVisible(int32_t sheet) const = 0;
+  virtual void SetSheetVisible(int32_t sheet, int32_t visibility) = 0;
+  virtual bool GetSheetSelected(int32_t sheet) const = 0;
+  virtual void SetSheetSelected(int32_t sheet, bool value) = 0;
+  // 0 worksheet, 1 chart, 2 dialog, 3 macro sheet, 4 other.
+  virtual int32_t GetSheetType(int32_t sheet) const = 0;
+  // The sheet's tab id (its position + 1 when the file gives none), and back; -1 for none.
+  virtual int64_t GetSheetID(int32_t sheet) const = 0;
+  virtual int32_t GetSheetIndexFromID(int64_t id) const = 0;
+  // 1 .. SheetCount; core message 5 naming "FirstSheetVisible".
+  virtual int32_t Get_FirstSheetVisible() const = 0;
+  virtual void Set_FirstSheetVisible(int32_t sheet) = 0;
+  // count empty sheets (copyFrom 0) or copies of sheet copyFrom (values and formats) before
+  // insertBefore; the checks name "SheetFrom", "SheetDest" and "SheetCount".
+  virtual void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count) = 0;
+  virtual void ClearSheet(int32_t sheet) = 0;
+  // count sheets from the active one on; count must be 1 .. SheetCount - ActiveSheet + 1
+  // (core message 5 naming "SheetCount") and leave a sheet (reader message 0x2A).
+  virtual void DeleteSheet(int32_t count) = 0;
+
+  // ---- the active sheet's window, page setup and protection ----
+  virtual int32_t Get_SheetZoom() const = 0;
+  virtual void Set_SheetZoom(int32_t percent) = 0;
+  virtual int32_t Get_SheetOptions() const = 0;
+  virtual void Set_SheetOptions(int32_t options) = 0;
+  virtual bool Get_ShowGridLines() const = 0;
+  virtual void Set_ShowGridLines(bool value) = 0;
+  virtual void Set_HideZeroValues(bool value) = 0;
+  virtual int32_t Get_DefaultRowHeight() const = 0;
+  virtual void Set_DefaultRowHeight(int32_t height) = 0;
+  virtual int32_t Get_DefaultColWidth() const = 0;
+  virtual void Set_DefaultColWidth(int32_t width) = 0;
+  virtual const TSheetSettings& Get_SheetSettings() const = 0;
+  virtual u16 Get_PageHeader() const = 0;
+  virtual void Set_PageHeader(u16v text) = 0;
+  virtual u16 Get_PageFooter() const = 0;
+  virtual void Set_PageFooter(u16v text) = 0;
+  virtual TPageSetup Get_PageSetup() const = 0;
+  virtual void Set_PageSetup(const TPageSetup& setup) = 0;
+  virtual bool Get_PrintLandscape() const = 0;
+  virtual void Set_PrintLandscape(bool value) = 0;
+  virtual bool Get_PrintToFit() const = 0;
+  virtual void Set_PrintToFit(bool value) = 0;
+  virtual TPrintMargins GetPrintMargins() const = 0;
+  virtual void SetPrintMargins(const TPrintMargins& margins) = 0;
+  virtual int32_t Get_HPageBreakCount() const = 0;
+  virtual int32_t Get_VPageBreakCount() const = 0;
+  // Rows and columns 0 .. limit + 1: a break after that row or column (0: before the first).
+  virtual bool HasHPageBreak(int32_t row) const = 0;
+  virtual bool HasVPageBreak(int32_t col) const = 0;
+  virtual void InsertHPageBreak(int32_t row) = 0;
+  virtual void InsertVPageBreak(int32_t col) = 0;
+  virtual void DeleteHPageBreak(int32_t row) = 0;
+  virtual void DeleteVPageBreak(int32_t col) = 0;
+  virtual void ClearPageBreaks() = 0;
+  virtual bool Get_HasSheetPassword() const = 0;
+  virtual int32_t Get_SheetProtectionOptions() const = 0;
+  virtual void Set_SheetProtectionOptions(int32_t options) = 0;
+  virtual int32_t Get_HyperLinkCount() const = 0;
+  virtual bool Get_OutlineSummaryRowsBelowDetail() const = 0;
+  virtual bool Get_OutlineSummaryColsRightToDetail() const = 0;
+
+  // ---- the workbook's protection ----
+  virtual bool Get_HasWorkbookPassword() const = 0;
+  virtual TWorkbookProtection Get_WorkbookProtectionOptions() const = 0;
+  virtual void Set_WorkbookProtectionOptions(const TWorkbookProtection& options) = 0;
+  virtual bool Get_HasModifyPassword() const = 0;
+  virtual bool Get_RecommendReadOnly() const = 0;
+  virtual void Set_RecommendReadOnly(bool value) = 0;
+
+  // ---- object settings ----
+  // 100 .. 500, else core message 5 naming "ScreenScaling".
+  virtual int32_t Get_ScreenScaling() const = 0;
+  virtual void Set_ScreenScaling(int32_t percent) = 0;
+
+  // ---- row and column queries ----
+  virtual int32_t GetRowOptions(int32_t sheet, int32_t row) const = 0;
+  virtual int32_t GetColOptions(int32_t sheet, int32_t col) const = 0;
+  // Twips; a row without a record has the sheet's default height.
+  virtual int32_t GetRowHeight(int32_t sheet, int32_t row) const = 0;
+  int32_t GetRowHeight(int32_t row, bool hiddenIsZero) const {
+    if (hiddenIsZero && GetRowHidden(row)) return 0;
+    return GetRowHeight(OpenActiveSheet(), row);
+  }
+  // 1/256 of a character; a column without a record has the default width.
+  virtual int32_t GetColWidth(int32_t sheet, int32_t col) const = 0;
+  virtual int32_t DefaultRowHeightVisual() const = 0;
+  virtual bool GetAutoRowHeight(int32_t row) const = 0;
+  virtual bool IsNotFormattedCol(int32_t col) const = 0;
+  // The column records (first and last 1-based column each) that cover first .. last.
+  virtual std::vector<TXlsCellRange> GetColumnBlocks(int32_t sheet, int32_t firstCol, int32_t lastCol) const = 0;
+  virtual THVadAlignment GetFormatHorizontalAlign(int32_t sheet, int32_t row, int32_t col) const = 0;
+  virtual bool GetFormatWraps(int32_t sheet, int32_t row, int32_t col) const = 0;
+
+  // ---- keep-together levels of the active sheet ----
+  // Levels 0 .. 2147483647 (core message 5 naming "Level"); replace sets the level, else the
+  // higher of the old and the new stands.
+  virtual void KeepRowsTogether(int32_t row1, int32_t row2, int32_t level, bool replace) = 0;
+  virtual void KeepColsTogether(int32_t col1, int32_t col2, int32_t level, bool replace) = 0;
+  virtual int32_t GetKeepRowsTogether(int32_t row) const = 0;
+  virtual int32_t GetKeepColsTogether(int32_t col) const = 0;
+  virtual bool HasKeepRowsTogether() const = 0;
+  virtual bool HasKeepColsTogether() const = 0;
+
+  // ---- merged cells of the active sheet ----
+  virtual int32_t Get_CellMergedListCount() const = 0;
+  // The merged area holding the cell, or the cell itself (1-based).
+  virtual TXlsCellRange CellMergedBounds(int32_t row, int32_t col) const = 0;
+  // 1 .. CellMergedListCount, else core message 5 naming "CellMergedIndex".
+  virtual TXlsCellRange CellMergedList(int32_t index) const = 0;
+  // Walks the merged areas that cross row, from list position index (0 to start) on: the
+  // next one whose first column is col or right of it; index moves past it. A null range
+  // when there is none.
+  virtual TXlsCellRange CellMergedNext(int32_t row, int32_t col, int32_t& index) const = 0;
+  virtual void MergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2) = 0;
+  virtual void UnMergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2) = 0;
+  virtual void UnMergeAllCellsInRange(const TXlsCellRange& range) = 0;
+
+  // ---- cell writing ----
+  // Sets NeedsRecalc. xf -1 keeps the cell's own format (0 for a new cell).
+  virtual void SetCellValue(int32_t sheet, int32_t row, int32_t col, const TCellValue& value, int32_t xf) = 0;
+  void SetCellValue(int32_t row, int32_t col, const TCellValue& value, int32_t xf = -1) {
+    SetCellValue(OpenActiveSheet(), row, col, value, xf);
+  }
+  // The value a typed text stands for, and the format that suits it (xf may change).
+  virtual TCellValue ConvertString(const TRichString& text, int32_t& xf, const TDateFormats& dateFormats) = 0;
+  virtual void SetCellFromString(int32_t sheet, int32_t row, int32_t col, const TRichString& text, int32_t xf,
+                                 const TDateFormats& dateFormats) = 0;
+  void SetCellFromString(int32_t row, int32_t col, const TRichString& text, int32_t xf = -1) {
+    SetCellFromString(OpenActiveSheet(), row, col, text, xf, {});
+  }
+
+  // ---- formats, fonts and styles ----
+  virtual int32_t AddFormat(const TVadFormat& format) = 0;
+  virtual void SetFormat(int32_t xf, const TVadFormat& format) = 0;
+  virtual void SetFont(int32_t fontIndex, const TVadFont& font) = 0;
+  virtual int32_t Get_FontCount() const = 0;
+  virtual void SetCellFormat(int32_t sheet, int32_t row, int32_t col, int32_t xf) = 0;
+  void SetCellFormat(int32_t row, int32_t col, int32_t xf) { SetCellFormat(OpenActiveSheet(), row, col, xf); }
+  // Every cell of the range gets the format; a range of whole columns (or rows) sets their
+  // column (row) formats instead and gives only the cells already there the format.
+  virtual void SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t xf) = 0;
+  virtual int32_t Get_StyleCount() const = 0;
+  // 1 .. StyleCount.
+  virtual u16 GetStyleName(int32_t index) const = 0;
+  // Core message 156 for a name that is no style.
+  virtual TVadFormat GetStyle(u16v name) const = 0;
+  static u16 GetBuiltInStyleName(int32_t builtInId, int32_t level);
+  static bool TryGetBuiltInStyleType(u16v name, int32_t& builtInId, int32_t& level);
+
+  // ---- row and column settings of the active sheet ----
+  virtual void SetRowFormat(int32_t row, int32_t xf) = 0;
+  virtual void SetColFormat(int32_t col, int32_t xf) = 0;
+  virtual void SetRowOptions(int32_t row, int32_t options) = 0;
+  virtual void SetColOptions(int32_t col, int32_t options) = 0;
+  virtual void SetRowHeight(int32_t row, int32_t height) = 0;
+  virtual void SetColWidth(int32_t firstCol, int32_t lastCol, int32_t width) = 0;
+  void SetColWidth(int32_t col, int32_t width) { SetColWidth(col, col, width); }
+  virtual void SetRowHidden(int32_t row, bool hidden) = 0;
+  virtual void SetColHidden(int32_t firstCol, int32_t lastCol, bool hidden) = 0;
+  void SetColHidden(int32_t col, bool hidden) { SetColHidden(col, col, hidden); }
+
+  // ---- argument checks ----
+  // Core message 6 when min > max, 5 naming the parameter when value lies outside them.
+  static void CheckRange(int64_t value, int64_t min, int64_t max, TVadParam param);
+  // An open file; every range not null (core message 28) with both corners inside the grid.
+  void CheckRanges(std::span<const TXlsCellRange> ranges) const;
+
  protected:
+  // Core message 3 for a row, 4 for a column outside 1 .. limit + 1.
+  static void CheckRow(int32_t row);
+  static void CheckCol(int32_t col);
   // The active sheet, or core message 2 while no file is open.
   int32_t OpenActiveSheet() const {
     const int32_t sheet = Get_ActiveSheet();

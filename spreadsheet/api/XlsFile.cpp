@@ -51,15 +51,6 @@ void TXlsFile::Recalc([[maybe_unused]] bool forced) {
 
 int32_t TXlsFile::Get_SheetCount() const { return FWorkbook->Sheets().Get_Count(); }
 
-void TXlsFile::Set_ActiveSheet(int32_t sheet) {
-  CheckOpen();
-  const int32_t count = Get_SheetCount();
-  if (sheet < 1 || sheet > count)
-    TVadMessages::ThrowException(TVadErr::ParameterOutOfRange, TVadParamRTTI(TVadParam::ActiveSheet),
-                                 sheet, 1, count);
-  FActiveSheet = sheet;
-}
-
 int32_t TXlsFile::GetSheetIndex(u16v name, bool raiseIfMissing) const {
   CheckLoadedWorkbook();
   int32_t index = -1;
@@ -85,9 +76,8 @@ TVadFont TXlsFile::GetFont(int32_t fontIndex) const { return FWorkbook->Globals(
 int32_t TXlsFile::AddFont(const TVadFont& font) { return FWorkbook->Globals().Fonts().AddFont(font); }
 
 uint32_t TXlsFile::GetColorPalette(int32_t index) const {
-  // The model keeps no palette of the file's own: the standard one answers.
   if (index < 0 || index >= PaletteSize) RaiseArgEx();
-  return DefaultPaletteColor(index);
+  return FWorkbook->Globals().Palette.Get(index);
 }
 
 bool TXlsFile::Get_HideZeroValues() const {

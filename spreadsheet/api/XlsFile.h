@@ -110,6 +110,132 @@ class TXlsFile : public TExcelFile {
   using TExcelFile::GetColHidden;
   bool GetColHidden(int32_t sheet, int32_t col) const override;
 
+  using TExcelFile::NewFile;
+  void NewFile(int32_t sheetCount, TExcelFileFormat version) override;
+
+  u16 Get_ActiveSheetByName() const override;
+  void Set_ActiveSheetByName(u16v name) override;
+  int32_t Get_SheetCountVisible() const override;
+  int32_t PartialSheetCount() const override;
+  int32_t GetSheetVisible(int32_t sheet) const override;
+  void SetSheetVisible(int32_t sheet, int32_t visibility) override;
+  bool GetSheetSelected(int32_t sheet) const override;
+  void SetSheetSelected(int32_t sheet, bool value) override;
+  int32_t GetSheetType(int32_t sheet) const override;
+  int64_t GetSheetID(int32_t sheet) const override;
+  int32_t GetSheetIndexFromID(int64_t id) const override;
+  int32_t Get_FirstSheetVisible() const override;
+  void Set_FirstSheetVisible(int32_t sheet) override;
+  void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count) override;
+  void ClearSheet(int32_t sheet) override;
+  void DeleteSheet(int32_t count) override;
+
+  int32_t Get_SheetZoom() const override;
+  void Set_SheetZoom(int32_t percent) override;
+  int32_t Get_SheetOptions() const override;
+  void Set_SheetOptions(int32_t options) override;
+  bool Get_ShowGridLines() const override;
+  void Set_ShowGridLines(bool value) override;
+  void Set_HideZeroValues(bool value) override;
+  int32_t Get_DefaultRowHeight() const override;
+  void Set_DefaultRowHeight(int32_t height) override;
+  int32_t Get_DefaultColWidth() const override;
+  void Set_DefaultColWidth(int32_t width) override;
+  const TSheetSettings& Get_SheetSettings() const override;
+  u16 Get_PageHeader() const override;
+  void Set_PageHeader(u16v text) override;
+  u16 Get_PageFooter() const override;
+  void Set_PageFooter(u16v text) override;
+  TPageSetup Get_PageSetup() const override;
+  void Set_PageSetup(const TPageSetup& setup) override;
+  bool Get_PrintLandscape() const override;
+  void Set_PrintLandscape(bool value) override;
+  bool Get_PrintToFit() const override;
+  void Set_PrintToFit(bool value) override;
+  TPrintMargins GetPrintMargins() const override;
+  void SetPrintMargins(const TPrintMargins& margins) override;
+  int32_t Get_HPageBreakCount() const override;
+  int32_t Get_VPageBreakCount() const override;
+  bool HasHPageBreak(int32_t row) const override;
+  bool HasVPageBreak(int32_t col) const override;
+  void InsertHPageBreak(int32_t row) override;
+  void InsertVPageBreak(int32_t col) override;
+  void DeleteHPageBreak(int32_t row) override;
+  void DeleteVPageBreak(int32_t col) override;
+  void ClearPageBreaks() override;
+  bool Get_HasSheetPassword() const override;
+  int32_t Get_SheetProtectionOptions() const override;
+  void Set_SheetProtectionOptions(int32_t options) override;
+  int32_t Get_HyperLinkCount() const override;
+  bool Get_OutlineSummaryRowsBelowDetail() const override;
+  bool Get_OutlineSummaryColsRightToDetail() const override;
+
+  bool Get_HasWorkbookPassword() const override;
+  TWorkbookProtection Get_WorkbookProtectionOptions() const override;
+  void Set_WorkbookProtectionOptions(const TWorkbookProtection& options) override;
+  bool Get_HasModifyPassword() const override;
+  bool Get_RecommendReadOnly() const override;
+  void Set_RecommendReadOnly(bool value) override;
+
+  int32_t Get_ScreenScaling() const override { return FScreenScaling; }
+  void Set_ScreenScaling(int32_t percent) override;
+
+  int32_t GetRowOptions(int32_t sheet, int32_t row) const override;
+  int32_t GetColOptions(int32_t sheet, int32_t col) const override;
+  using TExcelFile::GetRowHeight;
+  int32_t GetRowHeight(int32_t sheet, int32_t row) const override;
+  int32_t GetColWidth(int32_t sheet, int32_t col) const override;
+  int32_t DefaultRowHeightVisual() const override;
+  bool GetAutoRowHeight(int32_t row) const override;
+  bool IsNotFormattedCol(int32_t col) const override;
+  std::vector<TXlsCellRange> GetColumnBlocks(int32_t sheet, int32_t firstCol, int32_t lastCol) const override;
+  THVadAlignment GetFormatHorizontalAlign(int32_t sheet, int32_t row, int32_t col) const override;
+  bool GetFormatWraps(int32_t sheet, int32_t row, int32_t col) const override;
+
+  void KeepRowsTogether(int32_t row1, int32_t row2, int32_t level, bool replace) override;
+  void KeepColsTogether(int32_t col1, int32_t col2, int32_t level, bool replace) override;
+  int32_t GetKeepRowsTogether(int32_t row) const override;
+  int32_t GetKeepColsTogether(int32_t col) const override;
+  bool HasKeepRowsTogether() const override;
+  bool HasKeepColsTogether() const override;
+
+  int32_t Get_CellMergedListCount() const override;
+  TXlsCellRange CellMergedBounds(int32_t row, int32_t col) const override;
+  TXlsCellRange CellMergedList(int32_t index) const override;
+  TXlsCellRange CellMergedNext(int32_t row, int32_t col, int32_t& index) const override;
+  void MergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2) override;
+  void UnMergeCells(int32_t row1, int32_t col1, int32_t row2, int32_t col2) override;
+  void UnMergeAllCellsInRange(const TXlsCellRange& range) override;
+
+  using TExcelFile::SetCellValue;
+  void SetCellValue(int32_t sheet, int32_t row, int32_t col, const TCellValue& value, int32_t xf) override;
+  TCellValue ConvertString(const TRichString& text, int32_t& xf, const TDateFormats& dateFormats) override;
+  using TExcelFile::SetCellFromString;
+  void SetCellFromString(int32_t sheet, int32_t row, int32_t col, const TRichString& text, int32_t xf,
+                         const TDateFormats& dateFormats) override;
+
+  int32_t AddFormat(const TVadFormat& format) override;
+  void SetFormat(int32_t xf, const TVadFormat& format) override;
+  void SetFont(int32_t fontIndex, const TVadFont& font) override;
+  int32_t Get_FontCount() const override;
+  using TExcelFile::SetCellFormat;
+  void SetCellFormat(int32_t sheet, int32_t row, int32_t col, int32_t xf) override;
+  void SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t xf) override;
+  int32_t Get_StyleCount() const override;
+  u16 GetStyleName(int32_t index) const override;
+  TVadFormat GetStyle(u16v name) const override;
+
+  void SetRowFormat(int32_t row, int32_t xf) override;
+  void SetColFormat(int32_t col, int32_t xf) override;
+  void SetRowOptions(int32_t row, int32_t options) override;
+  void SetColOptions(int32_t col, int32_t options) override;
+  void SetRowHeight(int32_t row, int32_t height) override;
+  using TExcelFile::SetColWidth;
+  void SetColWidth(int32_t firstCol, int32_t lastCol, int32_t width) override;
+  void SetRowHidden(int32_t row, bool hidden) override;
+  using TExcelFile::SetColHidden;
+  void SetColHidden(int32_t firstCol, int32_t lastCol, bool hidden) override;
+
   // What the spreadsheet core and the number-format engine ask of the workbook.
   int32_t GetSheetIndex(u16v name, bool raiseIfMissing) const override;
   u16 GetSheetName(int32_t sheetIndex) const override;
@@ -158,11 +284,19 @@ class TXlsFile : public TExcelFile {
   // Argument checks of the queries; each raises the message of its kind.
   void CheckOpen() const;
   void CheckLoadedWorkbook() const;
-  static void CheckRow(int32_t row);
-  static void CheckCol(int32_t col);
   void CheckSheet(int32_t sheet) const;
   const TSheet& SheetAt(int32_t sheet) const;
   const TSheet& Active() const { return SheetAt(FActiveSheet); }
+  // The active sheet for a change, after the open-file check.
+  TSheet& EditActive();
+  TSheet& EditSheet(int32_t sheet);
+  static void CheckBreakRow(int32_t row);
+  static void CheckBreakCol(int32_t col);
+  // Makes the format index of a value-typed text (built-in number format id).
+  int32_t ChangeCellFormat(int32_t xf, u16v numberFormat);
+  bool FormulaParses(const u16& text) const;
+  void StoreFormula(TSheet& sheet, int32_t sheetIndex, int32_t row, int32_t col, const TFormula& formula, int32_t xf);
+  void CopySheetContent(int32_t from, int32_t to);
   int32_t ClampedXF(int32_t xf) const;
 
   TProtection FProtection;
@@ -176,6 +310,8 @@ class TXlsFile : public TExcelFile {
   bool FStrictOpenXml = false;
   bool FRecalculating = false;
   std::vector<uint8_t> FKeptContainer;
+  int32_t FScreenScaling = 100;
+  bool FAllowEnteringEmptyStrings = false;
   mutable std::mutex FRecalcLock;
 };
 

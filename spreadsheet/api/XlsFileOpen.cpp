@@ -12,6 +12,7 @@
 #include "spreadsheet/formula/FormulaRecord.h"
 #include "spreadsheet/workbook/Sheet.h"
 #include "spreadsheet/crypto/EncryptionData.h"
+#include "spreadsheet/xls/KeptRecordSettings.h"
 #include "spreadsheet/xls/XlsRecordLoader.h"
 #include "spreadsheet/xls/ole2/Ole2File.h"
 #include "spreadsheet/xlsx/OpenXmlReader.h"
@@ -251,6 +252,12 @@ void TXlsFile::FinishLoading(TFileFormats format) {
   if (workbook.Sheets().Get_Count() < declared) workbook.AddEmptySheets(declared);
   const int32_t count = workbook.Sheets().Get_Count();
   if (count == 0) XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
+  // The binary readers keep the records of these settings as read; the package reader
+  // fills the settings itself.
+  if (format == TFileFormats::Xls) {
+    DecodeKeptGlobalSettings(workbook.Globals());
+    for (int32_t k = 0; k < count; ++k) DecodeKeptSheetSettings(workbook.Sheets().Get_Item(k));
+  }
   int32_t active = workbook.Get_ActiveSheet();
   if (active < 0 || active >= count) {
     workbook.Set_ActiveSheet(0);

@@ -28,11 +28,11 @@ void TXlsFile::CheckLoadedWorkbook() const {
   if (!FWorkbook->Get_Loaded()) TVadMessages::ThrowException(TVadErr::NoOpenFile);
 }
 
-void TXlsFile::CheckRow(int32_t row) {
+void TExcelFile::CheckRow(int32_t row) {
   if (row < 1 || row > TVadConsts::Get_Max_Rows() + 1) TVadMessages::ThrowException(TVadErr::InvalidRow, row);
 }
 
-void TXlsFile::CheckCol(int32_t col) {
+void TExcelFile::CheckCol(int32_t col) {
   if (col < 1 || col > TVadConsts::Get_Max_Columns() + 1)
     TVadMessages::ThrowException(TVadErr::InvalidColumn, col);
 }

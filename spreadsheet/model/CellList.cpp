@@ -235,6 +235,29 @@ void TCellList::AddRowRecord(int32_t row, std::unique_ptr<TRowRecord> record) {
   if (entry.RowRecord == nullptr) entry.RowRecord.reset(record.release());
 }
 
+TRowRecord& TCellList::EnsureRowRecord(int32_t row, int32_t defaultHeight) {
+  CheckRow(row);
+  EnsureRows(row);
+  auto& entry = FRows[static_cast<size_t>(row)];
+  if (entry.RowRecord == nullptr) {
+    FRowRecords.emplace_back(defaultHeight);
+    entry.RowRecord.reset(&FRowRecords.back());
+  }
+  return *entry.RowRecord;
+}
+
+void TCellList::SetFormat(int32_t row, int32_t column, int32_t xf) {
+  CheckRow(row);
+  EnsureRows(row);
+  auto& entry = FRows[static_cast<size_t>(row)];
+  int32_t index = 0;
+  if (entry.Find(column, index)) {
+    entry.Cells[static_cast<size_t>(index)].SetXF(xf);
+    return;
+  }
+  InsertOrReplace(entry, TCell::CreateBlank(column, xf));
+}
+
 void TCellList::AddRowRecord(int32_t row, const TxBaseRecord& body, const TBiff8XFMap* xfMap) {
   FRowRecords.emplace_back(body, xfMap);
   // A record no row takes leaves the pool at once, so repeated ROW records of a row do not

@@ -110,6 +110,11 @@ class TCellList final : public ICellList {
   // the defaults leave the row count, such records of empty rows are freed, and every row
   // with cells gets a default ROW record. Bit 1 of defaultFlags: rows hidden by default.
   void DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlags, const INotesQuery* notes);
+  // Editing. The row's ROW record, made with defaultHeight when the row has none (row
+  // check as AddRecord).
+  TRowRecord& EnsureRowRecord(int32_t row, int32_t defaultHeight = 255);
+  // Gives the cell at (row, column) the XF; a position without a cell gets a blank one.
+  void SetFormat(int32_t row, int32_t column, int32_t xf);
   void Clear();
 
   int32_t Get_Count() const { return static_cast<int32_t>(FRows.size()); }

@@ -79,6 +79,14 @@ void TColInfoList::SetColFormat(int32_t firstCol, int32_t lastCol, int32_t xf) {
       [&](TRleItem& run) { static_cast<TColInfo&>(run).XF = xf < 0 ? 0 : xf; });
 }
 
+void TColInfoList::ChangeCols(int32_t firstCol, int32_t lastCol, const std::function<void(TColInfo&)>& change) {
+  const int32_t width = Get_DefColWidth();
+  FColumns.SetProp(
+      firstCol, lastCol,
+      [&]() -> std::unique_ptr<TRleItem> { return std::make_unique<TColInfo>(0, 0, width, 0, 0, true); },
+      [&](TRleItem& run) { change(static_cast<TColInfo&>(run)); });
+}
+
 bool TColInfoList::UsesStdWidth256() const {
   return FMayUseStandardWidth && FStandardWidth >= 0 && (FDefColWidthChars < 0 || FDefColWidthChars == 8);
 }

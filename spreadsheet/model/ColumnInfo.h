@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "spreadsheet/core/BaseRecord.h"
@@ -82,6 +83,9 @@ class TColInfoList : public TVevoZedObject {
   // Sets the XF of first..last; uncovered columns get runs of the default width (none when
   // xf is negative).
   void SetColFormat(int32_t firstCol, int32_t lastCol, int32_t xf);
+  // Editing: change applied to every column of first..last; columns without a run get one
+  // of the default width (XF 0) first.
+  void ChangeCols(int32_t firstCol, int32_t lastCol, const std::function<void(TColInfo&)>& change);
 
   // The readers' DEFCOLWIDTH (characters) and STANDARDWIDTH (1/256 units) values.
   void SetDefColWidthChars(int32_t characters) { FDefColWidthChars = characters; }

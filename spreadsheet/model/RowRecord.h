@@ -49,6 +49,22 @@ class TRowRecord : public TBaseRowColRecord {
   void Set_ThickTop(bool flag) { FThickTop = flag; }
   void Set_ThickBottom(bool flag) { FThickBottom = flag; }
   void Set_Phonetic(bool flag) { FPhonetic = flag; }
+  // Editing: the option byte (collapsed, hidden, custom height, formatted, outline level)
+  // and the row's XF, which marks the row formatted.
+  void Set_Options(uint8_t options) { FOptions = options; }
+  void Set_XF(int32_t xf) {
+    FXF = xf;
+    FOptions |= Formatted;
+  }
+  // Everything but the record's identity from another row.
+  void CopySettings(const TRowRecord& source) {
+    FOptions = source.FOptions;
+    FThickTop = source.FThickTop;
+    FThickBottom = source.FThickBottom;
+    FPhonetic = source.FPhonetic;
+    FHeight = source.FHeight;
+    FXF = source.FXF;
+  }
 
   // Whether the row says anything beyond the sheet's defaults: its hidden state, any other
   // option bit (outline level included) or its height.

@@ -101,6 +101,32 @@ void TBoundSheetList::AddFromFile(std::unique_ptr<TBoundSheetRecord> record) {
   FSheets.Add(std::move(record));
 }
 
+void TBoundSheetList::InsertSheet(int32_t position, std::unique_ptr<TBoundSheetRecord> record) {
+  if (FNames.Get_Item(record->Get_SheetName()) >= 0)
+    XlsMessages::ThrowException(TXlsErr::DuplicatedSheetName, record->Get_SheetName());
+  const bool appended = position == FSheets.Count();
+  const u16 name = record->Get_SheetName();
+  FSheets.Insert(position, std::move(record));
+  FTabIds.clear();
+  // Appending leaves every other position as it was: a workbook made with many sheets
+  // appends them one by one, and rebuilding the index each time would cost the square.
+  if (appended)
+    FNames.Add(position, name);
+  else
+    RebuildNames();
+}
+
+void TBoundSheetList::DeleteSheets(int32_t position, int32_t count) {
+  for (int32_t k = 0; k < count; ++k) FSheets.Delete(position);
+  FTabIds.clear();
+  RebuildNames();
+}
+
+void TBoundSheetList::RebuildNames() {
+  FNames.Clear();
+  for (int32_t k = 0; k < FSheets.Count(); ++k) FNames.Add(k, FSheets.GetSheetName(k));
+}
+
 void TBoundSheetList::AddTabIdFromFile(const TxBaseRecord& tabIdRecord) {
   FLargestTabId = 0;
   for (int32_t pos = 0; pos + 2 <= tabIdRecord.Get_DataSize(); pos += 2) {

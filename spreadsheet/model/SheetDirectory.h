@@ -61,6 +61,7 @@ class TSheetNameList : public TVevoZedObject {
   int32_t GetSheet(u16v name) const;
   // The position of name, or -1.
   int32_t Get_Item(u16v name) const;
+  void Clear() { FNames.Clear(); }
   // A valid sheet name from any text: at most 31 code units (never ending in half a
   // surrogate pair), no / \ ? [ ] * (made "_") or : (made "."), not empty, not ending in an
   // apostrophe.
@@ -82,6 +83,11 @@ class TBoundSheetList : public TVevoZedObject {
   // Appends the sheet at the next position; a name already present raises message 35
   // before anything is stored.
   void AddFromFile(std::unique_ptr<TBoundSheetRecord> record);
+  // Editing: a new entry at position (0 .. Count), or count entries removed from position.
+  // The name index follows; a name already present raises message 35 before anything
+  // changes. Tab ids no longer match the sheets afterwards and are dropped.
+  void InsertSheet(int32_t position, std::unique_ptr<TBoundSheetRecord> record);
+  void DeleteSheets(int32_t position, int32_t count);
   // A TABID body: whole 16-bit ids in order; an id of 0 empties the list (a trailing odd
   // byte is no id).
   void AddTabIdFromFile(const TxBaseRecord& tabIdRecord);
@@ -94,6 +100,8 @@ class TBoundSheetList : public TVevoZedObject {
   uint32_t LargestTabId() const { return FLargestTabId; }
 
  private:
+  void RebuildNames();
+
   TSheetNameList FNames;
   TBoundSheetRecordList FSheets;
   std::vector<uint32_t> FTabIds;

@@ -101,6 +101,15 @@ void TSheet::DeleteEmptyRowRecords() {
   FCells->DeleteEmptyRowRecords(Get_DefRowHeight(), Get_DefRowFlags(), &FNoteRows);
 }
 
+void TSheet::ResetSheetSettings() {
+  FWindow.Window2 = std::make_unique<TWindow2Record>();
+  FWindow.Set_Selected(true);
+  FSheetGlobals.DefRowHeight = std::make_unique<TDefaultRowHeightRecord>();
+  FSheetGlobals.WsBool = TWsBool();
+  FColumns.Clear();
+  FSettings = TSheetSettings();
+}
+
 void TSheet::SetColFormat(int32_t col, int32_t xf, [[maybe_unused]] bool resetCells) {
   FColumns.SetColFormat(col, col, xf);
 }
@@ -139,6 +148,16 @@ void TVadUnsupportedSheet::LoadFromStream(TRecordLoader& loader, std::unique_ptr
 int32_t TSheetList::Add(std::unique_ptr<TSheet> sheet) {
   FSheets.push_back(std::move(sheet));
   return Get_Count() - 1;
+}
+
+void TSheetList::Insert(int32_t position, std::unique_ptr<TSheet> sheet) {
+  if (position < 0 || position > Get_Count()) RaiseArgEx();
+  FSheets.insert(FSheets.begin() + position, std::move(sheet));
+}
+
+void TSheetList::Delete(int32_t position, int32_t count) {
+  if (position < 0 || count < 0 || count > Get_Count() - position) RaiseArgEx();
+  FSheets.erase(FSheets.begin() + position, FSheets.begin() + position + count);
 }
 
 TSheet& TSheetList::Get_Item(int32_t index) const {

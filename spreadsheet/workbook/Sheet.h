@@ -18,6 +18,7 @@
 #include "spreadsheet/model/ColumnInfo.h"
 #include "spreadsheet/model/RecordBase.h"
 #include "spreadsheet/model/SectionRecords.h"
+#include "spreadsheet/model/SheetSettings.h"
 #include "spreadsheet/workbook/Section.h"
 #include "spreadsheet/workbook/SheetRecords.h"
 
@@ -61,6 +62,9 @@ class TSheet : public TBaseSection {
   const TCellList& Cells() const { return *FCells; }
   TColInfoList& Columns() { return FColumns; }
   const TColInfoList& Columns() const { return FColumns; }
+  // Merged areas, page setup, protection and the other settings outside the cells.
+  TSheetSettings& Settings() { return FSettings; }
+  const TSheetSettings& Settings() const { return FSettings; }
   TSheetWindow& Window() { return FWindow; }
   const TSheetWindow& Window() const { return FWindow; }
   // Records of the sheet kept as read (an unsupported or chart sheet keeps all of its own).
@@ -100,6 +104,9 @@ class TSheet : public TBaseSection {
   // The column's XF; a column without a run gets one of the default width. resetCells is
   // for editing and has no effect on a sheet being read.
   void SetColFormat(int32_t col, int32_t xf, bool resetCells);
+  // A new file's first sheet: the window, default row height, column records and the
+  // settings above go back to those of a new sheet (selected, showing zeros); cells stay.
+  void ResetSheetSettings();
   // The page setup came from an XLSX package (kept for writing).
   void InitXlsx() { FFromXlsx = true; }
   bool Get_FromXlsx() const { return FFromXlsx; }
@@ -113,6 +120,7 @@ class TSheet : public TBaseSection {
   std::unique_ptr<TDimensionsRecord> FDimensions;
   std::unique_ptr<TCellList> FCells;
   TSheetWindow FWindow;
+  TSheetSettings FSettings;
   bool FFromXlsx = false;
 
   // The rows that hold notes; one entry per NOTE record read, so bounded by the input.
@@ -166,6 +174,9 @@ class TSheetList {
   int32_t Get_Count() const { return static_cast<int32_t>(FSheets.size()); }
   // "Index out of bounds" outside 0 .. Get_Count - 1.
   TSheet& Get_Item(int32_t index) const;
+  // Editing: sheet goes to position (0 .. Get_Count); count sheets go from position.
+  void Insert(int32_t position, std::unique_ptr<TSheet> sheet);
+  void Delete(int32_t position, int32_t count);
   // The index of the first sheet with that id, or -1.
   int32_t FindSheetID(const TGuid& sheetId) const;
 

@@ -1,5 +1,7 @@
 #include "spreadsheet/workbook/Workbook.h"
 
+#include <string>
+
 #include "spreadsheet/core/XlsMessages.h"
 
 namespace moravex {
@@ -178,6 +180,51 @@ void TWorkbook::Set_ActiveSheet(int32_t index) {
 bool TWorkbook::FindSheet(u16v name, int32_t& index) const {
   index = FGlobals->BoundSheets().SheetNames().Get_Item(name);
   return index >= 0;
+}
+
+namespace {
+
+// "Sheet" and the first number from the sheet count on that no sheet has yet.
+u16 FreeSheetName(const TBoundSheetList& sheets) {
+  for (int64_t n = sheets.Count() + 1;; ++n) {
+    u16 name = u"Sheet" + Utf8ToUtf16(std::to_string(n));
+    if (sheets.SheetNames().Get_Item(name) < 0) return name;
+  }
+}
+
+std::unique_ptr<TSheet> NewWorksheet(TWorkbookGlobals& globals) {
+  auto sheet = std::make_unique<TWorkSheet>(globals, NewSheetGuid());
+  sheet->EnsureRequiredRecords();
+  return sheet;
+}
+
+}  // namespace
+
+void TWorkbook::InsertSheets(int32_t position, int32_t count) {
+  const int32_t active = Get_ActiveSheet();
+  TBoundSheetList& bound = FGlobals->BoundSheets();
+  for (int32_t k = 0; k < count; ++k) {
+    bound.InsertSheet(position + k, std::make_unique<TBoundSheetRecord>(0, FreeSheetName(bound), 0));
+    FSheets->Insert(position + k, NewWorksheet(*FGlobals));
+  }
+  Set_ActiveSheet(active >= position ? active + count : active);
+}
+
+void TWorkbook::DeleteSheets(int32_t position, int32_t count) {
+  const int32_t active = Get_ActiveSheet();
+  FSheets->Delete(position, count);
+  FGlobals->BoundSheets().DeleteSheets(position, count);
+  const int32_t left = FSheets->Get_Count();
+  int32_t newActive = active >= position + count ? active - count : (active >= position ? position : active);
+  if (newActive >= left) newActive = left - 1;
+  if (newActive < 0) newActive = 0;
+  Set_ActiveSheet(newActive);
+}
+
+void TWorkbook::ClearSheet(int32_t index) {
+  FSheets->Delete(index, 1);
+  FSheets->Insert(index, NewWorksheet(*FGlobals));
+  if (index == Get_ActiveSheet()) FSheets->Get_Item(index).Set_Selected(true);
 }
 
 void TWorkbook::AddEmptySheets(int32_t count) {

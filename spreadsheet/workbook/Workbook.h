@@ -58,6 +58,14 @@ class TWorkbook {
   bool FindSheet(u16v name, int32_t& index) const;
   // Appends empty worksheets until there are count sheets.
   void AddEmptySheets(int32_t count);
+  // Editing. count empty worksheets before position (0 .. sheet count), each named
+  // "Sheet" and the first free number; the active sheet stays on the sheet it was.
+  void InsertSheets(int32_t position, int32_t count);
+  // count sheets from position (both inside the sheets, and at least one sheet left); the
+  // active sheet moves back into range.
+  void DeleteSheets(int32_t position, int32_t count);
+  // The sheet at index becomes an empty worksheet of the same name.
+  void ClearSheet(int32_t index);
 
   bool Get_IsXltTemplate() const { return FGlobals->IsXltTemplate; }
   void Set_IsXltTemplate(bool value) { FGlobals->IsXltTemplate = value; }

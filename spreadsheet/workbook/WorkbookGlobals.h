@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/TextUtils.h"
@@ -27,6 +28,7 @@
 #include "spreadsheet/model/SST.h"
 #include "spreadsheet/model/SectionRecords.h"
 #include "spreadsheet/model/SheetDirectory.h"
+#include "spreadsheet/model/SheetSettings.h"
 #include "spreadsheet/model/StyleRecord.h"
 #include "spreadsheet/model/XFExtRecord.h"
 #include "spreadsheet/model/XFRecord.h"
@@ -138,6 +140,11 @@ class TWorkbookGlobals : public TBaseSection, public ISheetPositions {
   uint16_t HideObj = 0;
   bool RefreshAll = false;
   bool UsesElfs = false;
+  // Protection of the workbook's structure, the write reservation (none until a file or
+  // a caller gives one) and the palette.
+  TWorkbookProtection WorkbookProtection;
+  std::optional<TFileSharing> FileSharing;
+  TColorPalette Palette;
 
   // Sheet directory.
   int32_t Get_SheetCount() const override { return FBoundSheets.Count(); }

@@ -1,5 +1,7 @@
 #include "spreadsheet/xlsx/XlsxStylesReader.h"
 
+#include "spreadsheet/xlsx/XlsxSheetSettings.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -71,7 +73,9 @@ class TStylesBuilder {
           return ForEachNamed(u"xf", [&] { ReadXF(false); });
         case cellStyles:
           return ForEachNamed(XlsAdapterSwitch::HashReadCellStyles, cellStyle, [&] { ReadCellStyle(); });
-        default:  // dxfs, tableStyles, colors, extLst: no table of the model keeps them
+        case colors:
+          return XlsxSheetSettings::ReadColors(FReader, FGlobals.Palette);
+        default:  // dxfs, tableStyles, extLst: no table of the model keeps them
           return FReader.Skip();
       }
     });

@@ -10,6 +10,7 @@
 #include "spreadsheet/xlsx/OpenXmlReader.h"
 #include "spreadsheet/xlsx/XlsAdapterSwitch.h"
 #include "spreadsheet/xlsx/XlsxChildElements.h"
+#include "spreadsheet/xlsx/XlsxSheetSettings.h"
 
 namespace moravex {
 
@@ -78,8 +79,14 @@ class TWorkbookPartReader {
         case TXlsxName::calcPr:
           ReadCalcPr();
           break;
+        case TXlsxName::workbookProtection:
+          ReadWorkbookProtection();
+          break;
+        case TXlsxName::fileSharing:
+          ReadFileSharing();
+          break;
         default:
-          // File version, sharing and protection, external references, pivot caches,
+          // File version, external references, pivot caches,
           // extensions and views: nothing the export shows.
           FReader.Skip();
           break;
@@ -100,6 +107,23 @@ class TWorkbookPartReader {
       read();
     else
       FReader.Skip();
+  }
+
+  void ReadWorkbookProtection() {
+    TWorkbookProtection& protection = FGlobals.WorkbookProtection;
+    protection.LockStructure = FReader.GetAttributeAsBool(u"lockStructure", false);
+    protection.LockWindows = FReader.GetAttributeAsBool(u"lockWindows", false);
+    protection.PasswordHash = XlsxSheetSettings::PasswordHash(FReader, u"workbookPassword");
+    FReader.FinishTagAndIgnoreChildren();
+  }
+
+  void ReadFileSharing() {
+    TFileSharing sharing;
+    sharing.RecommendReadOnly = FReader.GetAttributeAsBool(u"readOnlyRecommended", false);
+    sharing.UserName = u16(FReader.GetAttribute(u"userName"));
+    sharing.PasswordHash = XlsxSheetSettings::PasswordHash(FReader, u"reservationPassword");
+    FGlobals.FileSharing = sharing;
+    FReader.FinishTagAndIgnoreChildren();
   }
 
   void ReadWorkbookPr() {

@@ -1,6 +1,8 @@
 // The root of a sheet part and the sheet-level elements the model keeps.
 #include "spreadsheet/xlsx/XlsxWorksheetReader.h"
 
+#include <algorithm>
+#include <exception>
 #include <memory>
 
 #include "spreadsheet/core/VadConsts.h"
@@ -13,6 +15,7 @@
 #include "spreadsheet/xlsx/XlsAdapterSwitch.h"
 #include "spreadsheet/xlsx/XlsxChildElements.h"
 #include "spreadsheet/xlsx/XlsxCellReader.h"
+#include "spreadsheet/xlsx/XlsxSheetSettings.h"
 
 namespace moravex {
 
@@ -104,6 +107,21 @@ void ReadPane(TOpenXmlReader& reader, uint16_t& options) {
   reader.FinishTagAndIgnoreChildren();
 }
 
+// Zoom and the top-left cell shown; values a writer damaged leave the defaults, as they
+// decide nothing of the cells.
+void ReadViewPosition(const TOpenXmlReader& reader, TSheetSettings& settings) {
+  try {
+    const int32_t zoom = reader.GetAttributeAsInt(u"zoomScale", 100);
+    if (zoom >= 10 && zoom <= 400) settings.Zoom = zoom;
+    const TCellAddress topLeft = reader.GetAttributeAsAddress(u"topLeftCell");
+    if (!topLeft.ValueMarker.empty()) {
+      settings.TopRow = std::max(topLeft.Row() - 1, 0);
+      settings.LeftCol = std::max(topLeft.Col() - 1, 0);
+    }
+  } catch (const std::exception&) {
+  }
+}
+
 void ReadSheetView(TOpenXmlReader& reader, TSheet& sheet) {
   const TOpenXmlReader& r = reader;
   uint16_t options = Flag(r, u"showFormulas", false, Window::ShowFormulas) |
@@ -115,6 +133,7 @@ void ReadSheetView(TOpenXmlReader& reader, TSheet& sheet) {
                      Flag(r, u"showOutlineSymbols", true, Window::ShowOutline) |
                      Flag(r, u"tabSelected", false, Window::Selected);
   if (r.GetAttribute(u"view") == u"pageBreakPreview") options |= Window::PageBreakPreview;
+  ReadViewPosition(reader, sheet.Settings());
   ForEachChildElement(reader, [&] {
     if (XlsAdapterSwitch::HashReadSheetView(reader.RecordName()) == TXlsxName::pane)
       ReadPane(reader, options);
@@ -149,6 +168,10 @@ void ReadSheetPr(TOpenXmlReader& reader, TSheet& sheet) {
       flags.RowSumsBelow = reader.GetAttributeAsBool(u"summaryBelow", true);
       flags.ColSumsRight = reader.GetAttributeAsBool(u"summaryRight", true);
       flags.DisplayGuts = reader.GetAttributeAsBool(u"showOutlineSymbols", true);
+      reader.FinishTagAndIgnoreChildren();
+    } else if (name == TXlsxName::tabColor) {
+      if (const uint32_t argb = XlsxSheetSettings::ArgbAttribute(reader, u"rgb"); argb != 0)
+        sheet.Settings().TabColor = argb;
       reader.FinishTagAndIgnoreChildren();
     } else if (name == TXlsxName::pageSetUpPr) {
       flags.ShowAutoBreaks = reader.GetAttributeAsBool(u"autoPageBreaks", true);
@@ -240,6 +263,33 @@ void TXlsxWorksheetReader::ReadSheetContent(TOpenXmlReader& reader, TSheet& shee
         break;
       case TXlsxName::sheetPr:
         ReadSheetPr(reader, sheet);
+        break;
+      case TXlsxName::mergeCells:
+        XlsxSheetSettings::ReadMergeCells(reader, sheet.Settings());
+        break;
+      case TXlsxName::pageSetup:
+        XlsxSheetSettings::ReadPageSetup(reader, sheet.Settings());
+        break;
+      case TXlsxName::pageMargins:
+        XlsxSheetSettings::ReadPageMargins(reader, sheet.Settings());
+        break;
+      case TXlsxName::printOptions:
+        XlsxSheetSettings::ReadPrintOptions(reader, sheet.Settings());
+        break;
+      case TXlsxName::headerFooter:
+        XlsxSheetSettings::ReadHeaderFooter(reader, sheet.Settings());
+        break;
+      case TXlsxName::rowBreaks:
+        XlsxSheetSettings::ReadBreaks(reader, sheet.Settings().HPageBreaks);
+        break;
+      case TXlsxName::colBreaks:
+        XlsxSheetSettings::ReadBreaks(reader, sheet.Settings().VPageBreaks);
+        break;
+      case TXlsxName::sheetProtection:
+        XlsxSheetSettings::ReadSheetProtection(reader, sheet.Settings());
+        break;
+      case TXlsxName::hyperlinks:
+        XlsxSheetSettings::ReadHyperlinks(reader, sheet.Settings());
         break;
       default:
         reader.Skip();

@@ -47,6 +47,7 @@ constexpr TFuzzTarget kFuzzTargets[] = {
     {"XlsxOpen", XlsxOpenFuzz},
     {"FilePass", FilePassFuzz},
     {"EncryptionInfo", EncryptionInfoFuzz},
+    {"WorkbookEditing", WorkbookEditingFuzz},
 };
 
 void PrintTo(const TFuzzTarget& t, std::ostream* os) { *os << t.Name; }

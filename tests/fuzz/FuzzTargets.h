@@ -60,6 +60,8 @@ void XlsxOpenFuzz(std::string_view bytes);
 void FilePassFuzz(std::string_view bytes);
 // An encrypted package's "EncryptionInfo" stream read as the standard or agile descriptor.
 void EncryptionInfoFuzz(std::string_view bytes);
+// Random editing operations on a small new workbook, then saved as delimited text.
+void WorkbookEditingFuzz(std::string_view bytes);
 
 // Aborts with the broken property when it does not hold: the fuzzer keeps the input, and
 // the replay test dies on it.

@@ -1,0 +1,174 @@
+// The settings of a sheet and of a workbook that lie outside the cells and that both readers
+// fill alike: merged areas, page setup, margins, print options, header and footer, manual
+// page breaks, protection, hyperlink areas, zoom and top-left cell of the sheet window; the
+// workbook's structure protection, file sharing and colour palette.
+//
+// They are plain values in the model's 0-based rows and columns. The export reads none of
+// them; the workbook object's properties and editing operations do.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/TextUtils.h"
+#include "spreadsheet/core/XlsCellRange.h"
+
+namespace moravex {
+
+// The option bits of a page setup, as a BIFF SETUP record stores them.
+namespace TPrintOptionBits {
+constexpr int32_t LeftToRight = 0x01;  // pages printed across, then down
+constexpr int32_t Portrait = 0x02;
+constexpr int32_t NoPrinterSettings = 0x04;  // paper size, scale, resolution, copies unset
+constexpr int32_t BlackAndWhite = 0x08;
+constexpr int32_t Draft = 0x10;
+constexpr int32_t Notes = 0x20;
+constexpr int32_t NoOrientation = 0x40;
+constexpr int32_t UseFirstPageNumber = 0x80;
+}  // namespace TPrintOptionBits
+
+struct TPageSetup {
+  int32_t PaperSize = 1;  // Letter, the default of both formats
+  int32_t Scale = 100;
+  int32_t FirstPageNumber = 1;
+  int32_t FitWidth = 1;
+  int32_t FitHeight = 1;
+  // No orientation given: the printer's default, portrait.
+  int32_t Options = TPrintOptionBits::Portrait | TPrintOptionBits::NoOrientation;
+  int32_t XResolution = 600;
+  int32_t YResolution = 600;
+  int32_t Copies = 1;
+};
+
+// In inches, as both formats store them.
+struct TPrintMargins {
+  double Left = 0.7;
+  double Right = 0.7;
+  double Top = 0.75;
+  double Bottom = 0.75;
+  double Header = 0.3;
+  double Footer = 0.3;
+};
+
+// The bits of TSheetProtection::Options: what a protected sheet still allows. The first
+// three are the classic flags of the BIFF records; the rest come from the XML attributes
+// that say so.
+namespace TSheetProtectionBits {
+constexpr int32_t Contents = 0x0001;  // the sheet is protected at all
+constexpr int32_t Objects = 0x0002;
+constexpr int32_t Scenarios = 0x0004;
+constexpr int32_t FormatCells = 0x0008;
+constexpr int32_t FormatColumns = 0x0010;
+constexpr int32_t FormatRows = 0x0020;
+constexpr int32_t InsertColumns = 0x0040;
+constexpr int32_t InsertRows = 0x0080;
+constexpr int32_t InsertHyperlinks = 0x0100;
+constexpr int32_t DeleteColumns = 0x0200;
+constexpr int32_t DeleteRows = 0x0400;
+constexpr int32_t SelectLockedCells = 0x0800;
+constexpr int32_t Sort = 0x1000;
+constexpr int32_t AutoFilter = 0x2000;
+constexpr int32_t PivotTables = 0x4000;
+constexpr int32_t SelectUnlockedCells = 0x8000;
+}  // namespace TSheetProtectionBits
+
+struct TSheetProtection {
+  // The sheet, objects and scenarios flags are what a protected sheet locks; the other
+  // bits are what it still lets the user do (selection allowed by default).
+  int32_t Options = TSheetProtectionBits::SelectLockedCells | TSheetProtectionBits::SelectUnlockedCells;
+  uint16_t PasswordHash = 0;  // 0: no password
+};
+
+// Merged areas in the order they were read or made; 0-based ranges, each at least two cells.
+class TMergedCells {
+ public:
+  int32_t Count() const { return static_cast<int32_t>(FAreas.size()); }
+  const TXlsCellRange& operator[](int32_t index) const { return FAreas[static_cast<size_t>(index)]; }
+  // The area holding the cell, or none.
+  std::optional<TXlsCellRange> AreaOf(int32_t row, int32_t col) const;
+  // Adds the area, first taking in every area it overlaps (the union of the two stands);
+  // a one-cell area is ignored. Areas read from a file go through here too, so overlapping
+  // areas in a damaged file end up as one.
+  void Merge(TXlsCellRange area);
+  // Removes the area that equals range exactly; false when there is none.
+  bool UnMerge(const TXlsCellRange& range);
+  // Removes every area wholly inside range.
+  void UnMergeAllInRange(const TXlsCellRange& range);
+  void Clear() { FAreas.clear(); }
+
+ private:
+  std::vector<TXlsCellRange> FAreas;
+};
+
+// A keep-together level over rows or columns first .. last (0-based); a later run over the
+// same row or column stands over an earlier one.
+struct TKeepTogether {
+  int32_t First = 0;
+  int32_t Last = 0;
+  int32_t Level = 0;
+};
+
+struct TSheetSettings {
+  TMergedCells Merged;
+  TPageSetup PageSetup;
+  TPrintMargins Margins;
+  bool PrintGridLines = false;
+  bool PrintHeadings = false;
+  bool PrintHCentered = false;
+  bool PrintVCentered = false;
+  u16 PageHeader;
+  u16 PageFooter;
+  // The rows (columns) a new page starts with at a manual break, 0-based, sorted, unique;
+  // so also the 1-based last row (column) of the page before.
+  std::vector<int32_t> HPageBreaks;
+  std::vector<int32_t> VPageBreaks;
+  TSheetProtection Protection;
+  std::vector<TXlsCellRange> HyperLinks;  // the areas links are anchored to
+  int32_t Zoom = 100;
+  int32_t TopRow = 0;
+  int32_t LeftCol = 0;
+  std::optional<uint32_t> TabColor;  // ARGB
+  std::vector<TKeepTogether> KeepRows;
+  std::vector<TKeepTogether> KeepCols;
+
+  // The level of row or column at in the runs; 0 when none covers it.
+  static int32_t KeepLevel(const std::vector<TKeepTogether>& runs, int32_t at);
+
+  // Adds or removes a break; breaks are kept sorted.
+  static void InsertBreak(std::vector<int32_t>& breaks, int32_t at);
+  static bool HasBreak(const std::vector<int32_t>& breaks, int32_t at);
+  static void DeleteBreak(std::vector<int32_t>& breaks, int32_t at);
+};
+
+// The workbook's structure and window protection (the globals' PROTECT, WINDOWPROTECT and
+// PASSWORD records; the XML workbookProtection element).
+struct TWorkbookProtection {
+  bool LockStructure = false;
+  bool LockWindows = false;
+  uint16_t PasswordHash = 0;
+};
+
+// The FILESHARING record or element: the write-reservation password and its user.
+struct TFileSharing {
+  bool RecommendReadOnly = false;
+  uint16_t PasswordHash = 0;
+  u16 UserName;
+};
+
+// The workbook's colour palette: 56 RGB colours (0x00RRGGBB); the standard one until the
+// file gives its own.
+class TColorPalette {
+ public:
+  static constexpr int32_t Size = 56;
+  TColorPalette();
+  uint32_t Get(int32_t index) const { return FColors[static_cast<size_t>(index)]; }
+  void Set(int32_t index, uint32_t rgb) { FColors[static_cast<size_t>(index)] = rgb & 0xFFFFFF; }
+  bool IsStandard() const;
+
+ private:
+  std::array<uint32_t, Size> FColors{};
+};
+
+}  // namespace moravex

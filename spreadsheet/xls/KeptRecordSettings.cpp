@@ -1,0 +1,198 @@
+#include "spreadsheet/xls/KeptRecordSettings.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "spreadsheet/core/VadConsts.h"
+#include "spreadsheet/workbook/Sheet.h"
+#include "spreadsheet/workbook/WorkbookGlobals.h"
+#include "spreadsheet/xls/RecordIds.h"
+
+namespace moravex {
+
+namespace {
+
+namespace Ids = XlsRecordId;
+
+constexpr int32_t Protect = 0x0012;
+constexpr int32_t Password = 0x0013;
+constexpr int32_t Palette = 0x0092;
+
+// Bounds-checked reads of a kept record's own bytes.
+class TBody {
+ public:
+  explicit TBody(const TxBaseRecord& record) : FData(record.Data()) {}
+  bool Has(size_t offset, size_t count) const { return offset <= FData.size() && count <= FData.size() - offset; }
+  uint16_t Word(size_t offset) const { return static_cast<uint16_t>(FData[offset] | (FData[offset + 1] << 8)); }
+  double Double(size_t offset) const {
+    double value = 0;
+    std::memcpy(&value, FData.data() + offset, sizeof value);
+    return value;
+  }
+  bool Flag() const { return Has(0, 2) && Word(0) == 1; }
+  uint8_t Byte(size_t offset) const { return FData[offset]; }
+
+  // A BIFF8 string with a 16-bit count at offset; empty when it does not fit.
+  u16 String(size_t offset) const {
+    if (!Has(offset, 3)) return u16();
+    const size_t count = Word(offset);
+    const bool wide = (Byte(offset + 2) & 1) != 0;
+    const size_t start = offset + 3;
+    if (!Has(start, count * (wide ? 2 : 1))) return u16();
+    u16 text(count, u'\0');
+    for (size_t i = 0; i < count; ++i)
+      text[i] = wide ? static_cast<char16_t>(Word(start + 2 * i)) : static_cast<char16_t>(Byte(start + i));
+    return text;
+  }
+
+ private:
+  const TBytes& FData;
+};
+
+bool InGrid(int32_t row, int32_t col) {
+  return row >= 0 && row <= TVadConsts::Get_Max_Rows() && col >= 0 && col <= TVadConsts::Get_Max_Columns();
+}
+
+// rwFirst, rwLast, colFirst, colLast at offset.
+void AddArea(const TBody& body, size_t offset, std::vector<TXlsCellRange>& areas) {
+  const TXlsCellRange area =
+      TXlsCellRange::Create(body.Word(offset), body.Word(offset + 4), body.Word(offset + 2), body.Word(offset + 6));
+  if (InGrid(area.Top, area.Left) && InGrid(area.Bottom, area.Right)) areas.push_back(area);
+}
+
+void DecodeMergeCells(const TBody& body, TSheetSettings& settings) {
+  if (!body.Has(0, 2)) return;
+  std::vector<TXlsCellRange> areas;
+  const size_t count = body.Word(0);
+  for (size_t k = 0; k < count && body.Has(2 + 8 * k, 8); ++k) AddArea(body, 2 + 8 * k, areas);
+  for (const TXlsCellRange& area : areas) settings.Merged.Merge(area);
+}
+
+void DecodeSetup(const TBody& body, TSheetSettings& settings) {
+  if (!body.Has(0, 34)) return;
+  TPageSetup& setup = settings.PageSetup;
+  setup.Options = body.Word(10);
+  // The stored first page number counts only where the file says to use it.
+  if ((setup.Options & TPrintOptionBits::UseFirstPageNumber) != 0)
+    setup.FirstPageNumber = static_cast<int16_t>(body.Word(4));
+  setup.FitWidth = body.Word(6);
+  setup.FitHeight = body.Word(8);
+  settings.Margins.Header = body.Double(16);
+  settings.Margins.Footer = body.Double(24);
+  // Without printer settings the paper, scale, resolutions and copies are not the file's.
+  if ((setup.Options & TPrintOptionBits::NoPrinterSettings) != 0) return;
+  setup.PaperSize = body.Word(0);
+  setup.Scale = body.Word(2);
+  setup.XResolution = body.Word(12);
+  setup.YResolution = body.Word(14);
+  setup.Copies = body.Word(32);
+}
+
+void DecodeBreaks(const TBody& body, std::vector<int32_t>& breaks) {
+  if (!body.Has(0, 2)) return;
+  const size_t count = body.Word(0);
+  for (size_t k = 0; k < count && body.Has(2 + 6 * k, 6); ++k) TSheetSettings::InsertBreak(breaks, body.Word(2 + 6 * k));
+}
+
+void DecodeMargin(const TBody& body, double& margin) {
+  if (body.Has(0, 8)) margin = body.Double(0);
+}
+
+void SetBit(int32_t& options, int32_t bit, bool on) { options = on ? options | bit : options & ~bit; }
+
+void DecodeSheetRecord(const TxBaseRecord& record, TSheetSettings& settings) {
+  const TBody body(record);
+  switch (record.Get_GetId()) {
+    case Ids::MergeCells: DecodeMergeCells(body, settings); break;
+    case Ids::Setup: DecodeSetup(body, settings); break;
+    case Ids::LeftMargin: DecodeMargin(body, settings.Margins.Left); break;
+    case Ids::RightMargin: DecodeMargin(body, settings.Margins.Right); break;
+    case Ids::TopMargin: DecodeMargin(body, settings.Margins.Top); break;
+    case Ids::BottomMargin: DecodeMargin(body, settings.Margins.Bottom); break;
+    case Ids::PrintHeaders: settings.PrintHeadings = body.Flag(); break;
+    case Ids::PrintGridlines: settings.PrintGridLines = body.Flag(); break;
+    case Ids::HCenter: settings.PrintHCentered = body.Flag(); break;
+    case Ids::VCenter: settings.PrintVCentered = body.Flag(); break;
+    case Ids::Header: settings.PageHeader = body.String(0); break;
+    case Ids::Footer: settings.PageFooter = body.String(0); break;
+    case Ids::HorizontalPageBreaks: DecodeBreaks(body, settings.HPageBreaks); break;
+    case Ids::VerticalPageBreaks: DecodeBreaks(body, settings.VPageBreaks); break;
+    case Protect: SetBit(settings.Protection.Options, TSheetProtectionBits::Contents, body.Flag()); break;
+    case Ids::ObjProtect: SetBit(settings.Protection.Options, TSheetProtectionBits::Objects, body.Flag()); break;
+    case Ids::ScenProtect: SetBit(settings.Protection.Options, TSheetProtectionBits::Scenarios, body.Flag()); break;
+    case Password:
+      if (body.Has(0, 2)) settings.Protection.PasswordHash = body.Word(0);
+      break;
+    case Ids::HLink:
+      if (body.Has(0, 8)) AddArea(body, 0, settings.HyperLinks);
+      break;
+    case Ids::Scl:
+      if (body.Has(0, 4) && body.Word(2) != 0) {
+        const int32_t zoom = body.Word(0) * 100 / body.Word(2);
+        if (zoom >= 10 && zoom <= 400) settings.Zoom = zoom;
+      }
+      break;
+    default: break;
+  }
+}
+
+// Calls decode for every kept record outside a custom view.
+template <class F>
+void ForEachOwnRecord(const TMiscRecordList& records, F&& decode) {
+  bool inView = false;
+  for (int32_t k = 0; k < records.Count(); ++k) {
+    const auto* record = dynamic_cast<const TxBaseRecord*>(records[k]);
+    if (record == nullptr) continue;
+    const int32_t id = record->Get_GetId();
+    if (id == Ids::UserSViewBegin) inView = true;
+    if (!inView) decode(*record);
+    if (id == Ids::UserSViewEnd) inView = false;
+  }
+}
+
+void DecodePalette(const TBody& body, TColorPalette& palette) {
+  if (!body.Has(0, 2)) return;
+  const int32_t count = std::min<int32_t>(body.Word(0), TColorPalette::Size);
+  for (int32_t k = 0; k < count && body.Has(2 + 4 * size_t(k), 4); ++k) {
+    const size_t at = 2 + 4 * static_cast<size_t>(k);
+    palette.Set(k, static_cast<uint32_t>(body.Byte(at)) << 16 | static_cast<uint32_t>(body.Byte(at + 1)) << 8 |
+                       body.Byte(at + 2));
+  }
+}
+
+}  // namespace
+
+void DecodeKeptSheetSettings(TSheet& sheet) {
+  TSheetSettings& settings = sheet.Settings();
+  ForEachOwnRecord(sheet.MiscRecords(), [&](const TxBaseRecord& record) { DecodeSheetRecord(record, settings); });
+  if (const auto& window = sheet.Window().Window2; window != nullptr) {
+    settings.TopRow = window->GetWordOrZero(2);
+    settings.LeftCol = window->GetWordOrZero(4);
+  }
+}
+
+void DecodeKeptGlobalSettings(TWorkbookGlobals& globals) {
+  ForEachOwnRecord(globals.MiscRecords(), [&](const TxBaseRecord& record) {
+    const TBody body(record);
+    switch (record.Get_GetId()) {
+      case Protect: globals.WorkbookProtection.LockStructure = body.Flag(); break;
+      case Ids::WindowProtect: globals.WorkbookProtection.LockWindows = body.Flag(); break;
+      case Password:
+        if (body.Has(0, 2)) globals.WorkbookProtection.PasswordHash = body.Word(0);
+        break;
+      case Ids::FileSharing:
+        if (body.Has(0, 4)) {
+          TFileSharing sharing;
+          sharing.RecommendReadOnly = body.Word(0) != 0;
+          sharing.PasswordHash = body.Word(2);
+          sharing.UserName = body.String(4);
+          globals.FileSharing = sharing;
+        }
+        break;
+      case Palette: DecodePalette(body, globals.Palette); break;
+      default: break;
+    }
+  });
+}
+
+}  // namespace moravex

@@ -1,0 +1,19 @@
+// The settings the model keeps outside the cells, decoded from the BIFF records a sheet and
+// the globals keep as read: merged areas, page setup, margins, print flags, header and
+// footer, page breaks, protection, hyperlink areas and zoom of a sheet; the structure
+// protection, file sharing and palette of the workbook.
+//
+// The records stay where they are. A record too short for its fields is passed over (these
+// settings decide nothing of the cells, and the workbook loaded without them); those
+// inside a custom view describe that view, not the sheet, and are left alone.
+#pragma once
+
+namespace moravex {
+
+class TSheet;
+class TWorkbookGlobals;
+
+void DecodeKeptSheetSettings(TSheet& sheet);
+void DecodeKeptGlobalSettings(TWorkbookGlobals& globals);
+
+}  // namespace moravex

@@ -1,0 +1,157 @@
+// The settings outside the cells (merged areas, page setup, margins, print options, header
+// and footer, page breaks, protection, hyperlinks, zoom) as the workbook object reads them
+// from XLSX and XLS files, against openpyxl's view of the same workbooks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "OtherReaderView.h"
+#include "TestFolders.h"
+#include "platform/TextUtils.h"
+#include "spreadsheet/api/XlsFile.h"
+
+namespace moravex {
+namespace {
+
+std::string ColumnName(int32_t col) {
+  std::string name;
+  for (int32_t c = col; c > 0; c = (c - 1) / 26) name.insert(name.begin(), char('A' + (c - 1) % 26));
+  return name;
+}
+
+std::string A1(const TXlsCellRange& r) {
+  std::string text = ColumnName(r.Left) + std::to_string(r.Top);
+  if (r.Top != r.Bottom || r.Left != r.Right) text += ":" + ColumnName(r.Right) + std::to_string(r.Bottom);
+  return text;
+}
+
+std::string Joined(std::vector<std::string> items) {
+  std::sort(items.begin(), items.end());
+  std::string out;
+  for (const auto& item : items) out += (out.empty() ? "" : " ") + item;
+  return out;
+}
+
+std::string Orientation(const TPageSetup& setup) {
+  if ((setup.Options & TPrintOptionBits::NoOrientation) != 0) return "default";
+  return (setup.Options & TPrintOptionBits::Portrait) != 0 ? "portrait" : "landscape";
+}
+
+std::string Hash(uint16_t hash) {
+  if (hash == 0) return "-";
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", hash);
+  return text;
+}
+
+struct TFileCase {
+  const char* File;
+  const char* View;
+  // A BIFF8 file keeps only the classic sheet protection flags; what a protected sheet still
+  // allows comes with the enhanced protection records, which are not read.
+  bool HasAllowedActions;
+};
+
+class SheetSettingsTest : public ::testing::TestWithParam<TFileCase> {};
+
+TEST_P(SheetSettingsTest, EverySettingEqualsOpenpyxlsView) {
+  const TFileCase c = GetParam();
+  const std::string folder = std::string(MORAVEX_FIXTURES) + "/settings/";
+  TXlsFile book;
+  book.Open(Utf8ToUtf16(folder + c.File));
+  std::ifstream view(folder + c.View);
+  ASSERT_TRUE(view.good());
+  std::vector<std::string> merged;
+  int32_t mergedSheet = -1;
+  auto checkMerged = [&] {
+    if (mergedSheet < 0) return;
+    book.Set_ActiveSheet(mergedSheet + 1);
+    std::vector<std::string> ours;
+    for (int32_t k = 1; k <= book.Get_CellMergedListCount(); ++k) ours.push_back(A1(book.CellMergedList(k)));
+    EXPECT_EQ(Joined(ours), Joined(merged)) << "merged areas of sheet " << mergedSheet;
+    merged.clear();
+  };
+  std::string line;
+  while (std::getline(view, line)) {
+    const std::vector<std::string> f = testing::ViewFields(line);
+    SCOPED_TRACE(line);
+    if (f[0] == "W") {
+      const TWorkbookProtection protection = book.Get_WorkbookProtectionOptions();
+      EXPECT_EQ(protection.LockStructure, f[1] == "1");
+      EXPECT_EQ(protection.LockWindows, f[2] == "1");
+      continue;
+    }
+    const int32_t sheet = std::stoi(f[1]);
+    if (sheet != mergedSheet) {
+      checkMerged();
+      mergedSheet = sheet;
+    }
+    book.Set_ActiveSheet(sheet + 1);
+    const TSheetSettings& s = book.Get_SheetSettings();
+    if (f[0] == "M") {
+      merged.push_back(f[2]);
+    } else if (f[0] == "P") {
+      EXPECT_EQ(s.PageSetup.PaperSize, std::stoi(f[2]));
+      EXPECT_EQ(s.PageSetup.Scale, std::stoi(f[3]));
+      EXPECT_EQ(s.PageSetup.FirstPageNumber, std::stoi(f[4]));
+      EXPECT_EQ(Orientation(s.PageSetup), f[5]);
+      EXPECT_EQ(book.Get_PrintLandscape(), f[5] == "landscape");
+    } else if (f[0] == "G") {
+      const double expected[] = {std::stod(f[2]), std::stod(f[3]), std::stod(f[4]),
+                                 std::stod(f[5]), std::stod(f[6]), std::stod(f[7])};
+      const TPrintMargins m = book.GetPrintMargins();
+      const double ours[] = {m.Left, m.Right, m.Top, m.Bottom, m.Header, m.Footer};
+      for (int k = 0; k < 6; ++k) EXPECT_NEAR(ours[k], expected[k], 1e-5) << "margin " << k;
+    } else if (f[0] == "O") {
+      EXPECT_EQ(s.PrintGridLines, f[2] == "1");
+      EXPECT_EQ(s.PrintHeadings, f[3] == "1");
+      EXPECT_EQ(s.PrintHCentered, f[4] == "1");
+      EXPECT_EQ(s.PrintVCentered, f[5] == "1");
+    } else if (f[0] == "B" || f[0] == "C") {
+      const bool rows = f[0] == "B";
+      std::vector<std::string> ours;
+      for (const int32_t at : rows ? s.HPageBreaks : s.VPageBreaks) ours.push_back(std::to_string(at));
+      EXPECT_EQ(Joined(ours), f[2]);
+      if (!f[2].empty()) {
+        EXPECT_TRUE(rows ? book.HasHPageBreak(std::stoi(f[2])) : book.HasVPageBreak(std::stoi(f[2])));
+      }
+    } else if (f[0] == "S") {
+      EXPECT_EQ((book.Get_SheetProtectionOptions() & TSheetProtectionBits::Contents) != 0, f[2] == "1");
+      const std::string hash = f[3] == "-" ? f[3] : Utf16ToUtf8(UpperCase(Utf8ToUtf16(f[3])));
+      EXPECT_EQ(Hash(s.Protection.PasswordHash), hash);
+      EXPECT_EQ(book.Get_HasSheetPassword(), f[3] != "-");
+      if (c.HasAllowedActions) {
+        EXPECT_EQ((book.Get_SheetProtectionOptions() & TSheetProtectionBits::FormatCells) != 0, f[4] == "1");
+      }
+    } else if (f[0] == "L") {
+      std::vector<std::string> ours;
+      for (const TXlsCellRange& r : s.HyperLinks) ours.push_back(A1(r.Inc()));
+      EXPECT_EQ(Joined(ours), f[2]);
+      EXPECT_EQ(book.Get_HyperLinkCount(), static_cast<int32_t>(ours.size()));
+    } else if (f[0] == "H") {
+      EXPECT_EQ(Utf16ToUtf8(book.Get_PageHeader()), f[2].empty() ? "" : "&C" + f[2]);
+      EXPECT_EQ(Utf16ToUtf8(book.Get_PageFooter()), f[3].empty() ? "" : "&R" + f[3]);
+    } else if (f[0] == "Z") {
+      EXPECT_EQ(book.Get_SheetZoom(), std::stoi(f[2]));
+    }
+  }
+  checkMerged();
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SheetSettingsTest,
+                         ::testing::Values(TFileCase{"settings.openpyxl.xlsx", "settings.openpyxl.view.txt", true},
+                                           TFileCase{"settings.lo.xlsx", "settings.lo.view.txt", true},
+                                           TFileCase{"settings.lo.xls", "settings.lo.view.txt", false}),
+                         [](const auto& info) {
+                           std::string name = info.param.File;
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace moravex
