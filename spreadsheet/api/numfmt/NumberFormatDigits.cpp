@@ -265,10 +265,6 @@ void RenderFixed(const TFormatSettings& settings, TNumberTemplate& t, double m, 
   if (!r.IsZero()) noNumber = false;
 }
 
-}  // namespace
-
-namespace {
-
 // A fraction's tail may hold another fraction, whose tail may hold another: past this many
 // levels a bar is plain text, so that a format of many bars renders in bounded depth.
 constexpr int32_t kMaxFractionDepth = 4;
