@@ -160,14 +160,14 @@ def compare(road, ours, other, pairs, core, check):
         rows.append((load, a, b))
         print('    pair %d  load %s  ours cpu %.3f wall %.3f  %s cpu %.3f wall %.3f  cpu ratio %.2f  wall ratio %.2f'
               % (k + 1, load, a[0], a[1], other['name'], b[0], b[1], a[0] / b[0], a[1] / b[1]))
-    input_size = os.path.getsize(road['input'])
+    basis, basis_name = road.get('basis') or (os.path.getsize(road['input']), 'the input')
     for label, pick in ((ours['name'], 1), (other['name'], 2)):
         cpu = [r[pick][0] for r in rows]
         wall = [r[pick][1] for r in rows]
         peak = [r[pick][2] * 1024 for r in rows]
-        print('    %-22s cpu %s | wall %s | peak %.1f MB (%.2fx the input)'
+        print('    %-22s cpu %s | wall %s | peak %.1f MB (%.2fx %s)'
               % (label, summary(cpu), summary(wall), statistics.median(peak) / 1e6,
-                 statistics.median(peak) / input_size))
+                 statistics.median(peak) / basis, basis_name))
     ratios = [r[1][0] / r[2][0] for r in rows]
     wall_ratios = [r[1][1] / r[2][1] for r in rows]
     print('    ours / %s, pair by pair: cpu %s | wall %s' % (other['name'], summary(ratios), summary(wall_ratios)))
@@ -306,6 +306,12 @@ def workbook_road(args, name):
                             'xls:MS Excel 97' if ext == 'xls' else 'xlsx:Calc MS Excel 2007 XML')
     out = os.path.join(work, 'out-%s' % name)
     road = {'input': path, 'rows': rows}
+    if ext == 'xlsx':
+        # Peak memory is set beside the sheet and shared-strings XML, unpacked.
+        with zipfile.ZipFile(path) as z:
+            xml = sum(i.file_size for i in z.infolist()
+                      if i.filename.startswith('xl/worksheets/') or i.filename == 'xl/sharedStrings.xml')
+        road['basis'] = (xml, 'the unpacked XML')
     road['ours'] = {'name': 'Moravex', 'output': out + '-ours.csv',
                     'argv': [os.path.join(build, 'bench_WorkbookToText'), path, out + '-ours.csv']}
     floor = 'bench_XlsFloor' if ext == 'xls' else 'bench_XlsxFloor'
