@@ -39,23 +39,44 @@ inline void AppendTwoDigits(std::string& s, int v) {
   s += static_cast<char>('0' + v % 10);
 }
 
-inline std::string Cents(int64_t cents) {
+// The conventions a statement file is written in.
+struct TStatementLayout {
+  char Separator = ',';
+  char DateSeparator = '/';
+  bool DayFirst = false;
+  char DecimalSeparator = '.';
+  char ThousandSeparator = 0;  // 0: none
+};
+
+// A US bank's export: "03/15/2024,...,-12.34".
+inline constexpr TStatementLayout kUsLayout{};
+// A continental European bank's export: "15.03.2024;...;-1.234,56".
+inline constexpr TStatementLayout kEuropeanLayout{';', '.', true, ',', '.'};
+
+inline std::string Cents(int64_t cents, const TStatementLayout& layout = kUsLayout) {
   std::string s;
   if (cents < 0) {
     s += '-';
     cents = -cents;
   }
-  s += std::to_string(cents / 100);
-  s += '.';
+  const std::string whole = std::to_string(cents / 100);
+  for (size_t i = 0; i < whole.size(); ++i) {
+    if (layout.ThousandSeparator != 0 && i > 0 && (whole.size() - i) % 3 == 0) s += layout.ThousandSeparator;
+    s += whole[i];
+  }
+  s += layout.DecimalSeparator;
   AppendTwoDigits(s, static_cast<int>(cents % 100));
   return s;
 }
 
 // A deterministic statement of `rows` lines under a header line, each line ended by
 // lineEnd. With checkColumn, a "Check Number" column holds the number of the check lines.
-inline std::string MakeStatement(int rows, bool checkColumn, std::string_view lineEnd) {
-  std::string s = checkColumn ? "Date,Description,Check Number,Amount,Balance"
-                              : "Date,Description,Amount,Balance";
+inline std::string MakeStatement(int rows, bool checkColumn, std::string_view lineEnd,
+                                 const TStatementLayout& layout = kUsLayout) {
+  const char sep = layout.Separator;
+  std::string s = checkColumn ? "Date,Description,Check Number,Amount,Balance" : "Date,Description,Amount,Balance";
+  for (char& c : s)
+    if (c == ',') c = sep;
   s += lineEnd;
   s.reserve(static_cast<size_t>(rows) * (checkColumn ? 75 : 70));
   uint32_t seed = 20240101;
@@ -76,21 +97,21 @@ inline std::string MakeStatement(int rows, bool checkColumn, std::string_view li
     int64_t cents = static_cast<int64_t>((seed >> 4) % 25000) + 1;
     if ((seed >> 20) % 5 != 0) cents = -cents;  // most lines are money out
     balance += cents;
-    AppendTwoDigits(s, month);
-    s += '/';
-    AppendTwoDigits(s, day);
-    s += '/';
+    AppendTwoDigits(s, layout.DayFirst ? day : month);
+    s += layout.DateSeparator;
+    AppendTwoDigits(s, layout.DayFirst ? month : day);
+    s += layout.DateSeparator;
     s += std::to_string(year);
-    s += ',';
+    s += sep;
     s += merchant;
-    s += ',';
+    s += sep;
     if (checkColumn) {
       s += check;
-      s += ',';
+      s += sep;
     }
-    s += Cents(cents);
-    s += ',';
-    s += Cents(balance);
+    s += Cents(cents, layout);
+    s += sep;
+    s += Cents(balance, layout);
     s += lineEnd;
   }
   return s;
@@ -101,6 +122,17 @@ inline TFormatSettings MonthFirstSettings() {
   TFormatSettings fs = TFormatSettings::Invariant();
   fs.ListSeparator = u',';
   fs.ShortDateFormat = u"M/d/yyyy";
+  return fs;
+}
+
+// A user with day-first dates, a decimal comma and ";" between fields.
+inline TFormatSettings DayFirstSettings() {
+  TFormatSettings fs = TFormatSettings::Invariant();
+  fs.DecimalSeparator = u',';
+  fs.ThousandSeparator = u'.';
+  fs.DateSeparator = u'.';
+  fs.ListSeparator = u';';
+  fs.ShortDateFormat = u"dd.MM.yyyy";
   return fs;
 }
 

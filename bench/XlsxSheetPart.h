@@ -30,8 +30,8 @@ inline uint32_t ReadLE(std::string_view zip, size_t at, int bytes) {
   return v;
 }
 
-// The first part named xl/worksheets/*.xml, or an exception.
-inline TZipPart FirstSheetPart(std::string_view zip) {
+// Every part of the package, in the order of the ZIP central directory.
+inline std::vector<TZipPart> AllParts(std::string_view zip) {
   if (zip.size() < 22) throw std::runtime_error("not a ZIP archive");
   size_t end = zip.size() - 22;  // the end record, found backwards past a comment
   while (ReadLE(zip, end, 4) != 0x06054B50) {
@@ -40,6 +40,7 @@ inline TZipPart FirstSheetPart(std::string_view zip) {
   }
   const uint32_t count = ReadLE(zip, end + 10, 2);
   size_t at = ReadLE(zip, end + 16, 4);
+  std::vector<TZipPart> parts;
   for (uint32_t i = 0; i < count; ++i) {
     if (ReadLE(zip, at, 4) != 0x02014B50) throw std::runtime_error("bad ZIP directory entry");
     TZipPart part;
@@ -52,14 +53,23 @@ inline TZipPart FirstSheetPart(std::string_view zip) {
     if (at + 46 + nameLength > zip.size()) throw std::runtime_error("ZIP name past the end of the file");
     part.Name.assign(zip.substr(at + 46, nameLength));
     at += 46 + skip;
-    if (part.Name.rfind("xl/worksheets/", 0) != 0 || part.Name.size() < 4 ||
-        part.Name.compare(part.Name.size() - 4, 4, ".xml") != 0)
-      continue;
     const size_t data = local + 30 + ReadLE(zip, local + 26, 2) + ReadLE(zip, local + 28, 2);
     if (data + part.Compressed > zip.size()) throw std::runtime_error("ZIP entry past the end of the file");
     part.Data = zip.substr(data, part.Compressed);
-    return part;
+    parts.push_back(std::move(part));
   }
+  return parts;
+}
+
+inline bool IsSheetPart(const TZipPart& part) {
+  return part.Name.rfind("xl/worksheets/", 0) == 0 && part.Name.size() >= 4 &&
+         part.Name.compare(part.Name.size() - 4, 4, ".xml") == 0;
+}
+
+// The first part named xl/worksheets/*.xml, or an exception.
+inline TZipPart FirstSheetPart(std::string_view zip) {
+  for (TZipPart& part : AllParts(zip))
+    if (IsSheetPart(part)) return std::move(part);
   throw std::runtime_error("no worksheet part in the package");
 }
 
@@ -86,7 +96,7 @@ uint64_t InflatePart(const TZipPart& part, std::vector<char>& chunk, F&& each) {
   }
   const uint64_t total = z.total_out;
   inflateEnd(&z);
-  if (status != Z_STREAM_END) throw std::runtime_error("the sheet part does not inflate");
+  if (status != Z_STREAM_END) throw std::runtime_error("the part " + part.Name + " does not inflate");
   return total;
 }
 

@@ -162,6 +162,13 @@ namespace {
 // as a day, a month or a year: such a text is no date.
 enum class TPlain { No, NotADate, Read };
 
+bool NoDigitSeparator() {
+  for (const u16& sep : TDateHelper::GetDateSeparators())
+    for (char16_t c : sep)
+      if (IsDigitUnit(c)) return false;
+  return true;
+}
+
 TPlain PlainNumber(u16v s, bool dotFlag, u16& t) {
   size_t i = 0;
   const bool minus = !s.empty() && s[0] == u'-';
@@ -170,15 +177,20 @@ TPlain PlainNumber(u16v s, bool dotFlag, u16& t) {
   while (i < s.size() && IsDigitUnit(s[i])) ++i;
   if (i == digits) return TPlain::No;
   const size_t dot = i;
+  if (i < s.size() && minus) {
+    // A signed amount with decimal and thousands marks ("-1.234,56"): whatever the marks
+    // become, the minus becomes the first "/" and leaves the first part empty.
+    const bool marked = std::all_of(s.begin() + static_cast<std::ptrdiff_t>(i), s.end(),
+                                     [](char16_t c) { return IsDigitUnit(c) || c == u'.' || c == u','; });
+    if (marked && NoDigitSeparator()) return TPlain::NotADate;
+  }
   if (i < s.size()) {
     if (s[i] != u'.') return TPlain::No;
     const size_t fraction = ++i;
     while (i < s.size() && IsDigitUnit(s[i])) ++i;
     if (i == fraction || i != s.size()) return TPlain::No;
   }
-  for (const u16& sep : TDateHelper::GetDateSeparators())
-    for (char16_t c : sep)
-      if (IsDigitUnit(c)) return TPlain::No;
+  if (!NoDigitSeparator()) return TPlain::No;
   if (minus) return TPlain::NotADate;
   t.assign(s);
   if (dot < s.size()) {
@@ -227,9 +239,27 @@ bool SplitDateParts(u16& t, int YearToUse, u16v (&parts)[3], u16& yearText) {
   return true;
 }
 
+// Whether a date read in an order proves that order: only a day above 12 proves it (the
+// caller's test), and only with a written year that looks like a real statement year.
+bool ProvesOrder(const date_recogniser::TOrderProof& proof) {
+  if (proof.FormatIndex < 0) return false;
+  // The clock is read only where the answer depends on it.
+  const int y = YearOf(Today());
+  if (proof.Separated)
+    return proof.WrittenYear > 2000 || (proof.WrittenYear > y % 100 - 5 && proof.WrittenYear <= y % 100);
+  return proof.WrittenYear > 2000 && proof.WrittenYear < y + 100;
+}
+
+// Teaches the recogniser the order a date proved, if it proved one.
+void LearnOrder(const date_recogniser::TOrderProof& proof) {
+  if (ProvesOrder(proof)) TDateHelper::SetConfirmedDateFormat(TDateHelper::GetDefaultDateFormats()[proof.FormatIndex]);
+}
+
 // The last stage of ConvertDate: the text, slash-separated by now, read as day, month and
-// year in the orders to try.
-bool ReadDateParts(u16& t, u16v s, u16v order, int YearToUse, TDateState& st, TDate& aDate) {
+// year in the orders to try. Proof receives what the date read may prove about the file's
+// order; the caller teaches it (LearnOrder).
+bool ReadDateParts(u16& t, u16v s, u16v order, int YearToUse, TDateState& st, TDate& aDate,
+                   date_recogniser::TOrderProof& proof) {
   u16v parts[3];
   u16 yearText;
   if (!SplitDateParts(t, YearToUse, parts, yearText)) return false;
@@ -295,19 +325,11 @@ bool ReadDateParts(u16& t, u16v s, u16v order, int YearToUse, TDateState& st, TD
     result = true;
     date = value;
 
-    // Learning the file's order: only a day above 12 proves it, and only with a written
-    // year that looks like a real statement year.
+    // Learning the file's order: only a day above 12 can prove it (see ProvesOrder).
     if (day > 12 && day <= 31 && IntDef(t, 0) == 0 && !monthByName) {
-      // The clock is read only where the answer depends on it.
-      const auto y = [] { return YearOf(Today()); };
       const bool separated = s.find(u'/') != u16v::npos || s.find(u'.') != u16v::npos ||
                              s.find(u'-') != u16v::npos;
-      bool proves;
-      if (separated)
-        proves = written > 2000 || (written > y() % 100 - 5 && written <= y() % 100);
-      else
-        proves = written > 2000 && written < y() + 100;
-      if (proves) TDateHelper::SetConfirmedDateFormat(fmt);
+      proof = {i, written, separated};
     }
   }
 
@@ -456,7 +478,7 @@ void SeparateDigitsFromLetters(u16& t) {
 // The way of ConvertDate for a text that is not a plain number: t holds the text
 // upper-cased, present and letters what it holds.
 bool ConvertWords(u16& t, TPresent& present, uint32_t letters, u16v s, u16v order, int YearToUse,
-                  TDateState& st, TDate& aDate) {
+                  TDateState& st, TDate& aDate, date_recogniser::TOrderProof& proof) {
   TWordDropper words(t, letters);
   DropTimesAndWeekdays(t, present, words);
   DropMarksAndOrdinals(t, present, words);
@@ -491,7 +513,24 @@ bool ConvertWords(u16& t, TPresent& present, uint32_t letters, u16v s, u16v orde
     ReplaceAllIn(t, sep, u"/");
   }
 
-  return ReadDateParts(t, s, order, YearToUse, st, aDate);
+  return ReadDateParts(t, s, order, YearToUse, st, aDate, proof);
+}
+
+// ConvertDate for a text that is not a plain number: t holds the text upper-cased, present
+// and letters what it holds.
+bool ConvertNotPlain(u16& t, TPresent& present, uint32_t letters, u16v s, u16v order, int YearToUse,
+                     TDateState& st, TDate& aDate, date_recogniser::TOrderProof& proof) {
+  // The words of a statement's descriptions come back row after row, and most take the
+  // whole way below only to be refused. A refusal teaches the recogniser nothing, so it is
+  // remembered (see TRefusalCache) and the text is refused again at once. A text without
+  // letters (a numeric date, a number) skips most of that way and is not worth remembering.
+  thread_local date_recogniser::TRefusalCache refusals;
+  thread_local u16 key;
+  const bool remember = letters != 0;
+  if (remember && refusals.Refused(st.generation, s, YearToUse, key)) return false;
+  const bool result = ConvertWords(t, present, letters, s, order, YearToUse, st, aDate, proof);
+  if (remember && !result) refusals.Remember(key);
+  return result;
 }
 
 }  // namespace
@@ -504,43 +543,47 @@ bool TDateHelper::ConvertDate(u16v s, TDate& aDate, u16v aDateFormat, int YearTo
   // payee, a word) is therefore no date, and is answered here without the work.
   if (std::none_of(s.begin(), s.end(), [](char16_t c) { return c >= u'1' && c <= u'9'; }))
     return false;
-  // One buffer per thread, reused from call to call.
-  thread_local u16 t;
-  t.assign(s);
-  UpperCaseIn(t);
-
-  TPresent present(t);
-  // The words below are all letters; a text without them (the usual numeric date, an
-  // amount) skips their searches. Removing text never adds a letter.
-  const uint32_t letters = present.Letters();
-
-  // A balance line carries a date-like amount or a date that is not a transaction's.
-  static constexpr TWord kBalance = u"BALANCE";
-  if (MayHold(letters, kBalance) && t.find(kBalance.text) != npos) return false;
   if (YearToUse == 0) YearToUse = DefaultYear;
   // Nothing below changes the preferred order, so a view of it is enough.
   const u16v order = aDateFormat.empty() ? u16v(st.preferred) : aDateFormat;
 
+  // One buffer per thread, reused from call to call.
+  thread_local u16 t;
+  date_recogniser::TConversionMemo::TAnswer answer;
   switch (PlainNumber(s, st.dotFlag, t)) {
     case TPlain::NotADate:
       return false;
     case TPlain::Read:
-      return ReadDateParts(t, s, order, YearToUse, st, aDate);
+      answer.Result = ReadDateParts(t, s, order, YearToUse, st, aDate, answer.Proof);
+      LearnOrder(answer.Proof);
+      return answer.Result;
     case TPlain::No:
       break;
   }
 
-  // The words of a statement's descriptions come back row after row, and most take the
-  // whole way below only to be refused. A refusal teaches the recogniser nothing, so it is
-  // remembered (see TRefusalCache) and the text is refused again at once. A text without
-  // letters (a numeric date, a number) skips most of that way and is not worth remembering.
-  thread_local date_recogniser::TRefusalCache refusals;
-  thread_local u16 key;
-  const bool remember = letters != 0;
-  if (remember && refusals.Refused(st.generation, s, YearToUse, key)) return false;
-  const bool result = ConvertWords(t, present, letters, s, order, YearToUse, st, aDate);
-  if (remember && !result) refusals.Remember(key);
-  return result;
+  // Any other text takes the way of rewrites, which costs: the same text asked again in the
+  // same order gets the same answer while nothing that decides it changed (see
+  // TConversionMemo), and what the date proved is taught again.
+  thread_local date_recogniser::TConversionMemo memo;
+  if (const auto* known = memo.Find(st.generation, s, order, YearToUse)) {
+    LearnOrder(known->Proof);
+    aDate = known->Date;
+    return known->Result;
+  }
+  t.assign(s);
+  UpperCaseIn(t);
+  TPresent present(t);
+  // The words below are all letters; a text without them (the usual numeric date, an
+  // amount) skips their searches. Removing text never adds a letter.
+  const uint32_t letters = present.Letters();
+  // A balance line carries a date-like amount or a date that is not a transaction's.
+  static constexpr TWord kBalance = u"BALANCE";
+  if (!MayHold(letters, kBalance) || t.find(kBalance.text) == npos)
+    answer.Result = ConvertNotPlain(t, present, letters, s, order, YearToUse, st, aDate, answer.Proof);
+  answer.Date = aDate;
+  memo.Remember(s, order, YearToUse, answer);
+  LearnOrder(answer.Proof);
+  return answer.Result;
 }
 
 bool TDateHelper::ConvertDate(u16v s, TDate& aDate, int YearToUse) {

@@ -28,4 +28,41 @@ void TRefusalCache::Remember(const u16& Key) {
     FTexts.Insert(Key);
 }
 
+size_t TConversionMemo::SlotOf(u16v s, u16v Order, int YearToUse) {
+  uint32_t h = kFnv1aBasis;
+  for (char16_t c : s) h = Fnv1aStep(h, c);
+  for (char16_t c : Order) h = Fnv1aStep(h, c);
+  h = Fnv1aStep(h, static_cast<uint32_t>(YearToUse));
+  return (h ^ (h >> 16)) % kSlots;
+}
+
+const TConversionMemo::TAnswer* TConversionMemo::Find(uint64_t Generation, u16v s, u16v Order, int YearToUse) {
+  const uint64_t settings = FormatSettingsVersion();
+  if (!FSlots || FEpoch == 0 || FGeneration != Generation || FSettings != settings) {
+    // A new epoch empties every slot at once.
+    if (!FSlots) FSlots = std::make_unique<TSlot[]>(kSlots);
+    ++FEpoch;
+    FGeneration = Generation;
+    FSettings = settings;
+  }
+  if (!Keeps(s, Order)) return nullptr;
+  const TSlot& slot = FSlots[SlotOf(s, Order, YearToUse)];
+  if (slot.epoch != FEpoch || slot.size != s.size() || slot.orderSize != Order.size() || slot.year != YearToUse ||
+      !std::equal(s.begin(), s.end(), slot.text) || !std::equal(Order.begin(), Order.end(), slot.order))
+    return nullptr;
+  return &slot.answer;
+}
+
+void TConversionMemo::Remember(u16v s, u16v Order, int YearToUse, const TAnswer& Answer) {
+  if (!FSlots || !Keeps(s, Order)) return;
+  TSlot& slot = FSlots[SlotOf(s, Order, YearToUse)];
+  slot.epoch = FEpoch;
+  std::copy(s.begin(), s.end(), slot.text);
+  std::copy(Order.begin(), Order.end(), slot.order);
+  slot.size = static_cast<uint8_t>(s.size());
+  slot.orderSize = static_cast<uint8_t>(Order.size());
+  slot.year = YearToUse;
+  slot.answer = Answer;
+}
+
 }  // namespace moravex::date_recogniser

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "platform/TextMap.h"
 #include "platform/TextUtils.h"
@@ -48,6 +49,60 @@ class TShortTextMemo {
   }
 
   TSlot FSlots[kSlots];
+};
+
+// What a date conversion found beyond its answer: that the date read proves the file's
+// day-month order (a day above 12 with a year that looks real). Whether it proves it depends
+// on the clock, so the memory keeps what the test needs and the test runs again.
+struct TOrderProof {
+  int FormatIndex = -1;  // the order read in, among the default formats; -1: nothing to prove
+  int WrittenYear = 0;
+  bool Separated = false;
+};
+
+// The answers of whole date conversions of short texts: a statement repeats its dates row
+// after row and its amounts often, and each went the whole way through the rewrites each
+// time. The answer depends on the text, the order asked for, the year given to dates
+// without one, the state generation and the format settings; the proof it carries is
+// replayed by the caller. 4096 slots: a text takes the slot of its hash and overwrites what
+// held it, so the memory is fixed whatever the input; a change of generation or settings
+// empties it at once.
+class TConversionMemo {
+ public:
+  static constexpr size_t kLongest = 24;      // longer texts are not kept
+  static constexpr size_t kLongestOrder = 8;  // "M/D/Y" and the like
+  static constexpr size_t kSlots = 4096;
+
+  struct TAnswer {
+    bool Result = false;
+    double Date = 0;
+    TOrderProof Proof;
+  };
+
+  // The remembered answer for the key, or null.
+  const TAnswer* Find(uint64_t Generation, u16v s, u16v Order, int YearToUse);
+  // Remembers the answer for the key last given to Find (unless it was not kept).
+  void Remember(u16v s, u16v Order, int YearToUse, const TAnswer& Answer);
+
+ private:
+  struct TSlot {
+    uint64_t epoch = 0;  // 0: empty
+    char16_t text[kLongest];
+    char16_t order[kLongestOrder];
+    uint8_t size = 0, orderSize = 0;
+    int year = 0;
+    TAnswer answer;
+  };
+
+  static bool Keeps(u16v s, u16v Order) {
+    return !s.empty() && s.size() <= kLongest && Order.size() <= kLongestOrder;
+  }
+  static size_t SlotOf(u16v s, u16v Order, int YearToUse);
+
+  uint64_t FGeneration = 0;
+  uint64_t FSettings = 0;
+  uint64_t FEpoch = 0;
+  std::unique_ptr<TSlot[]> FSlots;
 };
 
 // The texts that the whole way through the date conversion refused. Whether that way ends in

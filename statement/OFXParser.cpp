@@ -561,13 +561,16 @@ void TOFXParser::TransactionItemToOFX(TOFXLineSink& OFXLines, u16v OFXType, u16v
   if (b == e) return;
   u16& line = OFXLines.BeginLine();
   line += OFXType;
+  // The runs between the units that change are copied whole.
+  size_t run = b;
   for (size_t i = b; i < e; ++i) {
     const char16_t c = OFXValue[i];
-    if (c == u'&')
-      line += u"&amp;";
-    else if (!IsAngle(c))
-      line.push_back(c);
+    if (c != u'&' && !IsAngle(c)) continue;
+    line.append(OFXValue.data() + run, i - run);
+    if (c == u'&') line += u"&amp;";
+    run = i + 1;
   }
+  line.append(OFXValue.data() + run, e - run);
   AppendClosing(line, OFXType, false);
   OFXLines.EndLine();
 }

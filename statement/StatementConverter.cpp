@@ -17,6 +17,7 @@
 #include "statement/DateHelper.h"
 #include "statement/OFXParser.h"
 #include "statement/ParserCommons.h"
+#include "statement/StatementLines.h"
 
 namespace moravex {
 
@@ -285,8 +286,7 @@ bool TStatementConverter::ReadLines(u16v Name, u16v EncodingItem) {
   TStringList read;
   {
     const std::string bytes = ReadFileBytes(ToPath(Name));
-    const u16 text = DecodeText(bytes, ReadingCodePage(bytes, *codePage));
-    read.SetText(text);
+    DecodeLines(bytes, ReadingCodePage(bytes, *codePage), read);
   }
   lines = std::move(read);
   return true;

@@ -236,6 +236,25 @@ TEST_P(DateHelperConvertTest, MalformedTextIsRefusedSafely) {
   }
 }
 
+// Amounts with a minus and decimal or thousands marks are never dates, in any order and
+// whether or not a dot may separate a date's parts: the minus leaves no first part. The same
+// marks without the minus may well be a date.
+TEST_P(DateHelperConvertTest, SignedAmountsWithMarksAreNoDates) {
+  for (const bool dots : {true, false}) {
+    TDateHelper::ConsiderDotAsSeparator(dots);
+    for (const char16_t* order : {u"m/d/y", u"d/m/y", u"y/m/d"}) {
+      for (const u16v t : {u16v(u"-94,65"), u16v(u"-1.234,56"), u16v(u"-1,234.56"), u16v(u"-12.345.678,90"),
+                           u16v(u"-13.01.2024"), u16v(u"-1,2,2024"), u16v(u"-0,01")}) {
+        TDate d = -1;
+        EXPECT_FALSE(TDateHelper::ConvertDate(t, d, order, 0)) << Utf16ToUtf8(t) << " dots " << dots;
+        EXPECT_EQ(d, 0);
+      }
+      TDate d = 0;
+      EXPECT_EQ(TDateHelper::ConvertDate(u"13.01.2024", d, order, 0), dots) << Utf16ToUtf8(order);
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Records, DateHelperConvertTest, ::testing::Values(Locale::Us, Locale::German),
                          LocaleName);
 

@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
+#include "platform/TextUtils.h"
 #include "statement/CSVParser.h"
 #include "statement/DateHelper.h"
 #include "statement/ParserCommons.h"
@@ -135,6 +136,67 @@ TEST_F(RecogniserMemoryTest, LaterFieldOfTheRowDoesNotHaveTheLastWord) {
     EXPECT_EQ(TDateHelper::PreferredDateFormat(), u"d/m/y");
     EXPECT_EQ(FList[0]->Date(), EncodeDate(2020, 1, 13) + EncodeTime(13, 0, 0, 0));
     EXPECT_EQ(FList[1]->Date(), EncodeDate(2020, 1, 14) + EncodeTime(13, 0, 0, 0));
+  }
+}
+
+// The answers of whole conversions are remembered: asked again, a text must get the date it
+// got, and teach the recogniser the order it taught, in every order asked for.
+TEST_F(RecogniserMemoryTest, RememberedConversionsGiveWhatWorkingThemOutGives) {
+  const u16v texts[] = {u"13/01/2024", u"01/13/2024", u"2024-01-13",  u"13.01.2024", u"Jan 13, 2024",
+                        u"13 Jan 24",  u"20240113",   u"01/02",       u"-94,65",     u"2.405,35",
+                        u"-1.234,56",  u"12.31",      u"CHECK 1001",  u"31/02/2024", u"29/02/2023",
+                        u"45/99/2024", u"13/01/24",   u"Mon 13/1/2025"};
+  for (const u16v order : {u16v(u"m/d/y"), u16v(u"d/m/y"), u16v(u"y/m/d")}) {
+    for (const u16v text : texts) {
+      SCOPED_TRACE(Utf16ToUtf8(text) + " in " + Utf16ToUtf8(order));
+      // A change of the recogniser's state forgets every remembered answer.
+      TDateHelper::ConsiderDotAsSeparator(TDateHelper::IsDotConsideredAsSeparator());
+      TDateHelper::SetPreferredDateFormat(order);
+      TDate fresh = 0;
+      const bool freshResult = TDateHelper::ConvertDate(text, fresh, order, 0);
+      const u16 freshOrder = TDateHelper::ConfirmedDateFormat();
+      TDateHelper::SetPreferredDateFormat(order);
+      TDate again = 0;
+      EXPECT_EQ(TDateHelper::ConvertDate(text, again, order, 0), freshResult);
+      EXPECT_EQ(again, fresh);
+      EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), freshOrder);
+    }
+  }
+}
+
+// Whether a date with a two-digit year proves its order depends on the clock: a remembered
+// date must be tested against the clock of the moment, as a fresh conversion is.
+TEST_F(RecogniserMemoryTest, RememberedDateProvesItsOrderByTheClockOfTheMoment) {
+  TDate d = 0;
+  TDateHelper::SetPreferredDateFormat(u"m/d/y");
+  ASSERT_TRUE(TDateHelper::ConvertDate(u"13/01/24", d, u"m/d/y", 0));
+  EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), u"d/m/y");  // 24 is a year of the last five
+
+  SetFixedClock(TFixedClock{EncodeDate(2035, 3, 15) + 0.4, 0});
+  TDateHelper::SetPreferredDateFormat(u"m/d/y");
+  ASSERT_TRUE(TDateHelper::ConvertDate(u"13/01/24", d, u"m/d/y", 0));
+  EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), u"m/d/y");  // in 2035 it is not
+}
+
+// The memory is bounded: texts beyond its room push earlier ones out, which are then worked
+// out again to the same answer.
+TEST_F(RecogniserMemoryTest, ConversionsPushedOutOfMemoryAreWorkedOutAgain) {
+  std::vector<u16> texts;
+  for (int day = 0; day < 20000; ++day) {
+    int y = 0, m = 0, dd = 0;
+    DecodeDate(EncodeDate(1990, 1, 1) + day, y, m, dd);
+    texts.push_back(IntToStr(m) + u"-" + IntToStr(dd) + u"-" + IntToStr(y));
+  }
+  std::vector<TDate> first;
+  for (const u16& t : texts) {
+    TDate d = 0;
+    ASSERT_TRUE(TDateHelper::ConvertDate(t, d, u"m/d/y", 0)) << Utf16ToUtf8(t);
+    first.push_back(d);
+  }
+  for (size_t k = 0; k < texts.size(); ++k) {
+    TDate d = 0;
+    ASSERT_TRUE(TDateHelper::ConvertDate(texts[k], d, u"m/d/y", 0));
+    EXPECT_EQ(d, first[k]) << Utf16ToUtf8(texts[k]);
   }
 }
 

@@ -1,0 +1,54 @@
+// A statement file's bytes decoded in pieces must give the lines that decoding the whole text
+// and splitting it gives, wherever the pieces are cut: no character, no "\r\n" and no byte
+// that does not decode may come out differently at a cut.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/Encoding.h"
+#include "platform/StringList.h"
+#include "statement/StatementLines.h"
+
+namespace moravex {
+namespace {
+
+TEST(StatementLinesTest, PiecesGiveTheLinesOfTheWholeText) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    int codePage;
+  } cases[] = {
+      {"empty", "", CP_UTF8},
+      {"CRLF, LF, lone CR, blank lines", "Date,Amount\r\n1/2/2024,5\n\r\n3/4/2024,6\r7\n\n", CP_UTF8},
+      {"last line without a break", "a\nb\r\nlast", CP_UTF8},
+      {"break at the very end is CR", "a\r\nb\r", CP_UTF8},
+      {"UTF-8 with its mark, letters of two to four bytes",
+       "\xEF\xBB\xBF" "Caf\xC3\xA9\n\xE2\x82\xAC 5\r\n\xF0\x9F\x98\x80 x\n", CP_ANSI},
+      {"bytes that do not decode as UTF-8", "a\xE2\x82\nb\xC3\r\n\xFF\xFE x\n\x80", CP_UTF8},
+      {"windows-1252", "Caf\xE9\r\n\x80 5\r\n", CP_ANSI},
+      {"Shift-JIS, second bytes that look like ASCII", "\x83\x5C\x83\x7C\n\x95\x5C\r\n\x82\xA0\n", 932},
+      {"UTF-16 with its mark (decoded whole)", std::string("\xFF\xFE" "a\0\r\0\n\0\n\0b\0", 12), CP_UTF8},
+  };
+  for (const auto& c : cases) {
+    TStringList whole;
+    whole.SetText(DecodeText(c.bytes, c.codePage));
+    for (const size_t chunk : {size_t(1), size_t(2), size_t(3), size_t(5), size_t(1) << 20}) {
+      SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(chunk));
+      TStringList pieces;
+      pieces.Add(u"left from before");
+      DecodeLines(c.bytes, c.codePage, pieces, chunk);
+      EXPECT_EQ(pieces.Items(), whole.Items());
+    }
+  }
+}
+
+TEST(StatementLinesTest, UnknownCodePageLeavesTheLines) {
+  TStringList lines;
+  lines.Add(u"kept");
+  EXPECT_ANY_THROW(DecodeLines("a\nb\n", 4242, lines));
+  ASSERT_EQ(lines.Count(), 1);
+  EXPECT_EQ(lines[0], u"kept");
+}
+
+}  // namespace
+}  // namespace moravex
