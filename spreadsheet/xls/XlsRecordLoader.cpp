@@ -113,10 +113,10 @@ TBytes ReadBody(const TXlsRecordLoader& loader, TOle2File& file, TEncryptionData
 
 TXlsRecordLoader::TXlsRecordLoader(TOle2File& file, TWorkbookGlobals& globals,
                                    std::unique_ptr<TEncryptionData> encryption)
-    : FFile(file),
+    : TBinRecordLoader(this),
+      FFile(file),
       FGlobals(globals),
-      FEncryption(std::move(encryption)),
-      FDispatcher(std::make_unique<TRecordDispatcher>(*this, this)) {}
+      FEncryption(std::move(encryption)) {}
 
 TXlsRecordLoader::~TXlsRecordLoader() = default;
 
@@ -194,25 +194,25 @@ void TXlsRecordLoader::LoadRecord(TWorkbookGlobals& globals) {
   TXlsRecord record = ReadRecord(nullptr);
   const uint16_t id = record.Id;
   CountXF(record);
-  FDispatcher->LoadIntoWorkbook(std::move(record), globals);
+  Dispatcher().LoadIntoWorkbook(std::move(record), globals);
   // Taken by reference: a body no record object took over comes back for the next read.
   FSpareBody = std::move(record.Body);
-  FDispatcher->SetLastId(id);
+  Dispatcher().SetLastId(id);
 }
 
 void TXlsRecordLoader::LoadRecord(TSheet& sheet, TRCX& rcx) {
   TXlsRecord record = ReadRecord(&rcx);
   const uint16_t id = record.Id;
   CountXF(record);
-  FDispatcher->LoadIntoSheet(std::move(record), sheet, rcx);
+  Dispatcher().LoadIntoSheet(std::move(record), sheet, rcx);
   // Taken by reference: a body no record object took over comes back for the next read.
   FSpareBody = std::move(record.Body);
-  FDispatcher->SetLastId(id);
+  Dispatcher().SetLastId(id);
 }
 
 std::unique_ptr<TBOFRecord> TXlsRecordLoader::LoadBOFRecord() {
   TXlsRecord record = ReadRecord(nullptr);
-  FDispatcher->SetLastId(record.Id);
+  Dispatcher().SetLastId(record.Id);
   if (record.Id != XlsRecordId::Bof) return nullptr;
   // The record checks its version word (reader message 16 for anything but BIFF8).
   return std::make_unique<TBOFRecord>(record.Id, std::move(record.Body), record.Chain);
@@ -232,34 +232,22 @@ void TXlsRecordLoader::LoadUnsupportedRecord(TMiscRecordList& records, int32_t& 
   } else {
     records.Add(std::make_unique<TxBaseRecord>(id, std::move(body)));
   }
-  FDispatcher->SetLastId(id);
+  Dispatcher().SetLastId(id);
 }
 
 std::unique_ptr<TxBaseRecord> TXlsRecordLoader::LoadxBaseRecord() {
   // At the end of the stream there is nothing more to pull.
   if (Get_Eof()) return nullptr;
   TXlsRecord record = ReadRecord(nullptr);
-  FDispatcher->SetLastId(record.Id);
+  Dispatcher().SetLastId(record.Id);
   return std::make_unique<TxBaseRecord>(record.Id, std::move(record.Body), record.Chain);
 }
 
 std::unique_ptr<TxBaseRecord> TXlsRecordLoader::LoadDrawingRecord() {
   TXlsRecord record = ReadRecord(nullptr);
-  FDispatcher->SetLastId(record.Id);
+  Dispatcher().SetLastId(record.Id);
   if (record.Id != XlsRecordId::Obj && record.Id != XlsRecordId::Txo) return nullptr;
   return std::make_unique<TxBaseRecord>(record.Id, std::move(record.Body), record.Chain);
 }
-
-// ---- loading context, kept by the dispatcher ----
-
-void TXlsRecordLoader::SetWorkbookLoader(TWorkbookLoader* workbookLoader) {
-  FDispatcher->SetWorkbookLoader(workbookLoader);
-}
-
-void TXlsRecordLoader::PushCurrentSheet(TSheet& sheet) { FDispatcher->PushCurrentSheet(sheet); }
-
-void TXlsRecordLoader::PopCurrentSheet() { FDispatcher->PopCurrentSheet(); }
-
-void TXlsRecordLoader::EndReadingConditionalFormats() { FDispatcher->EndReadingConditionalFormats(); }
 
 }  // namespace moravex
