@@ -56,6 +56,9 @@ void XmlReaderFuzz(std::string_view bytes);
 void PackageReaderFuzz(std::string_view bytes);
 // Bytes opened by the workbook object with automatic detection and saved as delimited text.
 void XlsxOpenFuzz(std::string_view bytes);
+// The older workbook formats, the first byte picking the road: Excel 2-5 formula tokens
+// converted to BIFF8, or an Excel 5/95 "Book" stream opened and saved as delimited text.
+void OlderFormatsFuzz(std::string_view bytes);
 
 // Aborts with the broken property when it does not hold: the fuzzer keeps the input, and
 // the replay test dies on it.
