@@ -13,6 +13,7 @@
 #include "spreadsheet/workbook/Sheet.h"
 #include "spreadsheet/crypto/EncryptionData.h"
 #include "spreadsheet/xls/KeptRecordSettings.h"
+#include "spreadsheet/xls/Xls95RecordLoader.h"
 #include "spreadsheet/xls/XlsRecordLoader.h"
 #include "spreadsheet/xls/ole2/Ole2File.h"
 #include "spreadsheet/xlsx/OpenXmlReader.h"
@@ -104,6 +105,16 @@ bool IsPocketExcel(TStream& stream) {
   return (version == 0x0009 || version == 0x010E || version == 0x010F) && WordAt(head, 3) == 0x0005;
 }
 
+// The first record header and 4 body bytes of the selected stream (a stream shorter than
+// that: reader message 13); the position is put back.
+std::array<uint8_t, 8> PeekBof(TOle2File& file) {
+  std::array<uint8_t, 8> head{};
+  const int64_t at = file.Get_Position();
+  file.Read(head);
+  file.Set_Position(at);
+  return head;
+}
+
 }  // namespace
 
 void TXlsFile::Open(u16v fileName, TFileFormats fileFormat, char16_t delimiter, int32_t firstRow,
@@ -162,7 +173,7 @@ void TXlsFile::CheckInvalidStream(TStream& stream) {
   if (stream.Position() >= size) XlsMessages::ThrowException(TXlsErr::StreamAtEnd);
 }
 
-bool TXlsFile::OpenXls(TStream& stream, bool avoidExceptions, [[maybe_unused]] int encoding, bool newFile) {
+bool TXlsFile::OpenXls(TStream& stream, bool avoidExceptions, int encoding, bool newFile) {
   TPositionKeeper keep(stream);
   TOle2File file(stream, true);
   if (file.NotOle2File()) {
@@ -175,8 +186,14 @@ bool TXlsFile::OpenXls(TStream& stream, bool avoidExceptions, [[maybe_unused]] i
   const bool isWorkbook = file.SelectStream(u"Workbook", true);
   if (!isWorkbook) {
     if (!file.SelectStream(u"Book", avoidExceptions)) return false;
-    // The BIFF5/7 reader is not built yet.
-    if (!GetBOF97(file)) XlsMessages::ThrowException(TXlsErr::FileTooOld);
+    if (!GetBOF97(file)) {
+      // Tested before the model is emptied: a stream of Excel 2-4 records inside a
+      // compound file (or none) is refused as too old and leaves the model as it was.
+      if (!GetBOF95(file)) XlsMessages::ThrowException(TXlsErr::FileTooOld);
+      LoadBiff5(file, encoding);
+      FinishLoading(TFileFormats::Xls);
+      return true;
+    }
   }
   LoadBiff8(file);
   // Made once the loader is done with the container: the copy turns it into a writer.
@@ -185,15 +202,16 @@ bool TXlsFile::OpenXls(TStream& stream, bool avoidExceptions, [[maybe_unused]] i
   return true;
 }
 
-void TXlsFile::LoadBiff8(TOle2File& file) {
-  // From here the model is emptied: until it has loaded, no sheet is open to the queries.
+void TXlsFile::PrepareBinaryLoad() {
   FActiveSheet = 0;
   FKeptContainer.clear();
   FStrictOpenXml = false;
   FWorkbook->NewFile();
+  FWorkbook->Globals().InitBiff8X();
+}
+
+void TXlsFile::RunBinaryLoad(TBinRecordLoader& loader) {
   TWorkbookGlobals& globals = FWorkbook->Globals();
-  globals.InitBiff8X();
-  TXlsRecordLoader loader(file, globals, std::make_unique<TEncryptionData>(&FProtection));
   try {
     FWorkbook->LoadFromStream(loader);
     loader.FinishLoading(globals);
@@ -205,13 +223,27 @@ void TXlsFile::LoadBiff8(TOle2File& file) {
   loader.AfterLoaded();
 }
 
+void TXlsFile::LoadBiff8(TOle2File& file) {
+  PrepareBinaryLoad();
+  TXlsRecordLoader loader(file, FWorkbook->Globals(), std::make_unique<TEncryptionData>(&FProtection));
+  RunBinaryLoad(loader);
+}
+
+void TXlsFile::LoadBiff5(TOle2File& file, int codePage) {
+  PrepareBinaryLoad();
+  TXls95RecordLoader loader(file, FWorkbook->Globals(), codePage);
+  RunBinaryLoad(loader);
+}
+
 bool TXlsFile::GetBOF97(TOle2File& file) {
-  std::array<uint8_t, 8> head{};
-  const int64_t at = file.Get_Position();
-  file.Read(head);
-  file.Set_Position(at);
+  const std::array<uint8_t, 8> head = PeekBof(file);
   return BitConverter::ToUInt16(head, 0) == 0x0809 && BitConverter::ToUInt16(head, 4) == 0x0600 &&
          BitConverter::ToUInt16(head, 6) == 0x0005;
+}
+
+bool TXlsFile::GetBOF95(TOle2File& file) {
+  const std::array<uint8_t, 8> head = PeekBof(file);
+  return BitConverter::ToUInt16(head, 0) == 0x0809 && BitConverter::ToUInt16(head, 4) == 0x0500;
 }
 
 bool TXlsFile::OpenXlsx(TStream& stream, bool avoidExceptions) {

@@ -25,31 +25,6 @@ constexpr size_t kBoundSheetClearBytes = 4;
 // for a formula's body to carry the short STRING record after it.
 constexpr size_t kSpareSlack = 64;
 
-// The future-record continuation ids share the high byte 0x08, which the first test of
-// IsContinuationId relies on.
-constexpr uint16_t kFutureRecordPage = 0x0800;
-constexpr bool OnFuturePage(uint16_t id) { return (id & 0xFF00) == kFutureRecordPage; }
-static_assert(OnFuturePage(XlsRecordId::ContinueFrt) && OnFuturePage(XlsRecordId::ContinueFrt11) &&
-              OnFuturePage(XlsRecordId::ContinueFrt12) && OnFuturePage(XlsRecordId::CrtMlFrtContinue));
-
-// The ids that carry on the record before them instead of standing on their own. Asked
-// after every record: the test that rules out nearly every id comes first, as a switch over
-// such scattered ids is a chain of comparisons that the record mix keeps mispredicting.
-bool IsContinuationId(uint16_t id) {
-  if (id != XlsRecordId::Continue && id != XlsRecordId::ContinueBigName && !OnFuturePage(id)) return false;
-  switch (id) {
-    case XlsRecordId::Continue:
-    case XlsRecordId::ContinueBigName:
-    case XlsRecordId::ContinueFrt:
-    case XlsRecordId::ContinueFrt11:
-    case XlsRecordId::ContinueFrt12:
-    case XlsRecordId::CrtMlFrtContinue:
-      return true;
-    default:
-      return false;
-  }
-}
-
 uint16_t Word(const TBytes& body, size_t offset) {
   return static_cast<uint16_t>(body[offset] | (body[offset + 1] << 8));
 }
@@ -135,10 +110,10 @@ TBytes ReadBody(const TXlsRecordLoader& loader, TOle2File& file, TEncryptionData
 
 TXlsRecordLoader::TXlsRecordLoader(TOle2File& file, TWorkbookGlobals& globals,
                                    std::unique_ptr<TEncryptionData> encryption)
-    : FFile(file),
+    : TBinRecordLoader(this),
+      FFile(file),
       FGlobals(globals),
-      FEncryption(std::move(encryption)),
-      FDispatcher(std::make_unique<TRecordDispatcher>(*this, this)) {}
+      FEncryption(std::move(encryption)) {}
 
 TXlsRecordLoader::~TXlsRecordLoader() = default;
 
@@ -158,17 +133,7 @@ bool TXlsRecordLoader::ReadRawHeader(TRawHeader& header) {
   return ReadRawHeaderFromSectors(header);
 }
 
-bool TXlsRecordLoader::ReadRawHeaderFromSectors(TRawHeader& header) {
-  header = TRawHeader{};
-  header.Position = FFile.Get_Position();
-  // Fewer than 4 bytes left: stray bytes after the last record are no record.
-  if (FFile.NextEof(3)) return false;
-  std::array<uint8_t, 4> raw{};
-  FFile.Read(raw);
-  header.Id = static_cast<uint16_t>(raw[0] | (raw[1] << 8));
-  header.Size = static_cast<uint16_t>(raw[2] | (raw[3] << 8));
-  return true;
-}
+bool TXlsRecordLoader::ReadRawHeaderFromSectors(TRawHeader& header) { return ReadHeaderFrom(FFile, header); }
 
 int64_t TXlsRecordLoader::Get_StreamSize() const { return FFile.Get_Length(); }
 
@@ -186,19 +151,7 @@ TXlsRecord TXlsRecordLoader::ReadRecord(TRCX* rcx) {
     rcx->XF = 0;
   }
   ReadHeader();
-  // Keeping the chain's last link makes each append constant time, so a long chain of
-  // continuations loads in time linear in its length.
-  TContinueRecord* tail = nullptr;
-  while (!Get_Eof() && IsContinuationId(Get_HeaderId())) {
-    auto link = std::make_unique<TContinueRecord>(Get_HeaderId(), ReadBody(*this, FFile, FEncryption.get(), true));
-    TContinueRecord* added = link.get();
-    if (tail == nullptr)
-      record.Chain = std::move(link);
-    else
-      tail->AddContinue(std::move(link));
-    tail = added;
-    ReadHeader();
-  }
+  record.Chain = ReadContinuations([&] { return ReadBody(*this, FFile, FEncryption.get(), true); });
   return record;
 }
 
@@ -216,25 +169,25 @@ void TXlsRecordLoader::LoadRecord(TWorkbookGlobals& globals) {
   TXlsRecord record = ReadRecord(nullptr);
   const uint16_t id = record.Id;
   CountXF(record);
-  FDispatcher->LoadIntoWorkbook(std::move(record), globals);
+  Dispatcher().LoadIntoWorkbook(std::move(record), globals);
   // Taken by reference: a body no record object took over comes back for the next read.
   FSpareBody = std::move(record.Body);
-  FDispatcher->SetLastId(id);
+  Dispatcher().SetLastId(id);
 }
 
 void TXlsRecordLoader::LoadRecord(TSheet& sheet, TRCX& rcx) {
   TXlsRecord record = ReadRecord(&rcx);
   const uint16_t id = record.Id;
   CountXF(record);
-  FDispatcher->LoadIntoSheet(std::move(record), sheet, rcx);
+  Dispatcher().LoadIntoSheet(std::move(record), sheet, rcx);
   // Taken by reference: a body no record object took over comes back for the next read.
   FSpareBody = std::move(record.Body);
-  FDispatcher->SetLastId(id);
+  Dispatcher().SetLastId(id);
 }
 
 std::unique_ptr<TBOFRecord> TXlsRecordLoader::LoadBOFRecord() {
   TXlsRecord record = ReadRecord(nullptr);
-  FDispatcher->SetLastId(record.Id);
+  Dispatcher().SetLastId(record.Id);
   if (record.Id != XlsRecordId::Bof) return nullptr;
   // The record checks its version word (reader message 16 for anything but BIFF8).
   return std::make_unique<TBOFRecord>(record.Id, std::move(record.Body), record.Chain);
@@ -254,34 +207,22 @@ void TXlsRecordLoader::LoadUnsupportedRecord(TMiscRecordList& records, int32_t& 
   } else {
     records.Add(std::make_unique<TxBaseRecord>(id, std::move(body)));
   }
-  FDispatcher->SetLastId(id);
+  Dispatcher().SetLastId(id);
 }
 
 std::unique_ptr<TxBaseRecord> TXlsRecordLoader::LoadxBaseRecord() {
   // At the end of the stream there is nothing more to pull.
   if (Get_Eof()) return nullptr;
   TXlsRecord record = ReadRecord(nullptr);
-  FDispatcher->SetLastId(record.Id);
+  Dispatcher().SetLastId(record.Id);
   return std::make_unique<TxBaseRecord>(record.Id, std::move(record.Body), record.Chain);
 }
 
 std::unique_ptr<TxBaseRecord> TXlsRecordLoader::LoadDrawingRecord() {
   TXlsRecord record = ReadRecord(nullptr);
-  FDispatcher->SetLastId(record.Id);
+  Dispatcher().SetLastId(record.Id);
   if (record.Id != XlsRecordId::Obj && record.Id != XlsRecordId::Txo) return nullptr;
   return std::make_unique<TxBaseRecord>(record.Id, std::move(record.Body), record.Chain);
 }
-
-// ---- loading context, kept by the dispatcher ----
-
-void TXlsRecordLoader::SetWorkbookLoader(TWorkbookLoader* workbookLoader) {
-  FDispatcher->SetWorkbookLoader(workbookLoader);
-}
-
-void TXlsRecordLoader::PushCurrentSheet(TSheet& sheet) { FDispatcher->PushCurrentSheet(sheet); }
-
-void TXlsRecordLoader::PopCurrentSheet() { FDispatcher->PopCurrentSheet(); }
-
-void TXlsRecordLoader::EndReadingConditionalFormats() { FDispatcher->EndReadingConditionalFormats(); }
 
 }  // namespace moravex

@@ -11,19 +11,18 @@
 #include <cstdint>
 #include <memory>
 
-#include "spreadsheet/workbook/RecordLoader.h"
+#include "spreadsheet/xls/BinRecordLoader.h"
 #include "spreadsheet/xls/XlsRecord.h"
 
 namespace moravex {
 
 class TOle2File;
 class TEncryptionData;
-class TRecordDispatcher;
 class TWorkbookGlobals;
 
 // Final, so that the header read after every record (ReadHeader of the base, inlined into
 // this class's reads) calls ReadRawHeader directly instead of through the table of virtuals.
-class TXlsRecordLoader final : public TRecordLoader {
+class TXlsRecordLoader final : public TBinRecordLoader {
  public:
   // file: a compound file whose workbook stream is selected and positioned at its start,
   // not owned. globals: the workbook's (XF map, shared strings, names, function cache,
@@ -39,10 +38,6 @@ class TXlsRecordLoader final : public TRecordLoader {
   void LoadRecord(TWorkbookGlobals& globals) override;
   void LoadRecord(TSheet& sheet, TRCX& rcx) override;
   void LoadUnsupportedRecord(TMiscRecordList& records, int32_t& level) override;
-  void SetWorkbookLoader(TWorkbookLoader* workbookLoader) override;
-  void PushCurrentSheet(TSheet& sheet) override;
-  void PopCurrentSheet() override;
-  void EndReadingConditionalFormats() override;
   int32_t XFRecordsRead() const override { return FXFCount; }
   uint32_t XFChecksum() const override { return FXFChecksum; }
 
@@ -55,7 +50,6 @@ class TXlsRecordLoader final : public TRecordLoader {
   // The record in hand as an OBJ (0x005D) or TXO (0x01B6) record object with its chain;
   // any other record is read and dropped: null.
   std::unique_ptr<TxBaseRecord> LoadDrawingRecord();
-  TRecordDispatcher& Dispatcher() { return *FDispatcher; }
   // This open's password holder, which a FILEPASS record gives its engine; may be null.
   TEncryptionData* Get_Encryption() const { return FEncryption.get(); }
   TWorkbookGlobals& Globals() { return FGlobals; }
@@ -74,7 +68,6 @@ class TXlsRecordLoader final : public TRecordLoader {
   TOle2File& FFile;
   TWorkbookGlobals& FGlobals;
   std::unique_ptr<TEncryptionData> FEncryption;
-  std::unique_ptr<TRecordDispatcher> FDispatcher;
   // The body of the record dispatched last when no record object took it: the next body is
   // read into it (ReadRecord), sparing an allocation per record.
   TBytes FSpareBody;

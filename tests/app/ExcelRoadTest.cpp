@@ -248,7 +248,6 @@ TEST_F(ExcelRoadTest, AWorkbookThatCannotBeReadSaysWhy) {
       // The token is passed as 0, so the message's last placeholder repeats the row.
       {"openfail/refused_formula.xls", refused, "Formula at Row 6, column 1  is not supported. Token Id: 0x06"},
       {"openfail/duration.xlsx", refused, "String was not recognized as a valid DateTime."},
-      {"openfail/biff5.xls", older, "File is saved on an old and unsupported Excel version."},
       {"openfail/biff4.xls", older, "File is saved on an old and unsupported Excel version."},
       {"openfail/password.xls", encrypted, "Invalid password to open or create a file."},
       // Read up to the cryptography the program does not carry.
@@ -279,6 +278,15 @@ TEST_F(ExcelRoadTest, AWorkbookThatCannotBeReadSaysWhy) {
   Dlg.OpenAnswers.push_back({Q(Root / "missing.xls")});
   w->btBrowse->click();
   EXPECT_EQ(Dlg.Messages(), QStringList({cannotOpen}));
+  // The Excel 95 workbook that once stood in the table above (a statement of four rows,
+  // written by gnumeric) is read now.
+  Dlg.Calls.clear();
+  const fs::path excel95 = fs::path(MORAVEX_FIXTURES) / "openfail" / "biff5.xls";
+  Dlg.OpenAnswers.push_back({Q(excel95)});
+  w->btBrowse->click();
+  EXPECT_TRUE(Dlg.Messages().isEmpty()) << Dlg.Messages().join(u'|').toStdString();
+  EXPECT_EQ(w->edFileName->text(), Q(excel95));
+  EXPECT_EQ(Rows(*w), 4);
 }
 
 }  // namespace

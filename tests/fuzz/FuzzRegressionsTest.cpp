@@ -48,6 +48,7 @@ constexpr TFuzzTarget kFuzzTargets[] = {
     {"FilePass", FilePassFuzz},
     {"EncryptionInfo", EncryptionInfoFuzz},
     {"WorkbookEditing", WorkbookEditingFuzz},
+    {"OlderFormats", OlderFormatsFuzz},
 };
 
 void PrintTo(const TFuzzTarget& t, std::ostream* os) { *os << t.Name; }

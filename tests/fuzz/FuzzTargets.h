@@ -62,6 +62,9 @@ void FilePassFuzz(std::string_view bytes);
 void EncryptionInfoFuzz(std::string_view bytes);
 // Random editing operations on a small new workbook, then saved as delimited text.
 void WorkbookEditingFuzz(std::string_view bytes);
+// The older workbook formats, the first byte picking the road: Excel 2-5 formula tokens
+// converted to BIFF8, or an Excel 5/95 "Book" stream opened and saved as delimited text.
+void OlderFormatsFuzz(std::string_view bytes);
 
 // Aborts with the broken property when it does not hold: the fuzzer keeps the input, and
 // the replay test dies on it.
