@@ -35,6 +35,14 @@ using TDateFormats = std::vector<u16>;
 // "No encoding given": the text import and export then use UTF-8.
 constexpr int NoEncoding = 0;
 
+// Where a comment's box stands: anchored at its cell (1-based). The box's size and look are
+// not kept.
+struct TCommentProperties {
+  int32_t Row = 1;
+  int32_t Col = 1;
+  static TCommentProperties CreateStandard(int32_t row, int32_t col) { return {row, col}; }
+};
+
 class TExcelFile : public TVevoZedObject, public TExcelFileQueries {
  public:
   ~TExcelFile() override = default;
@@ -302,6 +310,20 @@ class TExcelFile : public TVevoZedObject, public TExcelFileQueries {
                                  const TDateFormats& dateFormats) = 0;
   void SetCellFromString(int32_t row, int32_t col, const TRichString& text, int32_t xf = -1) {
     SetCellFromString(OpenActiveSheet(), row, col, text, xf, {});
+  }
+
+  // ---- comments ----
+  // Sets the comment of a cell of the active sheet (row and column 1-based), replacing the
+  // one there. A comment never reaches the exported text. The box properties are not
+  // kept: nothing on the reading road shows a box.
+  virtual void SetComment(int32_t row, int32_t col, const TRichString& text, const TCommentProperties& properties) = 0;
+  // The text as one formatting run from its first character ("Tahoma", 9 points, colour
+  // ARGB 0, no style) in a standard box at the cell.
+  void SetComment(int32_t row, int32_t col, u16v text) {
+    const TRTFRun run = TRTFRun::Create(
+        0, TVadFont::Create(u"Tahoma", 180, TExcelColor::FromArgb(0), 0, TVadUnderline::None, 0, 0, TFontScheme::None));
+    SetComment(row, col, TRichString(u16(text), std::span<const TRTFRun>(&run, 1)),
+               TCommentProperties::CreateStandard(row, col));
   }
 
   // ---- formats, fonts and styles ----

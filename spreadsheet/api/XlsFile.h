@@ -112,7 +112,9 @@ class TXlsFile : public TExcelFile {
   bool GetColHidden(int32_t sheet, int32_t col) const override;
   // The comment of a cell of the active sheet (row and column 1-based); empty when the cell
   // has none.
-  u16 GetComment(int32_t row, int32_t col) const;
+  TRichString GetComment(int32_t row, int32_t col) const;
+  using TExcelFile::SetComment;
+  void SetComment(int32_t row, int32_t col, const TRichString& text, const TCommentProperties& properties) override;
 
   using TExcelFile::NewFile;
   void NewFile(int32_t sheetCount, TExcelFileFormat version) override;

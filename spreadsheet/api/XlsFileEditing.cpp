@@ -279,4 +279,12 @@ bool TExcelFile::TryGetBuiltInStyleType(u16v name, int32_t& builtInId, int32_t& 
   return TBuiltInStyles::IsBuiltInGlobal(builtInId);
 }
 
+void TXlsFile::SetComment(int32_t row, int32_t col, const TRichString& text,
+                          [[maybe_unused]] const TCommentProperties& properties) {
+  TSheet& sheet = EditSheet(OpenActiveSheet());
+  CheckRow(row);
+  CheckCol(col);
+  sheet.Comments().SetComment(row - 1, col - 1, text);
+}
+
 }  // namespace moravex

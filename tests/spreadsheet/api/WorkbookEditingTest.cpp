@@ -228,6 +228,35 @@ TEST_F(WorkbookEditing, AFormulaTypedIsStoredWithoutAResultAndExportsEmpty) {
   EXPECT_EQ(Export(book), "nothing set,\"$1,234.50\",$0,,12%\n");
 }
 
+// A comment set on a cell is kept with its one run and replaces the one before it; it is
+// never part of the exported text, and a cell outside the sheet is refused.
+TEST_F(WorkbookEditing, ACommentIsKeptAtItsCellInTahomaAndNeverExported) {
+  TXlsFile book;
+  book.NewFile(2);
+  book.SetCellValue(1, 1, TCellValue(u"value"));
+  book.SetComment(1, 1, u"first");
+  book.SetComment(1, 1, u"checked by the bank");
+  book.Set_ActiveSheet(2);
+  book.SetComment(3, 2, u"elsewhere");
+  book.Set_ActiveSheet(1);
+  const TRichString comment = book.GetComment(1, 1);
+  EXPECT_EQ(comment.ToString(), u"checked by the bank");
+  ASSERT_EQ(comment.GetRuns().size(), 1u);
+  const TRTFRun& run = comment.GetRuns()[0];
+  EXPECT_EQ(run.FirstChar, 0);
+  EXPECT_EQ(run.Font.Name, u"Tahoma");
+  EXPECT_EQ(run.Font.Size, 180);
+  EXPECT_EQ(run.Font.Style, 0);
+  EXPECT_EQ(run.Font.Color.ColorType, TColorType::RGB);
+  EXPECT_EQ(run.Font.Color.Value, 0);
+  EXPECT_EQ(book.GetComment(3, 2).ToString(), u"");
+  EXPECT_EQ(Export(book), "value\n");
+  book.Set_ActiveSheet(2);
+  EXPECT_EQ(book.GetComment(3, 2).ToString(), u"elsewhere");
+  EXPECT_NE(CoreError([&] { book.SetComment(0, 1, u"no row 0"); }), "");
+  EXPECT_NE(CoreError([&] { book.SetComment(1, 16385, u"past the last column"); }), "");
+}
+
 // ---- the currency format a typed amount earns ----
 
 TEST_F(WorkbookEditing, CurrencyFormatsKeepTheDigitsOfZeroAndOfAmountsBelowOne) {
