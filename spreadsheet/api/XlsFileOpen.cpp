@@ -75,25 +75,6 @@ uint16_t WordAt(const std::vector<uint8_t>& bytes, size_t offset) {
   return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
 }
 
-// Whether a bare record stream begins with the worksheet BOF of Excel 2, 3 or 4 (or a
-// 0x0809 BOF with the short body only those versions write). The reader of these formats
-// is not built; knowing the stream is one lets the open say so instead of calling it no
-// workbook at all.
-bool IsBiff2To4Worksheet(TStream& stream) {
-  const std::vector<uint8_t> head = PeekBytes(stream, 10);
-  if (head.size() < 8) return false;
-  const uint16_t size = WordAt(head, 2);
-  if ((size != 4 && size != 6) || head.size() < 4u + size || head[0] != 0x09) return false;
-  switch (head[1]) {
-    case 0x00:
-    case 0x02:
-    case 0x04:
-    case 0x08: break;
-    default: return false;
-  }
-  return WordAt(head, 6) == 0x0010;
-}
-
 // Whether the stream begins with the workbook-globals BOF of a Pocket Excel file: a record
 // type byte 0x09, a version word 0x0009, 0x010E or 0x010F and the type word 0x0005.
 bool IsPocketExcel(TStream& stream) {
@@ -167,15 +148,13 @@ void TXlsFile::CheckInvalidStream(TStream& stream) {
   if (stream.Position() >= size) XlsMessages::ThrowException(TXlsErr::StreamAtEnd);
 }
 
-bool TXlsFile::OpenXls(TStream& stream, bool avoidExceptions, [[maybe_unused]] int encoding, bool newFile) {
+bool TXlsFile::OpenXls(TStream& stream, bool avoidExceptions, int encoding, bool newFile) {
   TPositionKeeper keep(stream);
   TOle2File file(stream, true);
   if (file.NotOle2File()) {
-    // A bare record stream of the older formats: their reader is not built, so a stream
-    // that begins as one is refused as too old, and any other is declined.
-    if (IsBiff2To4Worksheet(stream)) XlsMessages::ThrowException(TXlsErr::FileTooOld);
+    // A bare record stream: an Excel 2-4 worksheet file, tried only by automatic detection.
     if (!avoidExceptions) XlsMessages::ThrowException(TXlsErr::FileIsNotXls);
-    return false;
+    return OpenBiff2To4(stream, encoding);
   }
   const bool isWorkbook = file.SelectStream(u"Workbook", true);
   if (!isWorkbook) {
@@ -193,15 +172,16 @@ bool TXlsFile::OpenXls(TStream& stream, bool avoidExceptions, [[maybe_unused]] i
   return true;
 }
 
-void TXlsFile::LoadBiff8(TOle2File& file) {
-  // From here the model is emptied: until it has loaded, no sheet is open to the queries.
+void TXlsFile::PrepareBinaryLoad() {
   FActiveSheet = 0;
   FKeptContainer.clear();
   FStrictOpenXml = false;
   FWorkbook->NewFile();
+  FWorkbook->Globals().InitBiff8X();
+}
+
+void TXlsFile::RunBinaryLoad(TBinRecordLoader& loader) {
   TWorkbookGlobals& globals = FWorkbook->Globals();
-  globals.InitBiff8X();
-  TXlsRecordLoader loader(file, globals, std::make_unique<TEncryptionData>(&FProtection));
   try {
     FWorkbook->LoadFromStream(loader);
     loader.FinishLoading(globals);
@@ -211,6 +191,12 @@ void TXlsFile::LoadBiff8(TOle2File& file) {
   }
   globals.DestroyBiff8X();
   loader.AfterLoaded();
+}
+
+void TXlsFile::LoadBiff8(TOle2File& file) {
+  PrepareBinaryLoad();
+  TXlsRecordLoader loader(file, FWorkbook->Globals(), std::make_unique<TEncryptionData>(&FProtection));
+  RunBinaryLoad(loader);
 }
 
 bool TXlsFile::GetBOF97(TOle2File& file) {

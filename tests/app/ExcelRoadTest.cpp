@@ -228,7 +228,6 @@ TEST_F(ExcelRoadTest, AWorkbookThatCannotBeReadSaysWhy) {
       {"refused_formula.xls", refused, "Formula at Row 6, column 1  is not supported. Token Id: 0x06"},
       {"duration.xlsx", refused, "String was not recognized as a valid DateTime."},
       {"biff5.xls", older, "File is saved on an old and unsupported Excel version."},
-      {"biff4.xls", older, "File is saved on an old and unsupported Excel version."},
       {"password.xls", encrypted, "This encryption method is not currently supported by VevoZed."},
       {"encrypted.xlsx", encrypted, "This encryption method is not currently supported by VevoZed."},
       {"random.xls", notAWorkbook, "The file is not on any on the formats supported by VevoZed"},

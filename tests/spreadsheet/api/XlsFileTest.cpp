@@ -103,8 +103,8 @@ TEST(XlsFileOpen, ChecksTheStreamThenTriesEveryReaderFromWhereTheOpenBegan) {
 }
 
 // The formats whose readers are not built are known by their first record, so the open can
-// say why it fails: an Excel 2-4 worksheet (message 16) and a Pocket Excel file (message 60).
-// Streams that only look alike are no workbook (0x41), and the stream is put back either way.
+// say why it fails: a Pocket Excel file (message 60). Streams that only look like an older
+// format are no workbook (0x41), and the stream is put back either way.
 TEST(XlsFileOpen, TheFormatsNotReadYetAreKnownByTheirFirstRecord) {
   const auto bof = [](uint16_t id, const std::string& body) {
     return std::string{char(id & 0xFF), char(id >> 8), char(body.size()), '\0'} + body + "\x0A\0\0\0";
@@ -116,10 +116,6 @@ TEST(XlsFileOpen, TheFormatsNotReadYetAreKnownByTheirFirstRecord) {
     int32_t Code;
   };
   const TCase cases[] = {
-      {"Excel 2 worksheet", bof(0x0009, worksheet), 16},
-      {"Excel 3 worksheet", bof(0x0209, worksheet + std::string(2, '\0')), 16},
-      {"Excel 4 worksheet", bof(0x0409, worksheet + std::string(2, '\0')), 16},
-      {"a short 0x0809 BOF", bof(0x0809, worksheet + std::string(2, '\0')), 16},
       {"Excel 4 workbook: not read, and no worksheet", bof(0x0409, workbook + std::string(2, '\0')), 0x41},
       {"a bare BIFF5 stream: its BOF body is longer", bof(0x0809, worksheet + std::string(4, '\0')), 0x41},
       {"a BOF body of 5 bytes", bof(0x0409, worksheet + std::string(1, '\0')), 0x41},
