@@ -8,7 +8,7 @@
 # Usage: scripts/fuzz.sh TARGET SECONDS [libFuzzer options...]
 #   TARGET: TextRoad, BankDirectoryLine, IniFile, OFXReader, BiffStrings, ModelRecords,
 #   FormulaText, FormulaRecords, NumberFormat, WorkbookStream, CompoundFile, RecordLoader,
-#   ZipReader, XmlReader, PackageReader or XlsxOpen
+#   ZipReader, XmlReader, PackageReader, XlsxOpen or OlderBareStreams
 #   (tests/fuzz/<TARGET>Fuzz.cpp)
 # Environment: MORAVEX_FUZZ_BUILD (build folder, default build-fuzz), MORAVEX_FUZZ_JOBS
 # (compile jobs, default 3).

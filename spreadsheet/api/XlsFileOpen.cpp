@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "spreadsheet/api/StreamPositionKeeper.h"
 #include "spreadsheet/api/XlsFile.h"
 #include "spreadsheet/core/ByteArray.h"
 #include "spreadsheet/core/XlsMessages.h"
@@ -20,25 +21,6 @@
 namespace moravex {
 
 namespace {
-
-// Puts the stream back where an opener found it, however the opener leaves.
-class TPositionKeeper {
- public:
-  explicit TPositionKeeper(TStream& stream) : FStream(stream), FStart(stream.Position()) {}
-  ~TPositionKeeper() {
-    try {
-      FStream.SetPosition(FStart);
-    } catch (...) {
-      // A stream that cannot seek back fails the next opener's own reads instead.
-    }
-  }
-  TPositionKeeper(const TPositionKeeper&) = delete;
-  TPositionKeeper& operator=(const TPositionKeeper&) = delete;
-
- private:
-  TStream& FStream;
-  int64_t FStart;
-};
 
 // Recalculation mode 2 drops the results stored in the file. The result is made empty
 // directly: the record's result setter reads an empty result as 0, and a formula without a
@@ -61,27 +43,6 @@ std::vector<uint8_t> CopyContainerWithoutWorkbook(TOle2File& file) {
   } catch (const ERunTimeError&) {
     return {};
   }
-}
-
-// Up to count bytes from where the stream stands (fewer at its end); the caller puts the
-// position back.
-std::vector<uint8_t> PeekBytes(TStream& stream, size_t count) {
-  std::vector<uint8_t> head(count);
-  head.resize(static_cast<size_t>(std::max<int64_t>(0, stream.Read(head.data(), static_cast<int64_t>(count)))));
-  return head;
-}
-
-uint16_t WordAt(const std::vector<uint8_t>& bytes, size_t offset) {
-  return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
-// Whether the stream begins with the workbook-globals BOF of a Pocket Excel file: a record
-// type byte 0x09, a version word 0x0009, 0x010E or 0x010F and the type word 0x0005.
-bool IsPocketExcel(TStream& stream) {
-  const std::vector<uint8_t> head = PeekBytes(stream, 5);
-  if (head.size() < 5 || head[0] != 0x09) return false;
-  const uint16_t version = WordAt(head, 1);
-  return (version == 0x0009 || version == 0x010E || version == 0x010F) && WordAt(head, 3) == 0x0005;
 }
 
 // An encrypted XML package travels in a compound file of its own, as the streams
@@ -227,14 +188,6 @@ bool TXlsFile::OpenXlsx(TStream& stream, bool avoidExceptions) {
   loader.FixStructRefs(FWorkbook->Globals().FormulaServices());
   FinishLoading(loader.HasMacros() ? TFileFormats::Xlsm : TFileFormats::Xlsx);
   return true;
-}
-
-bool TXlsFile::OpenPxl(TStream& stream, [[maybe_unused]] bool avoidExceptions) {
-  TPositionKeeper keep(stream);
-  // The Pocket Excel loader is not built yet: a stream whose header is one is refused with
-  // the format's own message, any other declined, and the model is left as it was.
-  if (IsPocketExcel(stream)) XlsMessages::ThrowException(TXlsErr::InvalidPxl);
-  return false;
 }
 
 void TXlsFile::FinishLoading(TFileFormats format) {

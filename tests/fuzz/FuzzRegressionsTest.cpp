@@ -45,6 +45,7 @@ constexpr TFuzzTarget kFuzzTargets[] = {
     {"XmlReader", XmlReaderFuzz},
     {"PackageReader", PackageReaderFuzz},
     {"XlsxOpen", XlsxOpenFuzz},
+    {"OlderBareStreams", OlderBareStreamsFuzz},
 };
 
 void PrintTo(const TFuzzTarget& t, std::ostream* os) { *os << t.Name; }

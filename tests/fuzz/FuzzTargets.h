@@ -56,6 +56,7 @@ void XmlReaderFuzz(std::string_view bytes);
 void PackageReaderFuzz(std::string_view bytes);
 // Bytes opened by the workbook object with automatic detection and saved as delimited text.
 void XlsxOpenFuzz(std::string_view bytes);
+void OlderBareStreamsFuzz(std::string_view bytes);
 
 // Aborts with the broken property when it does not hold: the fuzzer keeps the input, and
 // the replay test dies on it.

@@ -102,10 +102,9 @@ TEST(XlsFileOpen, ChecksTheStreamThenTriesEveryReaderFromWhereTheOpenBegan) {
   }
 }
 
-// The formats whose readers are not built are known by their first record, so the open can
-// say why it fails: a Pocket Excel file (message 60). Streams that only look like an older
-// format are no workbook (0x41), and the stream is put back either way.
-TEST(XlsFileOpen, TheFormatsNotReadYetAreKnownByTheirFirstRecord) {
+// Streams that only look like an older format are no workbook (0x41), and the stream is put
+// back.
+TEST(XlsFileOpen, StreamsThatOnlyLookLikeAnOlderFormatAreNoWorkbook) {
   const auto bof = [](uint16_t id, const std::string& body) {
     return std::string{char(id & 0xFF), char(id >> 8), char(body.size()), '\0'} + body + "\x0A\0\0\0";
   };
@@ -119,8 +118,6 @@ TEST(XlsFileOpen, TheFormatsNotReadYetAreKnownByTheirFirstRecord) {
       {"Excel 4 workbook: not read, and no worksheet", bof(0x0409, workbook + std::string(2, '\0')), 0x41},
       {"a bare BIFF5 stream: its BOF body is longer", bof(0x0809, worksheet + std::string(4, '\0')), 0x41},
       {"a BOF body of 5 bytes", bof(0x0409, worksheet + std::string(1, '\0')), 0x41},
-      {"Pocket Excel", std::string("\x09\x0F\x01\x05\0", 5) + std::string(20, '\0'), 60},
-      {"Pocket Excel of version 9", std::string("\x09\x09\0\x05\0", 5), 60},
       {"Pocket Excel header of a sheet", std::string("\x09\x0F\x01\x10\0", 5), 0x41},
   };
   for (const TCase& c : cases) {
