@@ -110,6 +110,9 @@ class TXlsFile : public TExcelFile {
   bool GetRowHidden(int32_t sheet, int32_t row) const override;
   using TExcelFile::GetColHidden;
   bool GetColHidden(int32_t sheet, int32_t col) const override;
+  // The comment of a cell of the active sheet (row and column 1-based); empty when the cell
+  // has none.
+  u16 GetComment(int32_t row, int32_t col) const;
 
   // What the spreadsheet core and the number-format engine ask of the workbook.
   int32_t GetSheetIndex(u16v name, bool raiseIfMissing) const override;
@@ -149,7 +152,12 @@ class TXlsFile : public TExcelFile {
   // True when the selected stream begins with a BIFF8 BOF of the workbook globals; the
   // position is put back.
   static bool GetBOF97(TOle2File& file);
+  // True when the selected stream begins with the BOF of Excel 5 or 95 (version 0x0500);
+  // the position is put back.
+  static bool GetBOF95(TOle2File& file);
   void LoadBiff8(TOle2File& file);
+  // codePage: the caller's encoding for 8-bit text, 0 for the file's own.
+  void LoadBiff5(TOle2File& file, int codePage);
   // Empties the model for a binary load (until it has loaded, no sheet is open to the
   // queries), then has the loader fill it.
   void PrepareBinaryLoad();

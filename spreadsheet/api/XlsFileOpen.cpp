@@ -13,6 +13,7 @@
 #include "spreadsheet/formula/FormulaRecord.h"
 #include "spreadsheet/workbook/Sheet.h"
 #include "spreadsheet/xls/EncryptionData.h"
+#include "spreadsheet/xls/Xls95RecordLoader.h"
 #include "spreadsheet/xls/XlsRecordLoader.h"
 #include "spreadsheet/xls/ole2/Ole2File.h"
 #include "spreadsheet/xlsx/OpenXmlReader.h"
@@ -43,6 +44,16 @@ std::vector<uint8_t> CopyContainerWithoutWorkbook(TOle2File& file) {
   } catch (const ERunTimeError&) {
     return {};
   }
+}
+
+// The first record header and 4 body bytes of the selected stream (a stream shorter than
+// that: reader message 13); the position is put back.
+std::array<uint8_t, 8> PeekBof(TOle2File& file) {
+  std::array<uint8_t, 8> head{};
+  const int64_t at = file.Get_Position();
+  file.Read(head);
+  file.Set_Position(at);
+  return head;
 }
 
 // An encrypted XML package travels in a compound file of its own, as the streams
@@ -123,8 +134,14 @@ bool TXlsFile::OpenXls(TStream& stream, bool avoidExceptions, int encoding, bool
     // the encryption it is, not declined as no format at all.
     if (HoldsEncryptedPackage(file)) XlsMessages::ThrowException(TXlsErr::UnsupportedEncryption);
     if (!file.SelectStream(u"Book", avoidExceptions)) return false;
-    // The BIFF5/7 reader is not built yet.
-    if (!GetBOF97(file)) XlsMessages::ThrowException(TXlsErr::FileTooOld);
+    if (!GetBOF97(file)) {
+      // Tested before the model is emptied: a stream of Excel 2-4 records inside a
+      // compound file (or none) is refused as too old and leaves the model as it was.
+      if (!GetBOF95(file)) XlsMessages::ThrowException(TXlsErr::FileTooOld);
+      LoadBiff5(file, encoding);
+      FinishLoading(TFileFormats::Xls);
+      return true;
+    }
   }
   LoadBiff8(file);
   // Made once the loader is done with the container: the copy turns it into a writer.
@@ -160,13 +177,21 @@ void TXlsFile::LoadBiff8(TOle2File& file) {
   RunBinaryLoad(loader);
 }
 
+void TXlsFile::LoadBiff5(TOle2File& file, int codePage) {
+  PrepareBinaryLoad();
+  TXls95RecordLoader loader(file, FWorkbook->Globals(), codePage);
+  RunBinaryLoad(loader);
+}
+
 bool TXlsFile::GetBOF97(TOle2File& file) {
-  std::array<uint8_t, 8> head{};
-  const int64_t at = file.Get_Position();
-  file.Read(head);
-  file.Set_Position(at);
+  const std::array<uint8_t, 8> head = PeekBof(file);
   return BitConverter::ToUInt16(head, 0) == 0x0809 && BitConverter::ToUInt16(head, 4) == 0x0600 &&
          BitConverter::ToUInt16(head, 6) == 0x0005;
+}
+
+bool TXlsFile::GetBOF95(TOle2File& file) {
+  const std::array<uint8_t, 8> head = PeekBof(file);
+  return BitConverter::ToUInt16(head, 0) == 0x0809 && BitConverter::ToUInt16(head, 4) == 0x0500;
 }
 
 bool TXlsFile::OpenXlsx(TStream& stream, bool avoidExceptions) {

@@ -124,6 +124,14 @@ TCellValue TXlsFile::GetCellValue(int32_t sheet, int32_t row, int32_t col, int32
   return value;
 }
 
+u16 TXlsFile::GetComment(int32_t row, int32_t col) const {
+  CheckOpen();
+  CheckRow(row);
+  CheckCol(col);
+  const u16* comment = SheetAt(FActiveSheet).Comments().Find(row - 1, col - 1);
+  return comment != nullptr ? *comment : u16();
+}
+
 u16 TXlsFile::GetFormatString(int32_t xf) const {
   const TWorkbookGlobals& globals = FWorkbook->Globals();
   CheckIndex(xf, globals.CellXF().Count());

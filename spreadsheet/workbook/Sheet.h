@@ -16,6 +16,7 @@
 #include "spreadsheet/core/ByteStreams.h"
 #include "spreadsheet/model/CellList.h"
 #include "spreadsheet/model/ColumnInfo.h"
+#include "spreadsheet/model/CommentList.h"
 #include "spreadsheet/model/RecordBase.h"
 #include "spreadsheet/model/SectionRecords.h"
 #include "spreadsheet/workbook/Section.h"
@@ -91,6 +92,9 @@ class TSheet : public TBaseSection {
   void DeleteEmptyRowRecords();
   // A note (cell comment) anchored in row (0-based): the row keeps its ROW record.
   void AddNoteRow(int32_t row) { FNoteRows.Rows.insert(row); }
+  // The cell comments (made from the older formats' notes).
+  TCommentList& Comments() { return FComments; }
+  const TCommentList& Comments() const { return FComments; }
   bool HasNotes(int32_t row) const { return FNoteRows.HasNotes(row); }
 
   bool Get_Selected() const { return FWindow.Get_Selected(); }
@@ -121,6 +125,7 @@ class TSheet : public TBaseSection {
     bool HasNotes(int32_t row) const override { return Rows.count(row) != 0; }
   };
   TNoteRows FNoteRows;
+  TCommentList FComments;
 };
 
 class TWorkSheet : public TSheet {

@@ -7,12 +7,15 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include "spreadsheet/workbook/RecordLoader.h"
 #include "spreadsheet/xls/RecordDispatcher.h"
+#include "spreadsheet/xls/RecordIds.h"
 
 namespace moravex {
 
+class TOle2File;
 class TXlsRecordLoader;
 
 class TBinRecordLoader : public TRecordLoader {
@@ -35,6 +38,32 @@ class TBinRecordLoader : public TRecordLoader {
   explicit TBinRecordLoader(TXlsRecordLoader* biff8Loader)
       : FDispatcher(std::make_unique<TRecordDispatcher>(*this, biff8Loader)) {}
   ~TBinRecordLoader() override = default;
+
+  // The next 4-byte header of a compound file's stream, read at its position; false, and
+  // nothing read, when fewer than 4 bytes remain (stray bytes after the last record are no
+  // record).
+  static bool ReadHeaderFrom(TOle2File& file, TRawHeader& header);
+
+  // The continuation records that follow the record just read (their header in hand),
+  // joined in order; readBody reads the body of the header in hand. Afterwards the header
+  // of the next record is in hand. The chain's last link is kept, so a long chain joins in
+  // time linear in its length.
+  template <class FReadBody>
+  std::unique_ptr<TContinueRecord> ReadContinuations(FReadBody&& readBody) {
+    std::unique_ptr<TContinueRecord> chain;
+    TContinueRecord* tail = nullptr;
+    while (!Get_Eof() && XlsRecordId::IsContinuationId(Get_HeaderId())) {
+      auto link = std::make_unique<TContinueRecord>(Get_HeaderId(), readBody());
+      TContinueRecord* added = link.get();
+      if (tail == nullptr)
+        chain = std::move(link);
+      else
+        tail->AddContinue(std::move(link));
+      tail = added;
+      ReadHeader();
+    }
+    return chain;
+  }
 
  private:
   std::unique_ptr<TRecordDispatcher> FDispatcher;

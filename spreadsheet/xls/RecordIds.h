@@ -12,4 +12,29 @@ namespace moravex::XlsRecordId {
 #include "spreadsheet/xls/RecordIds.def"
 #undef XLS_RECORD
 
+// The future-record continuation ids share the high byte 0x08, which the first test of
+// IsContinuationId relies on.
+constexpr uint16_t FutureRecordPage = 0x0800;
+constexpr bool OnFuturePage(uint16_t id) { return (id & 0xFF00) == FutureRecordPage; }
+static_assert(OnFuturePage(ContinueFrt) && OnFuturePage(ContinueFrt11) && OnFuturePage(ContinueFrt12) &&
+              OnFuturePage(CrtMlFrtContinue));
+
+// The ids that carry on the record before them instead of standing on their own. Asked
+// after every record: the test that rules out nearly every id comes first, as a switch over
+// such scattered ids is a chain of comparisons that the record mix keeps mispredicting.
+inline bool IsContinuationId(uint16_t id) {
+  if (id != Continue && id != ContinueBigName && !OnFuturePage(id)) return false;
+  switch (id) {
+    case Continue:
+    case ContinueBigName:
+    case ContinueFrt:
+    case ContinueFrt11:
+    case ContinueFrt12:
+    case CrtMlFrtContinue:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace moravex::XlsRecordId

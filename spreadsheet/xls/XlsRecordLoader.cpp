@@ -25,31 +25,6 @@ constexpr size_t kBoundSheetClearBytes = 4;
 // for a formula's body to carry the short STRING record after it.
 constexpr size_t kSpareSlack = 64;
 
-// The future-record continuation ids share the high byte 0x08, which the first test of
-// IsContinuationId relies on.
-constexpr uint16_t kFutureRecordPage = 0x0800;
-constexpr bool OnFuturePage(uint16_t id) { return (id & 0xFF00) == kFutureRecordPage; }
-static_assert(OnFuturePage(XlsRecordId::ContinueFrt) && OnFuturePage(XlsRecordId::ContinueFrt11) &&
-              OnFuturePage(XlsRecordId::ContinueFrt12) && OnFuturePage(XlsRecordId::CrtMlFrtContinue));
-
-// The ids that carry on the record before them instead of standing on their own. Asked
-// after every record: the test that rules out nearly every id comes first, as a switch over
-// such scattered ids is a chain of comparisons that the record mix keeps mispredicting.
-bool IsContinuationId(uint16_t id) {
-  if (id != XlsRecordId::Continue && id != XlsRecordId::ContinueBigName && !OnFuturePage(id)) return false;
-  switch (id) {
-    case XlsRecordId::Continue:
-    case XlsRecordId::ContinueBigName:
-    case XlsRecordId::ContinueFrt:
-    case XlsRecordId::ContinueFrt11:
-    case XlsRecordId::ContinueFrt12:
-    case XlsRecordId::CrtMlFrtContinue:
-      return true;
-    default:
-      return false;
-  }
-}
-
 uint16_t Word(const TBytes& body, size_t offset) {
   return static_cast<uint16_t>(body[offset] | (body[offset + 1] << 8));
 }
@@ -136,17 +111,7 @@ bool TXlsRecordLoader::ReadRawHeader(TRawHeader& header) {
   return ReadRawHeaderFromSectors(header);
 }
 
-bool TXlsRecordLoader::ReadRawHeaderFromSectors(TRawHeader& header) {
-  header = TRawHeader{};
-  header.Position = FFile.Get_Position();
-  // Fewer than 4 bytes left: stray bytes after the last record are no record.
-  if (FFile.NextEof(3)) return false;
-  std::array<uint8_t, 4> raw{};
-  FFile.Read(raw);
-  header.Id = static_cast<uint16_t>(raw[0] | (raw[1] << 8));
-  header.Size = static_cast<uint16_t>(raw[2] | (raw[3] << 8));
-  return true;
-}
+bool TXlsRecordLoader::ReadRawHeaderFromSectors(TRawHeader& header) { return ReadHeaderFrom(FFile, header); }
 
 int64_t TXlsRecordLoader::Get_StreamSize() const { return FFile.Get_Length(); }
 
@@ -164,19 +129,7 @@ TXlsRecord TXlsRecordLoader::ReadRecord(TRCX* rcx) {
     rcx->XF = 0;
   }
   ReadHeader();
-  // Keeping the chain's last link makes each append constant time, so a long chain of
-  // continuations loads in time linear in its length.
-  TContinueRecord* tail = nullptr;
-  while (!Get_Eof() && IsContinuationId(Get_HeaderId())) {
-    auto link = std::make_unique<TContinueRecord>(Get_HeaderId(), ReadBody(*this, FFile, FEncryption.get(), true));
-    TContinueRecord* added = link.get();
-    if (tail == nullptr)
-      record.Chain = std::move(link);
-    else
-      tail->AddContinue(std::move(link));
-    tail = added;
-    ReadHeader();
-  }
+  record.Chain = ReadContinuations([&] { return ReadBody(*this, FFile, FEncryption.get(), true); });
   return record;
 }
 

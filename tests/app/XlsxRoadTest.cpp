@@ -1,5 +1,7 @@
 // Every bank statement of tests/fixtures/statements, saved as .xlsx by two writers (made by
-// tests/fixtures/xlsx/make_xlsx_fixtures.py into tests/fixtures/xlsx/statements), opened
+// tests/fixtures/xlsx/make_xlsx_fixtures.py into tests/fixtures/xlsx/statements) and as an
+// Excel 95 (BIFF7) workbook (tests/fixtures/older/make_older_fixtures.py into
+// tests/fixtures/older/statements), opened
 // through the real main window, offscreen, as a user picks it in the file dialog: the
 // workbook road reads the package by its bytes and hands the sheet's text to the converter.
 // Each twin must convert to the very QFX bytes its CSV converts to (the clock fixed,
@@ -8,6 +10,8 @@
 //   <stem>.lo.xlsx        LibreOffice, every column imported as text: shared strings, "@"
 //                         on the cells that would read as numbers or dates
 //   <stem>.openpyxl.xlsx  openpyxl, every field a string: inline strings, General
+//   <stem>.biff7.xls      gnumeric's ssconvert from the openpyxl twin: every field a LABEL
+//                         in the workbook's code page (Windows-1252)
 //
 // What the writers change does not reach the QFX, so no twin has a difference of its own:
 // LibreOffice keeps a CR LF inside a quoted field (quoted_fields) as LF alone, and the
@@ -38,8 +42,17 @@ namespace {
 using namespace moravex::testing;
 
 const fs::path kStatements = fs::path(MORAVEX_FIXTURES) / "statements";
-const fs::path kWorkbooks = fs::path(MORAVEX_FIXTURES) / "xlsx" / "statements";
-const char* const kWriters[] = {"lo", "openpyxl"};
+// Where each writer's twins lie, and the end of their names.
+struct TWriter {
+  const char* Folder;
+  const char* Suffix;
+};
+const TWriter kWriters[] = {
+    {"xlsx/statements", ".lo.xlsx"}, {"xlsx/statements", ".openpyxl.xlsx"}, {"older/statements", ".biff7.xls"}};
+
+fs::path TwinOf(const std::string& stem, const TWriter& writer) {
+  return fs::path(MORAVEX_FIXTURES) / writer.Folder / (stem + writer.Suffix);
+}
 
 QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
 
@@ -78,16 +91,16 @@ class XlsxRoadTest : public TWindowTest, public ::testing::WithParamInterface<TT
   }
 };
 
-// Both twins give the CSV's bytes; the file of each is a statement ofxdump reads whole.
+// Every twin gives the CSV's bytes; the file of each is a statement ofxdump reads whole.
 TEST_P(XlsxRoadTest, WorkbookTwinsConvertLikeTheCsv) {
   const TTwin& twin = GetParam();
   QStringList said;
   const std::string csvQfx = ConvertAfresh(kStatements / (std::string(twin.Stem) + ".csv"), Root / "csv.QFX", said);
   ASSERT_FALSE(csvQfx.empty()) << said.join(u'|').toStdString();
-  for (const char* writer : kWriters) {
-    SCOPED_TRACE(writer);
-    const fs::path book = kWorkbooks / (std::string(twin.Stem) + "." + writer + ".xlsx");
-    const fs::path target = Root / (std::string(writer) + ".QFX");
+  for (const TWriter& writer : kWriters) {
+    SCOPED_TRACE(writer.Suffix);
+    const fs::path book = TwinOf(twin.Stem, writer);
+    const fs::path target = Root / (std::string("twin") + writer.Suffix + ".QFX");
     const std::string qfx = ConvertAfresh(book, target, said);
     EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
     EXPECT_EQ(qfx, csvQfx);
@@ -97,16 +110,16 @@ TEST_P(XlsxRoadTest, WorkbookTwinsConvertLikeTheCsv) {
   }
 }
 
-// A statement added to the samples has its twins made by the same script: it joins the
+// A statement added to the samples has its twins made by the same scripts: it joins the
 // table above, and no twin is missing.
-TEST(XlsxRoadTwins, EveryStatementHasBothTwins) {
+TEST(XlsxRoadTwins, EveryStatementHasEveryTwin) {
   for (const auto& entry : fs::directory_iterator(kStatements)) {
     if (entry.path().extension() != ".csv") continue;
     const std::string stem = entry.path().stem().string();
     SCOPED_TRACE(stem);
     EXPECT_NE(std::find_if(std::begin(kTwins), std::end(kTwins), [&](const TTwin& t) { return stem == t.Stem; }),
               std::end(kTwins));
-    for (const char* writer : kWriters) EXPECT_TRUE(fs::is_regular_file(kWorkbooks / (stem + "." + writer + ".xlsx")));
+    for (const TWriter& writer : kWriters) EXPECT_TRUE(fs::is_regular_file(TwinOf(stem, writer)));
   }
 }
 

@@ -1,7 +1,7 @@
-// Real binary workbooks from three writers, read by the workbook object and set beside what
-// a second, independent reader (xlrd 1.2) made of the same files: the committed
-// tests/fixtures/xlsroad/<name>.xlrd.txt (its line format is described in the script
-// beside it).
+// Real binary workbooks from several writers, BIFF8 and BIFF5/7, read by the workbook object
+// and set beside what a second, independent reader (xlrd 1.2) made of the same files: the
+// committed tests/fixtures/<folder>/<name>.xlrd.txt (its line format is described in
+// tests/fixtures/xlsroad/make_xlsroad_fixtures.py).
 //
 // For every fixture: the sheets (count, names, the active one, the date system), every
 // cell's value (a formula's cached result) and every cell's number-format id, with the
@@ -10,6 +10,7 @@
 // only: the other reader fills in a US table where the model follows the locale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 using testing::TViewCellKey;
 using testing::U8;
 
-const fs::path kFolder = fs::path(MORAVEX_FIXTURES) / "xlsroad";
+const fs::path kFolder = fs::path(MORAVEX_FIXTURES);
 
 // One cell as the other reader saw it.
 struct TSeenCell {
@@ -121,8 +122,14 @@ TEST_P(XlsRoadXlrdTest, EveryCellAndStoredFormatEqualsTheOtherReadersView) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, XlsRoadXlrdTest,
-                         ::testing::Values("libreoffice", "gnumeric", "sst", "statement", "trailing"),
-                         [](const auto& info) { return std::string(info.param); });
+                         ::testing::Values("xlsroad/libreoffice", "xlsroad/gnumeric", "xlsroad/sst",
+                                           "xlsroad/statement", "xlsroad/trailing", "older/gnumeric7",
+                                           "older/sheetjs5"),
+                         [](const auto& info) {
+                           std::string name(info.param);
+                           std::replace(name.begin(), name.end(), '/', '_');
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace moravex

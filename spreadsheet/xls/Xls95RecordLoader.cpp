@@ -1,0 +1,464 @@
+#include "spreadsheet/xls/Xls95RecordLoader.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/Encoding.h"
+#include "spreadsheet/core/ExcelString.h"
+#include "spreadsheet/core/StrOps.h"
+#include "spreadsheet/core/XlsMessages.h"
+#include "spreadsheet/model/FontRecord.h"
+#include "spreadsheet/model/SectionRecords.h"
+#include "spreadsheet/model/XFRecord.h"
+#include "spreadsheet/workbook/Sheet.h"
+#include "spreadsheet/workbook/WorkbookGlobals.h"
+#include "spreadsheet/xls/Biff5FormulaConverter.h"
+#include "spreadsheet/xls/RecordIds.h"
+#include "spreadsheet/xls/ole2/Ole2File.h"
+
+namespace moravex {
+
+namespace {
+
+namespace Ids = XlsRecordId;
+
+// Excel 5 records that BIFF8 does not have.
+constexpr uint16_t kWriteAccess = 0x005C;
+constexpr uint16_t kImData = 0x007F;
+constexpr uint16_t kGcw = 0x00AB;
+constexpr uint16_t kPalette = 0x0092;
+constexpr uint16_t kProtect = 0x0012;
+constexpr uint16_t kPassword = 0x0013;
+constexpr uint16_t kWriteProt = 0x0086;
+
+constexpr uint16_t kBiff5Version = 0x0500;
+constexpr uint16_t kChartObject = 5;
+// The row word of a NOTE record that carries on the note before it.
+constexpr uint16_t kNoteContinues = 0xFFFF;
+constexpr uint16_t kBuiltInStyle = 0x8000;
+// A column's width counts as set by the user (COLINFO options).
+constexpr uint8_t kUserWidth = 0x02;
+
+// Records whose Excel 5 body is laid out as in BIFF8: handed on as read.
+bool IsBiff8Layout(uint16_t id) {
+  switch (id) {
+    case Ids::CalcCount: case Ids::CalcMode: case Ids::Precision: case Ids::RefMode: case Ids::Delta:
+    case Ids::Iteration: case kProtect: case kPassword: case Ids::WindowProtect: case Ids::Selection:
+    case Ids::Date1904: case Ids::LeftMargin: case Ids::RightMargin: case Ids::TopMargin:
+    case Ids::BottomMargin: case Ids::PrintHeaders: case Ids::PrintGridlines: case Ids::Window1:
+    case Ids::Backup: case Ids::Pane: case Ids::DefColWidth: case Ids::SaveRecalc: case Ids::Template:
+    case Ids::International: case Ids::ObjProtect: case Ids::Guts: case Ids::WsBool: case Ids::GridSet:
+    case Ids::HCenter: case Ids::VCenter: case kWriteProt: case Ids::Country: case Ids::HideObj:
+    case kPalette: case Ids::StandardWidth: case Ids::Scl: case Ids::Setup: case kGcw: case Ids::MulRK:
+    case Ids::MulBlank: case Ids::BookBool: case Ids::ScenProtect: case Ids::MergeCells: case Ids::Prot4Rev:
+    case Ids::RefreshAll: case Ids::Prot4RevPass: case Ids::Blank: case Ids::Number: case Ids::BoolErr:
+    case Ids::Row: case Ids::DefaultRowHeight: case Ids::Table: case Ids::RK: case Ids::XfCrc:
+    case Ids::XfExt: case Ids::StyleEx: case Ids::Units: case Ids::Eof:
+      return true;
+    default:
+      return false;
+  }
+}
+
+[[noreturn]] void Damaged() { XlsMessages::ThrowException(TXlsErr::ErrorReadingRecord); }
+
+void NeedBytes(const TBytes& body, size_t count) {
+  if (body.size() < count) Damaged();
+}
+
+uint16_t Word(std::span<const uint8_t> body, size_t at) {
+  return static_cast<uint16_t>(body[at] | (body[at + 1] << 8));
+}
+
+void SetWord(TBytes& body, size_t at, uint32_t value) {
+  body[at] = static_cast<uint8_t>(value & 0xFF);
+  body[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
+}
+
+void PutWord(TBytes& out, uint32_t value) {
+  out.push_back(static_cast<uint8_t>(value & 0xFF));
+  out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+}
+
+// Appends text as a BIFF8 string with a countSize-byte count (0: no count field).
+void PutString(TBytes& out, int32_t countSize, u16v text) {
+  const TExcelString s = TExcelString::Create(std::max(countSize, 1), text, false);
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(s.TotalSize(countSize != 0)));
+  s.CopyToPtr(out, static_cast<int64_t>(at), countSize != 0);
+}
+
+// The 8-bit string at pos (a 1- or 2-byte length, then the bytes), decoded; its bytes must
+// lie in the body.
+u16 Biff5String(const TBytes& body, size_t pos, bool length16, const TVadEncoding& codePage) {
+  u16 text;
+  StrOps::GetBiff5String(length16, body, static_cast<int64_t>(pos), &codePage, text);
+  return text;
+}
+
+// The body with the 8-bit string at prefix rewritten as a BIFF8 string with a 2-byte count.
+TBytes Biff8StringBody(const TBytes& body, int32_t prefix, bool length16, const TVadEncoding& codePage) {
+  if (body.empty()) return {};
+  NeedBytes(body, static_cast<size_t>(prefix) + (length16 ? 2 : 1));
+  TBytes result;
+  StrOps::GetBiff8StringFromBiff5(length16, body, prefix, &codePage, result);
+  return result;
+}
+
+// A code page this machine decodes; Windows-1252 for any other.
+TVadEncoding Decodable(int32_t codePage) {
+  return TVadEncoding{IsCodePageSupported(codePage) ? codePage : CP_ANSI};
+}
+
+// The workbook's code page as the CODEPAGE record names it.
+TVadEncoding FromCodePageRecord(uint16_t value) {
+  switch (value) {
+    case 367: return Decodable(20127);  // ASCII
+    case 32768: return Decodable(10000);  // Mac Roman
+    case 32769: return TVadEncoding{CP_ANSI};
+    default: return Decodable(value);
+  }
+}
+
+// The code page of a font's character set; 0 for the workbook's own.
+int32_t CharSetCodePage(uint8_t charSet) {
+  switch (charSet) {
+    case 128: return 932;
+    case 129: return 949;
+    case 134: return 936;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 238: return 1250;
+    default: return 0;
+  }
+}
+
+// The Excel 5 page breaks (a count, then one row or column word each) in BIFF8 form, each
+// break spanning the whole sheet.
+TBytes PageBreaks(const TBytes& body) {
+  NeedBytes(body, 2);
+  const size_t count = (body.size() - 2) / 2;
+  TBytes result;
+  result.reserve(2 + 6 * count);
+  PutWord(result, static_cast<uint32_t>(count));
+  for (size_t i = 0; i < count; ++i) {
+    PutWord(result, Word(body, 2 + 2 * i));
+    PutWord(result, 0);
+    PutWord(result, 0x00FF);
+  }
+  return result;
+}
+
+// WINDOW2: options, top row and left column carried over; the grid colour automatic.
+TBytes Window2(const TBytes& body) {
+  NeedBytes(body, 6);
+  TBytes result(body.begin(), body.begin() + 6);
+  PutWord(result, 0x40);
+  result.resize(18, 0);
+  return result;
+}
+
+// RSTRING: row, column, XF, a 2-byte length and the bytes, a 1-byte run count and 2-byte
+// runs (character, font) become the BIFF8 string and 4-byte runs.
+TBytes RString(const TBytes& body, const TVadEncoding& codePage) {
+  NeedBytes(body, 8);
+  const size_t length = Word(body, 6);
+  NeedBytes(body, 9 + length);
+  const size_t runs = body[8 + length];
+  NeedBytes(body, 9 + length + 2 * runs);
+  TBytes result(body.begin(), body.begin() + 6);
+  PutString(result, 2, TVadEncoding::GetString(codePage, std::span(body).subspan(8, length)));
+  PutWord(result, static_cast<uint32_t>(runs));
+  for (size_t i = 0; i < runs; ++i) {
+    PutWord(result, body[9 + length + 2 * i]);
+    PutWord(result, body[10 + length + 2 * i]);
+  }
+  return result;
+}
+
+// BOUNDSHEET: stream offset, options, then the name with a 1-byte count.
+TBytes BoundSheet(const TBytes& body, const TVadEncoding& codePage) {
+  NeedBytes(body, 7);
+  TBytes result(body.begin(), body.begin() + 6);
+  PutString(result, 1, Biff5String(body, 6, false, codePage));
+  return result;
+}
+
+// STYLE: a user style's name gets the BIFF8 string; a built-in style is the same.
+TBytes Style(const TBytes& body, const TVadEncoding& codePage) {
+  NeedBytes(body, 2);
+  if ((Word(body, 0) & kBuiltInStyle) != 0) return body;
+  return Biff8StringBody(body, 2, false, codePage);
+}
+
+}  // namespace
+
+TXls95RecordLoader::TXls95RecordLoader(TOle2File& file, TWorkbookGlobals& globals, int32_t codePage)
+    : TBinRecordLoader(nullptr),
+      FFile(file),
+      FGlobals(globals),
+      FCallerCodePage(codePage != 0),
+      FDefaultCodePage(codePage != 0 ? Decodable(codePage) : TVadEncoding{CP_ANSI}) {}
+
+TXls95RecordLoader::~TXls95RecordLoader() = default;
+
+// ---- framing ----
+
+bool TXls95RecordLoader::ReadRawHeader(TRawHeader& header) { return ReadHeaderFrom(FFile, header); }
+
+int64_t TXls95RecordLoader::Get_StreamSize() const { return FFile.Get_Length(); }
+
+void TXls95RecordLoader::SeekToRecord(int64_t position) { FFile.Set_Position(position); }
+
+void TXls95RecordLoader::SkipBody() {
+  if (Get_Eof()) return;
+  FFile.Read(nullptr, RecordHeader().Get_Size());  // cut by the stream's end: message 13
+}
+
+TXlsRecord TXls95RecordLoader::ReadRecord(TRCX* rcx) {
+  TXlsRecord record;
+  record.Id = Get_HeaderId();
+  if (!Get_Eof()) FFile.ReadInto(record.Body, static_cast<size_t>(RecordHeader().Get_Size()));
+  if (rcx != nullptr) {
+    rcx->Row = record.Body.size() > 2 ? Word(record.Body, 0) : 0;
+    rcx->Col = 0;
+    rcx->XF = 0;
+  }
+  ReadHeader();
+  record.Chain = ReadContinuations([&] {
+    TBytes body;
+    FFile.ReadInto(body, static_cast<size_t>(RecordHeader().Get_Size()));
+    return body;
+  });
+  return record;
+}
+
+// ---- text ----
+
+TVadEncoding TXls95RecordLoader::CellCodePage(const TBytes& body, size_t xfAt) {
+  if (body.size() < xfAt + 2) return FDefaultCodePage;
+  const TBiff8XFMap* map = FGlobals.Biff8XFMap();
+  const int32_t xf = Word(body, xfAt);
+  if (map == nullptr || xf >= map->Get_Count()) return FDefaultCodePage;
+  if (FXFCodePages.size() != static_cast<size_t>(map->Get_Count()))
+    FXFCodePages.assign(static_cast<size_t>(map->Get_Count()), -1);
+  int32_t& cached = FXFCodePages[static_cast<size_t>(xf)];
+  if (cached < 0) {
+    bool isStyle = false;
+    const int32_t index = map->GetXF2007(xf, isStyle);
+    const TXFRecordList& list = isStyle ? FGlobals.StyleXF() : FGlobals.CellXF();
+    const int32_t font = index < list.Count() ? list[index]->FontIndex : 0;
+    const int32_t page = CharSetCodePage(FGlobals.Fonts().GetFont(font).CharSet);
+    cached = page != 0 && IsCodePageSupported(page) ? page : 0;
+  }
+  return cached == 0 ? FDefaultCodePage : TVadEncoding{cached};
+}
+
+TBytes TXls95RecordLoader::ConvertFormula(const TBytes& body, int32_t countAt, int32_t tokensAt,
+                                          const TVadEncoding& codePage) {
+  TBiff5FormulaSource source;
+  source.ExternSheets = &FExternSheets;
+  source.CodePage = codePage;
+  return TBiff5FormulaConverter::ConvertRecordBody(body, countAt, tokensAt, source);
+}
+
+// ---- the section loaders' operations ----
+
+std::unique_ptr<TBOFRecord> TXls95RecordLoader::LoadBOFRecord() {
+  TXlsRecord record = ReadRecord(nullptr);
+  Dispatcher().SetLastId(record.Id);
+  if (record.Id != Ids::Bof) return nullptr;
+  return TBOFRecord::CreateFromBiff5(record.Body);
+}
+
+void TXls95RecordLoader::LoadUnsupportedRecord(TMiscRecordList& records, int32_t& level) {
+  const uint16_t id = Get_HeaderId();
+  TBytes body;
+  if (!Get_Eof()) FFile.ReadInto(body, static_cast<size_t>(RecordHeader().Get_Size()));
+  ReadHeader();
+  if (id == Ids::Bof) {
+    records.Add(TBOFRecord::CreateFromBiff5(body));
+    ++level;
+  } else if (id == Ids::Eof) {
+    records.Add(std::make_unique<TEOFRecord>(id, TBytes()));
+    --level;
+  }
+  Dispatcher().SetLastId(id);
+}
+
+std::unique_ptr<TxBaseRecord> TXls95RecordLoader::LoadxBaseRecord() {
+  // Only BIFF8 drawings pull records through this; Excel 5 files have none.
+  XlsMessages::ThrowException(TXlsErr::InternalError);
+}
+
+void TXls95RecordLoader::LoadRecord(TWorkbookGlobals& globals) {
+  TXlsRecord record = ReadRecord(nullptr);
+  const uint16_t id = record.Id;
+  LoadGlobalsRecord(record, globals);
+  Dispatcher().SetLastId(id);
+}
+
+void TXls95RecordLoader::LoadRecord(TSheet& sheet, TRCX& rcx) {
+  TXlsRecord record = ReadRecord(&rcx);
+  const uint16_t id = record.Id;
+  LoadSheetRecord(record, sheet, rcx);
+  Dispatcher().SetLastId(id);
+}
+
+bool TXls95RecordLoader::LoadCommonRecord(TXlsRecord& record, bool inGlobals, TWorkbookGlobals& globals) {
+  switch (record.Id) {
+    case Ids::FilePass:
+      XlsMessages::ThrowException(TXlsErr::UnsupportedEncryption);
+    case Ids::Continue:
+      XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
+    case Ids::CodePage:
+      NeedBytes(record.Body, 2);
+      if (!FCallerCodePage) {
+        FDefaultCodePage = FromCodePageRecord(Word(record.Body, 0));
+        FXFCodePages.clear();
+      }
+      if (inGlobals) Dispatcher().LoadIntoWorkbook(std::move(record), globals);
+      return true;
+    case Ids::Font:
+      if (inGlobals) globals.Fonts().Add(std::make_unique<TFontRecord>(record.Id, record.Body, &FDefaultCodePage));
+      return true;
+    case Ids::Xf:
+      if (inGlobals && globals.Biff8XFMap() != nullptr)
+        globals.Biff8XFMap()->Add(
+            TXFRecord::CreateFromBiff5(record.Body, globals.Borders(), globals.Patterns(), globals.Biff8XFMap()));
+      FXFCodePages.clear();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TXls95RecordLoader::LoadGlobalsRecord(TXlsRecord& record, TWorkbookGlobals& globals) {
+  if (LoadCommonRecord(record, true, globals)) return;
+  const TVadEncoding& page = FDefaultCodePage;
+  switch (record.Id) {
+    case Ids::BoundSheet: record.Body = BoundSheet(record.Body, page); break;
+    case Ids::Style: record.Body = Style(record.Body, page); break;
+    case Ids::Format: record.Body = Biff8StringBody(record.Body, 2, false, page); break;
+    case Ids::FileSharing: record.Body = Biff8StringBody(record.Body, 4, false, page); break;
+    case kWriteAccess: record.Body = Biff8StringBody(record.Body, 0, false, page); break;
+    case Ids::Name: record.Body = Name(record.Body); break;
+    default:
+      if (!IsBiff8Layout(record.Id)) return;  // read and dropped
+  }
+  Dispatcher().LoadIntoWorkbook(std::move(record), globals);
+}
+
+void TXls95RecordLoader::LoadSheetRecord(TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
+  if (LoadCommonRecord(record, false, sheet.Globals())) return;
+  const TVadEncoding& page = FDefaultCodePage;
+  switch (record.Id) {
+    case Ids::Label: record.Body = Biff8StringBody(record.Body, 6, true, CellCodePage(record.Body, 4)); break;
+    case Ids::RString: record.Body = RString(record.Body, CellCodePage(record.Body, 4)); break;
+    case Ids::String: record.Body = Biff8StringBody(record.Body, 0, true, page); break;
+    case Ids::Formula:
+    case Ids::FormulaBiff4: record.Body = ConvertFormula(record.Body, 20, 22, CellCodePage(record.Body, 4)); break;
+    case Ids::Array:
+    case Ids::Array2: record.Body = ConvertFormula(record.Body, 12, 14, page); break;
+    case Ids::ShrFmla: record.Body = ConvertFormula(record.Body, 8, 10, page); break;
+    case Ids::Header:
+    case Ids::Footer: record.Body = Biff8StringBody(record.Body, 0, false, page); break;
+    case kWriteAccess: record.Body = Biff8StringBody(record.Body, 0, false, page); break;
+    case Ids::VerticalPageBreaks:
+    case Ids::HorizontalPageBreaks: record.Body = PageBreaks(record.Body); break;
+    case Ids::Window2: record.Body = Window2(record.Body); break;
+    case Ids::ColInfo:
+      NeedBytes(record.Body, 10);
+      record.Body[8] |= kUserWidth;
+      break;
+    case Ids::Note: LoadNote(record.Body, sheet); return;
+    case Ids::Obj:
+      if (record.Body.size() >= 6 && Word(record.Body, 4) == kChartObject) SkipChart();
+      return;
+    default:
+      if (!IsBiff8Layout(record.Id)) return;  // read and dropped (IMDATA, DIMENSIONS, INDEX ...)
+  }
+  Dispatcher().LoadIntoSheet(std::move(record), sheet, rcx);
+}
+
+// An embedded chart's substream follows its OBJ record: skipped whole, BOF to EOF.
+void TXls95RecordLoader::SkipChart() {
+  if (Get_HeaderId() != Ids::Bof || Get_Eof()) XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
+  SkipBody();
+  int32_t level = 1;
+  // Each turn consumes a header, so the walk ends with the stream.
+  while (level > 0) {
+    ReadHeader();
+    if (Get_Eof()) return;  // a stream cut inside the chart ends as if its EOFs were there
+    const uint16_t id = Get_HeaderId();
+    SkipBody();
+    if (id == Ids::Bof) ++level;
+    if (id == Ids::Eof) --level;
+  }
+  ReadHeader();
+}
+
+// NAME: the Excel 5 header is BIFF8's; the name gets an option byte, the formula BIFF8
+// tokens, and the menu, description, help and status texts (never shown) are dropped.
+TBytes TXls95RecordLoader::Name(const TBytes& body) {
+  constexpr size_t kHead = 14;
+  NeedBytes(body, kHead);
+  const size_t nameBytes = body[3];
+  const size_t tokensAt = kHead + nameBytes;
+  NeedBytes(body, tokensAt);
+  const u16 name = TVadEncoding::GetString(FDefaultCodePage, std::span(body).subspan(kHead, nameBytes));
+  TBytes result(body.begin(), body.begin() + kHead);
+  std::fill(result.begin() + 10, result.end(), 0);
+  if (name.size() > 0xFF) Damaged();
+  result[3] = static_cast<uint8_t>(name.size());
+  PutString(result, 0, name);
+  if (body.size() <= tokensAt) {
+    SetWord(result, 4, 0);
+    return result;
+  }
+  TBiff5FormulaSource source;
+  source.ExternSheets = &FExternSheets;
+  source.CodePage = FDefaultCodePage;
+  TBiff5FormulaConverter converter;
+  const size_t tokens = Word(body, 4);
+  if (tokens > body.size() - tokensAt) Damaged();
+  converter.LoadBiff5(body, static_cast<int32_t>(tokensAt), static_cast<int32_t>(tokensAt + tokens), source);
+  const size_t at = result.size();
+  result.resize(at + static_cast<size_t>(converter.Get_Size()));
+  converter.CopyToPtr(result, static_cast<int64_t>(at));
+  SetWord(result, 4, static_cast<uint32_t>(converter.Get_Size() - converter.Get_ExtraSize()));
+  return result;
+}
+
+// NOTE: row, column, the note's length, then its text (at most 2,048 characters a record).
+// A longer note goes on in records whose row word is 0xFFFF; their text joins the note
+// before them, and one with no note before it in the sheet belongs to nothing.
+void TXls95RecordLoader::LoadNote(const TBytes& body, TSheet& sheet) {
+  NeedBytes(body, 6);
+  // The first record's length is the whole note's; a record holds only its own part.
+  const size_t length = std::min<size_t>(Word(body, 4), body.size() - 6);
+  const u16 text = TVadEncoding::GetString(FDefaultCodePage, std::span(body).subspan(6, length));
+  std::vector<TNote>& notes = FNotes[&sheet];
+  if (Word(body, 0) == kNoteContinues) {
+    if (!notes.empty()) notes.back().Text += text;
+    return;
+  }
+  notes.push_back(TNote{Word(body, 0), Word(body, 2), text});
+}
+
+void TXls95RecordLoader::FinishLoading(TWorkbookGlobals& globals) {
+  FExternSheets.RegisterReferences(globals.Get_SheetCount(), globals.References());
+}
+
+void TXls95RecordLoader::AfterLoaded() {
+  for (auto& [sheet, notes] : FNotes)
+    for (const TNote& note : notes) sheet->Comments().SetComment(note.Row, note.Col, note.Text);
+  FNotes.clear();
+}
+
+}  // namespace moravex
