@@ -279,12 +279,16 @@ void TXls2_4RecordLoader::Load(TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
       LoadWorkbookTable(record, sheet) || LoadSheetLayout(record, sheet, rcx) || LoadTextRecord(record, sheet, rcx))
     return;
   // Every other record (INDEX, DIMENSIONS, EXTERNCOUNT, EXTERNNAME, FORMATCOUNT, BOFs inside
-  // the stream, NOTE until comments are kept ...) is read and dropped.
+  // the stream ...) is read and dropped.
 }
 
 bool TXls2_4RecordLoader::LoadBiff2Cell(TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
   const TBytes& body = record.Body;
-  auto xf = [&] { return Biff2_4::XFOfAttributes(body[4], FIxfe); };
+  // Row, column and the three attribute bytes come first in every Excel 2 cell.
+  auto xf = [&] {
+    RequireBodyBytes(body, 7);
+    return Biff2_4::XFOfAttributes(body[4], FIxfe);
+  };
   switch (record.Id) {
     case Old::Blank2:
       Dispatch(Ids::Blank, Biff2_4::Cell2(body, xf(), 6), sheet, rcx);
@@ -425,6 +429,9 @@ bool TXls2_4RecordLoader::LoadWorkbookTable(TXlsRecord& record, TSheet& sheet) {
     case Ids::ExternSheet:
       FInFileSheets.Add(Text(body, 0, false));
       return true;
+    case Ids::Note:
+      LoadNote(body, sheet);
+      return true;
     case Ids::CodePage:
       SetCodePageFromRecord(body);
       return true;
@@ -515,6 +522,27 @@ void TXls2_4RecordLoader::LoadName(const TXlsRecord& record) {
   const int32_t sheetIndex = (options & 0x20) != 0 ? 0 : -1;
   Globals().Names().Add(std::make_unique<TNameRecord>(Ids::Name, std::move(tokens), options, name, shortcut,
                                                      sheetIndex, u"", u"", u"", u"", u""));
+}
+
+// NOTE: row, column, the note's length, then its text. A note over 2,048 characters goes on
+// in records whose row word is 0xFFFF: their text joins the note before them, and one with
+// no note before it belongs to nothing.
+void TXls2_4RecordLoader::LoadNote(const TBytes& body, TSheet& sheet) {
+  RequireBodyBytes(body, 6);
+  u16 text;
+  StrOps::GetBiff5String(false, body, 6, Encoding(), static_cast<int32_t>(body.size() - 6), text);
+  FNotesSheet = &sheet;
+  if (Word(body, 0) == 0xFFFF) {
+    if (!FNotes.empty()) FNotes.back().Text += text;
+    return;
+  }
+  FNotes.push_back(TNote{Word(body, 0), Word(body, 2), std::move(text)});
+}
+
+void TXls2_4RecordLoader::AfterLoaded() {
+  if (FNotesSheet != nullptr)
+    for (const TNote& note : FNotes) FNotesSheet->Comments().SetComment(note.Row, note.Col, note.Text);
+  FNotes.clear();
 }
 
 void TXls2_4RecordLoader::SetCodePageFromRecord(const TBytes& body) {

@@ -63,6 +63,8 @@ class TXls2_4RecordLoader final : public TBinRecordLoader {
   // Completes the globals the file does not have, and registers the sheet ranges that the
   // converted formulas' 3-D references name.
   void FinishLoading(TWorkbookGlobals& globals) override;
+  // Gives the sheet the comments its notes make.
+  void AfterLoaded() override;
 
  protected:
   bool ReadRawHeader(TRawHeader& header) override;
@@ -90,6 +92,7 @@ class TXls2_4RecordLoader final : public TBinRecordLoader {
   void LoadName(const TXlsRecord& record);
   void LoadColumnDefault(const TBytes& body, TSheet& sheet);
   void SetCodePageFromRecord(const TBytes& body);
+  void LoadNote(const TBytes& body, TSheet& sheet);
   void Dispatch(uint16_t id, TBytes body, TSheet& sheet, TRCX& rcx);
 
   TStream& FStream;
@@ -112,6 +115,13 @@ class TXls2_4RecordLoader final : public TBinRecordLoader {
   int32_t FFormatCounter = 0;
   int32_t FIxfe = 0;
   int32_t FXFCount = 0;
+  struct TNote {
+    int32_t Row, Col;  // 0-based
+    u16 Text;
+  };
+  // The notes of the file's one sheet, in file order.
+  std::vector<TNote> FNotes;
+  TSheet* FNotesSheet = nullptr;
 };
 
 }  // namespace moravex

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Seeds of the OlderBareStreams fuzz target: small Excel 2, 3 and 4 worksheet streams built
-record by record (no tool writes these formats), each holding the records the loader
-rewrites: FORMAT, FONT and FONTCOLOR, XF, IXFE, cells of every kind, a formula with its
-STRING result, an array formula, names, a note, column and row settings, windows.
+"""Seeds of the OlderBareStreams fuzz target: small Excel 2, 3 and 4 worksheet streams and
+Pocket Excel workbooks of both versions built record by record (no tool writes these
+formats), each holding the records the loaders rewrite: FORMAT, FONT and FONTCOLOR, XF,
+IXFE, cells of every kind, a formula with its STRING result, an array formula, names, a
+note, column and row settings, windows.
 
 Run by hand: python3 tests/fuzz/corpus/make_older_bare_streams_seeds.py
 """
@@ -85,9 +86,58 @@ def biff34(version):
     ])
 
 
+def pxl(version):
+    """A Pocket Excel workbook: globals (FONT, FORMAT, XF, NAME, WINDOW1, BOUNDSHEET) and one
+    sheet with cells of every kind, a formula with a string result and a 3-D reference, a ROW,
+    COLINFO, WINDOW2, PANE, SELECTION and DEFAULTROWHEIGHT."""
+    def text(t):
+        return t.encode('utf-16-le') if version == 2 else t.encode('ascii')
+
+    def cell(rtype, row, col, xf=0):
+        return bytes([rtype]) + struct.pack('<HBH', row, col, xf)
+
+    bof = lambda kind: bytes([0x09]) + struct.pack('<HH', 0x010F if version == 2 else 0x0009, kind)
+    xf = bytearray(22)
+    xf[14] = 2
+    xf[11 + (2 if version == 1 else 0)] = 0x0F
+    ref3d = bytes([0x3A]) + struct.pack('<h', -1) + bytes(8) + struct.pack('<HH', 0, 0) + struct.pack('<HB', 0xC000, 0)
+    name_tokens = bytes([0x1E, 5, 0])
+    name_fixed = (bytes([4]) + struct.pack('<HH', len(name_tokens), 0xFFFF) if version == 1
+                  else bytes([0, 0, 4]) + struct.pack('<HH', len(name_tokens), 0xFFFF))
+    str_tokens = bytes([0x17, 2, 0]) + b'ab' if version == 2 else bytes([0x17, 2]) + b'ab'
+    colinfo = (struct.pack('<HHH', 1, 64, 1) if version == 1 else struct.pack('<HHHHB', 0, 1, 3000, 1, 0))
+    window2 = bytes([0, 0, 0]) + (bytes([0, 0]) if version == 2 else b'')
+    return b''.join([
+        bof(0x0005),
+        bytes([0x31]) + struct.pack('<HHBBHHBBBB', 200, 0, 0, 0, 700, 0, 1, 0, 0, 0) + bytes([5]) + text('Arial'),
+        bytes([0x1E, 5]) + text('0.000'),
+        bytes([0xE0]) + bytes(22), bytes([0xE0]) + bytes(xf),
+        bytes([0x18]) + name_fixed + text('Five') + name_tokens,
+        bytes([0x3D]) + struct.pack('<HH', 0, 0),
+        bytes([0x85, 0, 4]) + text('Data'),
+        bytes([0x0A]),
+        bof(0x0010),
+        bytes([0x25]) + struct.pack('<BBH', 0, 0, 255),
+        bytes([0x7D]) + colinfo,
+        bytes([0x08]) + struct.pack('<HHBBH', 0, 20, 0, 0, 1),
+        cell(0x03, 0, 0, 1) + struct.pack('<d', 2.5),
+        cell(0x04, 0, 1) + struct.pack('<H', 4) + text('text'),
+        cell(0x05, 0, 2) + bytes([1, 0]),
+        cell(0x01, 1, 0),
+        cell(0x06, 1, 1) + struct.pack('<d', 0) + bytes([0]) + struct.pack('<H', len(ref3d)) + ref3d,
+        cell(0x06, 1, 2) + bytes([0, 0, 0, 0, 0, 0, 0xFF, 0xFF]) + bytes([0]) + struct.pack('<H', len(str_tokens)) + str_tokens,
+        bytes([0x07]) + (struct.pack('<H', 2) if version == 2 else bytes([2, 0])) + text('ab'),
+        bytes([0x3E]) + window2,
+        bytes([0x41]) + bytes(9),
+        bytes([0x1D]) + struct.pack('<HBHHB', 0, 0, 0, 0, 0),
+        bytes([0x0A]),
+    ])
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
-    for name, data in (('biff2_records', biff2()), ('biff3_records', biff34(3)), ('biff4_records', biff34(4))):
+    for name, data in (('biff2_records', biff2()), ('biff3_records', biff34(3)), ('biff4_records', biff34(4)),
+                       ('pxl1_records', pxl(1)), ('pxl2_records', pxl(2))):
         with open(os.path.join(OUT, name), 'wb') as f:
             f.write(data)
 
