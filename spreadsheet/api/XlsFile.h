@@ -3,13 +3,13 @@
 // delimited text. It owns the whole model of the workbook it opened.
 //
 // Detection tries the binary family (compound file with a "Workbook" or "Book" stream, then
-// a bare BIFF2-4 record stream), then an XML package (encrypted package, then ZIP), then
+// a bare Excel 2-4 record stream), then an XML package (encrypted package, then ZIP), then
 // Pocket Excel; each opener that declines leaves the stream where the open began, and when
 // all decline the open raises reader message 0x41. The binary opener reads BIFF8 workbooks
-// from compound files, the package opener XLSX and XLSM packages. The older binary formats
-// and Pocket Excel have no reader yet: a stream that begins as one of them is refused with
-// reader message 16 (older binary formats) or 60 (Pocket Excel), and a compound file that
-// holds an encrypted package with message 54, so that a caller can tell why.
+// from compound files and Excel 2-4 worksheet files, the package opener XLSX and XLSM
+// packages. The "Book" streams of Excel 5/95 and Pocket Excel have no reader yet: a stream
+// that begins as one of them is refused with reader message 16 or 60, and a compound file
+// that holds an encrypted package with message 54, so that a caller can tell why.
 #pragma once
 
 #include <cstdint>
@@ -259,13 +259,14 @@ class TXlsFile : public TExcelFile {
   // content is damaged raises the reader's error whatever the flag says.
   //
   // OpenXls: a compound file with a "Workbook" stream, or with a "Book" stream that begins
-  // with a BIFF8 globals BOF, loads as BIFF8; a "Book" stream of the older versions raises
-  // reader message 16; a compound file with neither raises message 54 when it holds an
-  // encrypted package and declines otherwise. A bare record stream that begins with an
-  // Excel 2-4 worksheet BOF raises message 16 (not read yet); anything else declines, or
-  // with avoidExceptions off raises reader message 7 instead.
-  // OpenPxl: raises reader message 60 for a stream with a Pocket Excel header (not read
-  // yet) and declines any other.
+  // with a BIFF8 globals BOF, loads as BIFF8; a "Book" stream with a BIFF5 BOF loads as
+  // Excel 5/95, one with any other BOF raises reader message 16; a compound file with
+  // neither stream declines (an encrypted package is the package reader's). A bare record
+  // stream that begins with an Excel 2-4 worksheet BOF loads as such (only with
+  // avoidExceptions on: with it off any bare stream raises reader message 7); anything else
+  // declines.
+  // OpenPxl: a stream with a Pocket Excel header loads into a workbook of its own, merged
+  // into a new one; any other declines, leaving the model as it was.
   virtual bool OpenXls(TStream& stream, bool avoidExceptions, int encoding, bool newFile);
   virtual bool OpenXlsx(TStream& stream, bool avoidExceptions);
   virtual bool OpenPxl(TStream& stream, bool avoidExceptions);
@@ -290,6 +291,10 @@ class TXlsFile : public TExcelFile {
   // queries), then has the loader fill it.
   void PrepareBinaryLoad();
   void RunBinaryLoad(TBinRecordLoader& loader);
+  // An Excel 2-4 worksheet file (a bare record stream); false, with the model and the
+  // stream's position as they were, for any other stream. encoding: the caller's code page
+  // for 8-bit text, 0 for the file's own.
+  bool OpenBiff2To4(TStream& stream, int encoding);
   void DoSave(TStream& stream, TFileFormats fileFormat, char16_t delimiter, int encoding);
   TFileFormats GetFinalFileFormat(u16v fileName, TFileFormats fileFormat, bool& isTemplate) const;
   TFileFormats GetFileFormat(u16v fileName, TFileFormats fileFormat) const;

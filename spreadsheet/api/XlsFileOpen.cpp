@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "spreadsheet/api/StreamPositionKeeper.h"
 #include "spreadsheet/api/XlsFile.h"
 #include "spreadsheet/core/ByteArray.h"
 #include "spreadsheet/core/XlsMessages.h"
@@ -22,25 +23,6 @@
 namespace moravex {
 
 namespace {
-
-// Puts the stream back where an opener found it, however the opener leaves.
-class TPositionKeeper {
- public:
-  explicit TPositionKeeper(TStream& stream) : FStream(stream), FStart(stream.Position()) {}
-  ~TPositionKeeper() {
-    try {
-      FStream.SetPosition(FStart);
-    } catch (...) {
-      // A stream that cannot seek back fails the next opener's own reads instead.
-    }
-  }
-  TPositionKeeper(const TPositionKeeper&) = delete;
-  TPositionKeeper& operator=(const TPositionKeeper&) = delete;
-
- private:
-  TStream& FStream;
-  int64_t FStart;
-};
 
 // Recalculation mode 2 drops the results stored in the file. The result is made empty
 // directly: the record's result setter reads an empty result as 0, and a formula without a
@@ -63,46 +45,6 @@ std::vector<uint8_t> CopyContainerWithoutWorkbook(TOle2File& file) {
   } catch (const ERunTimeError&) {
     return {};
   }
-}
-
-// Up to count bytes from where the stream stands (fewer at its end); the caller puts the
-// position back.
-std::vector<uint8_t> PeekBytes(TStream& stream, size_t count) {
-  std::vector<uint8_t> head(count);
-  head.resize(static_cast<size_t>(std::max<int64_t>(0, stream.Read(head.data(), static_cast<int64_t>(count)))));
-  return head;
-}
-
-uint16_t WordAt(const std::vector<uint8_t>& bytes, size_t offset) {
-  return static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-}
-
-// Whether a bare record stream begins with the worksheet BOF of Excel 2, 3 or 4 (or a
-// 0x0809 BOF with the short body only those versions write). The reader of these formats
-// is not built; knowing the stream is one lets the open say so instead of calling it no
-// workbook at all.
-bool IsBiff2To4Worksheet(TStream& stream) {
-  const std::vector<uint8_t> head = PeekBytes(stream, 10);
-  if (head.size() < 8) return false;
-  const uint16_t size = WordAt(head, 2);
-  if ((size != 4 && size != 6) || head.size() < 4u + size || head[0] != 0x09) return false;
-  switch (head[1]) {
-    case 0x00:
-    case 0x02:
-    case 0x04:
-    case 0x08: break;
-    default: return false;
-  }
-  return WordAt(head, 6) == 0x0010;
-}
-
-// Whether the stream begins with the workbook-globals BOF of a Pocket Excel file: a record
-// type byte 0x09, a version word 0x0009, 0x010E or 0x010F and the type word 0x0005.
-bool IsPocketExcel(TStream& stream) {
-  const std::vector<uint8_t> head = PeekBytes(stream, 5);
-  if (head.size() < 5 || head[0] != 0x09) return false;
-  const uint16_t version = WordAt(head, 1);
-  return (version == 0x0009 || version == 0x010E || version == 0x010F) && WordAt(head, 3) == 0x0005;
 }
 
 // The first record header and 4 body bytes of the selected stream (a stream shorter than
@@ -177,11 +119,9 @@ bool TXlsFile::OpenXls(TStream& stream, bool avoidExceptions, int encoding, bool
   TPositionKeeper keep(stream);
   TOle2File file(stream, true);
   if (file.NotOle2File()) {
-    // A bare record stream of the older formats: their reader is not built, so a stream
-    // that begins as one is refused as too old, and any other is declined.
-    if (IsBiff2To4Worksheet(stream)) XlsMessages::ThrowException(TXlsErr::FileTooOld);
+    // A bare record stream: an Excel 2-4 worksheet file, tried only by automatic detection.
     if (!avoidExceptions) XlsMessages::ThrowException(TXlsErr::FileIsNotXls);
-    return false;
+    return OpenBiff2To4(stream, encoding);
   }
   const bool isWorkbook = file.SelectStream(u"Workbook", true);
   if (!isWorkbook) {
@@ -265,14 +205,6 @@ bool TXlsFile::OpenXlsx(TStream& stream, bool avoidExceptions) {
   loader.FixStructRefs(FWorkbook->Globals().FormulaServices());
   FinishLoading(loader.HasMacros() ? TFileFormats::Xlsm : TFileFormats::Xlsx);
   return true;
-}
-
-bool TXlsFile::OpenPxl(TStream& stream, [[maybe_unused]] bool avoidExceptions) {
-  TPositionKeeper keep(stream);
-  // The Pocket Excel loader is not built yet: a stream whose header is one is refused with
-  // the format's own message, any other declined, and the model is left as it was.
-  if (IsPocketExcel(stream)) XlsMessages::ThrowException(TXlsErr::InvalidPxl);
-  return false;
 }
 
 void TXlsFile::FinishLoading(TFileFormats format) {

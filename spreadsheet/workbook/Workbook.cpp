@@ -235,4 +235,31 @@ void TWorkbook::AddEmptySheets(int32_t count) {
   }
 }
 
+// ---- Pocket Excel road ----
+
+// The loaded globals are the ones its sheets, cells and parsed formulas point into (shared
+// strings, function cache, names), so they are kept whole and this workbook's own cell
+// formats and font are made again inside them, in the order a new file makes them.
+void TWorkbook::MergeFromPxlWorkbook(TWorkbook& source) {
+  TWorkbookGlobals& loaded = source.Globals();
+  const int32_t ownFormats = FGlobals->CellXF().Count();
+  TXFRecordList pxlFormats;
+  for (int32_t k = 0; k < loaded.CellXF().Count(); ++k) pxlFormats.Add(loaded.CellXF().NilRecord(k));
+  loaded.CellXF().Clear();
+  TFontRecordList pxlFonts;
+  for (int32_t k = 0; k < loaded.Fonts().Count(); ++k) pxlFonts.Add(loaded.Fonts().NilRecord(k));
+  loaded.Fonts().Clear();
+  loaded.EnsureRequiredRecords(false);
+  // The loader shifted every XF number of the file past the formats a new file has.
+  if (loaded.CellXF().Count() != ownFormats) XlsMessages::ThrowException(TXlsErr::InternalError);
+  TXFTables tables = loaded.XFTables();
+  loaded.CellXF().MergeFromPxlXF(pxlFormats, loaded.Fonts().Count() - 1, tables, tables);
+  loaded.Fonts().MergeFromPxlFont(pxlFonts);
+  loaded.MakeXFUnique();
+  FSheets = std::move(source.FSheets);
+  FGlobals = std::move(source.FGlobals);
+  source.NewFile();
+  FLoaded = true;
+}
+
 }  // namespace moravex

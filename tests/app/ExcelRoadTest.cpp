@@ -234,9 +234,6 @@ TEST_F(ExcelRoadTest, AWorkbookThatCannotBeReadSaysWhy) {
   const QString encrypted =
       "The workbook is encrypted with a password to open it, which this program cannot read. Save a copy "
       "without the password and open that.";
-  const QString older =
-      "The workbook is in a format older than Excel 97, or is a Pocket Excel file; this program does not read "
-      "these yet. Save it in a newer Excel format and open that.";
   const QString refused = "The workbook holds a formula or a cell value that this program cannot read.";
   const QString notAWorkbook = "The file is not a workbook this program reads, or it is damaged.";
   struct Case {
@@ -248,7 +245,6 @@ TEST_F(ExcelRoadTest, AWorkbookThatCannotBeReadSaysWhy) {
       // The token is passed as 0, so the message's last placeholder repeats the row.
       {"openfail/refused_formula.xls", refused, "Formula at Row 6, column 1  is not supported. Token Id: 0x06"},
       {"openfail/duration.xlsx", refused, "String was not recognized as a valid DateTime."},
-      {"openfail/biff4.xls", older, "File is saved on an old and unsupported Excel version."},
       {"openfail/password.xls", encrypted, "Invalid password to open or create a file."},
       // Read up to the cryptography the program does not carry.
       {"encryption/statement.standard.xlsx", encrypted,

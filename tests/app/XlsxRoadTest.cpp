@@ -12,6 +12,8 @@
 //   <stem>.openpyxl.xlsx  openpyxl, every field a string: inline strings, General
 //   <stem>.biff7.xls      gnumeric's ssconvert from the openpyxl twin: every field a LABEL
 //                         in the workbook's code page (Windows-1252)
+//   <stem>.biff2.xls      an Excel 2 worksheet of LABEL records (Windows-1252) written by
+//                         tests/fixtures/older/make_older_bare_fixtures.py
 //
 // What the writers change does not reach the QFX, so no twin has a difference of its own:
 // LibreOffice keeps a CR LF inside a quoted field (quoted_fields) as LF alone, and the
@@ -48,7 +50,8 @@ struct TWriter {
   const char* Suffix;
 };
 const TWriter kWriters[] = {
-    {"xlsx/statements", ".lo.xlsx"}, {"xlsx/statements", ".openpyxl.xlsx"}, {"older/statements", ".biff7.xls"}};
+    {"xlsx/statements", ".lo.xlsx"}, {"xlsx/statements", ".openpyxl.xlsx"}, {"older/statements", ".biff7.xls"},
+    {"older/statements", ".biff2.xls"}};
 
 fs::path TwinOf(const std::string& stem, const TWriter& writer) {
   return fs::path(MORAVEX_FIXTURES) / writer.Folder / (stem + writer.Suffix);

@@ -48,4 +48,25 @@ inline void OpenStreamAndExport(const std::u16string& streamName, std::string_vi
   }
 }
 
+// A bare record stream of the older formats (an Excel 2-4 worksheet file or a Pocket Excel
+// workbook) opened by the workbook object with automatic detection and saved as delimited
+// text; damaged streams fail only with the readers' own errors (every one derives from
+// ERunTimeError: a standard-library error, an unchecked index or a failed allocation, does
+// not and reaches the fuzzer). A load that succeeds stays within the 256 columns and 65,536
+// rows of these sheets and exports in the promised shape.
+inline void OpenBareStreamAndExport(std::string_view bytes) {
+  TMemoryStream input(bytes);
+  try {
+    TXlsFile workbook;
+    workbook.Open(input);
+    const TXlsCellRange area = TextDelim::ValueArea(workbook);
+    FuzzCheck(area.Right <= 256, "a cell of these formats stays within 256 columns");
+    FuzzCheck(area.Bottom <= 65536, "a cell of these formats stays within 65,536 rows");
+    TMemoryStream text;
+    workbook.Save(text, TFileFormats::Text, u',', CP_UTF8);
+    CheckExportShape(text.Bytes(), area.Bottom, area.Right);
+  } catch (const ERunTimeError&) {
+  }
+}
+
 }  // namespace moravex::fuzz

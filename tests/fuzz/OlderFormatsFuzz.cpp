@@ -5,8 +5,9 @@
 //      errors, and a converted body's count word gives the converted tokens.
 //   1  an Excel 5/95 record stream as the "Book" stream of a compound file, opened and saved
 //      as delimited text (ContainerRoad.h says what must hold).
-//   2  an Excel 2-4 record stream, 3 a Pocket Excel stream: their readers are not built yet;
-//      each gets its road here when it is.
+//   2, 3  a bare record stream, an Excel 2-4 worksheet file or a Pocket Excel workbook
+//      (ContainerRoad.h). The sound streams of tests/fuzz/corpus/OlderBareStreams, which the
+//      loaders' tests open, are the seeds of these roads behind a road byte.
 #include <cstdint>
 
 #include "ContainerRoad.h"
@@ -53,9 +54,7 @@ void OlderFormatsFuzz(std::string_view bytes) {
   switch (road % 4) {
     case 0: TokenRoad(bytes); break;
     case 1: OpenStreamAndExport(u"Book", bytes); break;
-    case 2:  // Excel 2-4: a bare record stream, not read yet
-    case 3:  // Pocket Excel: a bare record stream, not read yet
-    default: break;
+    default: OpenBareStreamAndExport(bytes); break;
   }
 }
 

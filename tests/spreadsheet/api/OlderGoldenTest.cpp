@@ -1,4 +1,5 @@
-// Real Excel 5/95 workbooks (tests/fixtures/older, made by make_older_fixtures.py), opened
+// Real Excel 5/95 workbooks and Excel 2 worksheets (tests/fixtures/older, made by
+// make_older_fixtures.py and make_older_bare_fixtures.py), opened
 // by name and saved as text: the active sheet must come out as the other program's "as
 // shown" CSV of it, made under en_US.
 //
@@ -23,6 +24,7 @@ const TGoldenDifference kDifferences[] = {
     {"gnumeric7", 7, "TRUE,,,,",
      "a Boolean prints its word; the other program shows a Boolean under the General format as 1"},
     {"sheetjs5", 5, "1.5,TRUE,x", "a Boolean prints its word, as above"},
+    {"sheetjs2", 5, "1.5,TRUE,x", "a Boolean prints its word, as above"},
 };
 
 std::vector<std::string> Fixtures() { return testing::GoldenFixtures(kFolder, ".xls"); }

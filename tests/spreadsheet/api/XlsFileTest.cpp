@@ -102,10 +102,9 @@ TEST(XlsFileOpen, ChecksTheStreamThenTriesEveryReaderFromWhereTheOpenBegan) {
   }
 }
 
-// The formats whose readers are not built are known by their first record, so the open can
-// say why it fails: an Excel 2-4 worksheet (message 16) and a Pocket Excel file (message 60).
-// Streams that only look alike are no workbook (0x41), and the stream is put back either way.
-TEST(XlsFileOpen, TheFormatsNotReadYetAreKnownByTheirFirstRecord) {
+// Streams that only look like an older format are no workbook (0x41), and the stream is put
+// back.
+TEST(XlsFileOpen, StreamsThatOnlyLookLikeAnOlderFormatAreNoWorkbook) {
   const auto bof = [](uint16_t id, const std::string& body) {
     return std::string{char(id & 0xFF), char(id >> 8), char(body.size()), '\0'} + body + "\x0A\0\0\0";
   };
@@ -116,15 +115,9 @@ TEST(XlsFileOpen, TheFormatsNotReadYetAreKnownByTheirFirstRecord) {
     int32_t Code;
   };
   const TCase cases[] = {
-      {"Excel 2 worksheet", bof(0x0009, worksheet), 16},
-      {"Excel 3 worksheet", bof(0x0209, worksheet + std::string(2, '\0')), 16},
-      {"Excel 4 worksheet", bof(0x0409, worksheet + std::string(2, '\0')), 16},
-      {"a short 0x0809 BOF", bof(0x0809, worksheet + std::string(2, '\0')), 16},
       {"Excel 4 workbook: not read, and no worksheet", bof(0x0409, workbook + std::string(2, '\0')), 0x41},
       {"a bare BIFF5 stream: its BOF body is longer", bof(0x0809, worksheet + std::string(4, '\0')), 0x41},
       {"a BOF body of 5 bytes", bof(0x0409, worksheet + std::string(1, '\0')), 0x41},
-      {"Pocket Excel", std::string("\x09\x0F\x01\x05\0", 5) + std::string(20, '\0'), 60},
-      {"Pocket Excel of version 9", std::string("\x09\x09\0\x05\0", 5), 60},
       {"Pocket Excel header of a sheet", std::string("\x09\x0F\x01\x10\0", 5), 0x41},
   };
   for (const TCase& c : cases) {

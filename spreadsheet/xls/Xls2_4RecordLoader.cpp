@@ -1,0 +1,628 @@
+#include "spreadsheet/xls/Xls2_4RecordLoader.h"
+
+#include <algorithm>
+#include <array>
+
+#include "spreadsheet/core/ExcelColor.h"
+#include "spreadsheet/core/StrOps.h"
+#include "spreadsheet/core/XlsMessages.h"
+#include "spreadsheet/formula/Biff8FormulaDecoder.h"
+#include "spreadsheet/formula/NameRecord.h"
+#include "spreadsheet/model/BodyCheck.h"
+#include "spreadsheet/model/CellXFMapping.h"
+#include "spreadsheet/model/FontRecord.h"
+#include "spreadsheet/model/FormatRecord.h"
+#include "spreadsheet/model/StyleRecord.h"
+#include "spreadsheet/model/XFRecord.h"
+#include "spreadsheet/workbook/Sheet.h"
+#include "spreadsheet/workbook/WorkbookGlobals.h"
+#include "spreadsheet/xls/Biff2_4Records.h"
+#include "spreadsheet/xls/Biff5FormulaConverter.h"
+#include "spreadsheet/xls/OldCodePage.h"
+#include "spreadsheet/xls/RecordIds.h"
+
+namespace moravex {
+
+namespace {
+
+namespace Ids = XlsRecordId;
+
+// The records of these formats that BIFF8 numbers otherwise, or does not have.
+namespace Old {
+constexpr uint16_t Blank2 = 0x0001, Integer2 = 0x0002, Number2 = 0x0003, Label2 = 0x0004, BoolErr2 = 0x0005,
+                   Formula2 = 0x0006, String2 = 0x0007, Row2 = 0x0008, Format2 = 0x001E,
+                   ColumnDefault = 0x0020, Array2 = 0x0021, ColWidth = 0x0024, DefaultRowHeight2 = 0x0025,
+                   Font2 = 0x0031, Table2 = 0x0036, Table2Two = 0x0037, Window2Of2 = 0x003E, Xf2 = 0x0043,
+                   Ixfe = 0x0044, FontColor = 0x0045, ImData = 0x007F, Name34 = 0x0218, Font34 = 0x0231,
+                   Xf3 = 0x0243, Xf4 = 0x0443, Formula3 = 0x0206, Formula4 = 0x0406, Array34 = 0x0221,
+                   String34 = 0x0207, Label34 = 0x0204, WriteAccess = 0x005C;
+}  // namespace Old
+
+constexpr uint16_t kBof = 0x0809;
+constexpr uint16_t kBiff8Version = 0x0600;
+constexpr int64_t kHeaderSize = 4;
+// A BIFF8 FORMULA's token count and first token; an ARRAY's.
+constexpr int32_t kFormulaCountAt = 20, kFormulaTokensAt = 22;
+constexpr int32_t kArrayCountAt = 12, kArrayTokensAt = 14;
+// The last column of these sheets (256 columns).
+constexpr int32_t kLastColumn = 0xFF;
+
+uint16_t Word(const TBytes& body, size_t at) { return static_cast<uint16_t>(body[at] | (body[at + 1] << 8)); }
+
+void SetWord(TBytes& body, size_t at, uint32_t value) {
+  body[at] = static_cast<uint8_t>(value);
+  body[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// The ids that carry on the record before them.
+bool IsContinuationId(uint16_t id) {
+  return id == Ids::Continue || id == 0x0812 || id == 0x0875 || id == 0x087F || id == 0x043C || id == 0x089F;
+}
+
+// The records whose BIFF8 layout is theirs already: handed to the dispatcher unchanged.
+bool IsPassedAsIs(uint16_t id) {
+  switch (id) {
+    case 0x000C: case 0x000D: case 0x000E: case 0x000F: case 0x0010: case 0x0011:  // calculation
+    case 0x0022: case 0x0026: case 0x0027: case 0x0028: case 0x0029: case 0x002A: case 0x002B:
+    case 0x0040: case 0x0055: case 0x005F: case 0x0060: case 0x0081: case 0x0082: case 0x0083:
+    case 0x0084: case 0x008D: case 0x0099: case 0x00AB: case 0x01B7:
+    case 0x0012: case 0x0013: case 0x0019: case 0x001D: case 0x0041: case 0x0063: case 0x0080:
+    case 0x0086: case 0x008C: case 0x0092: case 0x00A0: case 0x00DD: case 0x01AF: case 0x01BC:
+    case 0x0225: case 0x000A:
+    // Excel 3/4 cells, rows and data tables.
+    case 0x0201: case 0x0203: case 0x0205: case 0x027E: case 0x0208: case 0x0236:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The ten built-in names of Excel 2, compared exactly: "print_area" is an ordinary name.
+constexpr std::array<const char16_t*, 10> kBuiltInNames = {
+    u"Consolidate_Area", u"Auto_Open", u"Auto_Close", u"Extract", u"Database",
+    u"Criteria", u"Print_Area", u"Print_Titles", u"Recorder", u"Data_Form"};
+
+int32_t BuiltInCode(u16v name) {
+  for (size_t k = 0; k < kBuiltInNames.size(); ++k)
+    if (name == kBuiltInNames[k]) return static_cast<int32_t>(k);
+  return -1;
+}
+
+}  // namespace
+
+TXls2_4RecordLoader::TXls2_4RecordLoader(TStream& stream, TLoadSettings settings)
+    : TBinRecordLoader(nullptr),
+      FStream(stream),
+      FSettings(std::move(settings)),
+      FSize(stream.Size()),
+      FPosition(stream.Position()) {}
+
+TXls2_4RecordLoader::~TXls2_4RecordLoader() = default;
+
+// ---- framing ----
+
+TBytes TXls2_4RecordLoader::ReadBytes(size_t count) {
+  TBytes bytes(count);
+  // A body the end of the stream cuts is damaged: "Stream read error", never zeros.
+  if (count > 0) StreamReadAll(FStream, bytes.data(), static_cast<int64_t>(count));
+  FPosition += static_cast<int64_t>(count);
+  return bytes;
+}
+
+bool TXls2_4RecordLoader::CheckHeader() {
+  if (FSize - FPosition < 8) return false;
+  std::array<uint8_t, 10> head{};
+  if (FStream.Read(head.data(), 4) != 4) return false;
+  const uint16_t size = static_cast<uint16_t>(head[2] | (head[3] << 8));
+  if (size != 4 && size != 6) return false;
+  if (FStream.Read(head.data() + 4, size) != size) return false;
+  if (head[0] != 0x09) return false;
+  switch (head[1]) {
+    case 0x00: FFileVersion = 2; break;
+    case 0x02: FFileVersion = 3; break;
+    case 0x04: FFileVersion = 4; break;
+    case 0x08: FFileVersion = head[4] | (head[5] << 8); break;
+    default: return false;
+  }
+  if ((head[6] | (head[7] << 8)) != 0x0010) return false;
+  FSavedBof.assign(head.begin(), head.begin() + 4 + size);
+  FPosition += 4 + size;
+  return true;
+}
+
+void TXls2_4RecordLoader::Prepare(TWorkbookGlobals& globals, int32_t codePage) {
+  FGlobalsOf = &globals;
+  FCallerCodePage = codePage != 0;
+  FHasCodePage = true;
+  FCodePage.CodePage = FCallerCodePage ? codePage : 1252;
+}
+
+bool TXls2_4RecordLoader::ReadRawHeader(TRawHeader& header) {
+  header = TRawHeader{};
+  if (!FSavedBof.empty()) {
+    // The BOF that the header check read comes first, as a 0x0809 BOF whatever its id.
+    header.Id = kBof;
+    header.Size = static_cast<uint16_t>(FSavedBof.size() - kHeaderSize);
+    return true;
+  }
+  header.Position = FPosition;
+  // Fewer than 4 bytes left: the stream has ended, with or without its EOF.
+  if (FSize - FPosition < kHeaderSize) return false;
+  const TBytes raw = ReadBytes(kHeaderSize);
+  header.Id = Word(raw, 0);
+  header.Size = Word(raw, 2);
+  return true;
+}
+
+void TXls2_4RecordLoader::SeekToRecord([[maybe_unused]] int64_t position) {
+  XlsMessages::ThrowException(TXlsErr::InternalError);
+}
+
+TXlsRecord TXls2_4RecordLoader::ReadRecord(TRCX* rcx) {
+  TXlsRecord record;
+  record.Id = Get_HeaderId();
+  if (!FSavedBof.empty()) {
+    record.Body.assign(FSavedBof.begin() + kHeaderSize, FSavedBof.end());
+    FSavedBof.clear();
+  } else if (!Get_Eof()) {
+    record.Body = ReadBytes(static_cast<size_t>(RecordHeader().Get_Size()));  // above 8233: message 4
+  }
+  if (rcx != nullptr) {
+    rcx->Row = record.Body.size() > 2 ? Word(record.Body, 0) : 0;
+    rcx->Col = 0;
+    rcx->XF = 0;
+  }
+  // A FONTCOLOR colours the Excel 2 font right before it (0x0032 may stand between them).
+  if (record.Id != Old::FontColor && record.Id != 0x0032) FLastBiff2Font = nullptr;
+  ReadHeader();
+  if (Get_Eof() || Get_HeaderId() != Ids::Continue) return record;
+  TContinueRecord* tail = nullptr;
+  while (!Get_Eof() && IsContinuationId(Get_HeaderId())) {
+    auto link = std::make_unique<TContinueRecord>(Get_HeaderId(), ReadBytes(RecordHeader().Get_Size()));
+    TContinueRecord* added = link.get();
+    if (tail == nullptr)
+      record.Chain = std::move(link);
+    else
+      tail->AddContinue(std::move(link));
+    tail = added;
+    ReadHeader();
+  }
+  return record;
+}
+
+// ---- the section loaders' operations ----
+
+TWorkbookGlobals& TXls2_4RecordLoader::Globals() const {
+  if (FGlobalsOf == nullptr) XlsMessages::ThrowException(TXlsErr::InternalError);
+  return *FGlobalsOf;
+}
+
+std::unique_ptr<TxBaseRecord> TXls2_4RecordLoader::LoadxBaseRecord() {
+  XlsMessages::ThrowException(TXlsErr::InternalError);
+}
+
+std::unique_ptr<TBOFRecord> TXls2_4RecordLoader::LoadBOFRecord() {
+  TXlsRecord record = ReadRecord(nullptr);
+  Dispatcher().SetLastId(record.Id);
+  if (record.Id != kBof) return nullptr;
+  // A BIFF8 version word: the text of this stream is in BIFF8 strings.
+  if (record.Body.size() >= 2 && Word(record.Body, 0) == kBiff8Version && !FCallerCodePage) FHasCodePage = false;
+  return TBOFRecord::CreateSheetFromBiff2_4();
+}
+
+void TXls2_4RecordLoader::LoadRecord([[maybe_unused]] TWorkbookGlobals& globals) {
+  XlsMessages::ThrowException(TXlsErr::InternalError);
+}
+
+void TXls2_4RecordLoader::LoadRecord(TSheet& sheet, TRCX& rcx) {
+  TXlsRecord record = ReadRecord(&rcx);
+  const uint16_t id = record.Id;
+  Load(record, sheet, rcx);
+  Dispatcher().SetLastId(id);
+}
+
+void TXls2_4RecordLoader::LoadUnsupportedRecord([[maybe_unused]] TMiscRecordList& records,
+                                                [[maybe_unused]] int32_t& level) {}
+
+void TXls2_4RecordLoader::FinishLoading(TWorkbookGlobals& globals) {
+  globals.EnsureRequiredRecords(true);
+  globals.MakeXFUnique();
+  FExternSheets.RegisterReferences(globals.Get_SheetCount(), globals.References());
+}
+
+// ---- text and formulas ----
+
+u16 TXls2_4RecordLoader::Text(const TBytes& body, int64_t at, bool length16) const {
+  u16 text;
+  StrOps::GetBiff5String(length16, body, at, Encoding(), text);
+  return text;
+}
+
+TBytes TXls2_4RecordLoader::WithBiff8String(const TBytes& body, int32_t prefix, int64_t textAt,
+                                            bool length16) const {
+  RequireBodyBytes(body, std::max<int64_t>(prefix, textAt));
+  TBytes result;
+  StrOps::GetBiff8StringFromBiff5(length16, body, prefix, textAt, Encoding(), result);
+  return result;
+}
+
+TBytes TXls2_4RecordLoader::ConvertFormula(const TBytes& body, int32_t countAt, int32_t tokensAt, int32_t version,
+                                           bool threeD) {
+  TBiff5FormulaSource source;
+  source.ExternSheets = &FExternSheets;
+  source.InFileSheets = &FInFileSheets;
+  source.StringForm = 1;
+  source.CodePage = FHasCodePage ? FCodePage : TVadEncoding{1252};
+  source.Version = version;
+  source.ThreeD = threeD;
+  return TBiff5FormulaConverter::ConvertRecordBody(body, countAt, tokensAt, source);
+}
+
+// ---- the record switch ----
+
+void TXls2_4RecordLoader::Dispatch(uint16_t id, TBytes body, TSheet& sheet, TRCX& rcx) {
+  TXlsRecord record;
+  record.Id = id;
+  record.Body = std::move(body);
+  Dispatcher().LoadIntoSheet(std::move(record), sheet, rcx);
+}
+
+void TXls2_4RecordLoader::Load(TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
+  const uint16_t id = record.Id;
+  if (id == Ids::FilePass) XlsMessages::ThrowException(TXlsErr::UnsupportedEncryption);
+  if (id == Ids::Continue) XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
+  if (IsPassedAsIs(id)) {
+    Dispatcher().LoadIntoSheet(std::move(record), sheet, rcx);
+    return;
+  }
+  if (LoadBiff2Cell(record, sheet, rcx) || LoadFormulaRecord(record, sheet, rcx) ||
+      LoadWorkbookTable(record, sheet) || LoadSheetLayout(record, sheet, rcx) || LoadTextRecord(record, sheet, rcx))
+    return;
+  // Every other record (INDEX, DIMENSIONS, EXTERNCOUNT, EXTERNNAME, FORMATCOUNT, BOFs inside
+  // the stream ...) is read and dropped.
+}
+
+bool TXls2_4RecordLoader::LoadBiff2Cell(TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
+  const TBytes& body = record.Body;
+  // Row, column and the three attribute bytes come first in every Excel 2 cell.
+  auto xf = [&] {
+    RequireBodyBytes(body, 7);
+    return Biff2_4::XFOfAttributes(body[4], FIxfe);
+  };
+  switch (record.Id) {
+    case Old::Blank2:
+      Dispatch(Ids::Blank, Biff2_4::Cell2(body, xf(), 6), sheet, rcx);
+      return true;
+    case Old::Integer2: {
+      RequireBodyBytes(body, 9);
+      TBytes cell = Biff2_4::Cell2(body, xf(), 14);
+      const double value = Word(body, 7);
+      std::copy_n(reinterpret_cast<const uint8_t*>(&value), sizeof(value), cell.begin() + 6);
+      Dispatch(Ids::Number, std::move(cell), sheet, rcx);
+      return true;
+    }
+    case Old::Number2:
+    case Old::BoolErr2: {
+      // The value follows the three attribute bytes: without the third it starts at 6, as
+      // in BIFF8.
+      const bool number = record.Id == Old::Number2;
+      RequireBodyBytes(body, number ? 15 : 9);
+      TBytes cell = Biff2_4::Cell2(body, xf(), number ? 14 : 8);
+      std::copy(body.begin() + 7, body.begin() + (number ? 15 : 9), cell.begin() + 6);
+      Dispatch(number ? Ids::Number : Ids::BoolErr, std::move(cell), sheet, rcx);
+      return true;
+    }
+    case Old::Label2: {
+      RequireBodyBytes(body, 7);
+      TBytes cell = WithBiff8String(body, 6, 7, false);
+      SetWord(cell, 4, static_cast<uint32_t>(xf()));
+      Dispatch(Ids::Label, std::move(cell), sheet, rcx);
+      return true;
+    }
+    case Old::Row2:
+      Dispatch(Ids::Row, Biff2_4::Row2(body), sheet, rcx);
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TXls2_4RecordLoader::LoadFormulaRecord(TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
+  const TBytes& body = record.Body;
+  switch (record.Id) {
+    case Old::Formula2: {
+      // Row, column, two attribute bytes, the result and the recalculation byte; the token
+      // count byte at 16 and the tokens from 17 move to the BIFF8 places.
+      RequireBodyBytes(body, 17);
+      TBytes moved(kFormulaTokensAt + (body.size() - 17), 0);
+      std::copy_n(body.begin(), 6, moved.begin());
+      std::copy(body.begin() + 7, body.begin() + 16, moved.begin() + 6);
+      SetWord(moved, 4, static_cast<uint32_t>(Biff2_4::XFOfAttributes(body[4], FIxfe)));
+      SetWord(moved, kFormulaCountAt, body[16]);
+      std::copy(body.begin() + 17, body.end(), moved.begin() + kFormulaTokensAt);
+      Dispatch(Ids::Formula, ConvertFormula(moved, kFormulaCountAt, kFormulaTokensAt, 2, false), sheet, rcx);
+      return true;
+    }
+    case Old::Formula3:
+    case Old::Formula4: {
+      RequireBodyBytes(body, 18);
+      TBytes moved(kFormulaTokensAt + (body.size() - 18), 0);
+      std::copy_n(body.begin(), 16, moved.begin());
+      SetWord(moved, kFormulaCountAt, Word(body, 16));
+      std::copy(body.begin() + 18, body.end(), moved.begin() + kFormulaTokensAt);
+      const int32_t version = record.Id == Old::Formula3 ? 3 : 4;
+      Dispatch(Ids::Formula, ConvertFormula(moved, kFormulaCountAt, kFormulaTokensAt, version, false), sheet, rcx);
+      return true;
+    }
+    case Old::Array2:
+    case Old::Array34: {
+      const bool biff2 = record.Id == Old::Array2;
+      const size_t fixed = biff2 ? 8 : 10;
+      RequireBodyBytes(body, static_cast<int64_t>(fixed));
+      TBytes moved(kArrayTokensAt + (body.size() - fixed), 0);
+      std::copy_n(body.begin(), biff2 ? 7 : 8, moved.begin());
+      SetWord(moved, kArrayCountAt, biff2 ? body[7] : Word(body, 8));
+      std::copy(body.begin() + static_cast<std::ptrdiff_t>(fixed), body.end(), moved.begin() + kArrayTokensAt);
+      const int32_t version = biff2 ? 2 : FFileVersion;
+      Dispatch(Ids::Array2, ConvertFormula(moved, kArrayCountAt, kArrayTokensAt, version, false), sheet, rcx);
+      return true;
+    }
+    case Old::String2:
+    case Old::String34:
+      Dispatch(Ids::String, WithBiff8String(body, 0, 0, record.Id == Old::String34), sheet, rcx);
+      return true;
+    case Old::Table2:
+    case Old::Table2Two:
+      Dispatch(Ids::Table, Biff2_4::Table2(body, record.Id == Old::Table2Two), sheet, rcx);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Fonts, formats, XFs, styles and names: the globals' tables, written among the cells.
+bool TXls2_4RecordLoader::LoadWorkbookTable(TXlsRecord& record, TSheet& sheet) {
+  const TBytes& body = record.Body;
+  switch (record.Id) {
+    case Old::Font2:
+    case Old::Font34: {
+      const bool biff2 = record.Id == Old::Font2;
+      auto font = std::make_unique<TFontRecord>(TFontRecord::FontId, Biff2_4::Font(body, biff2), Encoding());
+      TFontRecord* added = font.get();
+      Globals().Fonts().Add(std::move(font));
+      if (biff2) FLastBiff2Font = added;
+      return true;
+    }
+    case Old::FontColor:
+      if (FLastBiff2Font != nullptr) {
+        RequireBodyBytes(body, 2);
+        FLastBiff2Font->SetColor(TExcelColor::FromBiff8ColorIndex(Biff2_4::ConvertColor(Word(body, 0))),
+                                 Globals().Fonts());
+        FLastBiff2Font = nullptr;
+      }
+      return true;
+    case Old::Format2:
+    case Ids::Format: {
+      // Numbered by their order in the file, whatever index an Excel 4 FORMAT states.
+      const u16 text = Text(body, record.Id == Ids::Format ? 2 : 0, false);
+      Globals().Formats().SetBucket(std::make_unique<TFormatRecord>(text, FFormatCounter, FSettings));
+      ++FFormatCounter;
+      return true;
+    }
+    case Old::Xf2:
+    case Old::Xf3:
+    case Old::Xf4:
+    case Ids::Xf:
+      LoadXF(record);
+      return true;
+    case Ids::Style:
+      Globals().Styles().Add(std::make_unique<TStyleRecord>(record.Id, body, Globals().Biff8XFMap(), Encoding()));
+      return true;
+    case Old::Ixfe:
+      RequireBodyBytes(body, 2);
+      FIxfe = Word(body, 0);
+      return true;
+    case Ids::Name:
+    case Old::Name34:
+      LoadName(record);
+      return true;
+    case Ids::ExternSheet:
+      FInFileSheets.Add(Text(body, 0, false));
+      return true;
+    case Ids::Note:
+      LoadNote(body, sheet);
+      return true;
+    case Ids::CodePage:
+      SetCodePageFromRecord(body);
+      return true;
+    case Ids::Window1:
+      Globals().AddNewWindow1();
+      Globals().SetLastWindow1(std::make_unique<TWindow1Record>(Ids::Window1, Biff2_4::Window1(body)));
+      return true;
+    case Ids::Obj:
+    case Old::ImData:
+      // Drawing objects are kept as read; nothing of this program reads them.
+      sheet.MiscRecords().Add(std::make_unique<TxBaseRecord>(record.Id, std::move(record.Body), record.Chain));
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TXls2_4RecordLoader::LoadXF(const TXlsRecord& record) {
+  TBiff8XFMap* map = Globals().Biff8XFMap();
+  if (map == nullptr) XlsMessages::ThrowException(TXlsErr::InternalError);
+  auto add = [&](const TBytes& xf) {
+    map->Add(TXFRecord::CreateFromBiff5(xf, Globals().Borders(), Globals().Patterns(), map));
+    ++FXFCount;
+  };
+  switch (record.Id) {
+    case Old::Xf2:
+      // The first Excel 2 XF makes three: the workbook's style, a default cell format and
+      // its own, so that file XF k is model XF k + 2.
+      if (FXFCount == 0) {
+        add(Biff2_4::XF2(record.Body, true, true));
+        add(Biff2_4::XF2(record.Body, false, true));
+      }
+      add(Biff2_4::XF2(record.Body, false, false));
+      break;
+    case Old::Xf3:
+      add(Biff2_4::XF3(record.Body));
+      break;
+    case Old::Xf4:
+      add(Biff2_4::XF4(record.Body));
+      break;
+    default:
+      add(record.Body);
+      break;
+  }
+}
+
+void TXls2_4RecordLoader::LoadName(const TXlsRecord& record) {
+  const TBytes& body = record.Body;
+  const bool biff2 = record.Id == Ids::Name;
+  const size_t nameAt = biff2 ? 5 : 6;
+  RequireBodyBytes(body, static_cast<int64_t>(nameAt));
+  const int32_t nameLength = body[3];
+  const int32_t formulaSize = biff2 ? body[4] : Word(body, 4);
+  u16 name;
+  if (nameLength > 0) StrOps::GetBiff5String(false, body, static_cast<int64_t>(nameAt), Encoding(), nameLength, name);
+
+  int32_t options = 0;
+  u16 shortcut;
+  if (biff2) {
+    const uint8_t flags = body[0];
+    if ((flags & 2) != 0) {
+      options |= 0x08;
+      if (body[1] == 1) options |= 0x02;
+      else if (body[2] != 0) shortcut = u16(1, static_cast<char16_t>(body[2]));
+    }
+    if ((flags & 4) != 0) options |= 0x10;
+    if (const int32_t code = BuiltInCode(name); code >= 0) {
+      name = u16(1, static_cast<char16_t>(code));
+      options |= 0x20;
+    }
+  } else {
+    options = body[0];
+    if (body[2] != 0) shortcut = u16(1, static_cast<char16_t>(body[2]));
+  }
+
+  std::unique_ptr<TParsedTokenList> tokens;
+  const size_t formulaAt = nameAt + static_cast<size_t>(nameLength);
+  if (body.size() > formulaAt) {
+    // The tokens (and the values of their array constants after them) behind a count word.
+    TBytes formula(2 + (body.size() - formulaAt), 0);
+    SetWord(formula, 0, static_cast<uint32_t>(formulaSize));
+    std::copy(body.begin() + static_cast<std::ptrdiff_t>(formulaAt), body.end(), formula.begin() + 2);
+    const TBytes converted = ConvertFormula(formula, 0, 2, biff2 ? 2 : FFileVersion, true);
+    tokens = TTokenManipulator::CreateFromBiff8(Globals().FormulaServices(), -1, -1, converted, 2,
+                                                Word(converted, 0), true)
+                 .Tokens;
+  }
+  const int32_t sheetIndex = (options & 0x20) != 0 ? 0 : -1;
+  Globals().Names().Add(std::make_unique<TNameRecord>(Ids::Name, std::move(tokens), options, name, shortcut,
+                                                     sheetIndex, u"", u"", u"", u"", u""));
+}
+
+// NOTE: row, column, the note's length, then its text. A note over 2,048 characters goes on
+// in records whose row word is 0xFFFF: their text joins the note before them, and one with
+// no note before it belongs to nothing.
+void TXls2_4RecordLoader::LoadNote(const TBytes& body, TSheet& sheet) {
+  RequireBodyBytes(body, 6);
+  u16 text;
+  StrOps::GetBiff5String(false, body, 6, Encoding(), static_cast<int32_t>(body.size() - 6), text);
+  FNotesSheet = &sheet;
+  if (Word(body, 0) == 0xFFFF) {
+    if (!FNotes.empty()) FNotes.back().Text += text;
+    return;
+  }
+  FNotes.push_back(TNote{Word(body, 0), Word(body, 2), std::move(text)});
+}
+
+void TXls2_4RecordLoader::AfterLoaded() {
+  if (FNotesSheet != nullptr)
+    for (const TNote& note : FNotes) FNotesSheet->Comments().SetComment(note.Row, note.Col, note.Text);
+  FNotes.clear();
+}
+
+void TXls2_4RecordLoader::SetCodePageFromRecord(const TBytes& body) {
+  if (FCallerCodePage) return;
+  RequireBodyBytes(body, 2);
+  FHasCodePage = true;
+  FCodePage.CodePage = CodePageOfRecord(Word(body, 0));
+}
+
+bool TXls2_4RecordLoader::LoadSheetLayout(TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
+  const TBytes& body = record.Body;
+  switch (record.Id) {
+    case Old::ColWidth:
+      Dispatch(Ids::ColInfo, Biff2_4::ColWidth2(body), sheet, rcx);
+      return true;
+    case Ids::ColInfo:
+      Dispatch(Ids::ColInfo, Biff2_4::ColInfo34(body), sheet, rcx);
+      return true;
+    case Old::ColumnDefault:
+      LoadColumnDefault(body, sheet);
+      return true;
+    case Old::DefaultRowHeight2:
+      Dispatch(Ids::DefaultRowHeight, Biff2_4::DefaultRowHeight2(body), sheet, rcx);
+      return true;
+    case Old::Window2Of2:
+      Dispatch(Ids::Window2, Biff2_4::Window2For2(body), sheet, rcx);
+      return true;
+    case Ids::Window2:
+      Dispatch(Ids::Window2, Biff2_4::Window2For34(body), sheet, rcx);
+      return true;
+    case Ids::Setup:
+      Dispatch(Ids::Setup, Biff2_4::Setup(body), sheet, rcx);
+      return true;
+    case Ids::VerticalPageBreaks:
+    case Ids::HorizontalPageBreaks:
+      Dispatch(record.Id, Biff2_4::PageBreaks(body), sheet, rcx);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Columns f to e - 1 (none when e <= f), each with its 3 attribute bytes.
+void TXls2_4RecordLoader::LoadColumnDefault(const TBytes& body, TSheet& sheet) {
+  RequireBodyBytes(body, 4);
+  const int32_t first = Word(body, 0);
+  const int32_t end = Word(body, 2);
+  if (end <= first) return;
+  RequireBodyBytes(body, 4 + 3 * static_cast<int64_t>(end - first));
+  for (int32_t c = first; c < end; ++c) {
+    const int32_t x = body[4 + 3 * static_cast<size_t>(c - first)] & 0x3F;
+    if (x == 0) continue;
+    if (c > kLastColumn) XlsMessages::ThrowException(TXlsErr::InvalidColumn, c + 1);
+    sheet.SetColFormat(c, MapCellXF(Globals().Biff8XFMap(), x + 2), false);
+  }
+}
+
+bool TXls2_4RecordLoader::LoadTextRecord(TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
+  const TBytes& body = record.Body;
+  switch (record.Id) {
+    case Old::Label34:
+      Dispatch(Ids::Label, WithBiff8String(body, 6, 6, true), sheet, rcx);
+      return true;
+    case Ids::Header:
+    case Ids::Footer:
+      Dispatch(record.Id, WithBiff8String(body, 0, 0, false), sheet, rcx);
+      return true;
+    case Ids::FileSharing:
+      Dispatch(record.Id, WithBiff8String(body, 4, 4, false), sheet, rcx);
+      return true;
+    case Old::WriteAccess: {
+      // Kept only as a record of who wrote the file: a BIFF8 user name in its 112 bytes.
+      TBytes access = WithBiff8String(body, 0, 0, false);
+      access.resize(112, 0x20);
+      Dispatch(record.Id, std::move(access), sheet, rcx);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace moravex
