@@ -14,8 +14,8 @@ inline constexpr char16_t SWorkbookEncrypted[] =
     u"The workbook is encrypted with a password to open it, which this program cannot read. "
     u"Save a copy without the password and open that.";
 inline constexpr char16_t SWorkbookTooOld[] =
-    u"The workbook is in a format older than Excel 97, or is a Pocket Excel file; this program "
-    u"does not read these yet. Save it in a newer Excel format and open that.";
+    u"The workbook is in an old Excel format this program does not read (an Excel 4 workbook), "
+    u"or is an old-format file that is damaged. Save it in a newer Excel format and open that.";
 inline constexpr char16_t SWorkbookRefused[] =
     u"The workbook holds a formula or a cell value that this program cannot read.";
 inline constexpr char16_t SNotAWorkbook[] =

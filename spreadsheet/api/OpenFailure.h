@@ -11,7 +11,8 @@ enum class TOpenFailure {
   NotTheReaders,   // not a failure of the reader: the file itself could not be read, or
                    // no failure at all; nothing to add to the caller's own message
   Encrypted,       // the workbook is encrypted (a password to open it)
-  OlderFormat,     // Excel 2 to 95 or Pocket Excel, whose readers are not built
+  OlderFormat,     // an old format no reader reads (a BIFF4 workbook: a "Book" stream
+                   // with neither a BIFF8 nor a BIFF5 BOF), or a damaged Pocket Excel file
   RefusedContent,  // a formula the decoder refuses, or a value that does not read as its
                    // type (a date cell holding a duration)
   NotAWorkbook,    // anything else the readers raise: no workbook they read, or damaged
