@@ -6,6 +6,8 @@
 //                                                    spreadsheet program to convert
 //   bench_GenerateInputs xls ROWS FILE               the workbook statement as .xls (BIFF8)
 //   bench_GenerateInputs xlsx ROWS FILE              the workbook statement as .xlsx
+//   bench_GenerateInputs biff5|biff2 ROWS FILE       the older-format statement sheet as an
+//                                                    Excel 5 workbook or Excel 2 worksheet
 //
 // ROWS counts the statement lines (workbooks: the header included, as their benchmarks do).
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <string>
 
 #include "GeneratedStatement.h"
+#include "OlderStatementWorkbook.h"
 #include "XlsStatementWorkbook.h"
 #include "XlsxStatementWorkbook.h"
 
@@ -21,7 +24,7 @@ using namespace moravex;
 
 int main(int argc, char** argv) {
   const auto usage = [] {
-    std::fprintf(stderr, "usage: bench_GenerateInputs statement us|eu ROWS FILE | workbook-csv|xls|xlsx ROWS FILE\n");
+    std::fprintf(stderr, "usage: bench_GenerateInputs statement us|eu ROWS FILE | workbook-csv|xls|xlsx|biff5|biff2 ROWS FILE\n");
     return 2;
   };
   if (argc < 4) return usage();
@@ -36,6 +39,10 @@ int main(int argc, char** argv) {
     bytes = bench::StatementWorkbook(std::atoi(argv[2]));
   } else if (argc == 4 && kind == "xlsx") {
     bytes = bench::OwnStatementPackage(std::atoi(argv[2]));
+  } else if (argc == 4 && kind == "biff5") {
+    bytes = bench::Biff5StatementWorkbook(std::atoi(argv[2]));
+  } else if (argc == 4 && kind == "biff2") {
+    bytes = bench::Biff2StatementWorksheet(std::atoi(argv[2]));
   } else {
     return usage();
   }

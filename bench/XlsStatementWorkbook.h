@@ -448,10 +448,11 @@ inline std::string StatementWorkbookStream(int rows) {
   return s + sheet;
 }
 
-// A compound file of 512-byte sectors holding one stream named "Workbook" of at least
-// 4096 bytes (so no mini stream is needed). Layout: header, FAT sectors, the FAT index
+// A compound file of 512-byte sectors holding one stream, named "Workbook" (BIFF8) or "Book"
+// (BIFF5), of at least 4096 bytes (so no mini stream is needed). Layout: header, FAT sectors, the FAT index
 // (DIFAT) sectors past the 109 the header holds, one directory sector, the stream.
-inline std::string CompoundFileWithWorkbook(const std::string& workbook) {
+inline std::string CompoundFileWithWorkbook(const std::string& workbook,
+                                            std::u16string_view streamName = u"Workbook") {
   constexpr uint32_t kSector = 512, kPerFat = kSector / 4, kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE,
                      kFatSect = 0xFFFFFFFD, kDifSect = 0xFFFFFFFC;
   const uint32_t data = static_cast<uint32_t>((workbook.size() + kSector - 1) / kSector);
@@ -514,7 +515,7 @@ inline std::string CompoundFileWithWorkbook(const std::string& workbook) {
     body.U32(0);
   };
   entry(u"Root Entry", 5, 1, kEnd, 0);
-  entry(u"Workbook", 2, 0xFFFFFFFF, first, static_cast<uint32_t>(workbook.size()));
+  entry(streamName, 2, 0xFFFFFFFF, first, static_cast<uint32_t>(workbook.size()));
   entry(u"", 0, 0xFFFFFFFF, 0, 0);
   entry(u"", 0, 0xFFFFFFFF, 0, 0);
   std::string file = h.Bytes + body.Bytes + workbook;

@@ -19,6 +19,10 @@ Roads (--road, repeatable; all by default):
                  with its stored result
   xls-lo         .xls 65,000 x 8 written by LibreOffice: bench_WorkbookToText, bench_XlsFloor,
                  xlrd 1.2
+  xls-biff5      .xls 16,000 x 10, an Excel 5 workbook (bench_GenerateInputs biff5):
+                 bench_WorkbookToText, xlrd 1.2
+  xls-biff2      .xls 16,000 x 10, an Excel 2 worksheet (bench_GenerateInputs biff2):
+                 bench_WorkbookToText, xlrd 1.2
 
 Options: --quick (a tenth of the rows, 3 pairs), --pairs N, --core N (default 2),
 --build DIR (a release build with -DMORAVEX_BUILD_BENCH=ON; default build-rel),
@@ -346,7 +350,34 @@ def workbook_road(args, name):
     return road
 
 
-ROADS = ['csv-us', 'csv-eu', 'xlsx-lo', 'xlsx-openpyxl', 'xls-lo']
+def older_road(args, name):
+    """The older layouts, made by our own generator; no floor reads them."""
+    rows = 1600 if args.quick else 16000
+    kind = name[4:]
+    path = os.path.join(args.work, '%s-%d.xls' % (kind, rows))
+    if not os.path.exists(path):
+        subprocess.run([os.path.join(args.build, 'bench_GenerateInputs'), kind, str(rows), path], check=True)
+    out = os.path.join(args.work, 'out-%s' % name)
+    road = {'input': path, 'rows': rows, 'others': []}
+    road['ours'] = {'name': 'Moravex', 'output': out + '-ours.csv',
+                    'argv': [os.path.join(args.build, 'bench_WorkbookToText'), path, out + '-ours.csv']}
+    if not args.no_peers:
+        road['others'].append({'name': 'xlrd', 'output': out + '-peer.txt',
+                               'argv': ['/usr/bin/python3', os.path.join(HERE, 'xlrd_peer.py'), path]})
+
+    def check(prog, stdout):
+        if prog['name'] == 'Moravex':
+            with open(prog['output'], 'rb') as f:
+                lines = f.read().count(b'\n')
+            if lines != rows:
+                raise RuntimeError('our text holds %d lines of %d' % (lines, rows))
+        elif int(stdout.split()[1]) != rows * 10:
+            raise RuntimeError('%s read %s cells' % (prog['name'], stdout.split()[1]))
+    road['check'] = check
+    return road
+
+
+ROADS = ['csv-us', 'csv-eu', 'xlsx-lo', 'xlsx-openpyxl', 'xls-lo', 'xls-biff5', 'xls-biff2']
 
 
 def main():
@@ -362,7 +393,12 @@ def main():
     args.build = os.path.abspath(args.build)
     os.makedirs(args.work, exist_ok=True)
     for name in args.road or ROADS:
-        road = csv_road(args, name, name[4:]) if name.startswith('csv') else workbook_road(args, name)
+        if name.startswith('csv'):
+            road = csv_road(args, name, name[4:])
+        elif name.startswith('xls-biff'):
+            road = older_road(args, name)
+        else:
+            road = workbook_road(args, name)
         pairs = args.pairs or (3 if args.quick or road['rows'] >= 1000000 else 5)
         with open(road['input'], 'rb') as f:  # into the page cache
             while f.read(1 << 24):
