@@ -1,4 +1,4 @@
-// Real binary workbooks from several writers, BIFF8 and BIFF5/7, read by the workbook object
+// Real binary workbooks from several writers, BIFF8, BIFF5/7 and BIFF2, read by the workbook object
 // and set beside what a second, independent reader (xlrd 1.2) made of the same files: the
 // committed tests/fixtures/<folder>/<name>.xlrd.txt (its line format is described in
 // tests/fixtures/xlsroad/make_xlsroad_fixtures.py).
@@ -76,6 +76,16 @@ std::string CompareValue(const TCellValue& cell, const TSeenCell& seen) {
   return same ? "" : testing::ViewValueDifference(cell, seen.Kind, seen.Value);
 }
 
+// An Excel 2 to 4 worksheet is a bare record stream, not a compound file, and stores no sheet
+// name: this program names its one sheet after the file, the other reader calls it "Sheet 1".
+// Neither name comes from the file, so for these only the cells are compared.
+bool StoresSheetNames(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char magic[2] = {};
+  in.read(magic, 2);
+  return static_cast<unsigned char>(magic[0]) == 0xD0 && static_cast<unsigned char>(magic[1]) == 0xCF;
+}
+
 class XlsRoadXlrdTest : public testing::TOtherReaderTest<const char*> {};
 
 TEST_P(XlsRoadXlrdTest, EveryCellAndStoredFormatEqualsTheOtherReadersView) {
@@ -90,7 +100,8 @@ TEST_P(XlsRoadXlrdTest, EveryCellAndStoredFormatEqualsTheOtherReadersView) {
   EXPECT_EQ(book.Get_OptionsDates1904(), view.DateMode == 1);
   ASSERT_EQ(book.Get_SheetCount(), view.Sheets);
   EXPECT_EQ(book.Get_ActiveSheet(), view.Active + 1);
-  for (int32_t s = 0; s < view.Sheets; ++s) EXPECT_EQ(U8(book.GetSheetName(s + 1)), view.Names[s]);
+  if (StoresSheetNames(kFolder / (name + ".xls")))
+    for (int32_t s = 0; s < view.Sheets; ++s) EXPECT_EQ(U8(book.GetSheetName(s + 1)), view.Names[s]);
 
   // The FORMAT records.
   const TWorkbookGlobals& globals = book.Workbook().Globals();
@@ -124,7 +135,7 @@ TEST_P(XlsRoadXlrdTest, EveryCellAndStoredFormatEqualsTheOtherReadersView) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, XlsRoadXlrdTest,
                          ::testing::Values("xlsroad/libreoffice", "xlsroad/gnumeric", "xlsroad/sst",
                                            "xlsroad/statement", "xlsroad/trailing", "older/gnumeric7",
-                                           "older/sheetjs5"),
+                                           "older/sheetjs5", "older/sheetjs2"),
                          [](const auto& info) {
                            std::string name(info.param);
                            std::replace(name.begin(), name.end(), '/', '_');
