@@ -341,6 +341,16 @@ class TExcelFile : public TVevoZedObject, public TExcelFileQueries {
   virtual u16 GetStyleName(int32_t index) const = 0;
   // Core message 156 for a name that is no style.
   virtual TVadFormat GetStyle(u16v name) const = 0;
+  // Makes the named style's format (marked as a style); a new name adds the style, a
+  // built-in name as that built-in style. The cell formats based on the style follow it.
+  // Core message 154 or 155 for an invalid name.
+  virtual void SetStyle(u16v name, const TVadFormat& format) = 0;
+  // Only user-defined styles: core message 156 when there is no such style, 158 for a
+  // built-in one, 157 when the new name is taken, 154 or 155 when it is invalid.
+  virtual void RenameStyle(u16v oldName, u16v newName) = 0;
+  // Only user-defined styles (core messages 156, 159); the cell formats based on the style
+  // are based on Normal afterwards and take its parts they followed.
+  virtual void DeleteStyle(u16v name) = 0;
   static u16 GetBuiltInStyleName(int32_t builtInId, int32_t level);
   static bool TryGetBuiltInStyleType(u16v name, int32_t& builtInId, int32_t& level);
 

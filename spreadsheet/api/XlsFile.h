@@ -230,6 +230,9 @@ class TXlsFile : public TExcelFile {
   int32_t Get_StyleCount() const override;
   u16 GetStyleName(int32_t index) const override;
   TVadFormat GetStyle(u16v name) const override;
+  void SetStyle(u16v name, const TVadFormat& format) override;
+  void RenameStyle(u16v oldName, u16v newName) override;
+  void DeleteStyle(u16v name) override;
 
   void SetRowFormat(int32_t row, int32_t xf) override;
   void SetColFormat(int32_t col, int32_t xf) override;

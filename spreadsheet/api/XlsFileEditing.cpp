@@ -202,6 +202,10 @@ void TXlsFile::SetFormat(int32_t xf, const TVadFormat& format) {
   TXFRecordList& list = format.IsStyle ? globals.StyleXF() : globals.CellXF();
   CheckRange(xf, 0, static_cast<int64_t>(list.Count()) - 1, TVadParam::FormatIndex);
   if (list[xf]->IsStyle != format.IsStyle) TVadMessages::ThrowException(TVadErr::StyleFormatReplace);
+  if (format.IsStyle) {
+    globals.ReplaceStyleFormat(xf, WithFixedColors(format));
+    return;
+  }
   TXFTables tables = globals.XFTables();
   list.SetThis(xf, TXFRecord::CreateFromFormat(WithFixedColors(format), tables, false, true));
 }
@@ -270,6 +274,31 @@ TVadFormat TXlsFile::GetStyle(u16v name) const {
   const int32_t xf = globals.Styles().GetStyle(name);
   if (xf < 0 || xf >= globals.StyleXF().Count()) TVadMessages::ThrowException(TVadErr::StyleNotFound, u16(name));
   return globals.StyleXF()[xf]->VadFormat(globals.XFTables());
+}
+
+void TXlsFile::SetStyle(u16v name, const TVadFormat& format) {
+  CheckLoadedWorkbook();
+  u16 valid;
+  TStyleRecord::ValidateName(name, true, valid);  // before any format changes
+  TWorkbookGlobals& globals = FWorkbook->Globals();
+  const int32_t xf = globals.AddStyleFormat(WithFixedColors(format), valid);
+  globals.Styles().SetStyle(valid, xf);
+}
+
+void TXlsFile::RenameStyle(u16v oldName, u16v newName) {
+  CheckLoadedWorkbook();
+  FWorkbook->Globals().Styles().RenameStyle(oldName, newName);
+}
+
+void TXlsFile::DeleteStyle(u16v name) {
+  CheckLoadedWorkbook();
+  TWorkbookGlobals& globals = FWorkbook->Globals();
+  const int32_t xf = globals.Styles().DeleteStyle(name);
+  TXFRecordList& styleXFs = globals.StyleXF();
+  // A style XF that another style still names keeps its cells; Normal is built in and stays.
+  if (xf <= 0 || xf >= styleXFs.Count() || styleXFs.Count() == 0 || styleXFs[0] == nullptr) return;
+  if (!globals.Styles().GetStyleNameFromXF(xf).empty()) return;
+  globals.CellXF().UpdateChangedStyleInCellXF(xf, 0, *styleXFs[0]);
 }
 
 u16 TExcelFile::GetBuiltInStyleName(int32_t builtInId, int32_t level) { return TBuiltInStyles::GetName(builtInId, level); }

@@ -199,6 +199,38 @@ void TStyleRecordList::SetStyle(u16v name, int32_t xf) {
                            : TStyleRecord::CreateUserDefined(valid, xf, false));
 }
 
+TStyleRecord& TStyleRecordList::FindUserDefined(u16v name, TVadErr builtInError, int32_t& position) const {
+  TStyleRecord* style = nullptr;
+  if (name.empty() || !Find(name, style)) TVadMessages::ThrowException(TVadErr::StyleNotFound, u16(name));
+  if (style->IsBuiltInStyle()) TVadMessages::ThrowException(builtInError, style->Name);
+  position = 0;
+  while ((*this)[position] != style) ++position;  // the name map only holds records of this list
+  return *style;
+}
+
+void TStyleRecordList::RenameStyle(u16v oldName, u16v newName) {
+  int32_t position = 0;
+  TStyleRecord& style = FindUserDefined(oldName, TVadErr::BuiltInStyleRename, position);
+  u16 valid;
+  TStyleRecord::ValidateName(newName, true, valid);
+  TStyleRecord* other = nullptr;
+  int32_t level = 0;
+  if ((Find(valid, other) && other != &style) || TBuiltInStyles::GetIdAndLevel(valid, level) >= 0)
+    TVadMessages::ThrowException(TVadErr::StyleExists, valid);
+  // Out of the name map under the old name, back in under the new one; storing the record
+  // again also tells the list that it may no longer be in name order.
+  OnDelete(&style, position);
+  style.Name = valid;
+  SetThis(position, NilRecord(position));
+}
+
+int32_t TStyleRecordList::DeleteStyle(u16v name) {
+  int32_t position = 0;
+  const int32_t xf = FindUserDefined(name, TVadErr::BuiltInStyleDelete, position).XF;
+  Delete(position);
+  return xf;
+}
+
 void TStyleRecordList::AddBiff8Outlines() {
   for (int32_t k = 0; k < 14; ++k) {
     const int32_t id = 1 + k % 2;

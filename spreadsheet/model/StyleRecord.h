@@ -16,6 +16,7 @@
 namespace moravex {
 
 class TBiff8XFMap;
+enum class TVadErr : int32_t;
 
 // STYLEEX: future-record header (12 bytes), flags at 12 (built-in, hidden, custom built-in),
 // category at 13, built-in id at 14, outline level at 15, name length at 16, UTF-16 name at 18,
@@ -110,6 +111,15 @@ class TStyleRecordList : public TBaseRecordList<TStyleRecord> {
   u16 GetStyleNameFromXF(int32_t xf) const;
   // Names the style XF, adding the style (sorted) when the name is new.
   void SetStyle(u16v name, int32_t xf);
+  // Gives a user-defined style another name. Core message 156 when there is no style
+  // oldName, 158 when it is a built-in style, 154 or 155 for an invalid new name, and 157
+  // when another style has the new name or it names a built-in style (which the workbook
+  // adds when a format first asks for it). A change of letter case only is allowed.
+  void RenameStyle(u16v oldName, u16v newName);
+  // Removes a user-defined style and returns the style XF it named (the XF stays, so that
+  // no other style or cell format is renumbered). Core message 156 when there is no such
+  // style, 159 when it is a built-in style.
+  int32_t DeleteStyle(u16v name);
   // The outline-level styles (row and column levels 1-7, style XFs 1-14) a BIFF file left out.
   void AddBiff8Outlines();
   TStyleRecord* Get_Normal() const { return FNormal; }
@@ -119,6 +129,8 @@ class TStyleRecordList : public TBaseRecordList<TStyleRecord> {
   void OnDelete(TStyleRecord* record, int32_t index) override;
 
  private:
+  // The user-defined style of that name, with its list position; raises 156 or builtInError.
+  TStyleRecord& FindUserDefined(u16v name, TVadErr builtInError, int32_t& position) const;
   TStyleRecord* FNormal = nullptr;
   TuDictionary<u16, TStyleRecord*> FNames;
 };

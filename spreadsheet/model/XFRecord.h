@@ -130,6 +130,11 @@ class TXFRecordList : public TBaseRecordList<TXFRecord> {
   // Takes the XF at index out of the dictionary, applies change, and enters it again.
   void InvalidateCache(int32_t index, const std::function<void(TXFRecord&)>& change);
   void Clear() override;
+  // Brings the cell XFs whose parent is style XF oldStyle up to date after that style
+  // changed or went away: each gets parent newStyle, and every part it follows (number
+  // format, font, alignment, border, fill, protection) is taken from style, the style XF
+  // now at newStyle. The parts a cell set apart from its style stay as they are.
+  void UpdateChangedStyleInCellXF(int32_t oldStyle, int32_t newStyle, const TXFRecord& style);
   // Applies an XFEXT record to the XF at index.
   void AddExt(const TXFExtRecord& ext, int32_t index, TXFTables& tables);
   // An empty list gets the cell XF of the standard format.

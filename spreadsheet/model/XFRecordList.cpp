@@ -1,4 +1,6 @@
 // The XF lists, the BIFF XF map and the application of XFEXT records to an XF.
+#include <initializer_list>
+
 #include "spreadsheet/core/BitOps.h"
 #include "spreadsheet/model/BodyCheck.h"
 #include "spreadsheet/model/XFExtRecord.h"
@@ -124,6 +126,35 @@ void TXFRecordList::InvalidateCache(int32_t index, const std::function<void(TXFR
   change(*xf);
   xf->InvalidateCachedHashCode();
   FCache.SetItem(xf, index);
+}
+
+void TXFRecordList::UpdateChangedStyleInCellXF(int32_t oldStyle, int32_t newStyle, const TXFRecord& style) {
+  auto copyCaches = [&style](TXFRecord& xf, std::initializer_list<TXFColorSlot> slots) {
+    for (const TXFColorSlot slot : slots)
+      xf.ColorCaches[static_cast<size_t>(slot)] = style.ColorCaches[static_cast<size_t>(slot)];
+  };
+  for (int32_t k = 0; k < Count(); ++k) {
+    const TXFRecord* cell = (*this)[k];
+    if (cell == nullptr || cell->IsStyle || cell->Parent != oldStyle) continue;
+    // Through the cache: the XF's key changes, and two cells may now be equal.
+    InvalidateCache(k, [&](TXFRecord& xf) {
+      xf.Parent = newStyle;
+      const TLinkedStyle& follows = xf.LinkedStyle;
+      if (follows.FollowsNumberFormat) xf.FormatIndex = style.FormatIndex;
+      if (follows.FollowsFont) xf.FontIndex = style.FontIndex;
+      if (follows.FollowsAlignment) xf.Alignment = style.Alignment;
+      if (follows.FollowsProtection) xf.Protection = style.Protection;
+      if (follows.FollowsFill) {
+        xf.FillIndex = style.FillIndex;
+        copyCaches(xf, {TXFColorSlot::FillFg, TXFColorSlot::FillBg});
+      }
+      if (follows.FollowsBorder) {
+        xf.BorderIndex = style.BorderIndex;
+        copyCaches(xf, {TXFColorSlot::Left, TXFColorSlot::Top, TXFColorSlot::Right, TXFColorSlot::Bottom,
+                        TXFColorSlot::Diagonal});
+      }
+    });
+  }
 }
 
 void TXFRecordList::Clear() {

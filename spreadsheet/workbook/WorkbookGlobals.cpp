@@ -46,6 +46,25 @@ TVadFormat TWorkbookGlobals::GetCellFormat(int32_t index) {
   return FCellXF[index]->VadFormat(XFTables());
 }
 
+void TWorkbookGlobals::ReplaceStyleFormat(int32_t index, const TVadFormat& format) {
+  TXFTables tables = XFTables();
+  FStyleXF.SetThis(index, TXFRecord::CreateFromFormat(format, tables, index == 0, false));
+  FCellXF.UpdateChangedStyleInCellXF(index, index, *FStyleXF[index]);
+}
+
+int32_t TWorkbookGlobals::AddStyleFormat(const TVadFormat& format, u16v name) {
+  TVadFormat style = format.Clone();
+  style.IsStyle = true;
+  const int32_t index = FStyles.GetStyle(name);
+  if (index >= 0 && index < FStyleXF.Count()) {
+    ReplaceStyleFormat(index, style);
+    return index;
+  }
+  TXFTables tables = XFTables();
+  FStyleXF.Add(TXFRecord::CreateFromFormat(style, tables, false, false));
+  return FStyleXF.Count() - 1;
+}
+
 void TWorkbookGlobals::InitBiff8X() { FBiff8XFMap = std::make_unique<TBiff8XFMap>(FStyleXF, FCellXF); }
 
 // ---- WINDOW1 ----

@@ -107,6 +107,14 @@ class TWorkbookGlobals : public TBaseSection, public ISheetPositions {
   // The complete format of a cell XF; an index outside the cell XFs reads cell XF 0 (and a
   // list without XFs the standard format).
   TVadFormat GetCellFormat(int32_t index);
+  // Replaces the style XF at index (0..count - 1) by one made from format (a style format)
+  // and brings the cell XFs based on it up to date. Style XF 0 is the Normal style, whose
+  // font is the workbook's default font 0.
+  void ReplaceStyleFormat(int32_t index, const TVadFormat& format);
+  // The style XF for the named style made from format (marked as a style): the one the name
+  // already has is replaced, else a new one is appended. Returns its index; the caller names
+  // it in the style list.
+  int32_t AddStyleFormat(const TVadFormat& format, u16v name);
   // What formulas ask of this workbook, over the tables above.
   TFormulaWorkbookServices& FormulaServices() { return FFormulaServices; }
 

@@ -1,7 +1,8 @@
 // A new workbook, the sheet operations, the object's settings, and writing cells, formats,
-// merged areas and row and column settings through the workbook object.
+// merged areas, row and column settings and named styles through the workbook object.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -380,6 +381,172 @@ TEST_F(WorkbookEditing, KeepTogetherLevelsKeepTheHigherUnlessReplaced) {
   book.KeepRowsTogether(2, 8, 0, true);
   EXPECT_FALSE(book.HasKeepRowsTogether());
   EXPECT_NE(CoreError([&] { book.KeepColsTogether(1, 2, -1, true); }).find("\"Level\""), std::string::npos);
+}
+
+// ---- named styles ----
+
+// A new one-sheet workbook with a user style "Money" ("#,##0.00") and a cell format that
+// follows it in everything; A1 holds 1234.5 in that format.
+class StyleEditing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FBook.NewFile(1);
+    FBook.SetStyle(u"Money", StyleWithNumberFormat(u"#,##0.00"));
+    FMoneyCell = CellFormatOn(u"Money");
+    FBook.SetCellValue(1, 1, TCellValue(1234.5), FMoneyCell);
+  }
+
+  TVadFormat StyleWithNumberFormat(u16v numberFormat) {
+    TVadFormat style = FBook.GetStyle(u"Normal");
+    style.Format = u16(numberFormat);
+    return style;
+  }
+
+  // A cell format on the style, following it in the parts the change leaves equal to it.
+  int32_t CellFormatOn(u16v style, const std::function<void(TVadFormat&)>& change = {}) {
+    TVadFormat format = FBook.GetStyle(style);
+    format.IsStyle = false;
+    format.ParentStyle = u16(style);
+    format.LinkedStyle = TLinkedStyle::Create();
+    if (change) change(format);
+    return FBook.AddFormat(format);
+  }
+
+  std::string Export() {
+    TMemoryStream out;
+    FBook.Save(out, TFileFormats::Text, u',', NoEncoding);
+    return std::string(out.Bytes().substr(3));
+  }
+
+  TVevoZedFormatSettings FSettings{u"en_US", testing::UsGoldenSettings()};
+  TCurrentSettingsScope FScope{FSettings};
+  TXlsFile FBook;
+  int32_t FMoneyCell = 0;
+};
+
+TEST_F(StyleEditing, AChangedStyleReachesOnlyThePartsItsCellFormatsFollow) {
+  const int32_t ownNumber = CellFormatOn(u"Normal", [](TVadFormat& f) { f.Format = u"0.000"; });
+  const int32_t ownAlign = CellFormatOn(u"Normal", [](TVadFormat& f) { f.HAlignment = THVadAlignment::Center; });
+  const int32_t follows = CellFormatOn(u"Normal");
+  const int32_t formats = FBook.Get_FormatCount();
+
+  TVadFormat normal = StyleWithNumberFormat(u"0.00");
+  normal.HAlignment = THVadAlignment::Right;
+  FBook.SetFormat(0, normal);  // style XF 0 is Normal's
+
+  struct Case {
+    int32_t Xf;
+    const char* Format;
+    THVadAlignment Align;
+  };
+  for (const Case& c : std::vector<Case>{{follows, "0.00", THVadAlignment::Right},
+                                         {ownNumber, "0.000", THVadAlignment::Right},
+                                         {ownAlign, "0.00", THVadAlignment::Center},
+                                         {FMoneyCell, "#,##0.00", THVadAlignment::General}}) {
+    SCOPED_TRACE(c.Format);
+    EXPECT_EQ(Utf16ToUtf8(FBook.GetFormatString(c.Xf)), c.Format);
+    EXPECT_EQ(FBook.GetFormat(c.Xf).HAlignment, c.Align);
+  }
+  // The changed formats are found again rather than added twice.
+  EXPECT_EQ(FBook.AddFormat(FBook.GetFormat(follows)), follows);
+  EXPECT_EQ(FBook.Get_FormatCount(), formats);
+}
+
+TEST_F(StyleEditing, SetStyleChangesAnExistingStyleInPlaceAndAddsNewOnes) {
+  EXPECT_EQ(Export(), "\"1,234.50\"\n");
+  const int32_t styles = FBook.Get_StyleCount();
+  FBook.SetStyle(u"Money", StyleWithNumberFormat(u"0.0"));
+  EXPECT_EQ(FBook.Get_StyleCount(), styles);
+  EXPECT_EQ(Export(), "1234.5\n");
+
+  int32_t id = -1, level = -1;
+  ASSERT_TRUE(TExcelFile::TryGetBuiltInStyleType(u"Good", id, level));
+  FBook.SetStyle(u"good", StyleWithNumberFormat(u"0%"));
+  EXPECT_EQ(FBook.Get_StyleCount(), styles + 1);
+  EXPECT_EQ(FBook.GetStyle(u"Good").Format, u"0%");
+  EXPECT_EQ(FBook.GetFormat(CellFormatOn(u"Good")).ParentStyle, TExcelFile::GetBuiltInStyleName(id, level));
+}
+
+TEST_F(StyleEditing, RenamedStyleKeepsItsCellsAndIsFoundUnderItsNewName) {
+  FBook.SetStyle(u"Aaa", StyleWithNumberFormat(u"0"));
+  FBook.RenameStyle(u"Money", u"Cash");
+  FBook.RenameStyle(u"Aaa", u"Zzz");  // moves to the other end of the name order
+  FBook.RenameStyle(u"Zzz", u"ZZZ");  // a change of case only
+  const int32_t styles = FBook.Get_StyleCount();
+
+  EXPECT_EQ(FBook.GetFormat(FMoneyCell).ParentStyle, u"Cash");
+  EXPECT_NE(CoreError([&] { FBook.GetStyle(u"Money"); }), "");
+  FBook.SetStyle(u"zzz", StyleWithNumberFormat(u"0.0"));
+  FBook.SetStyle(u"Cash", StyleWithNumberFormat(u"0.000"));
+  EXPECT_EQ(FBook.Get_StyleCount(), styles);
+  EXPECT_EQ(FBook.GetStyle(u"ZZZ").Format, u"0.0");
+  EXPECT_EQ(Export(), "1234.500\n");
+}
+
+TEST_F(StyleEditing, DeletedStyleHandsItsCellsToNormal) {
+  const int32_t ownNumber = CellFormatOn(u"Money", [](TVadFormat& f) { f.Format = u"0.000"; });
+  const int32_t styles = FBook.Get_StyleCount();
+  FBook.DeleteStyle(u"MONEY");
+  EXPECT_EQ(FBook.Get_StyleCount(), styles - 1);
+  EXPECT_EQ(CoreError([&] { FBook.GetStyle(u"Money"); }), "Style \"Money\" doesn't exist.");
+  EXPECT_EQ(FBook.GetFormat(FMoneyCell).ParentStyle, u"Normal");
+  EXPECT_EQ(FBook.GetFormat(ownNumber).ParentStyle, u"Normal");
+  EXPECT_EQ(FBook.GetFormatString(ownNumber), u"0.000");
+  EXPECT_EQ(Export(), "1234.5\n");
+  // The name is free again.
+  FBook.SetStyle(u"Money", StyleWithNumberFormat(u"0"));
+  EXPECT_EQ(FBook.Get_StyleCount(), styles);
+  EXPECT_EQ(FBook.GetFormat(FMoneyCell).ParentStyle, u"Normal");
+}
+
+TEST_F(StyleEditing, RefusalsNameTheStyleAndChangeNothing) {
+  FBook.SetStyle(u"Other", StyleWithNumberFormat(u"0"));
+  FBook.SetStyle(u"Good", StyleWithNumberFormat(u"0"));
+  const std::u16string tooLong(256, u'x');
+  struct Case {
+    const char* Name;
+    std::function<void()> Action;
+    std::string Error;
+  };
+  const std::vector<Case> cases{
+      {"rename missing", [&] { FBook.RenameStyle(u"Nope", u"New"); }, "Style \"Nope\" doesn't exist."},
+      {"rename normal", [&] { FBook.RenameStyle(u"normal", u"New"); },
+       "Style \"Normal\" is a built-in style and can't be renamed."},
+      {"rename built-in", [&] { FBook.RenameStyle(u"Good", u"New"); },
+       "Style \"Good\" is a built-in style and can't be renamed."},
+      {"rename to taken", [&] { FBook.RenameStyle(u"Money", u"OTHER"); }, "Named style \"OTHER\" already exists."},
+      {"rename to built-in", [&] { FBook.RenameStyle(u"Money", u"Bad"); }, "Named style \"Bad\" already exists."},
+      {"rename to empty", [&] { FBook.RenameStyle(u"Money", u""); }, "The name cannot be empty."},
+      {"rename to long", [&] { FBook.RenameStyle(u"Money", tooLong); },
+       "The name cannot have more than 255 characters."},
+      {"delete missing", [&] { FBook.DeleteStyle(u"Nope"); }, "Style \"Nope\" doesn't exist."},
+      {"delete empty", [&] { FBook.DeleteStyle(u""); }, "Style \"\" doesn't exist."},
+      {"delete normal", [&] { FBook.DeleteStyle(u"Normal"); },
+       "Style \"Normal\" is a built-in style and can't be deleted."},
+      {"delete built-in", [&] { FBook.DeleteStyle(u"good"); },
+       "Style \"Good\" is a built-in style and can't be deleted."},
+      {"set empty", [&] { FBook.SetStyle(u"", StyleWithNumberFormat(u"0")); }, "The name cannot be empty."},
+      {"set long", [&] { FBook.SetStyle(tooLong, StyleWithNumberFormat(u"0")); },
+       "The name cannot have more than 255 characters."},
+  };
+  const int32_t styles = FBook.Get_StyleCount();
+  const int32_t formats = FBook.Get_FormatCount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(CoreError(c.Action), c.Error);
+    EXPECT_EQ(FBook.Get_StyleCount(), styles);
+    EXPECT_EQ(FBook.Get_FormatCount(), formats);
+    EXPECT_EQ(FBook.GetFormat(FMoneyCell).ParentStyle, u"Money");
+  }
+
+  TXlsFile closed;
+  const TVadFormat style = StyleWithNumberFormat(u"0");
+  const std::string noFile = CoreError([&] { closed.AddFormat(style); });
+  ASSERT_NE(noFile, "");
+  for (const std::function<void()>& action : std::vector<std::function<void()>>{
+           [&] { closed.SetStyle(u"Money", style); }, [&] { closed.RenameStyle(u"Money", u"Cash"); },
+           [&] { closed.DeleteStyle(u"Money"); }})
+    EXPECT_EQ(CoreError(action), noFile);
 }
 
 }  // namespace
