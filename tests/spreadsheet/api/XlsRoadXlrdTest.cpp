@@ -100,8 +100,9 @@ TEST_P(XlsRoadXlrdTest, EveryCellAndStoredFormatEqualsTheOtherReadersView) {
   EXPECT_EQ(book.Get_OptionsDates1904(), view.DateMode == 1);
   ASSERT_EQ(book.Get_SheetCount(), view.Sheets);
   EXPECT_EQ(book.Get_ActiveSheet(), view.Active + 1);
-  if (StoresSheetNames(kFolder / (name + ".xls")))
+  if (StoresSheetNames(kFolder / (name + ".xls"))) {
     for (int32_t s = 0; s < view.Sheets; ++s) EXPECT_EQ(U8(book.GetSheetName(s + 1)), view.Names[s]);
+  }
 
   // The FORMAT records.
   const TWorkbookGlobals& globals = book.Workbook().Globals();
