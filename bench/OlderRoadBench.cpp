@@ -99,29 +99,7 @@ void BM_ToText(benchmark::State& state, TLayout layout) {
 }
 
 void BM_Xlrd(benchmark::State& state, TLayout layout) {
-  const fs::path script = fs::path(__FILE__).parent_path() / "xlrd_peer.py";
-  // Debian's xlrd is seen by /usr/bin/python3 only; the first python3 on PATH may be another.
-  const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + WorkbookFile(layout).string() + "'";
-  std::string report;
-  double seconds = -1, total = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    report.clear();
-    seconds = bench::RunPeer(command, report);
-    if (seconds < 0) break;
-    state.SetIterationTime(seconds);
-    total += seconds;
-    ++runs;
-  }
-  if (seconds < 0) {
-    state.SkipWithError(("xlrd could not read the workbook (python3-xlrd installed?): " + report).c_str());
-    return;
-  }
-  const long long cells = std::atoll(report.c_str() + report.find(' ') + 1);
-  if (cells != static_cast<long long>(kCells)) state.SkipWithError(("xlrd read another number of cells: " + report).c_str());
-  const double mean = total / runs;
-  state.counters["cells_per_s"] = static_cast<double>(cells) / mean;
-  if (gOursSeconds[layout] > 0) state.counters["times_ours"] = mean / gOursSeconds[layout];
+  bench::TimeXlrdPeer(state, WorkbookFile(layout), static_cast<long long>(kCells), gOursSeconds[layout]);
 }
 
 // Keeps the time of each of ours for the ratio (its last plain run; benchmark runs ours first).

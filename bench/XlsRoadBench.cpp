@@ -166,37 +166,9 @@ void BM_Rc4Floor(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(size) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Runs the peer script on the file; returns the seconds it reports, or a negative number.
-double RunPeer(std::string& report) {
-  const fs::path script = fs::path(__FILE__).parent_path() / "xlrd_peer.py";
-  // Debian's xlrd is seen by /usr/bin/python3 only; the first python3 on PATH may be another.
-  return bench::RunPeer("/usr/bin/python3 '" + script.string() + "' '" + WorkbookFile().string() + "'", report);
-}
-
+// xlrd on the same file.
 void BM_XlrdPeer(benchmark::State& state) {
-  WorkbookFile();
-  std::string report;
-  double seconds = -1, total = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    report.clear();
-    seconds = RunPeer(report);
-    if (seconds < 0) break;
-    state.SetIterationTime(seconds);
-    total += seconds;
-    ++runs;
-  }
-  if (seconds < 0) {
-    state.SkipWithError(("xlrd could not read the workbook (python3-xlrd installed?): " + report).c_str());
-    return;
-  }
-  // "<seconds> <cells>": every cell must have been read.
-  const long long cells = std::atoll(report.c_str() + report.find(' ') + 1);
-  if (cells != static_cast<long long>(kRows) * bench::kStatementColumns)
-    state.SkipWithError(("xlrd read another number of cells: " + report).c_str());
-  const double mean = total / runs;
-  state.counters["cells_per_s"] = static_cast<double>(cells) / mean;
-  if (gOursSeconds > 0) state.counters["times_ours"] = mean / gOursSeconds;
+  bench::TimeXlrdPeer(state, WorkbookFile(), static_cast<long long>(kRows) * bench::kStatementColumns, gOursSeconds);
 }
 
 // Keeps the time of BM_XlsToText for the ratio (its last repetition; the aggregates of
