@@ -65,26 +65,21 @@ void RegisterPxlReferences(const TExternSheetList& ranges, TWorkbookGlobals& glo
 
 bool TXlsFile::OpenPxl(TStream& stream, [[maybe_unused]] bool avoidExceptions) {
   TPositionKeeper keep(stream);
-  // The receiving workbook: a new file with its required records, whose cell formats the
-  // file's XF numbers are shifted past.
-  auto target = std::make_unique<TWorkbook>(this);
-  target->Globals().EnsureRequiredRecords(true);
   TLoadSettings settings;
   settings.FileName = Utf8ToUtf16(stream.FileName().string());
   TExternSheetList ranges;
-  TPxlRecordLoader loader(stream, settings, ranges, target->Globals().CellXF().Count());
+  TPxlRecordLoader loader(stream, settings, ranges);
   // Tested before anything changes: a stream that is not one leaves the model as it was.
   if (!loader.CheckHeader()) return false;
 
+  // The receiving workbook is a new file; the file's XF numbers are shifted past its cell
+  // formats, which the merge keeps first.
+  NewFile(1);
   TWorkbook loaded(this);
-  loader.Prepare(loaded.Globals());
+  loader.Prepare(loaded.Globals(), FWorkbook->Globals().CellXF().Count());
   loaded.LoadFromStream(loader);
-  target->MergeFromPxlWorkbook(loaded);
-  RegisterPxlReferences(ranges, target->Globals());
-  FActiveSheet = 0;
-  FKeptContainer.clear();
-  FStrictOpenXml = false;
-  FWorkbook = std::move(target);
+  FWorkbook->MergeFromPxlWorkbook(loaded);
+  RegisterPxlReferences(ranges, FWorkbook->Globals());
   FinishLoading(TFileFormats::Pxl);
   return true;
 }

@@ -237,21 +237,57 @@ void TWorkbook::AddEmptySheets(int32_t count) {
 
 // ---- Pocket Excel road ----
 
+namespace {
+
+// The border and fill of xf, and a number format the new file stores itself (a built-in id
+// means the same in both), entered in the tables of to. Font and parent keep their numbers:
+// the fonts and style XFs move in their order.
+void CarryXF(TXFRecord& xf, TWorkbookGlobals& from, TWorkbookGlobals& to) {
+  const TFormatRecordList& formats = from.Formats();
+  if (xf.FormatIndex >= 0 && xf.FormatIndex < formats.Get_Count()) {
+    if (const TFormatRecord* own = formats.Get_Item(xf.FormatIndex))
+      xf.FormatIndex = to.Formats().AddFormat(own->FormatString());
+  }
+  xf.BorderIndex = to.Borders().Add(from.Borders().Get_Item(xf.BorderIndex));
+  xf.FillIndex = to.Patterns().Add(from.Patterns().Get_Item(xf.FillIndex));
+  xf.InvalidateCachedHashCode();
+}
+
+void CarryXFs(TXFRecordList& list, TWorkbookGlobals& from, TXFRecordList& into, TWorkbookGlobals& to) {
+  for (int32_t k = 0; k < list.Count(); ++k) {
+    std::unique_ptr<TXFRecord> xf = list.NilRecord(k);
+    CarryXF(*xf, from, to);
+    into.Add(std::move(xf));
+  }
+}
+
+// The new file's fonts, styles, style formats and cell formats, in their order, into the
+// loaded globals, whose own cell formats and fonts the caller has taken out. The loader
+// numbered the file's XFs after these cell formats.
+void CarryNewFileFormats(TWorkbookGlobals& newFile, TWorkbookGlobals& loaded) {
+  for (int32_t k = 0; k < newFile.Fonts().Count(); ++k) loaded.Fonts().Add(newFile.Fonts().NilRecord(k));
+  loaded.StyleXF().Clear();
+  CarryXFs(newFile.StyleXF(), newFile, loaded.StyleXF(), loaded);
+  loaded.Styles().Clear();
+  for (int32_t k = 0; k < newFile.Styles().Count(); ++k) loaded.Styles().Add(newFile.Styles().NilRecord(k));
+  CarryXFs(newFile.CellXF(), newFile, loaded.CellXF(), loaded);
+}
+
+}  // namespace
+
 // The loaded globals are the ones its sheets, cells and parsed formulas point into (shared
-// strings, function cache, names), so they are kept whole and this workbook's own cell
-// formats and font are made again inside them, in the order a new file makes them.
+// strings, function cache, names), so they are kept whole, and this new file's formats are
+// carried into them before the loaded cell formats and fonts are merged after them.
 void TWorkbook::MergeFromPxlWorkbook(TWorkbook& source) {
   TWorkbookGlobals& loaded = source.Globals();
-  const int32_t ownFormats = FGlobals->CellXF().Count();
   TXFRecordList pxlFormats;
   for (int32_t k = 0; k < loaded.CellXF().Count(); ++k) pxlFormats.Add(loaded.CellXF().NilRecord(k));
   loaded.CellXF().Clear();
   TFontRecordList pxlFonts;
   for (int32_t k = 0; k < loaded.Fonts().Count(); ++k) pxlFonts.Add(loaded.Fonts().NilRecord(k));
   loaded.Fonts().Clear();
+  CarryNewFileFormats(*FGlobals, loaded);
   loaded.EnsureRequiredRecords(false);
-  // The loader shifted every XF number of the file past the formats a new file has.
-  if (loaded.CellXF().Count() != ownFormats) XlsMessages::ThrowException(TXlsErr::InternalError);
   TXFTables tables = loaded.XFTables();
   loaded.CellXF().MergeFromPxlXF(pxlFormats, loaded.Fonts().Count() - 1, tables, tables);
   loaded.Fonts().MergeFromPxlFont(pxlFonts);

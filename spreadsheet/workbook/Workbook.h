@@ -66,11 +66,11 @@ class TWorkbook {
   void DeleteSheets(int32_t position, int32_t count);
   // The sheet at index becomes an empty worksheet of the same name.
   void ClearSheet(int32_t index);
-  // The last step of the Pocket Excel road, on a new file whose globals hold their required
-  // records (its cell formats are those the loader numbered the file's XFs after): the
-  // loaded workbook's globals and sheets take the place of this one's, with the shared
-  // strings, names, references, sheet directory, windows and function cache of the loaded
-  // file, this workbook's cell formats first and the loaded cell formats and fonts merged
+  // The last step of the Pocket Excel road, on a new file (the loader numbered the file's
+  // XFs after this workbook's cell formats): the loaded workbook's globals and sheets take
+  // the place of this one's, with the shared strings, names, references, sheet directory,
+  // windows and function cache of the loaded file; this workbook's fonts, styles and cell
+  // formats come first, in their order, and the loaded cell formats and fonts are merged
   // after them (their number formats, borders and fills moved into these tables). source
   // is left empty.
   void MergeFromPxlWorkbook(TWorkbook& source);

@@ -74,13 +74,11 @@ void AppendString(TBytes& body, u16v text, size_t sizeOfCount) {
 
 }  // namespace
 
-TPxlRecordLoader::TPxlRecordLoader(TStream& stream, TLoadSettings settings, TExternSheetList& externSheets,
-                                   int32_t xfOffset)
+TPxlRecordLoader::TPxlRecordLoader(TStream& stream, TLoadSettings settings, TExternSheetList& externSheets)
     : TBinRecordLoader(nullptr),
       FStream(stream),
       FSettings(std::move(settings)),
       FExternSheets(externSheets),
-      FXFOffset(xfOffset),
       FSize(stream.Size()),
       FPosition(stream.Position()) {}
 

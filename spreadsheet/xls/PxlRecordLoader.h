@@ -32,17 +32,20 @@ class TWorkbookGlobals;
 class TPxlRecordLoader final : public TBinRecordLoader {
  public:
   // stream: positioned where the file starts, not owned. externSheets: where the sheet
-  // ranges of the formulas' 3-D references are collected, the caller's. xfOffset: the cell
-  // formats the receiving workbook holds.
-  TPxlRecordLoader(TStream& stream, TLoadSettings settings, TExternSheetList& externSheets, int32_t xfOffset);
+  // ranges of the formulas' 3-D references are collected, the caller's.
+  TPxlRecordLoader(TStream& stream, TLoadSettings settings, TExternSheetList& externSheets);
   ~TPxlRecordLoader() override;
 
   // Reads 5 bytes: true when they are a Pocket Excel globals BOF (type 0x09, version 0x0009,
   // 0x010E or 0x010F, substream type 0x0005). The record is replayed as the load's first.
   bool CheckHeader();
   // After CheckHeader: the workbook the file loads into (without an XF map: the file's XF
-  // numbers are shifted, not mapped), not owned.
-  void Prepare(TWorkbookGlobals& globals) { FGlobals = &globals; }
+  // numbers are shifted, not mapped), not owned; xfOffset: the cell formats the receiving
+  // workbook holds, which the file's XF numbers are shifted past.
+  void Prepare(TWorkbookGlobals& globals, int32_t xfOffset) {
+    FGlobals = &globals;
+    FXFOffset = xfOffset;
+  }
   // 1 or 2 once the first BOF has loaded, 0 before.
   int32_t FileVersion() const { return FFileVersion; }
 
@@ -77,7 +80,7 @@ class TPxlRecordLoader final : public TBinRecordLoader {
   TStream& FStream;
   TLoadSettings FSettings;
   TExternSheetList& FExternSheets;
-  int32_t FXFOffset;
+  int32_t FXFOffset = 0;
   TWorkbookGlobals* FGlobals = nullptr;
   int64_t FSize;
   int64_t FPosition;
