@@ -11,6 +11,7 @@ import os
 import struct
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'OlderBareStreams')
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'fixtures', 'older')
 TARGET = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'OlderFormats')
 
 
@@ -142,6 +143,12 @@ def main():
         with open(os.path.join(OUT, name), 'wb') as f:
             f.write(data)
         # The target's own seed: the road byte 2 (bare streams) before the stream.
+        with open(os.path.join(TARGET, 'bare-' + name), 'wb') as f:
+            f.write(bytes([2]) + data)
+    # The hand-built Excel 3 and 4 worksheets of the golden tests, behind the same road byte.
+    for name in ('built3', 'built4'):
+        with open(os.path.join(FIXTURES, name + '.xls'), 'rb') as f:
+            data = f.read()
         with open(os.path.join(TARGET, 'bare-' + name), 'wb') as f:
             f.write(bytes([2]) + data)
 

@@ -1,7 +1,7 @@
-// Real binary workbooks from several writers, BIFF8, BIFF5/7 and BIFF2, read by the workbook object
-// and set beside what a second, independent reader (xlrd 1.2) made of the same files: the
-// committed tests/fixtures/<folder>/<name>.xlrd.txt (its line format is described in
-// tests/fixtures/xlsroad/make_xlsroad_fixtures.py).
+// Real binary workbooks from several writers, BIFF8, BIFF5/7 and BIFF2 to BIFF4, read by
+// the workbook object and set beside what a second, independent reader (xlrd 1.2) made of
+// the same files: the committed tests/fixtures/<folder>/<name>.xlrd.txt (its line format is
+// described in tests/fixtures/xlsroad/make_xlsroad_fixtures.py).
 //
 // For every fixture: the sheets (count, names, the active one, the date system), every
 // cell's value (a formula's cached result) and every cell's number-format id, with the
@@ -136,7 +136,8 @@ TEST_P(XlsRoadXlrdTest, EveryCellAndStoredFormatEqualsTheOtherReadersView) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, XlsRoadXlrdTest,
                          ::testing::Values("xlsroad/libreoffice", "xlsroad/gnumeric", "xlsroad/sst",
                                            "xlsroad/statement", "xlsroad/trailing", "older/gnumeric7",
-                                           "older/sheetjs5", "older/sheetjs2"),
+                                           "older/sheetjs5", "older/sheetjs2", "older/built3",
+                                           "older/built4"),
                          [](const auto& info) {
                            std::string name(info.param);
                            std::replace(name.begin(), name.end(), '/', '_');
