@@ -138,12 +138,11 @@ TBytes Font(std::span<const uint8_t> body, bool biff2) {
   return font;
 }
 
-TBytes Row2(std::span<const uint8_t> body) {
+void Row2(std::span<const uint8_t> body, TBytes& row) {
   RequireBodyBytes(body, 8);
-  TBytes row(kRowSize, 0);
+  row.assign(kRowSize, 0);
   CopyPrefix(body, row, 8);
   if (body.size() >= 18 && body[10] == 1) SetWord(row, 14, Word(body, 16) & 0x0FFF);
-  return row;
 }
 
 TBytes ColWidth2(std::span<const uint8_t> body) {
@@ -240,12 +239,11 @@ TBytes Table2(std::span<const uint8_t> body, bool twoInputs) {
   return table;
 }
 
-TBytes Cell2(std::span<const uint8_t> body, int32_t xf, size_t size) {
+void Cell2(std::span<const uint8_t> body, int32_t xf, size_t size, TBytes& cell) {
   RequireBodyBytes(body, 7);
-  TBytes cell(std::max<size_t>(size, 6), 0);
+  cell.assign(std::max<size_t>(size, 6), 0);
   CopyPrefix(body, cell, 4);
   SetWord(cell, 4, static_cast<uint32_t>(xf));
-  return cell;
 }
 
 }  // namespace moravex::Biff2_4

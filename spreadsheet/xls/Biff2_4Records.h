@@ -31,8 +31,8 @@ TBytes Font(std::span<const uint8_t> body, bool biff2);
 // colours 64 and 65.
 int32_t ConvertColor(int32_t color);
 
-// The BIFF8 ROW body of an Excel 2 ROW (0x0008).
-TBytes Row2(std::span<const uint8_t> body);
+// The BIFF8 ROW body of an Excel 2 ROW (0x0008), into row (its bytes replaced).
+void Row2(std::span<const uint8_t> body, TBytes& row);
 // The BIFF8 COLINFO body of an Excel 2 COLWIDTH (0x0024), its width set by the user.
 TBytes ColWidth2(std::span<const uint8_t> body);
 // A COLINFO body with the "width set by the user" option bit, as Excel 3/4 columns have it.
@@ -53,8 +53,9 @@ TBytes PageBreaks(std::span<const uint8_t> body);
 TBytes Table2(std::span<const uint8_t> body, bool twoInputs);
 
 // The BIFF8 cell body (row, column, XF, then size - 6 zero bytes) of an Excel 2 cell whose
-// attribute bytes are at 4; xf is the file XF number the attributes name.
-TBytes Cell2(std::span<const uint8_t> body, int32_t xf, size_t size);
+// attribute bytes are at 4, into cell (its bytes replaced, its room kept: the loader builds
+// every cell in one array); xf is the file XF number the attributes name.
+void Cell2(std::span<const uint8_t> body, int32_t xf, size_t size, TBytes& cell);
 
 // The file XF number of an Excel 2 cell's first attribute byte: a file's first XF record
 // makes three model XFs, so file XF k is XF k + 2, and 63 stands for the IXFE value.

@@ -1,10 +1,12 @@
 #include "spreadsheet/xls/Biff5FormulaConverter.h"
 
 #include <algorithm>
+#include <array>
 
 #include "spreadsheet/core/ExcelString.h"
 #include "spreadsheet/core/VevoZedException.h"
 #include "spreadsheet/core/XlsMessages.h"
+#include "spreadsheet/xls/OldCodePage.h"
 
 namespace moravex {
 
@@ -60,18 +62,31 @@ bool IsOperand(uint8_t base) {
 
 [[noreturn]] void Damaged() { XlsMessages::ThrowException(TXlsErr::ErrorReadingRecord); }
 
-void PutWord(TBytes& out, uint32_t value) {
+// The data of one converted operand token, built where it is needed instead of in an array
+// of its own per token (a formula cell has several). The largest, a 3-D area, takes 10 bytes.
+class TOperandData {
+ public:
+  void push_back(uint8_t b) {
+    if (FSize == FBytes.size()) XlsMessages::ThrowException(TXlsErr::InternalError);
+    FBytes[FSize++] = b;
+  }
+  const uint8_t* begin() const { return FBytes.data(); }
+  const uint8_t* end() const { return FBytes.data() + FSize; }
+
+ private:
+  std::array<uint8_t, 12> FBytes{};
+  size_t FSize = 0;
+};
+
+template <class TOut>
+void PutWord(TOut& out, uint32_t value) {
   out.push_back(static_cast<uint8_t>(value & 0xFF));
   out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
 }
 
-void PutZeros(TBytes& out, size_t count) { out.insert(out.end(), count, 0); }
-
-void PutString(TBytes& out, int32_t countSize, u16v text) {
-  const TExcelString s = TExcelString::Create(countSize, text, false);
-  const size_t at = out.size();
-  out.resize(at + static_cast<size_t>(s.TotalSize()));
-  s.CopyToPtr(out, static_cast<int64_t>(at));
+template <class TOut>
+void PutZeros(TOut& out, size_t count) {
+  for (size_t k = 0; k < count; ++k) out.push_back(0);
 }
 
 // One token array's conversion.
@@ -204,9 +219,8 @@ class TConversion {
     }
     Need(2 + n);
     Flush();
-    const u16 text = TVadEncoding::GetString(FSource.CodePage, FBody.subspan(FPos + 2, n));
     FTokens.push_back(tk::Str);
-    PutString(FTokens, 1, text);
+    AppendBiff8String(FTokens, 1, FBody.subspan(FPos + 2, n), FSource.CodePage);
     FPos += 2 + n;
     FMark = FPos;
   }
@@ -238,17 +252,17 @@ class TConversion {
     const uint16_t row = rowWord & kRowMask;
     return lastRow && row == kLastBiff5Row ? kLastBiff8Row : row;
   }
-  static void PutColumn(TBytes& out, uint16_t rowWord, uint8_t col) {
+  static void PutColumn(TOperandData& out, uint16_t rowWord, uint8_t col) {
     out.push_back(col);
     out.push_back(static_cast<uint8_t>((rowWord >> 8) & 0xC0));
   }
   // A 3-byte reference (row word, column byte) as BIFF8's 4 bytes.
-  void PutRefAt(TBytes& out, size_t at) const {
+  void PutRefAt(TOperandData& out, size_t at) const {
     PutWord(out, Row(Word(at), false));
     PutColumn(out, Word(at), FBody[at + 2]);
   }
   // A 6-byte area (two row words, two column bytes) as BIFF8's 8 bytes.
-  void PutAreaAt(TBytes& out, size_t at) const {
+  void PutAreaAt(TOperandData& out, size_t at) const {
     const uint16_t first = Word(at);
     const uint16_t last = Word(at + 2);
     PutWord(out, Row(first, false));
@@ -277,7 +291,7 @@ class TConversion {
     const uint8_t variant = static_cast<uint8_t>(t - base);
     const size_t at = FPos + 1;
     uint8_t newBase = base;
-    TBytes data;
+    TOperandData data;
     size_t size = 0;  // the source data's
     switch (base) {
       case tk::Ref:
@@ -358,7 +372,7 @@ class TConversion {
 
   // A defined name; inside an Excel 2-4 external-sheet bracket, a name of this file's own
   // sheet becomes an external-name token and any other an error reference.
-  uint8_t Name(size_t at, TBytes& data) const {
+  uint8_t Name(size_t at, TOperandData& data) const {
     const uint16_t index = Word(at);
     if (FCurrentSheet < 0) {
       PutWord(data, index);
@@ -410,7 +424,7 @@ class TConversion {
           const size_t n = src[p + 1];
           if (src.size() - p - 2 < n) Damaged();
           FExtra.push_back(type);
-          PutString(FExtra, 2, TVadEncoding::GetString(FSource.CodePage, src.subspan(p + 2, n)));
+          AppendBiff8String(FExtra, 2, src.subspan(p + 2, n), FSource.CodePage);
           p += 2 + n;
           break;
         }
@@ -457,18 +471,25 @@ void TBiff5FormulaConverter::CopyToPtr(std::span<uint8_t> dest, int64_t offset) 
 
 TBytes TBiff5FormulaConverter::ConvertRecordBody(std::span<const uint8_t> body, int32_t countAt, int32_t tokensAt,
                                                  const TBiff5FormulaSource& source) {
+  TBytes result;
+  TBiff5FormulaConverter().ConvertRecordBodyInto(body, countAt, tokensAt, source, result);
+  return result;
+}
+
+void TBiff5FormulaConverter::ConvertRecordBodyInto(std::span<const uint8_t> body, int32_t countAt,
+                                                   int32_t tokensAt, const TBiff5FormulaSource& source,
+                                                   TBytes& result) {
   if (countAt < 0 || tokensAt < countAt + 2 || static_cast<size_t>(tokensAt) > body.size()) Damaged();
   const int32_t count = body[static_cast<size_t>(countAt)] | (body[static_cast<size_t>(countAt) + 1] << 8);
-  TBiff5FormulaConverter converter;
-  converter.LoadBiff5(body, tokensAt, tokensAt + count, source);
-  TBytes result(static_cast<size_t>(tokensAt) + static_cast<size_t>(converter.Get_Size()));
-  std::copy_n(body.begin(), tokensAt, result.begin());
-  converter.CopyToPtr(result, tokensAt);
-  const int64_t tokenBytes = converter.Get_Size() - converter.Get_ExtraSize();
+  LoadBiff5(body, tokensAt, tokensAt + count, source);
+  const int64_t tokenBytes = Get_Size() - Get_ExtraSize();
   if (tokenBytes > 0xFFFF) Damaged();
+  result.clear();
+  result.insert(result.end(), body.begin(), body.begin() + tokensAt);
+  result.insert(result.end(), FTokens.begin(), FTokens.end());
+  result.insert(result.end(), FExtra.begin(), FExtra.end());
   result[static_cast<size_t>(countAt)] = static_cast<uint8_t>(tokenBytes & 0xFF);
   result[static_cast<size_t>(countAt) + 1] = static_cast<uint8_t>(tokenBytes >> 8);
-  return result;
 }
 
 }  // namespace moravex

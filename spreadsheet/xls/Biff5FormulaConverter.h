@@ -58,6 +58,10 @@ class TBiff5FormulaConverter {
   // a token array outside the body: reader message 14.
   static TBytes ConvertRecordBody(std::span<const uint8_t> body, int32_t countAt, int32_t tokensAt,
                                   const TBiff5FormulaSource& source);
+  // The same into result (its bytes replaced). A loader keeps one converter for its formula
+  // cells: its token arrays and the result keep their room from one record to the next.
+  void ConvertRecordBodyInto(std::span<const uint8_t> body, int32_t countAt, int32_t tokensAt,
+                             const TBiff5FormulaSource& source, TBytes& result);
 
  private:
   TBytes FTokens;

@@ -12,11 +12,24 @@
 #include "spreadsheet/workbook/RecordLoader.h"
 #include "spreadsheet/xls/RecordDispatcher.h"
 #include "spreadsheet/xls/RecordIds.h"
+#include "spreadsheet/xls/ole2/Ole2File.h"
 
 namespace moravex {
 
-class TOle2File;
 class TXlsRecordLoader;
+
+// Makes body the array to read a body of size bytes into: the spare, a body handed back
+// after an earlier record, when its room fits. Most records die with their dispatch (a
+// cell keeps its value, not its bytes), so one array serves a whole sheet instead of an
+// allocation per record. Room far above the size is not reused: a record that keeps its
+// body would keep that room too.
+inline void TakeSpareBody(TBytes& spare, size_t size, TBytes& body) {
+  // How much room beyond twice its size a reused array may have: enough for a formula's
+  // body to carry the short STRING record after it.
+  constexpr size_t kSpareSlack = 64;
+  if (spare.capacity() >= size && spare.capacity() <= 2 * size + kSpareSlack)
+    body = std::move(spare);  // not swapped: the swap read the spare's words just stored, and waited
+}
 
 class TBinRecordLoader : public TRecordLoader {
  public:
@@ -41,7 +54,19 @@ class TBinRecordLoader : public TRecordLoader {
 
   // The next 4-byte header of a compound file's stream, read at its position; false, and
   // nothing read, when fewer than 4 bytes remain (stray bytes after the last record are no
-  // record).
+  // record). A header lying in the sector run held is taken where it lies, without a copy,
+  // a call into the compound file or a look at the stream's end (it is read after every
+  // record); the rest go to ReadHeaderFrom.
+  static bool ReadHeaderInPlace(TOle2File& file, TRawHeader& header) {
+    const int64_t position = file.Get_Position();
+    if (const uint8_t* raw = file.ReadInPlace(4)) {
+      header.Id = static_cast<uint16_t>(raw[0] | (raw[1] << 8));
+      header.Size = static_cast<uint16_t>(raw[2] | (raw[3] << 8));
+      header.Position = position;
+      return true;
+    }
+    return ReadHeaderFrom(file, header);
+  }
   static bool ReadHeaderFrom(TOle2File& file, TRawHeader& header);
 
   // The continuation records that follow the record just read (their header in hand),

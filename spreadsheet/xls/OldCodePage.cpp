@@ -1,8 +1,47 @@
 #include "spreadsheet/xls/OldCodePage.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/Encoding.h"
+#include "spreadsheet/core/ExcelString.h"
+#include "spreadsheet/core/WideChars.h"
+#include "spreadsheet/core/XlsMessages.h"
 
 namespace moravex {
+
+namespace {
+
+[[noreturn]] void Damaged() { XlsMessages::ThrowException(TXlsErr::ErrorReadingRecord); }
+
+bool IsAscii(std::span<const uint8_t> bytes) {
+  uint8_t any = 0;
+  for (uint8_t b : bytes) any |= b;
+  return any < 0x80;
+}
+
+// Whether codePage decodes the 128 ASCII bytes as the same characters (a double-byte page's
+// lead bytes and UTF-16 do not). Asked per cell text: the last page's answer is kept.
+bool ReadsAsciiAsAscii(int32_t codePage) {
+  thread_local int32_t lastPage = -1;
+  thread_local bool lastAnswer = false;
+  if (codePage == lastPage) return lastAnswer;
+  std::string ascii(128, '\0');
+  for (size_t c = 0; c < ascii.size(); ++c) ascii[c] = static_cast<char>(c);
+  const u16 decoded = DecodeBytes(ascii, codePage);
+  lastAnswer = std::equal(decoded.begin(), decoded.end(), ascii.begin(), ascii.end(),
+                          [](char16_t a, char b) { return a == static_cast<unsigned char>(b); });
+  lastPage = codePage;
+  return lastAnswer;
+}
+
+void PutCount(TBytes& out, int32_t countSize, size_t count) {
+  if (count > (countSize == 2 ? 0xFFFFu : 0xFFu)) XlsMessages::ThrowException(TXlsErr::InvalidString);
+  if (countSize >= 1) out.push_back(static_cast<uint8_t>(count));
+  if (countSize == 2) out.push_back(static_cast<uint8_t>(count >> 8));
+}
+
+}  // namespace
 
 int32_t CodePageOfRecord(uint16_t word) {
   int32_t codePage = word;
@@ -20,6 +59,43 @@ int32_t CodePageOfRecord(uint16_t word) {
       break;
   }
   return IsCodePageSupported(codePage) ? codePage : 1252;
+}
+
+void AppendBiff8String(TBytes& out, int32_t countSize, u16v text) {
+  PutCount(out, countSize, text.size());
+  const bool wide = HasWideChars(text);
+  out.push_back(wide ? TExcelString::Wide : 0);
+  if (!wide) {
+    out.insert(out.end(), text.begin(), text.end());  // each character its low byte
+    return;
+  }
+  for (char16_t c : text) {
+    out.push_back(static_cast<uint8_t>(c));
+    out.push_back(static_cast<uint8_t>(c >> 8));
+  }
+}
+
+void AppendBiff8String(TBytes& out, int32_t countSize, std::span<const uint8_t> bytes,
+                       const TVadEncoding& codePage) {
+  if (!IsAscii(bytes) || !ReadsAsciiAsAscii(codePage.CodePage)) {
+    AppendBiff8String(out, countSize, TVadEncoding::GetString(codePage, bytes));
+    return;
+  }
+  PutCount(out, countSize, bytes.size());
+  out.push_back(0);
+  out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+void Biff8StringBodyInto(std::span<const uint8_t> body, size_t prefix, size_t textAt, bool length16,
+                         const TVadEncoding& codePage, TBytes& out) {
+  out.clear();
+  if (body.empty() && prefix == 0 && textAt == 0) return;
+  const size_t lengthSize = length16 ? 2 : 1;
+  if (body.size() < prefix || body.size() < textAt || body.size() - textAt < lengthSize) Damaged();
+  const size_t length = length16 ? static_cast<size_t>(body[textAt] | (body[textAt + 1] << 8)) : body[textAt];
+  if (length > body.size() - textAt - lengthSize) Damaged();
+  out.insert(out.end(), body.begin(), body.begin() + static_cast<std::ptrdiff_t>(prefix));
+  AppendBiff8String(out, 2, body.subspan(textAt + lengthSize, length), codePage);
 }
 
 }  // namespace moravex

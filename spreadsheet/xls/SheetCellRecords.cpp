@@ -59,12 +59,40 @@ void StoreSharedString(TDispatchContext& context, TSheet& sheet, const TRCX& rcx
   CellStored(context, rcx.Row, rcx.Col);
 }
 
+// The text of a LABEL whose string lies whole in its body with no runs or extra data (the
+// older formats' cells come so, rewritten): read where it lies. False for any other, which
+// the record object reads with its continuations and errors.
+bool PlainLabelText(const TXlsRecord& record, u16& text) {
+  constexpr size_t kCountAt = CellHeaderSize, kCharsAt = CellHeaderSize + 3;
+  const TBytes& body = record.Body;
+  if (record.Id != Ids::Label || record.Chain != nullptr || body.size() < kCharsAt) return false;
+  const size_t count = body[kCountAt] | (body[kCountAt + 1] << 8);
+  const uint8_t options = body[kCountAt + 2];
+  if (options > 1 || count > (body.size() - kCharsAt) >> options) return false;
+  const uint8_t* chars = body.data() + kCharsAt;
+  if (options == 0) {
+    text.assign(chars, chars + count);
+  } else {
+    text.resize(count);
+    for (size_t k = 0; k < count; ++k)
+      text[k] = static_cast<char16_t>(chars[2 * k] | (chars[2 * k + 1] << 8));
+  }
+  return true;
+}
+
 // Every text cell becomes a shared-string cell: equal texts share one entry of the table.
 void LoadText(TDispatchContext& context, TXlsRecord& record, TSheet& sheet, const TRCX& rcx) {
-  TxBaseRecord body(record.Id, std::move(record.Body));
   TWorkbookGlobals& globals = sheet.Globals();
+  thread_local u16 plain;
+  if (PlainLabelText(record, plain)) {
+    StoreSharedString(context, sheet, rcx, globals.SST().AddString(globals.Owner(), plain, {}));
+    return;
+  }
+  TxBaseRecord body(record.Id, std::move(record.Body));
   const TCellValue value = record.Id == Ids::RString ? TRStringRecord(body).GetValue(&sheet.Cells())
                                                      : TLabelRecord(body).GetValue(nullptr);
+  // The body goes back to the loader, which reads the next record into it.
+  record.Body = std::move(body.Data());
   StoreSharedString(context, sheet, rcx, globals.SST().AddString(value.AsString(), globals.Owner()));
 }
 

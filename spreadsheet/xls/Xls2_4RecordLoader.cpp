@@ -41,6 +41,8 @@ constexpr uint16_t Blank2 = 0x0001, Integer2 = 0x0002, Number2 = 0x0003, Label2 
 constexpr uint16_t kBof = 0x0809;
 constexpr uint16_t kBiff8Version = 0x0600;
 constexpr int64_t kHeaderSize = 4;
+// How much of the stream is read ahead at a time.
+constexpr size_t kReadAhead = 64 * 1024;
 // A BIFF8 FORMULA's token count and first token; an ARRAY's.
 constexpr int32_t kFormulaCountAt = 20, kFormulaTokensAt = 22;
 constexpr int32_t kArrayCountAt = 12, kArrayTokensAt = 14;
@@ -52,11 +54,6 @@ uint16_t Word(const TBytes& body, size_t at) { return static_cast<uint16_t>(body
 void SetWord(TBytes& body, size_t at, uint32_t value) {
   body[at] = static_cast<uint8_t>(value);
   body[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-// The ids that carry on the record before them.
-bool IsContinuationId(uint16_t id) {
-  return id == Ids::Continue || id == 0x0812 || id == 0x0875 || id == 0x087F || id == 0x043C || id == 0x089F;
 }
 
 // The records whose BIFF8 layout is theirs already: handed to the dispatcher unchanged.
@@ -101,12 +98,25 @@ TXls2_4RecordLoader::~TXls2_4RecordLoader() = default;
 
 // ---- framing ----
 
-TBytes TXls2_4RecordLoader::ReadBytes(size_t count) {
-  TBytes bytes(count);
-  // A body the end of the stream cuts is damaged: "Stream read error", never zeros.
-  if (count > 0) StreamReadAll(FStream, bytes.data(), static_cast<int64_t>(count));
+const uint8_t* TXls2_4RecordLoader::Take(size_t count) {
+  if (FAhead.size() - FAheadAt < count) ReadAhead(count);
+  const uint8_t* bytes = FAhead.data() + FAheadAt;
+  FAheadAt += count;
   FPosition += static_cast<int64_t>(count);
   return bytes;
+}
+
+void TXls2_4RecordLoader::ReadAhead(size_t count) {
+  FAhead.erase(FAhead.begin(), FAhead.begin() + static_cast<std::ptrdiff_t>(FAheadAt));
+  FAheadAt = 0;
+  const size_t held = FAhead.size();
+  const int64_t unread = FSize - FPosition - static_cast<int64_t>(held);
+  // At least what is asked for, so that a body the end of the stream cuts fails in the
+  // stream's read ("Stream read error"); no more than the stream holds.
+  const auto ahead = static_cast<size_t>(std::clamp<int64_t>(unread, 0, static_cast<int64_t>(kReadAhead)));
+  const size_t more = std::max(count - held, ahead);
+  FAhead.resize(held + more);
+  StreamReadAll(FStream, FAhead.data() + held, static_cast<int64_t>(more));
 }
 
 bool TXls2_4RecordLoader::CheckHeader() {
@@ -148,9 +158,9 @@ bool TXls2_4RecordLoader::ReadRawHeader(TRawHeader& header) {
   header.Position = FPosition;
   // Fewer than 4 bytes left: the stream has ended, with or without its EOF.
   if (FSize - FPosition < kHeaderSize) return false;
-  const TBytes raw = ReadBytes(kHeaderSize);
-  header.Id = Word(raw, 0);
-  header.Size = Word(raw, 2);
+  const uint8_t* raw = Take(kHeaderSize);
+  header.Id = static_cast<uint16_t>(raw[0] | (raw[1] << 8));
+  header.Size = static_cast<uint16_t>(raw[2] | (raw[3] << 8));
   return true;
 }
 
@@ -165,7 +175,10 @@ TXlsRecord TXls2_4RecordLoader::ReadRecord(TRCX* rcx) {
     record.Body.assign(FSavedBof.begin() + kHeaderSize, FSavedBof.end());
     FSavedBof.clear();
   } else if (!Get_Eof()) {
-    record.Body = ReadBytes(static_cast<size_t>(RecordHeader().Get_Size()));  // above 8233: message 4
+    const auto size = static_cast<size_t>(RecordHeader().Get_Size());  // above 8233: message 4
+    TakeSpareBody(FSpareBody, size, record.Body);
+    const uint8_t* bytes = Take(size);
+    record.Body.assign(bytes, bytes + size);
   }
   if (rcx != nullptr) {
     rcx->Row = record.Body.size() > 2 ? Word(record.Body, 0) : 0;
@@ -175,18 +188,11 @@ TXlsRecord TXls2_4RecordLoader::ReadRecord(TRCX* rcx) {
   // A FONTCOLOR colours the Excel 2 font right before it (0x0032 may stand between them).
   if (record.Id != Old::FontColor && record.Id != 0x0032) FLastBiff2Font = nullptr;
   ReadHeader();
-  if (Get_Eof() || Get_HeaderId() != Ids::Continue) return record;
-  TContinueRecord* tail = nullptr;
-  while (!Get_Eof() && IsContinuationId(Get_HeaderId())) {
-    auto link = std::make_unique<TContinueRecord>(Get_HeaderId(), ReadBytes(RecordHeader().Get_Size()));
-    TContinueRecord* added = link.get();
-    if (tail == nullptr)
-      record.Chain = std::move(link);
-    else
-      tail->AddContinue(std::move(link));
-    tail = added;
-    ReadHeader();
-  }
+  record.Chain = ReadContinuations([&] {
+    const auto size = static_cast<size_t>(RecordHeader().Get_Size());
+    const uint8_t* bytes = Take(size);
+    return TBytes(bytes, bytes + size);
+  });
   return record;
 }
 
@@ -218,6 +224,8 @@ void TXls2_4RecordLoader::LoadRecord(TSheet& sheet, TRCX& rcx) {
   TXlsRecord record = ReadRecord(&rcx);
   const uint16_t id = record.Id;
   Load(record, sheet, rcx);
+  // A body no record object took over comes back for the next read.
+  FSpareBody = std::move(record.Body);
   Dispatcher().SetLastId(id);
 }
 
@@ -238,16 +246,25 @@ u16 TXls2_4RecordLoader::Text(const TBytes& body, int64_t at, bool length16) con
   return text;
 }
 
+void TXls2_4RecordLoader::WithBiff8String(const TBytes& body, int32_t prefix, int64_t textAt, bool length16,
+                                          TBytes& out) const {
+  RequireBodyBytes(body, std::max<int64_t>(prefix, textAt));
+  if (Encoding() != nullptr)
+    Biff8StringBodyInto(body, static_cast<size_t>(prefix), static_cast<size_t>(textAt), length16, *Encoding(),
+                        out);
+  else
+    StrOps::GetBiff8StringFromBiff5(length16, body, prefix, textAt, nullptr, out);
+}
+
 TBytes TXls2_4RecordLoader::WithBiff8String(const TBytes& body, int32_t prefix, int64_t textAt,
                                             bool length16) const {
-  RequireBodyBytes(body, std::max<int64_t>(prefix, textAt));
   TBytes result;
-  StrOps::GetBiff8StringFromBiff5(length16, body, prefix, textAt, Encoding(), result);
+  WithBiff8String(body, prefix, textAt, length16, result);
   return result;
 }
 
-TBytes TXls2_4RecordLoader::ConvertFormula(const TBytes& body, int32_t countAt, int32_t tokensAt, int32_t version,
-                                           bool threeD) {
+void TXls2_4RecordLoader::ConvertFormula(const TBytes& body, int32_t countAt, int32_t tokensAt,
+                                         int32_t version, bool threeD, TBytes& out) {
   TBiff5FormulaSource source;
   source.ExternSheets = &FExternSheets;
   source.InFileSheets = &FInFileSheets;
@@ -255,7 +272,7 @@ TBytes TXls2_4RecordLoader::ConvertFormula(const TBytes& body, int32_t countAt, 
   source.CodePage = FHasCodePage ? FCodePage : TVadEncoding{1252};
   source.Version = version;
   source.ThreeD = threeD;
-  return TBiff5FormulaConverter::ConvertRecordBody(body, countAt, tokensAt, source);
+  FConverter.ConvertRecordBodyInto(body, countAt, tokensAt, source, out);
 }
 
 // ---- the record switch ----
@@ -264,6 +281,14 @@ void TXls2_4RecordLoader::Dispatch(uint16_t id, TBytes body, TSheet& sheet, TRCX
   TXlsRecord record;
   record.Id = id;
   record.Body = std::move(body);
+  Dispatcher().LoadIntoSheet(std::move(record), sheet, rcx);
+}
+
+void TXls2_4RecordLoader::DispatchRewritten(TXlsRecord& record, uint16_t id, TBytes& rewritten, TSheet& sheet,
+                                            TRCX& rcx) {
+  record.Id = id;
+  record.Body.swap(rewritten);
+  record.Chain.reset();
   Dispatcher().LoadIntoSheet(std::move(record), sheet, rcx);
 }
 
@@ -291,14 +316,16 @@ bool TXls2_4RecordLoader::LoadBiff2Cell(TXlsRecord& record, TSheet& sheet, TRCX&
   };
   switch (record.Id) {
     case Old::Blank2:
-      Dispatch(Ids::Blank, Biff2_4::Cell2(body, xf(), 6), sheet, rcx);
+      Biff2_4::Cell2(body, xf(), 6, FRewritten);
+      DispatchRewritten(record, Ids::Blank, FRewritten, sheet, rcx);
       return true;
     case Old::Integer2: {
       RequireBodyBytes(body, 9);
-      TBytes cell = Biff2_4::Cell2(body, xf(), 14);
+      TBytes& cell = FRewritten;
+      Biff2_4::Cell2(body, xf(), 14, cell);
       const double value = Word(body, 7);
       std::copy_n(reinterpret_cast<const uint8_t*>(&value), sizeof(value), cell.begin() + 6);
-      Dispatch(Ids::Number, std::move(cell), sheet, rcx);
+      DispatchRewritten(record, Ids::Number, cell, sheet, rcx);
       return true;
     }
     case Old::Number2:
@@ -307,20 +334,23 @@ bool TXls2_4RecordLoader::LoadBiff2Cell(TXlsRecord& record, TSheet& sheet, TRCX&
       // in BIFF8.
       const bool number = record.Id == Old::Number2;
       RequireBodyBytes(body, number ? 15 : 9);
-      TBytes cell = Biff2_4::Cell2(body, xf(), number ? 14 : 8);
+      TBytes& cell = FRewritten;
+      Biff2_4::Cell2(body, xf(), number ? 14 : 8, cell);
       std::copy(body.begin() + 7, body.begin() + (number ? 15 : 9), cell.begin() + 6);
-      Dispatch(number ? Ids::Number : Ids::BoolErr, std::move(cell), sheet, rcx);
+      DispatchRewritten(record, number ? Ids::Number : Ids::BoolErr, cell, sheet, rcx);
       return true;
     }
     case Old::Label2: {
       RequireBodyBytes(body, 7);
-      TBytes cell = WithBiff8String(body, 6, 7, false);
+      TBytes& cell = FRewritten;
+      WithBiff8String(body, 6, 7, false, cell);
       SetWord(cell, 4, static_cast<uint32_t>(xf()));
-      Dispatch(Ids::Label, std::move(cell), sheet, rcx);
+      DispatchRewritten(record, Ids::Label, cell, sheet, rcx);
       return true;
     }
     case Old::Row2:
-      Dispatch(Ids::Row, Biff2_4::Row2(body), sheet, rcx);
+      Biff2_4::Row2(body, FRewritten);
+      DispatchRewritten(record, Ids::Row, FRewritten, sheet, rcx);
       return true;
     default:
       return false;
@@ -334,24 +364,28 @@ bool TXls2_4RecordLoader::LoadFormulaRecord(TXlsRecord& record, TSheet& sheet, T
       // Row, column, two attribute bytes, the result and the recalculation byte; the token
       // count byte at 16 and the tokens from 17 move to the BIFF8 places.
       RequireBodyBytes(body, 17);
-      TBytes moved(kFormulaTokensAt + (body.size() - 17), 0);
+      TBytes& moved = FMoved;
+      moved.assign(kFormulaTokensAt + (body.size() - 17), 0);
       std::copy_n(body.begin(), 6, moved.begin());
       std::copy(body.begin() + 7, body.begin() + 16, moved.begin() + 6);
       SetWord(moved, 4, static_cast<uint32_t>(Biff2_4::XFOfAttributes(body[4], FIxfe)));
       SetWord(moved, kFormulaCountAt, body[16]);
       std::copy(body.begin() + 17, body.end(), moved.begin() + kFormulaTokensAt);
-      Dispatch(Ids::Formula, ConvertFormula(moved, kFormulaCountAt, kFormulaTokensAt, 2, false), sheet, rcx);
+      ConvertFormula(moved, kFormulaCountAt, kFormulaTokensAt, 2, false, FRewritten);
+      DispatchRewritten(record, Ids::Formula, FRewritten, sheet, rcx);
       return true;
     }
     case Old::Formula3:
     case Old::Formula4: {
       RequireBodyBytes(body, 18);
-      TBytes moved(kFormulaTokensAt + (body.size() - 18), 0);
+      TBytes& moved = FMoved;
+      moved.assign(kFormulaTokensAt + (body.size() - 18), 0);
       std::copy_n(body.begin(), 16, moved.begin());
       SetWord(moved, kFormulaCountAt, Word(body, 16));
       std::copy(body.begin() + 18, body.end(), moved.begin() + kFormulaTokensAt);
       const int32_t version = record.Id == Old::Formula3 ? 3 : 4;
-      Dispatch(Ids::Formula, ConvertFormula(moved, kFormulaCountAt, kFormulaTokensAt, version, false), sheet, rcx);
+      ConvertFormula(moved, kFormulaCountAt, kFormulaTokensAt, version, false, FRewritten);
+      DispatchRewritten(record, Ids::Formula, FRewritten, sheet, rcx);
       return true;
     }
     case Old::Array2:
@@ -364,12 +398,14 @@ bool TXls2_4RecordLoader::LoadFormulaRecord(TXlsRecord& record, TSheet& sheet, T
       SetWord(moved, kArrayCountAt, biff2 ? body[7] : Word(body, 8));
       std::copy(body.begin() + static_cast<std::ptrdiff_t>(fixed), body.end(), moved.begin() + kArrayTokensAt);
       const int32_t version = biff2 ? 2 : FFileVersion;
-      Dispatch(Ids::Array2, ConvertFormula(moved, kArrayCountAt, kArrayTokensAt, version, false), sheet, rcx);
+      ConvertFormula(moved, kArrayCountAt, kArrayTokensAt, version, false, FRewritten);
+      DispatchRewritten(record, Ids::Array2, FRewritten, sheet, rcx);
       return true;
     }
     case Old::String2:
     case Old::String34:
-      Dispatch(Ids::String, WithBiff8String(body, 0, 0, record.Id == Old::String34), sheet, rcx);
+      WithBiff8String(body, 0, 0, record.Id == Old::String34, FRewritten);
+      DispatchRewritten(record, Ids::String, FRewritten, sheet, rcx);
       return true;
     case Old::Table2:
     case Old::Table2Two:
@@ -514,7 +550,8 @@ void TXls2_4RecordLoader::LoadName(const TXlsRecord& record) {
     TBytes formula(2 + (body.size() - formulaAt), 0);
     SetWord(formula, 0, static_cast<uint32_t>(formulaSize));
     std::copy(body.begin() + static_cast<std::ptrdiff_t>(formulaAt), body.end(), formula.begin() + 2);
-    const TBytes converted = ConvertFormula(formula, 0, 2, biff2 ? 2 : FFileVersion, true);
+    TBytes converted;
+    ConvertFormula(formula, 0, 2, biff2 ? 2 : FFileVersion, true, converted);
     tokens = TTokenManipulator::CreateFromBiff8(Globals().FormulaServices(), -1, -1, converted, 2,
                                                 Word(converted, 0), true)
                  .Tokens;
@@ -524,26 +561,15 @@ void TXls2_4RecordLoader::LoadName(const TXlsRecord& record) {
                                                      sheetIndex, u"", u"", u"", u"", u""));
 }
 
-// NOTE: row, column, the note's length, then its text. A note over 2,048 characters goes on
-// in records whose row word is 0xFFFF: their text joins the note before them, and one with
-// no note before it belongs to nothing.
+// NOTE: row, column, the note's length, then its text (the rest of the body).
 void TXls2_4RecordLoader::LoadNote(const TBytes& body, TSheet& sheet) {
   RequireBodyBytes(body, 6);
   u16 text;
   StrOps::GetBiff5String(false, body, 6, Encoding(), static_cast<int32_t>(body.size() - 6), text);
-  FNotesSheet = &sheet;
-  if (Word(body, 0) == 0xFFFF) {
-    if (!FNotes.empty()) FNotes.back().Text += text;
-    return;
-  }
-  FNotes.push_back(TNote{Word(body, 0), Word(body, 2), std::move(text)});
+  FNotes.Add(sheet, Word(body, 0), Word(body, 2), std::move(text));
 }
 
-void TXls2_4RecordLoader::AfterLoaded() {
-  if (FNotesSheet != nullptr)
-    for (const TNote& note : FNotes) FNotesSheet->Comments().SetComment(note.Row, note.Col, note.Text);
-  FNotes.clear();
-}
+void TXls2_4RecordLoader::AfterLoaded() { FNotes.MoveToSheets(); }
 
 void TXls2_4RecordLoader::SetCodePageFromRecord(const TBytes& body) {
   if (FCallerCodePage) return;
@@ -604,7 +630,8 @@ bool TXls2_4RecordLoader::LoadTextRecord(TXlsRecord& record, TSheet& sheet, TRCX
   const TBytes& body = record.Body;
   switch (record.Id) {
     case Old::Label34:
-      Dispatch(Ids::Label, WithBiff8String(body, 6, 6, true), sheet, rcx);
+      WithBiff8String(body, 6, 6, true, FRewritten);
+      DispatchRewritten(record, Ids::Label, FRewritten, sheet, rcx);
       return true;
     case Ids::Header:
     case Ids::Footer:

@@ -22,8 +22,10 @@
 #include "spreadsheet/core/ByteArray.h"
 #include "spreadsheet/core/VadEncoding.h"
 #include "spreadsheet/model/LoadSettings.h"
+#include "spreadsheet/xls/Biff5FormulaConverter.h"
 #include "spreadsheet/xls/BinRecordLoader.h"
 #include "spreadsheet/xls/ExternSheetList.h"
+#include "spreadsheet/xls/OldNoteList.h"
 #include "spreadsheet/xls/XlsRecord.h"
 
 namespace moravex {
@@ -74,13 +76,20 @@ class TXls2_4RecordLoader final : public TBinRecordLoader {
 
  private:
   TXlsRecord ReadRecord(TRCX* rcx);
-  TBytes ReadBytes(size_t count);
+  // The next count bytes of the stream, valid until the next read. They come from a block
+  // read ahead, so a record costs no call into the stream; bytes the stream does not hold
+  // fail with its read error ("Stream read error"), never zeros.
+  const uint8_t* Take(size_t count);
+  void ReadAhead(size_t count);
   const TVadEncoding* Encoding() const { return FHasCodePage ? &FCodePage : nullptr; }
   u16 Text(const TBytes& body, int64_t at, bool length16) const;
-  // The body with the text at textAt re-encoded as a BIFF8 string (16-bit count) after the
-  // first prefix bytes.
+  // Into out: the body with the text at textAt re-encoded as a BIFF8 string (16-bit count)
+  // after the first prefix bytes.
+  void WithBiff8String(const TBytes& body, int32_t prefix, int64_t textAt, bool length16, TBytes& out) const;
   TBytes WithBiff8String(const TBytes& body, int32_t prefix, int64_t textAt, bool length16) const;
-  TBytes ConvertFormula(const TBytes& body, int32_t countAt, int32_t tokensAt, int32_t version, bool threeD);
+  // Into out: the body with its tokens rewritten.
+  void ConvertFormula(const TBytes& body, int32_t countAt, int32_t tokensAt, int32_t version, bool threeD,
+                      TBytes& out);
 
   void Load(TXlsRecord& record, TSheet& sheet, TRCX& rcx);
   bool LoadBiff2Cell(TXlsRecord& record, TSheet& sheet, TRCX& rcx);
@@ -94,13 +103,19 @@ class TXls2_4RecordLoader final : public TBinRecordLoader {
   void SetCodePageFromRecord(const TBytes& body);
   void LoadNote(const TBytes& body, TSheet& sheet);
   void Dispatch(uint16_t id, TBytes body, TSheet& sheet, TRCX& rcx);
+  // Dispatches the record as id with the body built in rewritten, which takes the body
+  // read for the next rewriting.
+  void DispatchRewritten(TXlsRecord& record, uint16_t id, TBytes& rewritten, TSheet& sheet, TRCX& rcx);
 
   TStream& FStream;
   TWorkbookGlobals* FGlobalsOf = nullptr;
   TWorkbookGlobals& Globals() const;
   TLoadSettings FSettings;
   int64_t FSize;
+  // Where the next record starts: the stream's position less the bytes read ahead.
   int64_t FPosition;
+  TBytes FAhead;
+  size_t FAheadAt = 0;
   // The first record (header and body) that CheckHeader read, until it has been replayed.
   TBytes FSavedBof;
   int32_t FFileVersion = 0;
@@ -115,13 +130,14 @@ class TXls2_4RecordLoader final : public TBinRecordLoader {
   int32_t FFormatCounter = 0;
   int32_t FIxfe = 0;
   int32_t FXFCount = 0;
-  struct TNote {
-    int32_t Row, Col;  // 0-based
-    u16 Text;
-  };
-  // The notes of the file's one sheet, in file order.
-  std::vector<TNote> FNotes;
-  TSheet* FNotesSheet = nullptr;
+  TOldNoteList FNotes;
+  // The cells' bodies cycle through these instead of an allocation each: a body is read
+  // into the spare (the body of the record before, handed back after its dispatch), and a
+  // rewritten body is built in one of the others, which then takes the body read.
+  TBytes FSpareBody;
+  TBytes FRewritten;
+  TBytes FMoved;
+  TBiff5FormulaConverter FConverter;
 };
 
 }  // namespace moravex

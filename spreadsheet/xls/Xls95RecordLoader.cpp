@@ -4,7 +4,6 @@
 #include <array>
 
 #include "platform/Encoding.h"
-#include "spreadsheet/core/ExcelString.h"
 #include "spreadsheet/core/StrOps.h"
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/model/FontRecord.h"
@@ -13,6 +12,7 @@
 #include "spreadsheet/workbook/Sheet.h"
 #include "spreadsheet/workbook/WorkbookGlobals.h"
 #include "spreadsheet/xls/Biff5FormulaConverter.h"
+#include "spreadsheet/xls/OldCodePage.h"
 #include "spreadsheet/xls/RecordIds.h"
 #include "spreadsheet/xls/ole2/Ole2File.h"
 
@@ -33,8 +33,6 @@ constexpr uint16_t kWriteProt = 0x0086;
 
 constexpr uint16_t kBiff5Version = 0x0500;
 constexpr uint16_t kChartObject = 5;
-// The row word of a NOTE record that carries on the note before it.
-constexpr uint16_t kNoteContinues = 0xFFFF;
 constexpr uint16_t kBuiltInStyle = 0x8000;
 // A column's width counts as set by the user (COLINFO options).
 constexpr uint8_t kUserWidth = 0x02;
@@ -80,14 +78,6 @@ void PutWord(TBytes& out, uint32_t value) {
   out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
 }
 
-// Appends text as a BIFF8 string with a countSize-byte count (0: no count field).
-void PutString(TBytes& out, int32_t countSize, u16v text) {
-  const TExcelString s = TExcelString::Create(std::max(countSize, 1), text, false);
-  const size_t at = out.size();
-  out.resize(at + static_cast<size_t>(s.TotalSize(countSize != 0)));
-  s.CopyToPtr(out, static_cast<int64_t>(at), countSize != 0);
-}
-
 // The 8-bit string at pos (a 1- or 2-byte length, then the bytes), decoded; its bytes must
 // lie in the body.
 u16 Biff5String(const TBytes& body, size_t pos, bool length16, const TVadEncoding& codePage) {
@@ -98,10 +88,10 @@ u16 Biff5String(const TBytes& body, size_t pos, bool length16, const TVadEncodin
 
 // The body with the 8-bit string at prefix rewritten as a BIFF8 string with a 2-byte count.
 TBytes Biff8StringBody(const TBytes& body, int32_t prefix, bool length16, const TVadEncoding& codePage) {
-  if (body.empty()) return {};
-  NeedBytes(body, static_cast<size_t>(prefix) + (length16 ? 2 : 1));
   TBytes result;
-  StrOps::GetBiff8StringFromBiff5(length16, body, prefix, &codePage, result);
+  if (!body.empty())
+    Biff8StringBodyInto(body, static_cast<size_t>(prefix), static_cast<size_t>(prefix), length16, codePage,
+                        result);
   return result;
 }
 
@@ -172,7 +162,7 @@ TBytes RString(const TBytes& body, const TVadEncoding& codePage) {
   const size_t runs = body[8 + length];
   NeedBytes(body, 9 + length + 2 * runs);
   TBytes result(body.begin(), body.begin() + 6);
-  PutString(result, 2, TVadEncoding::GetString(codePage, std::span(body).subspan(8, length)));
+  AppendBiff8String(result, 2, std::span(body).subspan(8, length), codePage);
   PutWord(result, static_cast<uint32_t>(runs));
   for (size_t i = 0; i < runs; ++i) {
     PutWord(result, body[9 + length + 2 * i]);
@@ -185,7 +175,7 @@ TBytes RString(const TBytes& body, const TVadEncoding& codePage) {
 TBytes BoundSheet(const TBytes& body, const TVadEncoding& codePage) {
   NeedBytes(body, 7);
   TBytes result(body.begin(), body.begin() + 6);
-  PutString(result, 1, Biff5String(body, 6, false, codePage));
+  AppendBiff8String(result, 1, Biff5String(body, 6, false, codePage));
   return result;
 }
 
@@ -209,7 +199,7 @@ TXls95RecordLoader::~TXls95RecordLoader() = default;
 
 // ---- framing ----
 
-bool TXls95RecordLoader::ReadRawHeader(TRawHeader& header) { return ReadHeaderFrom(FFile, header); }
+bool TXls95RecordLoader::ReadRawHeader(TRawHeader& header) { return ReadHeaderInPlace(FFile, header); }
 
 int64_t TXls95RecordLoader::Get_StreamSize() const { return FFile.Get_Length(); }
 
@@ -223,7 +213,11 @@ void TXls95RecordLoader::SkipBody() {
 TXlsRecord TXls95RecordLoader::ReadRecord(TRCX* rcx) {
   TXlsRecord record;
   record.Id = Get_HeaderId();
-  if (!Get_Eof()) FFile.ReadInto(record.Body, static_cast<size_t>(RecordHeader().Get_Size()));
+  if (!Get_Eof()) {
+    const auto size = static_cast<size_t>(RecordHeader().Get_Size());
+    TakeSpareBody(FSpareBody, size, record.Body);
+    FFile.ReadInto(record.Body, size);
+  }
   if (rcx != nullptr) {
     rcx->Row = record.Body.size() > 2 ? Word(record.Body, 0) : 0;
     rcx->Col = 0;
@@ -259,12 +253,19 @@ TVadEncoding TXls95RecordLoader::CellCodePage(const TBytes& body, size_t xfAt) {
   return cached == 0 ? FDefaultCodePage : TVadEncoding{cached};
 }
 
-TBytes TXls95RecordLoader::ConvertFormula(const TBytes& body, int32_t countAt, int32_t tokensAt,
-                                          const TVadEncoding& codePage) {
+void TXls95RecordLoader::ConvertFormula(TXlsRecord& record, int32_t countAt, int32_t tokensAt,
+                                        const TVadEncoding& codePage) {
   TBiff5FormulaSource source;
   source.ExternSheets = &FExternSheets;
   source.CodePage = codePage;
-  return TBiff5FormulaConverter::ConvertRecordBody(body, countAt, tokensAt, source);
+  FConverter.ConvertRecordBodyInto(record.Body, countAt, tokensAt, source, FRewritten);
+  record.Body.swap(FRewritten);
+}
+
+void TXls95RecordLoader::ConvertString(TXlsRecord& record, size_t prefix, const TVadEncoding& codePage) {
+  if (record.Body.empty()) return;
+  Biff8StringBodyInto(record.Body, prefix, prefix, true, codePage, FRewritten);
+  record.Body.swap(FRewritten);
 }
 
 // ---- the section loaders' operations ----
@@ -300,6 +301,8 @@ void TXls95RecordLoader::LoadRecord(TWorkbookGlobals& globals) {
   TXlsRecord record = ReadRecord(nullptr);
   const uint16_t id = record.Id;
   LoadGlobalsRecord(record, globals);
+  // A body no record object took over comes back for the next read.
+  FSpareBody = std::move(record.Body);
   Dispatcher().SetLastId(id);
 }
 
@@ -307,6 +310,7 @@ void TXls95RecordLoader::LoadRecord(TSheet& sheet, TRCX& rcx) {
   TXlsRecord record = ReadRecord(&rcx);
   const uint16_t id = record.Id;
   LoadSheetRecord(record, sheet, rcx);
+  FSpareBody = std::move(record.Body);
   Dispatcher().SetLastId(id);
 }
 
@@ -358,14 +362,14 @@ void TXls95RecordLoader::LoadSheetRecord(TXlsRecord& record, TSheet& sheet, TRCX
   if (LoadCommonRecord(record, false, sheet.Globals())) return;
   const TVadEncoding& page = FDefaultCodePage;
   switch (record.Id) {
-    case Ids::Label: record.Body = Biff8StringBody(record.Body, 6, true, CellCodePage(record.Body, 4)); break;
+    case Ids::Label: ConvertString(record, 6, CellCodePage(record.Body, 4)); break;
     case Ids::RString: record.Body = RString(record.Body, CellCodePage(record.Body, 4)); break;
-    case Ids::String: record.Body = Biff8StringBody(record.Body, 0, true, page); break;
+    case Ids::String: ConvertString(record, 0, page); break;
     case Ids::Formula:
-    case Ids::FormulaBiff4: record.Body = ConvertFormula(record.Body, 20, 22, CellCodePage(record.Body, 4)); break;
+    case Ids::FormulaBiff4: ConvertFormula(record, 20, 22, CellCodePage(record.Body, 4)); break;
     case Ids::Array:
-    case Ids::Array2: record.Body = ConvertFormula(record.Body, 12, 14, page); break;
-    case Ids::ShrFmla: record.Body = ConvertFormula(record.Body, 8, 10, page); break;
+    case Ids::Array2: ConvertFormula(record, 12, 14, page); break;
+    case Ids::ShrFmla: ConvertFormula(record, 8, 10, page); break;
     case Ids::Header:
     case Ids::Footer: record.Body = Biff8StringBody(record.Body, 0, false, page); break;
     case kWriteAccess: record.Body = Biff8StringBody(record.Body, 0, false, page); break;
@@ -416,7 +420,7 @@ TBytes TXls95RecordLoader::Name(const TBytes& body) {
   std::fill(result.begin() + 10, result.end(), 0);
   if (name.size() > 0xFF) Damaged();
   result[3] = static_cast<uint8_t>(name.size());
-  PutString(result, 0, name);
+  AppendBiff8String(result, 0, name);
   if (body.size() <= tokensAt) {
     SetWord(result, 4, 0);
     return result;
@@ -436,29 +440,18 @@ TBytes TXls95RecordLoader::Name(const TBytes& body) {
 }
 
 // NOTE: row, column, the note's length, then its text (at most 2,048 characters a record).
-// A longer note goes on in records whose row word is 0xFFFF; their text joins the note
-// before them, and one with no note before it in the sheet belongs to nothing.
 void TXls95RecordLoader::LoadNote(const TBytes& body, TSheet& sheet) {
   NeedBytes(body, 6);
   // The first record's length is the whole note's; a record holds only its own part.
   const size_t length = std::min<size_t>(Word(body, 4), body.size() - 6);
-  const u16 text = TVadEncoding::GetString(FDefaultCodePage, std::span(body).subspan(6, length));
-  std::vector<TNote>& notes = FNotes[&sheet];
-  if (Word(body, 0) == kNoteContinues) {
-    if (!notes.empty()) notes.back().Text += text;
-    return;
-  }
-  notes.push_back(TNote{Word(body, 0), Word(body, 2), text});
+  FNotes.Add(sheet, Word(body, 0), Word(body, 2),
+             TVadEncoding::GetString(FDefaultCodePage, std::span(body).subspan(6, length)));
 }
 
 void TXls95RecordLoader::FinishLoading(TWorkbookGlobals& globals) {
   FExternSheets.RegisterReferences(globals.Get_SheetCount(), globals.References());
 }
 
-void TXls95RecordLoader::AfterLoaded() {
-  for (auto& [sheet, notes] : FNotes)
-    for (const TNote& note : notes) sheet->Comments().SetComment(note.Row, note.Col, note.Text);
-  FNotes.clear();
-}
+void TXls95RecordLoader::AfterLoaded() { FNotes.MoveToSheets(); }
 
 }  // namespace moravex

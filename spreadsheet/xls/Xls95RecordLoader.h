@@ -15,14 +15,15 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
 #include "spreadsheet/core/ByteArray.h"
 #include "spreadsheet/core/VadEncoding.h"
+#include "spreadsheet/xls/Biff5FormulaConverter.h"
 #include "spreadsheet/xls/BinRecordLoader.h"
 #include "spreadsheet/xls/ExternSheetList.h"
+#include "spreadsheet/xls/OldNoteList.h"
 #include "spreadsheet/xls/XlsRecord.h"
 
 namespace moravex {
@@ -58,11 +59,6 @@ class TXls95RecordLoader final : public TBinRecordLoader {
   void SeekToRecord(int64_t position) override;
 
  private:
-  struct TNote {
-    int32_t Row, Col;  // 0-based
-    u16 Text;
-  };
-
   // The record in hand with its continuations; the next header is read.
   TXlsRecord ReadRecord(TRCX* rcx);
   void SkipBody();
@@ -75,9 +71,12 @@ class TXls95RecordLoader final : public TBinRecordLoader {
   void LoadNote(const TBytes& body, TSheet& sheet);
   void SkipChart();
   TBytes Name(const TBytes& body);
-  // A record whose token count is the word at countAt and whose tokens follow at tokensAt,
-  // with its tokens rewritten; string constants in codePage.
-  TBytes ConvertFormula(const TBytes& body, int32_t countAt, int32_t tokensAt, const TVadEncoding& codePage);
+  // The record's body with its tokens rewritten: its token count is the word at countAt and
+  // its tokens follow at tokensAt; string constants in codePage.
+  void ConvertFormula(TXlsRecord& record, int32_t countAt, int32_t tokensAt, const TVadEncoding& codePage);
+  // The record's body with the 8-bit string after its first prefix bytes (a 2-byte length)
+  // as a BIFF8 string; text in codePage. An empty body stays empty.
+  void ConvertString(TXlsRecord& record, size_t prefix, const TVadEncoding& codePage);
 
   TOle2File& FFile;
   TWorkbookGlobals& FGlobals;
@@ -86,7 +85,13 @@ class TXls95RecordLoader final : public TBinRecordLoader {
   // The code page of each XF's font, resolved on first use (0: not yet).
   std::vector<int32_t> FXFCodePages;
   TExternSheetList FExternSheets;
-  std::map<TSheet*, std::vector<TNote>> FNotes;
+  TOldNoteList FNotes;
+  // The cells' bodies cycle through these instead of an allocation each: a body is read
+  // into the spare (the body of the record before, handed back after its dispatch), and a
+  // rewritten body is built in the other array, which then takes the body read.
+  TBytes FSpareBody;
+  TBytes FRewritten;
+  TBiff5FormulaConverter FConverter;
 };
 
 }  // namespace moravex

@@ -21,9 +21,6 @@ namespace {
 
 // A BOUNDSHEET's first 4 bytes (its sheet's stream offset) are stored in clear.
 constexpr size_t kBoundSheetClearBytes = 4;
-// How much room beyond twice its size a reused body array may have (see ReadBody): enough
-// for a formula's body to carry the short STRING record after it.
-constexpr size_t kSpareSlack = 64;
 
 uint16_t Word(const TBytes& body, size_t offset) {
   return static_cast<uint16_t>(body[offset] | (body[offset + 1] << 8));
@@ -80,10 +77,8 @@ void DecryptBody(TEncryptionData* encryption, uint16_t id, TBytes& body, int64_t
 // stream (a body running past the stream's end fails there, reader message 13) and
 // decrypted. The made-up EOF has no bytes behind it.
 //
-// spare: a body handed back after an earlier record, read into instead of a new array when
-// its room fits this body. Most records die with their dispatch (a cell keeps its value,
-// not its bytes), so one array serves a whole sheet instead of an allocation per record.
-// Room far above the size is not reused: a record that keeps its body would keep it too.
+// spare: a body handed back after an earlier record, read into when its room fits
+// (TakeSpareBody, BinRecordLoader.h).
 //
 // The body is read into body, an empty array of the caller's (a record's own member): built
 // in place, it is not handed back through a temporary, whose copy into the record costs a
@@ -93,8 +88,7 @@ void ReadBodyInto(const TXlsRecordLoader& loader, TOle2File& file, TEncryptionDa
   if (loader.Get_Eof()) return;
   const int32_t size = loader.RecordHeader().Get_Size();  // above 8233: reader message 4
   const size_t n = static_cast<size_t>(size);
-  if (spare != nullptr && spare->capacity() >= n && spare->capacity() <= 2 * n + kSpareSlack)
-    body = std::move(*spare);  // not swapped: the swap read the spare's words just stored, and waited
+  if (spare != nullptr) TakeSpareBody(*spare, n, body);
   file.ReadInto(body, n);
   DecryptBody(encryption, loader.Get_HeaderId(), body, file.Get_Position() - size, keepSheetOffset);
 }
@@ -119,21 +113,8 @@ TXlsRecordLoader::~TXlsRecordLoader() = default;
 
 // ---- framing ----
 
-// Kept small, a direct call from the reads of this file: a header lying in the held run is
-// taken where it lies, without a copy, a call into the compound file or a look at the
-// stream's end; the rest go to ReadRawHeaderFromSectors.
-bool TXlsRecordLoader::ReadRawHeader(TRawHeader& header) {
-  const int64_t position = FFile.Get_Position();
-  if (const uint8_t* raw = FFile.ReadInPlace(4)) {
-    header.Id = static_cast<uint16_t>(raw[0] | (raw[1] << 8));
-    header.Size = static_cast<uint16_t>(raw[2] | (raw[3] << 8));
-    header.Position = position;
-    return true;
-  }
-  return ReadRawHeaderFromSectors(header);
-}
-
-bool TXlsRecordLoader::ReadRawHeaderFromSectors(TRawHeader& header) { return ReadHeaderFrom(FFile, header); }
+// Kept small, a direct call from the reads of this file.
+bool TXlsRecordLoader::ReadRawHeader(TRawHeader& header) { return ReadHeaderInPlace(FFile, header); }
 
 int64_t TXlsRecordLoader::Get_StreamSize() const { return FFile.Get_Length(); }
 

@@ -60,9 +60,6 @@ class TXlsRecordLoader final : public TBinRecordLoader {
   void SeekToRecord(int64_t position) override;
 
  private:
-  // The header when it does not lie wholly in the sector run held (it crosses into the next
-  // sector, or the stream ends).
-  bool ReadRawHeaderFromSectors(TRawHeader& header);
   void CountXF(const TXlsRecord& record);
 
   TOle2File& FFile;

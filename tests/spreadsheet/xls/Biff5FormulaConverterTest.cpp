@@ -107,17 +107,22 @@ std::vector<TTokenCase> TokenCases() {
   };
 }
 
-class TokenConversion : public ::testing::TestWithParam<TTokenCase> {};
-
-TEST_P(TokenConversion, RewritesTheTokensAndTheirCount) {
-  const TTokenCase& c = GetParam();
-  TExternSheetList sheets;
+TBiff5FormulaSource SourceOf(const TTokenCase& c, TExternSheetList& sheets) {
   TBiff5FormulaSource source;
   source.ExternSheets = &sheets;
   source.Version = c.Version;
   source.CodePage = TVadEncoding{c.CodePage};
   source.ThreeD = c.ThreeD;
   source.StringForm = c.StringForm;
+  return source;
+}
+
+class TokenConversion : public ::testing::TestWithParam<TTokenCase> {};
+
+TEST_P(TokenConversion, RewritesTheTokensAndTheirCount) {
+  const TTokenCase& c = GetParam();
+  TExternSheetList sheets;
+  const TBiff5FormulaSource source = SourceOf(c, sheets);
   const Bytes result = TBiff5FormulaConverter::ConvertRecordBody(RecordBody(c.Tokens, c.Extra), 0, 2, source);
   EXPECT_EQ(result, RecordBody(c.Expected, c.ExpectedExtra));
 }
@@ -129,6 +134,19 @@ INSTANTIATE_TEST_SUITE_P(Biff5Formulas, TokenConversion, ::testing::ValuesIn(Tok
                              if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                            return name;
                          });
+
+// One converter kept for a whole sheet: each record comes out as on its own, nothing of the
+// record before left in its token arrays or in the result array it writes into.
+TEST(Biff5FormulaConverter, OneConverterServesRecordAfterRecord) {
+  TBiff5FormulaConverter converter;
+  Bytes result(40, 0xEE);
+  for (const TTokenCase& c : TokenCases()) {
+    SCOPED_TRACE(c.Name);
+    TExternSheetList sheets;
+    converter.ConvertRecordBodyInto(RecordBody(c.Tokens, c.Extra), 0, 2, SourceOf(c, sheets), result);
+    EXPECT_EQ(result, RecordBody(c.Expected, c.ExpectedExtra));
+  }
+}
 
 // The record keeps the bytes before its tokens; the count word gives the new token length.
 TEST(Biff5FormulaConverter, KeepsTheRecordHeadAndCountsTheNewTokens) {

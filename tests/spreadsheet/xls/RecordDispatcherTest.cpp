@@ -146,6 +146,39 @@ TEST(Dispatcher, LabelAndSharedStringShareOneEntry) {
   EXPECT_EQ(book.Value(0, 2).ToSimpleString(), u"other");
 }
 
+// A LABEL's text, read where it lies when the string is plain and whole, else by the record
+// object: every string form gives its characters alone, and a string its body cuts fails.
+TEST(Dispatcher, LabelTextsInEveryStringForm) {
+  struct TCase {
+    const char* Name;
+    TBytes String;  // after the cell head
+    std::u16string Expected;
+    bool Cut = false;  // fails as a damaged record
+  };
+  const TCase cases[] = {
+      {"8-bit", Text16("plain"), u"plain"},
+      {"empty", Text16(""), u""},
+      {"16-bit", {2, 0, 1, 'a', 0, 0xAC, 0x20}, u"a\u20AC"},
+      {"bytes after the string", {2, 0, 0, 'a', 'b', 0x99}, u"ab"},
+      {"rich-text runs", {2, 0, 0x08, 1, 0, 'a', 'b', 1, 0, 0, 0}, u"ab"},
+      {"far-east data", {2, 0, 0x04, 2, 0, 0, 0, 'a', 'b', 7, 7}, u"ab"},
+      {"cut", {5, 0, 0, 'a', 'b'}, u"", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBiffBuilder sheet;
+    TBytes body = CellHead(0, 0, 0);
+    Append(body, c.String);
+    sheet.Record(biff::Label, body);
+    if (c.Cut) {
+      EXPECT_EQ(LoadError(SheetOnly(sheet)), TXlsErr::ErrorReadingRecord);
+      continue;
+    }
+    TLoadedBook book(SheetOnly(sheet));
+    EXPECT_EQ(book.Value(0, 0).ToSimpleString(), c.Expected);
+  }
+}
+
 const TFormulaRecord& FormulaAt(TLoadedBook& book, int32_t row, int32_t col) {
   const TCellAndRowRecordList& cells = book.Sheet().Cells().Cells(row);
   int32_t index = -1;

@@ -1,0 +1,106 @@
+// 8-bit text of the older formats written as the BIFF8 strings the dispatcher reads: ASCII
+// text crosses without decoding, and must come out as decoding it would give, in every code
+// page, including those where ASCII bytes are not ASCII characters.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "SpreadsheetErrorCodes.h"
+#include "platform/Encoding.h"
+#include "spreadsheet/core/XlsMessages.h"
+#include "spreadsheet/xls/OldCodePage.h"
+
+namespace moravex {
+namespace {
+
+using testing::ReaderErrorCode;
+
+std::span<const uint8_t> Bytes(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+TEST(OldCodePage, BytesBecomeTheStringTheirDecodedTextMakes) {
+  struct TCase {
+    const char* Name;
+    int32_t CodePage;
+    std::string Bytes;
+  };
+  const TCase cases[] = {
+      {"ASCII", 1252, "Payee"},
+      {"empty", 1252, ""},
+      {"Latin-1 range stays 8-bit", 1252, "caf\xE9"},
+      {"the euro sign makes it wide", 1252, "\x80"},
+      {"Cyrillic", 1251, "\xC0\xE1"},
+      {"Shift-JIS, ASCII and a double byte", 932, "ab\x82\xA0"},
+      {"UTF-16: ASCII bytes are no ASCII text", 1200, "abcd"},
+  };
+  for (const TCase& c : cases) {
+    for (int32_t countSize : {0, 1, 2}) {
+      SCOPED_TRACE(std::string(c.Name) + ", count size " + std::to_string(countSize));
+      TBytes fast = {0xEE};  // appended to, never replaced
+      AppendBiff8String(fast, countSize, Bytes(c.Bytes), TVadEncoding{c.CodePage});
+      TBytes decoded = {0xEE};
+      AppendBiff8String(decoded, countSize, DecodeBytes(c.Bytes, c.CodePage));
+      EXPECT_EQ(fast, decoded);
+    }
+  }
+  TBytes out;
+  AppendBiff8String(out, 2, u"a\u20AC");
+  EXPECT_EQ(out, (TBytes{2, 0, 1, 'a', 0, 0xAC, 0x20}));
+}
+
+TEST(OldCodePage, ACountTooSmallForTheTextFails) {
+  TBytes out;
+  const std::string longText(256, 'x');
+  EXPECT_EQ(ReaderErrorCode([&] { AppendBiff8String(out, 1, Bytes(longText), TVadEncoding{1252}); }),
+            static_cast<int>(TXlsErr::InvalidString));
+  EXPECT_EQ(ReaderErrorCode([&] { AppendBiff8String(out, 0, Bytes(longText), TVadEncoding{1252}); }),
+            static_cast<int>(TXlsErr::InvalidString));
+  EXPECT_NO_THROW(AppendBiff8String(out, 2, Bytes(longText), TVadEncoding{1252}));
+}
+
+// A body's prefix kept, its 8-bit string rewritten, what follows the string dropped; lengths
+// past the body fail before anything is read.
+TEST(OldCodePage, StringBodies) {
+  const TVadEncoding page{1252};
+  struct TCase {
+    const char* Name;
+    TBytes Body;
+    size_t Prefix, TextAt;
+    bool Length16;
+    TBytes Expected;  // empty with Error set
+    int Error = 0;
+  };
+  const TCase cases[] = {
+      {"1-byte length", {9, 8, 2, 'h', 'i', 7}, 2, 2, false, {9, 8, 2, 0, 0, 'h', 'i'}},
+      {"2-byte length", {9, 2, 0, 'h', 'i'}, 1, 1, true, {9, 2, 0, 0, 'h', 'i'}},
+      {"text after a skipped byte", {1, 2, 3, 1, 'z'}, 2, 3, false, {1, 2, 1, 0, 0, 'z'}},
+      {"empty body, nothing before the text", {}, 0, 0, false, {}},
+      {"string past the body", {5, 'a'}, 0, 0, false, {}, static_cast<int>(TXlsErr::ErrorReadingRecord)},
+      {"length word cut", {0, 0, 1}, 2, 2, true, {}, static_cast<int>(TXlsErr::ErrorReadingRecord)},
+      {"body shorter than its prefix",
+       {1, 'a'},
+       6,
+       0,
+       false,
+       {},
+       static_cast<int>(TXlsErr::ErrorReadingRecord)},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBytes out = {0xEE, 0xEE};  // replaced
+    if (c.Error != 0) {
+      EXPECT_EQ(
+          ReaderErrorCode([&] { Biff8StringBodyInto(c.Body, c.Prefix, c.TextAt, c.Length16, page, out); }),
+          c.Error);
+      continue;
+    }
+    Biff8StringBodyInto(c.Body, c.Prefix, c.TextAt, c.Length16, page, out);
+    EXPECT_EQ(out, c.Expected);
+  }
+}
+
+}  // namespace
+}  // namespace moravex
