@@ -139,7 +139,7 @@ TEST_F(ConversionRoadTest, StatementsReadInTheirEncoding) {
 
 TEST_F(ConversionRoadTest, UnreadableFileOrUnknownEncodingChangesNothing) {
   ASSERT_EQ(FConverter.ShowCSVFile(Fixture("no_header.csv"), {}), 4);
-  const std::vector<u16> lines = FConverter.lines.Items();
+  const std::vector<u16> lines = FConverter.lines.Lines();
   const std::vector<u16> header = FConverter.CSVHeader.Items();
   const u16 dateField = FConverter.conf.DateField;
 
@@ -151,7 +151,7 @@ TEST_F(ConversionRoadTest, UnreadableFileOrUnknownEncodingChangesNothing) {
   klingon.InputEncoding = u"Klingon";
   EXPECT_EQ(FConverter.ShowCSVFile(Fixture("credit_only_cr.csv"), klingon), 0);
 
-  EXPECT_EQ(FConverter.lines.Items(), lines);
+  EXPECT_EQ(FConverter.lines.Lines(), lines);
   EXPECT_EQ(FConverter.CSVHeader.Items(), header);
   EXPECT_EQ(FConverter.conf.DateField, dateField);
   EXPECT_EQ(FConverter.transactions.size(), 4u);
