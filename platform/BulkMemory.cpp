@@ -2,7 +2,6 @@
 
 #include <sys/mman.h>
 
-#include <cstring>
 #include <new>
 #include <utility>
 
@@ -40,9 +39,7 @@ TBulkBlock::TBulkBlock(size_t Bytes) : FSize(Bytes) {
       return;
     }
   }
-  // A fresh mapping is zero-filled; the heap block is made so too, so both behave alike.
   FData = static_cast<std::byte*>(::operator new(Bytes == 0 ? 1 : Bytes, std::align_val_t{alignof(std::max_align_t)}));
-  std::memset(FData, 0, Bytes);
 }
 
 TBulkBlock::~TBulkBlock() { Release(); }

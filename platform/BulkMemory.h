@@ -13,7 +13,8 @@
 
 namespace moravex {
 
-// One block of Bytes bytes, zero-filled, aligned for any object, released by the destructor.
+// One block of Bytes bytes, aligned for any object, released by the destructor; its content
+// is unspecified until written.
 // From kHugeBlockBytes up it is a private anonymous mapping with the huge-page advice; below
 // that, or where the mapping fails, plain heap memory. Throws std::bad_alloc when neither
 // gives the memory.

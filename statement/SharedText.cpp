@@ -1,5 +1,7 @@
 #include "statement/SharedText.h"
 
+#include <functional>
+
 namespace moravex {
 
 TSharedText MakeSharedText(u16v Text) {
@@ -9,10 +11,18 @@ TSharedText MakeSharedText(u16v Text) {
 
 TSharedText TTextInterner::Share(u16v Text) {
   if (Text.empty()) return nullptr;
-  if (const auto found = FTexts.find(Text); found != FTexts.end()) return found->second;
+  const uint64_t hash = std::hash<u16v>{}(Text);
+  const auto holds = [&](const TSlot& slot) {
+    return slot.KeyHash == hash && u16v(*FTexts[slot.Index - 1]) == Text;
+  };
+  if (const TSlot* found = FTable.Find(hash, holds)) return FTexts[found->Index - 1];
   TSharedText made = MakeSharedText(Text);
   if (FTexts.size() < kMostTexts && FUnits + Text.size() <= kMostUnits) {
-    FTexts.emplace(u16v(*made), made);
+    FTable.ReserveOne();
+    TSlot& slot = FTable.Probe(hash, holds);
+    FTexts.push_back(made);
+    slot = TSlot{hash, static_cast<uint32_t>(FTexts.size())};
+    FTable.Filled();
     FUnits += Text.size();
   }
   return made;

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <vector>
 
+#include "platform/OpenTable.h"
 #include "platform/TextUtils.h"
 
 namespace moravex {
@@ -29,8 +31,14 @@ class TTextInterner {
   TSharedText Share(u16v Text);
 
  private:
-  // Keyed by views into the shared texts themselves, which never move.
-  std::unordered_map<u16v, TSharedText> FTexts;
+  struct TSlot {
+    uint64_t KeyHash = 0;
+    uint32_t Index = 0;  // + 1 into FTexts; 0 marks a free slot
+    bool Free() const { return Index == 0; }
+    uint64_t Hash() const { return KeyHash; }
+  };
+  TOpenTable<TSlot> FTable;
+  std::vector<TSharedText> FTexts;
   size_t FUnits = 0;
 };
 

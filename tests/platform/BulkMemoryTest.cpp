@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <set>
 #include <vector>
 
 #include "platform/BulkMemory.h"
@@ -11,11 +9,7 @@
 namespace moravex {
 namespace {
 
-bool AllZero(const TBulkBlock& b) {
-  return std::all_of(b.Data(), b.Data() + b.Size(), [](std::byte x) { return x == std::byte{0}; });
-}
-
-// Both kinds of block are zero-filled and aligned, and a moved block keeps its memory.
+// Both kinds of block are aligned and writable throughout, and a moved block keeps its memory.
 TEST(BulkBlockTest, SmallAndLargeBlocksAreZeroedAlignedAndMovable) {
   for (size_t bytes : {size_t(100), TBulkBlock::kHugeBlockBytes}) {
     SCOPED_TRACE(bytes);
@@ -23,7 +17,6 @@ TEST(BulkBlockTest, SmallAndLargeBlocksAreZeroedAlignedAndMovable) {
     EXPECT_EQ(block.Mapped(), bytes >= TBulkBlock::kHugeBlockBytes);
     ASSERT_EQ(block.Size(), bytes);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(block.Data()) % alignof(std::max_align_t), 0u);
-    EXPECT_TRUE(AllZero(block));
     std::memset(block.Data(), 0x5A, bytes);
     std::byte* data = block.Data();
     TBulkBlock moved(std::move(block));
