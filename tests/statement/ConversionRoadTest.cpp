@@ -245,6 +245,31 @@ TEST_F(ConversionRoadTest, MappingChangeRescansWithTheChangedLayout) {
   EXPECT_EQ(U8(FConverter.transactions[5]->Payee()), "REWARDS VISA");  // PostParse ran
 }
 
+// A re-scan reads the kept lines back from their block: rows, payees and the lines themselves
+// must come back as the load made them, texts beyond ASCII and a title block included.
+TEST_F(ConversionRoadTest, RescanOfTheKeptLinesGivesTheRowsOfTheLoad) {
+  const std::string file = "Bank of Nowhere\r\nAccount 12\r\n" + kHeader +
+                           "01/02/2024,CARD 7731 CAF\xC3\x89 \xE2\x82\xAC SPRINGFIELD,-4.50\r\n"
+                           "01/02/2024,PAYROLL DEPOSIT NORTHWIND,1200.00\r\n"
+                           "01/03/2024,CARD 7731 CAF\xC3\x89 \xE2\x82\xAC SPRINGFIELD,-3.25\r\n";
+  const auto rows = [this] {
+    std::vector<std::string> out;
+    for (const auto& t : FConverter.transactions)
+      out.push_back(Day(t->Date()) + "|" + U8(t->RawDate()) + "|" + U8(t->Memo()) + "|" + U8(t->Payee()) + "|" +
+                    std::to_string(t->Amount()));
+    return out;
+  };
+  ASSERT_EQ(FConverter.ShowCSVFile(Write("kept.csv", file), {}), 3);
+  const std::vector<std::string> loaded = rows();
+  const std::vector<u16> lines = FConverter.lines.Lines();
+  EXPECT_EQ(U8(lines[3]), "01/02/2024,CARD 7731 CAF\xC3\x89 \xE2\x82\xAC SPRINGFIELD,-4.50");
+  ASSERT_EQ(FConverter.ReloadCSVFile({}), 3);
+  EXPECT_EQ(rows(), loaded);
+  ASSERT_EQ(FConverter.ReloadFile({}), 3);
+  EXPECT_EQ(rows(), loaded);
+  EXPECT_EQ(FConverter.lines.Lines(), lines);
+}
+
 TEST_F(ConversionRoadTest, ProcessAsIsGovernsTheNextFileOpened) {
   const std::string preamble = "Bank of Nowhere\r\nAccount 12\r\n" + kHeader + "01/02/2024,SHOP,-1.00\r\n";
   ASSERT_EQ(FConverter.ShowCSVFile(Write("p1.csv", preamble), {}), 1);
