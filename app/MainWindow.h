@@ -189,7 +189,7 @@ class TfmMain : public QMainWindow {
   TStatementConverter Converter{transactions};
   TStringList& CSVHeader = Converter.CSVHeader;  // column titles of the loaded file
   TCSVConfig& conf = Converter.conf;             // layout of the loaded file
-  TStringList& lines = Converter.lines;          // lines of the loaded file, kept for re-scans
+  TLineBlock& lines = Converter.lines;           // lines of the loaded file, kept for re-scans
   std::vector<TParsedAccount*> mappedAccounts;  // accounts with a mapping row (registry owns them)
   // One row of controls per mapped account, in account order. ScrollboxMap's content owns
   // the rows (Qt's parent chain); this list only refers to them.

@@ -139,7 +139,7 @@ class TfmMain::TLoadAttempt {
   }
 
   TfmMain& W;
-  TStringList FLines;
+  TLineBlock FLines;
   TCSVConfig FConf;
   TStringList FHeader;
   u16 FFileName;

@@ -16,6 +16,7 @@
 #include "statement/DateHelper.h"
 #include "statement/MatchHelper.h"
 #include "statement/ParserCommons.h"
+#include "statement/SharedText.h"
 #include "statement/applog.h"
 
 namespace moravex {
@@ -211,7 +212,13 @@ void ReadAmounts(const TColumnMap& m, const TStringList& Fields, TParsedTransact
   StoreSignedAmount(T, x);
 }
 
-void ReadMemo(const TColumnMap& m, const TStringList& Fields, TParsedTransaction& T) {
+// The texts that the rows of one scan share when they hold them alike.
+struct TRowTexts {
+  TTextInterner Dates;
+  TTextInterner Memos;
+};
+
+void ReadMemo(const TColumnMap& m, const TStringList& Fields, TParsedTransaction& T, TRowTexts* Shared) {
   if (m.Memo.Index < 0) return;
   const u16v v = m.Memo.View(Fields);
   // A description split over numbered columns is read as one memo. Empty parts add no
@@ -230,7 +237,10 @@ void ReadMemo(const TColumnMap& m, const TStringList& Fields, TParsedTransaction
     memo = joined;
   }
   if (!memo.empty()) {
-    T.SetRawMemo(memo);
+    if (Shared)
+      T.SetCleanRawMemo(Shared->Memos.Share(CleanupText(memo)));
+    else
+      T.SetRawMemo(memo);
     T.SetMemo(T.RawMemo());
   }
   if (T.CheckNum().empty() && !v.empty()) {
@@ -322,11 +332,14 @@ struct TKnownDate {
   TDate Date = 0;
 };
 
+// Shared, when given, shares the raw dates and memos among the rows of a scan.
 bool FillTransaction(const TColumnMap& m, const TStringList& Fields, const TCSVConfig& Config,
-                     u16v FileName, TParsedTransaction& T, const TKnownDate& Known = {}) {
+                     u16v FileName, TParsedTransaction& T, const TKnownDate& Known = {},
+                     TRowTexts* Shared = nullptr) {
   // Date.
   if (m.Date.Set) {
-    T.SetRawDate(m.Date.View(Fields));
+    const u16v raw = m.Date.View(Fields);
+    T.SetRawDate(Shared ? Shared->Dates.Share(raw) : MakeSharedText(raw));
     TDate d = 0;
     if (Known.Known) {
       if (Known.Converted) T.SetDate(Known.Date);
@@ -378,7 +391,7 @@ bool FillTransaction(const TColumnMap& m, const TStringList& Fields, const TCSVC
     }
   }
 
-  ReadMemo(m, Fields, T);
+  ReadMemo(m, Fields, T, Shared);
 
   // Plain texts.
   if (u16v v = m.Category.View(Fields); !v.empty()) T.SetRawCategory(v);
@@ -481,9 +494,31 @@ bool RowToTransaction(int /*Row*/, const TStringList& Header, const TStringList&
   return FillTransaction(columns, Fields, Config, FileName, T);
 }
 
-int ScanCSV(TStringList& Lines, const TCSVConfig& Config, TStringList* Header,
-            TParsedTransactionList* Transactions, const THeaderMethod& HeaderMethod,
-            const TRowMethod& RowMethod, u16v ALabel) {
+namespace {
+
+// The lines of a list, read as ScanRows reads them.
+struct TListLines {
+  const TStringList& Lines;
+  int Count() const { return Lines.Count(); }
+  const u16& Get(int i, u16& /*Buffer*/) const { return Lines[i]; }
+  void Header(TStringList& Header, const TCSVConfig& Config) const { GetHeader(Lines, Header, Config); }
+};
+
+// The lines of a block, each decoded into the caller's buffer.
+struct TBlockLines {
+  const TLineBlock& Lines;
+  int Count() const { return Lines.Count(); }
+  const u16& Get(int i, u16& Buffer) const { return Lines.Get(i, Buffer); }
+  // The header reads the title line and the line after the start line at most.
+  void Header(TStringList& Header, const TCSVConfig& Config) const {
+    GetHeader(Lines.Head(std::max(Config.StartLine, 0) + 2), Header, Config);
+  }
+};
+
+template <class TLines>
+int ScanRows(const TLines& Lines, const TCSVConfig& Config, TStringList* Header,
+             TParsedTransactionList* Transactions, const THeaderMethod& HeaderMethod,
+             const TRowMethod& RowMethod, u16v ALabel) {
   // Splitting the rows of an earlier file may have switched the dot off as a date separator.
   TDateHelper::ConsiderDotAsSeparator(true);
   // The rows are read in the layout's date order, so that is the order they must be checked
@@ -491,11 +526,10 @@ int ScanCSV(TStringList& Lines, const TCSVConfig& Config, TStringList* Header,
   // by the locale or an earlier file instead, a day-first file read month first on a day-first
   // machine would keep every date it could misread.
   if (!Config.CDateFormat.empty()) TDateHelper::SetPreferredDateFormat(Config.CDateFormat);
-  TrimStrings(Lines);
 
   TStringList ownHeader;
   TStringList& header = Header ? *Header : ownHeader;
-  GetHeader(Lines, header, Config);
+  Lines.Header(header, Config);
   if (HeaderMethod) HeaderMethod(header);
 
   const TColumnMap columns(header, Config);
@@ -508,8 +542,10 @@ int ScanCSV(TStringList& Lines, const TCSVConfig& Config, TStringList* Header,
   u16 creditText;
   int count = 0;
   TStringList fields;
+  u16 buffer;
+  TRowTexts shared;
   for (int i = std::max(first, 0); i < Lines.Count(); ++i) {
-    const u16& line = Lines[i];
+    const u16& line = Lines.Get(i, buffer);
     if (line.find(Config.CFieldSeparator) == u16::npos) continue;
     ParseCSVLine(line, fields, Config.CFieldSeparator);
     while (fields.Count() < header.Count()) fields.Add(u16());
@@ -529,7 +565,7 @@ int ScanCSV(TStringList& Lines, const TCSVConfig& Config, TStringList* Header,
     if (!Transactions) continue;
 
     auto T = std::make_unique<TParsedTransaction>();
-    if (!FillTransaction(columns, fields, Config, ALabel, *T, date)) continue;
+    if (!FillTransaction(columns, fields, Config, ALabel, *T, date, &shared)) continue;
     if (IsBalanceRow(*T)) continue;
 
     Transactions->push_back(std::move(T));
@@ -582,6 +618,21 @@ int ScanCSV(TStringList& Lines, const TCSVConfig& Config, TStringList* Header,
     }
   }
   return count;
+}
+
+}  // namespace
+
+int ScanCSV(TStringList& Lines, const TCSVConfig& Config, TStringList* Header,
+            TParsedTransactionList* Transactions, const THeaderMethod& HeaderMethod,
+            const TRowMethod& RowMethod, u16v ALabel) {
+  TrimStrings(Lines);
+  return ScanRows(TListLines{Lines}, Config, Header, Transactions, HeaderMethod, RowMethod, ALabel);
+}
+
+int ScanCSV(const TLineBlock& Lines, const TCSVConfig& Config, TStringList* Header,
+            TParsedTransactionList* Transactions, const THeaderMethod& HeaderMethod,
+            const TRowMethod& RowMethod, u16v ALabel) {
+  return ScanRows(TBlockLines{Lines}, Config, Header, Transactions, HeaderMethod, RowMethod, ALabel);
 }
 
 }  // namespace moravex

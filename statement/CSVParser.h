@@ -15,6 +15,7 @@
 #include "platform/StringList.h"
 #include "platform/TextUtils.h"
 #include "statement/CSVConfig.h"
+#include "statement/LineBlock.h"
 #include "statement/ParsedTransaction.h"
 
 namespace moravex {
@@ -39,6 +40,11 @@ using TRowMethod = std::function<bool(int Row, const TStringList& Header, const 
 // the dates proved another day-month order than the preferred one, that order becomes the
 // preferred one and the rows' dates are read again in it.
 int ScanCSV(TStringList& Lines, const TCSVConfig& Config, TStringList* Header,
+            TParsedTransactionList* Transactions, const THeaderMethod& HeaderMethod,
+            const TRowMethod& RowMethod, u16v ALabel);
+// The same over lines kept in a block, which must hold no leading blank line (PrepareLines
+// leaves none): the block is not changed, and a row's index is its index in the block.
+int ScanCSV(const TLineBlock& Lines, const TCSVConfig& Config, TStringList* Header,
             TParsedTransactionList* Transactions, const THeaderMethod& HeaderMethod,
             const TRowMethod& RowMethod, u16v ALabel);
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
+#include "platform/BulkMemory.h"
 #include "platform/FormatSettings.h"
 #include "platform/NumberText.h"
 #include "statement/MatchHelper.h"
@@ -41,6 +43,46 @@ u16 CollapseDoubleSpaces(u16v s) {
 
 // ---------------------------------------------------------------------------------------
 // TParsedTransaction
+
+namespace {
+
+// The transactions' pool, made at first use and never destroyed: a transaction kept by an
+// object of static storage may be freed after this file's statics are gone. Only the GUI
+// thread makes and frees transactions, like every other program-wide state of the model; the
+// lock keeps a stray thread from corrupting the pool all the same.
+struct TTransactionPool {
+  // Blocks the heap hands out: they take the room that the file's lines, freed before the
+  // scan makes the transactions, leave behind, where mapped blocks would come on top of it.
+  static constexpr size_t kBlockBytes = size_t(64) << 10;
+  std::mutex Lock;
+  union {
+    TSlotPool Slots;
+  };
+  TTransactionPool() : Slots(sizeof(TParsedTransaction), kBlockBytes) {}
+  ~TTransactionPool() {}  // deliberately leaves Slots alone: see above
+};
+
+TTransactionPool& TransactionPool() {
+  static TTransactionPool pool;
+  return pool;
+}
+
+}  // namespace
+
+void* TParsedTransaction::operator new(size_t Bytes) {
+  if (Bytes != sizeof(TParsedTransaction)) return ::operator new(Bytes);
+  TTransactionPool& pool = TransactionPool();
+  const std::lock_guard<std::mutex> hold(pool.Lock);
+  return pool.Slots.Allocate();
+}
+
+void TParsedTransaction::operator delete(void* P, size_t Bytes) noexcept {
+  if (!P) return;
+  if (Bytes != sizeof(TParsedTransaction)) return ::operator delete(P);
+  TTransactionPool& pool = TransactionPool();
+  const std::lock_guard<std::mutex> hold(pool.Lock);
+  pool.Slots.Free(P);
+}
 
 const u16& TParsedTransaction::TLazyText::Empty() {
   static const u16 empty;
@@ -111,7 +153,7 @@ u16 TParsedTransaction::GetSplitCategory(int i) const {
 }
 
 void TParsedTransaction::EnhanceMemo() {
-  const u16 oldPayee = FPayee;
+  const u16 oldPayee = Payee();
   const u16 oldMemo = Memo();
   u16 payee = oldPayee;
   u16 memo = oldMemo;
@@ -128,26 +170,26 @@ void TParsedTransaction::EnhanceMemo() {
   memo = CollapseDoubleSpaces(memo);
   if (payee != oldPayee) {
     KeepMappedPayee();
-    FPayee = std::move(payee);
+    FPayee = MakeSharedText(payee);
   }
   if (memo != oldMemo) StoreMemo(std::move(memo));
 }
 
 void TParsedTransaction::KeepMappedPayee() {
   if (!FMappedPayeeIsPayee) return;
-  FMappedPayee.Set(u16v(FPayee));
+  FMappedPayee.Set(u16v(Payee()));
   FMappedPayeeIsPayee = false;
 }
 
 void TParsedTransaction::KeepMemo() {
   if (!FMemoIsRawMemo) return;
-  FMemo.Set(u16v(FRawMemo));
+  FMemo.Set(u16v(RawMemo()));
   FMemoIsRawMemo = false;
 }
 
 void TParsedTransaction::StoreMemo(u16&& v) {
   // The scan sets the memo to the raw memo: one text serves both.
-  if (!v.empty() && v == FRawMemo) {
+  if (!v.empty() && v == RawMemo()) {
     FMemo.Set(u16());
     FMemoIsRawMemo = true;
   } else {
@@ -157,7 +199,7 @@ void TParsedTransaction::StoreMemo(u16&& v) {
 }
 
 int TParsedTransaction::NeedReverse() const {
-  const u16 text = UpperCase(Memo() + FPayee);
+  const u16 text = UpperCase(Memo() + Payee());
   const double amount = Amount();
   int vote = 0;
   if (amount != 0 && std::fabs(amount) < 200 &&
@@ -243,12 +285,12 @@ u16 TParsedTransaction::Notes() const { return Trim(Memo() + u" " + Reference2()
 
 u16 TParsedTransaction::NotesWithoutCategory() const {
   const u16& memo = Memo();
-  if (memo.empty()) return FPayee;
-  if (FPayee.empty()) return memo;
-  return memo + u": " + FPayee;
+  if (memo.empty()) return Payee();
+  if (Payee().empty()) return memo;
+  return memo + u": " + Payee();
 }
 
-u16 TParsedTransaction::Description() const { return FPayee.empty() ? Memo() : FPayee; }
+u16 TParsedTransaction::Description() const { return Payee().empty() ? Memo() : Payee(); }
 
 u16 TParsedTransaction::DescriptionOriginal() const { return Description(); }
 
@@ -311,7 +353,7 @@ u16 TParsedTransaction::ParentAccountType() const {
 void TParsedTransaction::SetMemo(u16v v) {
   // The scan and the payee fill set the memo to the raw memo, which was cleaned up when it
   // was set: when the clean-up changes nothing, it is enough to say that the two are one.
-  const bool isRawMemo = v.data() == FRawMemo.data() && v.size() == FRawMemo.size();
+  const bool isRawMemo = v.data() == RawMemo().data() && v.size() == RawMemo().size();
   const auto unchanged = [](u16v text) {
     if (IsAsciiText(text)) return true;  // the usual memo: nothing to clean up
     return std::none_of(text.begin(), text.end(),
@@ -327,8 +369,10 @@ void TParsedTransaction::SetMemo(u16v v) {
   SetTouched();
 }
 
-void TParsedTransaction::SetPayee(u16v v) {
-  FPayee = CleanupText(v);
+void TParsedTransaction::SetPayee(u16v v) { SetCleanPayee(MakeSharedText(CleanupText(v))); }
+
+void TParsedTransaction::SetCleanPayee(TSharedText v) {
+  FPayee = std::move(v);
   // The mapped payee is the payee until it is mapped: one text serves both.
   FMappedPayee.Set(u16());
   FMappedPayeeIsPayee = true;
@@ -377,11 +421,11 @@ void TParsedTransaction::SetNameType(u16v v) {
   SetExtText(&TExtension::NameType, CleanupText(v));
   SetTouched();
 }
-void TParsedTransaction::SetRawMemo(u16v v) {
-  u16 raw = CleanupText(v);
-  if (raw != FRawMemo) {
+void TParsedTransaction::SetRawMemo(u16v v) { SetCleanRawMemo(MakeSharedText(CleanupText(v))); }
+void TParsedTransaction::SetCleanRawMemo(TSharedText v) {
+  if (Text(v) != RawMemo()) {
     KeepMemo();
-    FRawMemo = std::move(raw);
+    FRawMemo = std::move(v);
   }
   SetTouched();
 }

@@ -46,6 +46,7 @@
 
 #include "platform/DateTime.h"
 #include "platform/TextUtils.h"
+#include "statement/SharedText.h"
 
 namespace moravex {
 
@@ -119,6 +120,13 @@ class TParsedTransaction {
   // date range. Null T does nothing.
   static void DestroyButKeepAccount(std::unique_ptr<TParsedTransaction> T);
 
+  // A statement brings transactions by the million: each is carved from a pool of large
+  // blocks rather than taken from the heap one by one, which spares the allocator's search
+  // among the small texts freed around it and the page faults of a heap grown page by page.
+  // The pool's memory goes back to the system when the last transaction is freed.
+  static void* operator new(size_t Bytes);
+  static void operator delete(void* P, size_t Bytes) noexcept;
+
   void SetTouched() { FTouched = true; }
   void SetNotTouched() { FTouched = false; }
   bool isTouched() const { return FTouched; }
@@ -126,7 +134,7 @@ class TParsedTransaction {
   // Stored properties.
   int Row() const { return FRow; }
   int Id() const { return FId; }
-  const u16& RawDate() const { return FRawDate; }
+  const u16& RawDate() const { return Text(FRawDate); }
   TDate Date() const { return FDate; }
   TDate SettleDate() const { return FExt ? FExt->SettleDate : 0; }
   TDate TradeDate() const { return FExt ? FExt->TradeDate : 0; }
@@ -141,9 +149,9 @@ class TParsedTransaction {
   const u16& IIFType() const { return ExtText(&TExtension::IIFType); }
   const u16& RawJustCategory() const { return FRawJustCategory.Get(); }
   const u16& RawTag() const { return ExtText(&TExtension::RawTag); }
-  const u16& RawMemo() const { return FRawMemo; }
-  const u16& Memo() const { return FMemoIsRawMemo ? FRawMemo : FMemo.Get(); }
-  const u16& Payee() const { return FPayee; }
+  const u16& RawMemo() const { return Text(FRawMemo); }
+  const u16& Memo() const { return FMemoIsRawMemo ? RawMemo() : FMemo.Get(); }
+  const u16& Payee() const { return Text(FPayee); }
   const u16& RawName() const { return FRawName.Get(); }
   const u16& NameType() const { return ExtText(&TExtension::NameType); }
   const u16& Reference() const { return FReference.Get(); }
@@ -175,7 +183,7 @@ class TParsedTransaction {
   bool IsAdjustment() const { return FIsAdjustment; }
   const u16& Entry() const { return ExtText(&TExtension::Entry); }
   bool Billable() const { return FBillable; }
-  const u16& MappedPayee() const { return FMappedPayeeIsPayee ? FPayee : FMappedPayee.Get(); }
+  const u16& MappedPayee() const { return FMappedPayeeIsPayee ? Payee() : FMappedPayee.Get(); }
   const u16& InvItem() const { return ExtText(&TExtension::InvItem); }
   const u16& MappedCategory() const { return ExtText(&TExtension::MappedCategory); }
 
@@ -215,6 +223,9 @@ class TParsedTransaction {
   // Setters; each marks the transaction touched except SetRawInvestmentAction.
   void SetMemo(u16v v);
   void SetPayee(u16v v);
+  // SetPayee with a text shared with other rows, which must be as SetPayee would store it
+  // (CleanupText leaves it unchanged).
+  void SetCleanPayee(TSharedText v);
   void SetRawCategory(u16v v);
   void SetRawTag(u16v v);
   void SetAddress(u16v v);
@@ -224,6 +235,9 @@ class TParsedTransaction {
   void SetMappedPayee(u16v v);
   void SetNameType(u16v v);
   void SetRawMemo(u16v v);
+  // SetRawMemo with a text shared with other rows, which must be as SetRawMemo would store
+  // it (CleanupText leaves it unchanged).
+  void SetCleanRawMemo(TSharedText v);
   void SetRawName(u16v v);
   void SetReference(u16v v);
   void SetReference2(u16v v);
@@ -234,7 +248,12 @@ class TParsedTransaction {
   void SetRawInvestmentAction(u16v v) { SetExtText(&TExtension::RawInvestmentAction, v); }
   void SetRow(int v) { FRow = v; SetTouched(); }
   void SetId(int v) { FId = v; SetTouched(); }
-  void SetRawDate(u16v v) { FRawDate = v; SetTouched(); }
+  void SetRawDate(u16v v) { SetRawDate(MakeSharedText(v)); }
+  // The same with a text shared with other rows.
+  void SetRawDate(TSharedText v) {
+    FRawDate = std::move(v);
+    SetTouched();
+  }
   void SetSettleDate(TDate v) { SetExtNumber(&TExtension::SettleDate, v); SetTouched(); }
   void SetTradeDate(TDate v) { SetExtNumber(&TExtension::TradeDate, v); SetTouched(); }
   void SetInitiatedDate(TDate v) { FInitiatedDate = v; SetTouched(); }
@@ -344,6 +363,7 @@ class TParsedTransaction {
     if (!FExt) FExt = std::make_unique<TExtension>();
     return *FExt;
   }
+  static const u16& Text(const TSharedText& v) { return v ? *v : TLazyText::Empty(); }
   const u16& ExtText(u16 TExtension::*field) const {
     return FExt ? (*FExt).*field : TLazyText::Empty();
   }
@@ -381,9 +401,9 @@ class TParsedTransaction {
   // Where the transaction stands in its account's list (see TParsedAccount).
   size_t FAccountIndex = 0;
   std::unique_ptr<TExtension> FExt;
-  u16 FRawDate;
-  u16 FRawMemo;
-  u16 FPayee;
+  TSharedText FRawDate;
+  TSharedText FRawMemo;
+  TSharedText FPayee;
   TLazyText FMemo;         // unused while FMemoIsRawMemo
   TLazyText FMappedPayee;  // unused while FMappedPayeeIsPayee
   TLazyText FRawJustCategory;

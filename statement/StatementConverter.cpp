@@ -17,6 +17,7 @@
 #include "statement/DateHelper.h"
 #include "statement/OFXParser.h"
 #include "statement/ParserCommons.h"
+#include "statement/SharedText.h"
 #include "statement/StatementLines.h"
 
 namespace moravex {
@@ -279,17 +280,29 @@ TStatementConverter::TStatementConverter() : transactions(FOwnList) {}
 TStatementConverter::TStatementConverter(TParsedTransactionList& Transactions)
     : transactions(Transactions) {}
 
+std::optional<TStringList> TStatementConverter::ReadFileLines(u16v Name, u16v EncodingItem) {
+  const std::optional<int> codePage = InputCodePage(EncodingItem);
+  if (!codePage) return std::nullopt;
+  TStringList read;
+  const std::string bytes = ReadFileBytes(ToPath(Name));
+  DecodeLines(bytes, ReadingCodePage(bytes, *codePage), read);
+  return read;
+}
+
 bool TStatementConverter::ReadLines(u16v Name, u16v EncodingItem) {
   if (FBusy) return false;
-  const std::optional<int> codePage = InputCodePage(EncodingItem);
-  if (!codePage) return false;
-  TStringList read;
-  {
-    const std::string bytes = ReadFileBytes(ToPath(Name));
-    DecodeLines(bytes, ReadingCodePage(bytes, *codePage), read);
-  }
-  lines = std::move(read);
+  std::optional<TStringList> read = ReadFileLines(Name, EncodingItem);
+  if (!read) return false;
+  lines = TLineBlock(*read);
   return true;
+}
+
+void TStatementConverter::KeepPrepared(TStringList&& Lines, int DateOrderIndex) {
+  DetectCSVConfig(Lines, DateOrder(DateOrderIndex), conf);
+  // The list goes once the block holds its lines, before the scan makes the rows: the rows'
+  // texts then take the memory the list gave back.
+  lines = TLineBlock(Lines);
+  TStringList().Items().swap(Lines.Items());
 }
 
 int TStatementConverter::Scan(const TRowMethod& RowMethod) {
@@ -300,9 +313,10 @@ int TStatementConverter::Scan(const TRowMethod& RowMethod) {
 int TStatementConverter::ShowCSVFile(u16v Name, const TLoadOptions& Options, const TRowMethod& RowMethod) {
   if (FBusy) return 0;
   FileName = Name;
-  if (!ReadLines(Name, Options.InputEncoding)) return 0;
-  PrepareLines(lines, UpperExt(Name) == u".TXT");
-  DetectCSVConfig(lines, DateOrder(Options.DateOrderIndex), conf);
+  std::optional<TStringList> read = ReadFileLines(Name, Options.InputEncoding);
+  if (!read) return 0;
+  PrepareLines(*read, UpperExt(Name) == u".TXT");
+  KeepPrepared(std::move(*read), Options.DateOrderIndex);
   const int count = Scan(RowMethod);
   if (count > 0) {
     CSVHeader.Insert(0, kDoNotUse);
@@ -318,8 +332,7 @@ int TStatementConverter::ShowExcelText(u16v Name, u16v Text, const TLoadOptions&
   TStringList rendered;
   rendered.SetText(Text);
   PrepareLines(rendered, false);
-  lines = std::move(rendered);
-  DetectCSVConfig(lines, DateOrder(Options.DateOrderIndex), conf);
+  KeepPrepared(std::move(rendered), Options.DateOrderIndex);
   ClearTransactions();
   const int count = Scan({});
   if (count > 0) {
@@ -355,13 +368,15 @@ void TStatementConverter::PostParse(bool DuplicateMemoPayee) {
   if (FBusy) return;
   u16 payee;
   TPayeeCleaner cleaner;
+  // Rows of one merchant share one payee text.
+  TTextInterner payees;
   for (const auto& t : transactions) {
     t->SetMemo(t->RawMemo());
     if (!t->RawName().empty()) {
-      t->SetPayee(t->RawName());
+      t->SetCleanPayee(payees.Share(CleanupText(t->RawName())));
     } else {
       cleaner.Cleanup(t->Memo(), payee);
-      t->SetPayee(payee);
+      t->SetCleanPayee(payees.Share(CleanupText(payee)));
     }
     if (t->RawMemo().empty() && DuplicateMemoPayee) t->SetMemo(t->Payee());
   }

@@ -24,6 +24,7 @@
 #include "platform/TextUtils.h"
 #include "statement/CSVConfig.h"
 #include "statement/CSVParser.h"
+#include "statement/LineBlock.h"
 #include "statement/ParsedTransaction.h"
 
 namespace moravex {
@@ -112,7 +113,7 @@ class TStatementConverter {
   TStatementConverter& operator=(const TStatementConverter&) = delete;
 
   // What the window keeps of the last file loaded.
-  TStringList lines;      // its prepared lines; re-scans parse them again
+  TLineBlock lines;       // its prepared lines; re-scans parse them again
   TCSVConfig conf;        // its layout; the mapping controls change it between re-scans
   TStringList CSVHeader;  // its column titles, "Do not use" first after a load with rows
   u16 FileName;           // its full path, set by every load even when reading fails
@@ -191,6 +192,11 @@ class TStatementConverter {
  private:
   // Scans `lines` with `conf` into the rows (after those already there).
   int Scan(const TRowMethod& RowMethod);
+  // The lines of FileName read as ReadLines reads them; nothing when the encoding item
+  // names no known encoding.
+  static std::optional<TStringList> ReadFileLines(u16v FileName, u16v EncodingItem);
+  // Prepared Lines kept as `lines`, their layout detected into `conf`.
+  void KeepPrepared(TStringList&& Lines, int DateOrderIndex);
   void PrepareOFXAccountType(TOFXLineSink& OFXLines, std::span<const uint8_t> Types, int& Counter,
                              const std::function<void()>& AfterRecord);
 

@@ -139,7 +139,7 @@ TEST_F(ConversionRoadTest, StatementsReadInTheirEncoding) {
 
 TEST_F(ConversionRoadTest, UnreadableFileOrUnknownEncodingChangesNothing) {
   ASSERT_EQ(FConverter.ShowCSVFile(Fixture("no_header.csv"), {}), 4);
-  const std::vector<u16> lines = FConverter.lines.Items();
+  const std::vector<u16> lines = FConverter.lines.Lines();
   const std::vector<u16> header = FConverter.CSVHeader.Items();
   const u16 dateField = FConverter.conf.DateField;
 
@@ -151,7 +151,7 @@ TEST_F(ConversionRoadTest, UnreadableFileOrUnknownEncodingChangesNothing) {
   klingon.InputEncoding = u"Klingon";
   EXPECT_EQ(FConverter.ShowCSVFile(Fixture("credit_only_cr.csv"), klingon), 0);
 
-  EXPECT_EQ(FConverter.lines.Items(), lines);
+  EXPECT_EQ(FConverter.lines.Lines(), lines);
   EXPECT_EQ(FConverter.CSVHeader.Items(), header);
   EXPECT_EQ(FConverter.conf.DateField, dateField);
   EXPECT_EQ(FConverter.transactions.size(), 4u);
@@ -243,6 +243,31 @@ TEST_F(ConversionRoadTest, MappingChangeRescansWithTheChangedLayout) {
   ASSERT_EQ(FConverter.ReloadCSVFile(options), 6);
   EXPECT_EQ(U8(FConverter.transactions[1]->Account()->AccountLabel()), "Rewards Visa:****9917");
   EXPECT_EQ(U8(FConverter.transactions[5]->Payee()), "REWARDS VISA");  // PostParse ran
+}
+
+// A re-scan reads the kept lines back from their block: rows, payees and the lines themselves
+// must come back as the load made them, texts beyond ASCII and a title block included.
+TEST_F(ConversionRoadTest, RescanOfTheKeptLinesGivesTheRowsOfTheLoad) {
+  const std::string file = "Bank of Nowhere\r\nAccount 12\r\n" + kHeader +
+                           "01/02/2024,CARD 7731 CAF\xC3\x89 \xE2\x82\xAC SPRINGFIELD,-4.50\r\n"
+                           "01/02/2024,PAYROLL DEPOSIT NORTHWIND,1200.00\r\n"
+                           "01/03/2024,CARD 7731 CAF\xC3\x89 \xE2\x82\xAC SPRINGFIELD,-3.25\r\n";
+  const auto rows = [this] {
+    std::vector<std::string> out;
+    for (const auto& t : FConverter.transactions)
+      out.push_back(Day(t->Date()) + "|" + U8(t->RawDate()) + "|" + U8(t->Memo()) + "|" + U8(t->Payee()) + "|" +
+                    std::to_string(t->Amount()));
+    return out;
+  };
+  ASSERT_EQ(FConverter.ShowCSVFile(Write("kept.csv", file), {}), 3);
+  const std::vector<std::string> loaded = rows();
+  const std::vector<u16> lines = FConverter.lines.Lines();
+  EXPECT_EQ(U8(lines[3]), "01/02/2024,CARD 7731 CAF\xC3\x89 \xE2\x82\xAC SPRINGFIELD,-4.50");
+  ASSERT_EQ(FConverter.ReloadCSVFile({}), 3);
+  EXPECT_EQ(rows(), loaded);
+  ASSERT_EQ(FConverter.ReloadFile({}), 3);
+  EXPECT_EQ(rows(), loaded);
+  EXPECT_EQ(FConverter.lines.Lines(), lines);
 }
 
 TEST_F(ConversionRoadTest, ProcessAsIsGovernsTheNextFileOpened) {

@@ -408,6 +408,56 @@ TEST_F(ScanCSVTest, RowMethodSeesEveryReadRowAndNoSkippedLine) {
   EXPECT_EQ(FList.at(1)->Row(), 2);
 }
 
+// The kept lines of a loaded file are scanned from a block: a title block above the table, a
+// header row shorter than the rows, a table without header, all must give the
+// rows, titles and row indexes that the same lines give as a list, texts beyond ASCII included.
+TEST_F(ScanCSVTest, BlockOfLinesScansAsTheListDoes) {
+  const u16 titled =
+      u"Bank of Nowhere\nAccount 12\nDate,Memo,Amount\n01/02/2024,Caf\u00E9 \u20AC \U0001F600,-1.00\n"
+      u"no separator here\n01/03/2024,SHOP,-2.00,extra\nTotal: 2";
+  struct Case {
+    const char* what;
+    int startLine;
+    bool hasHeader;
+  } cases[] = {{"title block", 3, true}, {"no header", 4, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    TCSVConfig c = Layout();
+    c.StartLine = k.startLine;
+    c.CHasHeader = k.hasHeader;
+    c.DateField = k.hasHeader ? u"Date" : u"Field1";
+    c.MemoField = k.hasHeader ? u"Memo" : u"Field2";
+    c.AmountField = k.hasHeader ? u"Amount" : u"Field3";
+    struct Result {
+      int Count = 0;
+      std::vector<u16> Header;
+      std::vector<int> Rows;
+      std::vector<std::string> Got;
+    } results[2];
+    for (int asBlock = 0; asBlock < 2; ++asBlock) {
+      FList.clear();
+      ClearModel();
+      TStringList lines;
+      lines.SetText(titled);
+      TStringList header;
+      Result& r = results[asBlock];
+      const TRowMethod rowMethod = [&](int row, const TStringList&, const TStringList&, const TCSVConfig&, u16v) {
+        r.Rows.push_back(row);
+        return true;
+      };
+      r.Count = asBlock ? ScanCSV(TLineBlock(lines), c, &header, &FList, {}, rowMethod, u"x.csv")
+                        : ScanCSV(lines, c, &header, &FList, {}, rowMethod, u"x.csv");
+      r.Header = header.Items();
+      for (const auto& t : FList) r.Got.push_back(Day(t->Date()) + " " + U8(t->RawMemo()) + " " + std::to_string(t->Amount()));
+    }
+    EXPECT_GT(results[0].Count, 0);
+    EXPECT_EQ(results[1].Count, results[0].Count);
+    EXPECT_EQ(results[1].Header, results[0].Header);
+    EXPECT_EQ(results[1].Rows, results[0].Rows);
+    EXPECT_EQ(results[1].Got, results[0].Got);
+  }
+}
+
 TEST_F(ScanCSVTest, WithoutOutputListOnlyTheMethodsRun) {
   TCSVConfig c = DatedLayout();
   TStringList lines;

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "platform/StringList.h"
+#include "statement/LineBlock.h"
+
+namespace moravex {
+namespace {
+
+// Lines whose units take every width the block stores, and the units a text decoder would
+// refuse or join: a surrogate pair, lone surrogates, U+0000 and U+FFFF.
+std::vector<u16> AwkwardLines() {
+  return {u"Date,Memo,Amount",
+          u"",
+          u"01/02/2024,Caf\u00E9 \u20AC,-4.50",
+          u"\u007F\u0080\u07FF\u0800\uFFFF",
+          u"pair \U0001F600 and lone \xD83D and \xDE00",
+          u16(u"nul\0inside", 10),
+          u"  blank edges  "};
+}
+
+TEST(LineBlockTest, GivesBackEveryLineExactly) {
+  const TStringList list(AwkwardLines());
+  const TLineBlock block(list);
+  ASSERT_EQ(block.Count(), list.Count());
+  u16 buffer = u"left over from before";
+  for (int i = 0; i < list.Count(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(block.Get(i, buffer), list[i]);
+    EXPECT_EQ(block[i], list[i]);
+  }
+  EXPECT_EQ(block.Lines(), list.Items());
+  EXPECT_EQ(block.Text(u"\n"), list.Text(u"\n"));
+  EXPECT_EQ(block.Head(2).Items(), (std::vector<u16>{list[0], list[1]}));
+  EXPECT_EQ(block.Head(100).Count(), list.Count());
+  EXPECT_THROW(block[list.Count()], std::out_of_range);
+  EXPECT_THROW(block[-1], std::out_of_range);
+}
+
+// A block moved away (as the window sets the kept lines aside during a load) leaves an empty
+// one; a cleared block is empty and may be filled again.
+TEST(LineBlockTest, MovedAndClearedBlocksAreEmpty) {
+  TLineBlock block{TStringList(AwkwardLines())};
+  TLineBlock aside(std::move(block));
+  EXPECT_EQ(block.Count(), 0);
+  EXPECT_EQ(block.Text(), u"");
+  EXPECT_EQ(aside[2], AwkwardLines()[2]);
+  aside.Clear();
+  EXPECT_TRUE(aside.Empty());
+  aside = TLineBlock(TStringList(std::vector<u16>{u"one"}));
+  EXPECT_EQ(aside.Lines(), std::vector<u16>{u"one"});
+  EXPECT_TRUE(TLineBlock(TStringList()).Empty());
+}
+
+}  // namespace
+}  // namespace moravex

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ProgramState.h"
+#include "statement/ParsedTransaction.h"
+#include "statement/SharedText.h"
+
+namespace moravex {
+namespace {
+
+TEST(TextInternerTest, EqualTextsShareOneCopyWithinTheBound) {
+  TTextInterner interner;
+  const TSharedText a = interner.Share(u"MAPLE STREET GROCERY");
+  EXPECT_EQ(interner.Share(u16(u"MAPLE STREET GROCERY")), a);
+  EXPECT_NE(interner.Share(u"MAPLE STREET GROCER"), a);
+  EXPECT_EQ(interner.Share(u""), nullptr);
+
+  // Past the bound texts still come back whole, only no longer shared.
+  for (size_t k = 0; k < TTextInterner::kMostTexts; ++k) interner.Share(u"t" + Utf8ToUtf16(std::to_string(k)));
+  const TSharedText late = interner.Share(u"late");
+  ASSERT_NE(late, nullptr);
+  EXPECT_EQ(*late, u"late");
+  EXPECT_NE(interner.Share(u"late"), late);
+  EXPECT_EQ(interner.Share(u"MAPLE STREET GROCERY"), a);
+}
+
+// Rows that share a payee, memo or date text each change their own: a row's edit must never
+// reach the other rows holding the same text.
+TEST(TextInternerTest, RowsSharingTextsEditTheirOwn) {
+  testing::ResetProgramState();
+  TTextInterner interner;
+  TParsedTransaction first, second;
+  for (TParsedTransaction* t : {&first, &second}) {
+    t->SetRawDate(interner.Share(u"01/02/2024"));
+    t->SetCleanRawMemo(interner.Share(u"DEBIT PURCHASE"));
+    t->SetMemo(t->RawMemo());
+    t->SetCleanPayee(interner.Share(u"DEBIT PURCHASE"));
+  }
+  ASSERT_EQ(first.Payee().data(), second.Payee().data());  // one text
+
+  first.SetRawMemo(u"CARD 7731 CEDAR PHARMACY");
+  first.SetRawDate(u"01/03/2024");
+  second.SetMemo(u"LAKESIDE DINER");
+  second.EnhanceMemo();  // the payee is boiler-plate: the memo becomes the payee
+  EXPECT_EQ(first.RawMemo(), u"CARD 7731 CEDAR PHARMACY");
+  EXPECT_EQ(first.Memo(), u"DEBIT PURCHASE");  // the memo kept its text when the raw memo changed
+  EXPECT_EQ(first.Payee(), u"DEBIT PURCHASE");
+  EXPECT_EQ(first.RawDate(), u"01/03/2024");
+  EXPECT_EQ(second.RawMemo(), u"DEBIT PURCHASE");
+  EXPECT_EQ(second.Payee(), u"LAKESIDE DINER");
+  EXPECT_EQ(second.MappedPayee(), u"DEBIT PURCHASE");
+  EXPECT_EQ(second.RawDate(), u"01/02/2024");
+}
+
+}  // namespace
+}  // namespace moravex
