@@ -22,16 +22,22 @@ constexpr u16v TokenResources[FormulaTokenCount] = {
     u"<=", u"=", u">=", u">", u"<>", u"R", u"C", u"[", u"]",
 };
 
+// The first character of each token text: the formula parser asks for one at nearly every
+// character it reads, so it is a table fixed at compile time rather than behind the guard of
+// a table made on first use.
+constexpr std::array<char16_t, FormulaTokenCount> TokenChars = [] {
+  std::array<char16_t, FormulaTokenCount> chars{};
+  for (size_t i = 0; i < chars.size(); ++i) chars[i] = TokenResources[i].empty() ? u' ' : TokenResources[i][0];
+  return chars;
+}();
+
 struct TTables {
   std::array<u16, FormulaTokenCount> Tokens;
-  std::array<char16_t, FormulaTokenCount> TokenChars;
   std::array<u16, ErrTextCount> ErrTexts;
 
   TTables() {
-    for (int32_t i = 0; i < FormulaTokenCount; ++i) {
+    for (int32_t i = 0; i < FormulaTokenCount; ++i)
       Tokens[i] = TokenResources[i].empty() ? u16(u" ") : u16(TokenResources[i]);
-      TokenChars[i] = Tokens[i][0];
-    }
     for (int32_t i = 0; i < ErrTextCount; ++i) ErrTexts[i] = TVadFormulaErrorValueMap(static_cast<uint8_t>(i));
   }
 };
@@ -77,7 +83,7 @@ u16v TFormulaMessages::TokenString(int32_t token) {
 
 char16_t TFormulaMessages::TokenChar(int32_t token) {
   CheckToken(token);
-  return Tables().TokenChars[token];
+  return TokenChars[static_cast<size_t>(token)];
 }
 
 uint8_t TFormulaMessages::StringToErrCode(u16v text, bool raiseOnError) {

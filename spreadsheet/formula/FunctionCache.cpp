@@ -110,6 +110,8 @@ void TAttrSpaceCache::Clear() {
 // ---- TFunctionCache
 
 TFunctionCache::~TFunctionCache() {
+  // What the cache keeps may hold its tokens: it goes before them.
+  FKept.clear();
   // Functions first, then whitespace, then arrays; no token refers to another, so the
   // order only keeps the freeing predictable.
   FFunctions.Clear();
@@ -140,6 +142,8 @@ void TFunctionCache::Add(int32_t functionIndex, int32_t tokenId, TBaseFunctionTo
   if (FFunctions.ContainsKey(key)) TVadMessages::ThrowException(TVadErr::DuplicatedKey);
   FFunctions.Add(key, std::unique_ptr<TBaseFunctionToken>(token));
 }
+
+void TFunctionCache::Keep(std::shared_ptr<const void> owned) { FKept.push_back(std::move(owned)); }
 
 void TFunctionCache::AddArrayToken(TArrayDataToken* token) {
   std::unique_ptr<TArrayDataToken> owned(token);

@@ -198,6 +198,11 @@ class TFunctionCache {
   // count outside 0 to 255) raises ERangeError.
   TAttrSpaceToken* GetAttrSpaceToken(int32_t kind, int32_t count, bool isVolatile);
 
+  // Keeps an object as long as the cache, freed before the cache's own tokens (it may use
+  // them): the tokens of shared formulas, from which the cells of a block build their own
+  // when they are asked for (KeepSharedFormula).
+  void Keep(std::shared_ptr<const void> owned);
+
   int32_t FunctionCount() const { return FFunctions.Count(); }
   int32_t ArrayCount() const { return static_cast<int32_t>(FArrays.size()); }
 
@@ -213,6 +218,7 @@ class TFunctionCache {
   mutable std::array<TRecent, 16> FRecent{};
   TAttrSpaceCache FAttrSpaces;
   std::vector<std::unique_ptr<TArrayDataToken>> FArrays;
+  std::vector<std::shared_ptr<const void>> FKept;
 };
 
 }  // namespace moravex

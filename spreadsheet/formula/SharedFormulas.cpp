@@ -5,6 +5,9 @@
 #include "spreadsheet/formula/ArrayRecords.h"
 #include "spreadsheet/formula/Biff8FormulaDecoder.h"
 #include "spreadsheet/formula/FormulaRecord.h"
+#include "spreadsheet/formula/FormulaSource.h"
+#include "spreadsheet/formula/FormulaWorkbook.h"
+#include "spreadsheet/formula/FunctionCache.h"
 #include "spreadsheet/formula/ParsedTokenList.h"
 #include "spreadsheet/model/BodyCheck.h"
 
@@ -12,9 +15,9 @@ namespace moravex {
 
 TSharedFormula::TSharedFormula(IFormulaWorkbook& workbook, uint64_t key, std::span<const uint8_t> body,
                                int32_t start, int32_t length)
-    : FKey(key), FTokens(TFormulaConvertBiff8ToInternal::ParseRPN(workbook, -1, -1, body, start, length, true)) {}
-
-TSharedFormula::~TSharedFormula() = default;
+    : FKey(key),
+      FTokens(&KeepSharedFormula(workbook.FunctionCache(),
+                                 TFormulaConvertBiff8ToInternal::ParseRPN(workbook, -1, -1, body, start, length, true))) {}
 
 bool TShrFmlaRecordList::Add(std::unique_ptr<TSharedFormula>& formula) {
   if (FItems.ContainsKey(formula->Key())) return false;
@@ -36,7 +39,7 @@ void TSheetFormulaLoader::FormulaRead(TFormulaRecord& formula) {
   FLastCol = formula.Col;
   uint64_t key = 0;
   const TSharedFormula* shared = nullptr;
-  if (formula.IsExp(key) && FShared.TryGetValue(key, shared)) formula.MixShared(shared->Tokens(), formula.Row, FGrid);
+  if (formula.IsExp(key) && FShared.TryGetValue(key, shared)) formula.AdoptShared(shared->Tokens(), FGrid);
 }
 
 void TSheetFormulaLoader::CellStored(int32_t row, int32_t col) {
@@ -58,8 +61,9 @@ void TSheetFormulaLoader::SharedFormulaRead(std::span<const uint8_t> body) {
                                                  BitOps::GetWord(body, 8));
   // The formula takes the tokens for its own row and column; the range fields of the
   // record are not trusted for that.
-  formula.MixShared(shared->Tokens(), formula.Row, FGrid);
-  // A second SHRFMLA for the same master is used by this formula only; it is freed here.
+  formula.AdoptShared(shared->Tokens(), FGrid);
+  // A second SHRFMLA for the same master is used by this formula only: the table keeps the
+  // first, and the function cache keeps these tokens for this formula.
   FShared.Add(shared);
 }
 

@@ -25,17 +25,17 @@ class TFormulaRecord;
 class TSharedFormula {
  public:
   // Decodes length token bytes at start of body, with relative 3-D references and no cell
-  // (a failure names row 0, column 0).
+  // (a failure names row 0, column 0). The tokens are kept by the workbook's function cache,
+  // so that the cells of the block can build their own from them after the sheet has loaded.
   TSharedFormula(IFormulaWorkbook& workbook, uint64_t key, std::span<const uint8_t> body, int32_t start,
                  int32_t length);
-  ~TSharedFormula();
 
   uint64_t Key() const { return FKey; }
   const TParsedTokenList& Tokens() const { return *FTokens; }
 
  private:
   uint64_t FKey;
-  std::unique_ptr<TParsedTokenList> FTokens;
+  const TParsedTokenList* FTokens;
 };
 
 // The shared formulas of one sheet by master cell; owns them.

@@ -7,8 +7,10 @@
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/core/VadMessages.h"
 #include "spreadsheet/formula/FormulaRecord.h"
+#include "spreadsheet/formula/FormulaSource.h"
 #include "spreadsheet/formula/FormulaTextConverter.h"
 #include "spreadsheet/formula/FormulaTokens.h"
+#include "spreadsheet/formula/FunctionCache.h"
 #include "spreadsheet/formula/ParsedTokenList.h"
 #include "spreadsheet/workbook/Sheet.h"
 #include "spreadsheet/workbook/WorkbookGlobals.h"
@@ -60,7 +62,7 @@ std::unique_ptr<TFormulaRecord> TXlsxCellReader::GetFormula(int32_t col) {
         // writer left one, is not read.
         auto formula = std::make_unique<TFormulaRecord>(workbook, FRow, col, TXlsCellRange::Null(), nullptr, nullptr,
                                                         TSingleFormulaValue(), options, arrayOptions, bx);
-        formula->MixShared(*master->second.Tokens, FRow, col, XlsxGrid);
+        formula->AdoptShared(*master->second.Tokens, XlsxGrid);
         r.Skip();
         return formula;
       }
@@ -71,19 +73,38 @@ std::unique_ptr<TFormulaRecord> TXlsxCellReader::GetFormula(int32_t col) {
 
   std::unique_ptr<TParsedTokenList> tokens = ParseFormulaText(col, sharedMaster);
   if (tokens == nullptr) return nullptr;  // no text: the cell reads as a cell without formula
-  if (sharedMaster)
-    FShared[si] = TSharedFmlaData{FRow, col, tokens->Clone(false, &workbook.FunctionCache())};
-  std::unique_ptr<TParsedTokenList> arrayTokens;
-  if (!FArrayRange.IsNull()) {
-    // The master keeps the array's formula; its own formula points at the array's corner,
-    // like every other cell of the range.
-    arrayTokens = std::move(tokens);
-    tokens = SingleToken(new TExp_Token(FArrayRange.Top, FArrayRange.Left));
+  if (sharedMaster) return GetSharedMaster(col, si, std::move(tokens), options, bx);
+  if (FArrayRange.IsNull())
+    return TFormulaRecord::CreateFromText(workbook, FRow, col, FFormulaText, FSheetIndex, FMacroSheet,
+                                          std::move(tokens), options, bx);
+  // The master keeps the array's formula; its own formula points at the array's corner,
+  // like every other cell of the range.
+  return std::make_unique<TFormulaRecord>(workbook, FRow, col, FArrayRange,
+                                          SingleToken(new TExp_Token(FArrayRange.Top, FArrayRange.Left)),
+                                          std::move(tokens), TSingleFormulaValue(), options, arrayOptions, bx);
+}
+
+// The master of shared formula si, whose tokens (relative to its cell) the later cells of the
+// block take too.
+std::unique_ptr<TFormulaRecord> TXlsxCellReader::GetSharedMaster(int32_t col, int32_t si,
+                                                                 std::unique_ptr<TParsedTokenList> tokens,
+                                                                 int32_t options, bool bx) {
+  IFormulaWorkbook& workbook = FGlobals.FormulaServices();
+  TFunctionCache& cache = workbook.FunctionCache();
+  if (CanBuildLater(*tokens)) {
+    const TParsedTokenList& kept = KeepSharedFormula(cache, std::move(tokens));
+    FShared[si] = TSharedFmlaData{FRow, col, &kept};
+    auto formula = std::make_unique<TFormulaRecord>(workbook, FRow, col, TXlsCellRange::Null(), nullptr, nullptr,
+                                                    TSingleFormulaValue(), options, 0, bx);
+    formula->AdoptShared(kept, XlsxGrid);
+    return formula;
   }
-  auto formula = std::make_unique<TFormulaRecord>(workbook, FRow, col, FArrayRange, std::move(tokens),
-                                                  std::move(arrayTokens), TSingleFormulaValue(), options,
-                                                  arrayOptions, bx);
-  if (sharedMaster) formula->MixShared(formula->GetData(), FRow, col, XlsxGrid);
+  // The master keeps the very tokens the parse made: their table references are completed
+  // after loading, and the block's other cells take a copy made before that.
+  FShared[si] = TSharedFmlaData{FRow, col, &KeepSharedFormula(cache, tokens->Clone(false, &cache))};
+  auto formula = std::make_unique<TFormulaRecord>(workbook, FRow, col, TXlsCellRange::Null(), std::move(tokens),
+                                                  nullptr, TSingleFormulaValue(), options, 0, bx);
+  formula->MixShared(formula->GetData(), FRow, col, XlsxGrid);
   return formula;
 }
 
@@ -97,12 +118,8 @@ std::unique_ptr<TParsedTokenList> TXlsxCellReader::ParseFormulaText(int32_t col,
   FReader.ReadValueAsString(FFormulaText);
   if (FFormulaText.empty()) return nullptr;
   if (FFormulaText[0] != u'=') FFormulaText.insert(FFormulaText.begin(), u'=');
-  TFormulaConvertTextToInternal parser(&FGlobals.FormulaServices(), FSheetIndex, FFormulaText, true, sharedMaster);
-  parser.SetReadingXlsx(FPendingStructRefs);
-  if (FMacroSheet) parser.SetInMacroSheet();
-  parser.SetStartForRelativeRefs(FRow, col);
-  parser.Parse();
-  return parser.GetTokens();
+  return ParseCellFormulaText(FGlobals.FormulaServices(), FSheetIndex, FFormulaText, FRow, col, sharedMaster,
+                              FMacroSheet, FPendingStructRefs);
 }
 
 std::unique_ptr<TFormulaRecord> TXlsxCellReader::GetDataTableFormula(int32_t col, int32_t options, bool bx) {

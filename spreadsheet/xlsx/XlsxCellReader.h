@@ -61,11 +61,12 @@ class TXlsxCellReader {
   static TValueType ValueTypeOf(u16v t);
 
   // One shared-formula master of the current sheetData: its cell and its parsed tokens,
-  // taken relative to that cell.
+  // taken relative to that cell and kept by the workbook's function cache, from which the
+  // cells of the block build their own.
   struct TSharedFmlaData {
     int32_t Row;
     int32_t Col;
-    std::unique_ptr<TParsedTokenList> Tokens;
+    const TParsedTokenList* Tokens;
   };
 
   void ReadRow();
@@ -84,6 +85,8 @@ class TXlsxCellReader {
   std::unique_ptr<TFormulaRecord> GetFormula(int32_t col);
   std::unique_ptr<TFormulaRecord> GetDataTableFormula(int32_t col, int32_t options, bool bx);
   std::unique_ptr<TParsedTokenList> ParseFormulaText(int32_t col, bool sharedMaster);
+  std::unique_ptr<TFormulaRecord> GetSharedMaster(int32_t col, int32_t si, std::unique_ptr<TParsedTokenList> tokens,
+                                                  int32_t options, bool bx);
   TXlsCellRange ReadFormulaReferences();
   TCellAddress ReadCellInput(u16v name) const;
   void PopulateArrayFormula(const TXlsCellRange& range);

@@ -130,7 +130,9 @@ inline TBiffBuilder SheetOnly(const TBiffBuilder& sheet) { return Book(TBiffBuil
 // A stream loaded into a workbook model the way the workbook object loads one.
 class TLoadedBook {
  public:
-  explicit TLoadedBook(const TBiffBuilder& stream) : FFile(stream), FBook(nullptr) {
+  // tolerate: the workbook's switch that turns damaged formulas into empty ones.
+  explicit TLoadedBook(const TBiffBuilder& stream, bool tolerate = false) : FFile(stream), FBook(nullptr) {
+    FBook.Globals().FormulaServices().Settings().Tolerate = tolerate;
     FBook.Globals().InitBiff8X();
     TXlsRecordLoader loader(FFile.Ole2(), FBook.Globals(), std::make_unique<TEncryptionData>(nullptr));
     FBook.LoadFromStream(loader);
