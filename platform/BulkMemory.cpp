@@ -1,0 +1,98 @@
+#include "platform/BulkMemory.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace moravex {
+
+namespace {
+
+constexpr size_t kHugePage = TBulkBlock::kLargeBlockBytes;
+
+#if defined(__linux__)
+// A mapping of bytes (a multiple of kHugePage) that starts on a huge-page boundary, so that
+// the whole of it can be backed by huge pages; null when the system refuses. mapped is the
+// length to unmap from the result.
+std::byte* MapAligned(size_t bytes, size_t& mapped) {
+  // One huge page more than needed, the unaligned ends given back at once.
+  const size_t padded = bytes + kHugePage;
+  void* raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  auto* const start = static_cast<std::byte*>(raw);
+  const size_t head = (kHugePage - reinterpret_cast<uintptr_t>(start) % kHugePage) % kHugePage;
+  if (head > 0) munmap(start, head);
+  const size_t tail = padded - head - bytes;
+  if (tail > 0) munmap(start + head + bytes, tail);
+  // Advice only: where huge pages are off the block still works with ordinary pages.
+  madvise(start + head, bytes, MADV_HUGEPAGE);
+  mapped = bytes;
+  return start + head;
+}
+#endif
+
+}  // namespace
+
+TBulkBlock::TBulkBlock(size_t bytes) {
+#if defined(__linux__)
+  if (bytes >= kHugePage && bytes <= SIZE_MAX - 2 * kHugePage) {
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    if (std::byte* data = MapAligned(rounded, FMappedBytes)) {
+      FData = data;
+      FSize = rounded;
+      FMapped = true;
+      return;
+    }
+  }
+#endif
+  FData = static_cast<std::byte*>(::operator new(std::max<size_t>(bytes, 1)));
+  FSize = bytes;
+}
+
+TBulkBlock::~TBulkBlock() { Free(); }
+
+TBulkBlock::TBulkBlock(TBulkBlock&& source) noexcept { *this = std::move(source); }
+
+TBulkBlock& TBulkBlock::operator=(TBulkBlock&& source) noexcept {
+  if (this == &source) return *this;
+  Free();
+  FData = std::exchange(source.FData, nullptr);
+  FSize = std::exchange(source.FSize, 0);
+  FMappedBytes = std::exchange(source.FMappedBytes, 0);
+  FMapped = std::exchange(source.FMapped, false);
+  return *this;
+}
+
+void TBulkBlock::Free() noexcept {
+  if (FData == nullptr) return;
+#if defined(__linux__)
+  if (FMapped) {
+    munmap(FData, FMappedBytes);
+    FData = nullptr;
+    return;
+  }
+#endif
+  ::operator delete(FData);
+  FData = nullptr;
+}
+
+std::span<std::byte> TBulkBlocks::Add(size_t bytes) {
+  const size_t size = std::max(bytes, FNextBytes);
+  FBlocks.emplace_back(size);
+  if (bytes <= FNextBytes) FNextBytes = std::min(FNextBytes * 2, std::max(FFirstBytes, kHugePage));
+  return {FBlocks.back().Data(), FBlocks.back().Size()};
+}
+
+std::byte* TBulkBlocks::AddAlone(size_t bytes) { return FBlocks.emplace_back(bytes).Data(); }
+
+void TBulkBlocks::Clear() {
+  FBlocks.clear();
+  FNextBytes = FFirstBytes;
+}
+
+}  // namespace moravex
