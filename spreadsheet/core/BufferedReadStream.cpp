@@ -19,9 +19,6 @@ int64_t TBufferedReadStream::Write(const void* buffer, int64_t count) {
 
 int64_t TBufferedReadStream::Seek(int64_t offset, TSeekOrigin origin) {
   if (offset == 0 && origin == TSeekOrigin::soCurrent) return FPosition;
-  // A reader of sectors seeks to each one before it reads it, and most follow the one read
-  // before: a file stream would pass every such seek to the system.
-  if (origin == TSeekOrigin::soBeginning && offset == FPosition) return FPosition;
   FPosition = FStream.Seek(offset, origin);
   return FPosition;
 }

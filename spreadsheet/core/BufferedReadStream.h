@@ -18,8 +18,7 @@ class TBufferedReadStream : public TStream {
   // Passed on; the position advances by the bytes actually moved.
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
-  // A seek of 0 from the current position, or to the position from the beginning, answers
-  // from memory; any other is passed on.
+  // A seek of 0 from the current position answers from memory; any other is passed on.
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   // The size at creation; the underlying stream is not asked again.
   int64_t Size() override { return FSize; }

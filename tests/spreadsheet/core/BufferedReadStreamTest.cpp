@@ -46,33 +46,5 @@ TEST(BufferedReadStreamTest, AnswersPositionAndSizeWithoutAskingTheStream) {
   EXPECT_EQ(w.Size(), 200);
 }
 
-// A reader of sectors seeks to each one before it reads it: a seek to where the wrapper
-// stands is answered without the stream, and every read still gets the bytes it seeks.
-TEST(BufferedReadStreamTest, SeeksToWhereItStandsStayWithTheWrapper) {
-  std::string bytes;
-  for (int i = 0; i < 64; ++i) bytes += static_cast<char>('A' + i % 26);
-  TCountingStream inner(bytes);
-  TBufferedReadStream w(inner);
-  inner.Seeks = 0;
-  const struct {
-    int64_t seek;
-    int64_t count;
-    int64_t got;  // bytes read
-    bool passedOn;
-  } steps[] = {
-      {0, 8, 8, false}, {8, 8, 8, false}, {32, 8, 8, true}, {40, 8, 8, false},
-      {16, 8, 8, true}, {24, 50, 40, false}, {64, 4, 0, false}, {60, 4, 4, true},
-  };
-  for (const auto& s : steps) {
-    const int before = inner.Seeks;
-    EXPECT_EQ(w.Seek(s.seek, TSeekOrigin::soBeginning), s.seek);
-    EXPECT_EQ(inner.Seeks - before, s.passedOn ? 1 : 0) << "seek to " << s.seek;
-    std::string buf(static_cast<size_t>(s.count), '\0');
-    ASSERT_EQ(w.Read(buf.data(), s.count), s.got) << "seek to " << s.seek;
-    EXPECT_EQ(buf.substr(0, static_cast<size_t>(s.got)), bytes.substr(static_cast<size_t>(s.seek), s.got));
-    EXPECT_EQ(inner.Position(), s.seek + s.got);
-  }
-}
-
 }  // namespace
 }  // namespace moravex
