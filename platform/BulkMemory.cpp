@@ -1,9 +1,13 @@
 #include "platform/BulkMemory.h"
 
-#include <sys/mman.h>
-
+#include <algorithm>
+#include <cstdint>
 #include <new>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define MORAVEX_POOL_POISON 1
@@ -24,51 +28,90 @@
 
 namespace moravex {
 
-// ---- TBulkBlock ----------------------------------------------------------------------------
+namespace {
 
-TBulkBlock::TBulkBlock(size_t Bytes) : FSize(Bytes) {
-  if (Bytes >= kHugeBlockBytes) {
-    void* p = mmap(nullptr, Bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p != MAP_FAILED) {
-#ifdef MADV_HUGEPAGE
-      // Only advice: where the kernel grants no huge pages the block works page by page.
-      madvise(p, Bytes, MADV_HUGEPAGE);
+constexpr size_t kHugePage = TBulkBlock::kLargeBlockBytes;
+
+#if defined(__linux__)
+// A mapping of bytes (a multiple of kHugePage) that starts on a huge-page boundary, so that
+// the whole of it can be backed by huge pages; null when the system refuses. mapped is the
+// length to unmap from the result.
+std::byte* MapAligned(size_t bytes, size_t& mapped) {
+  // One huge page more than needed, the unaligned ends given back at once.
+  const size_t padded = bytes + kHugePage;
+  void* raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  auto* const start = static_cast<std::byte*>(raw);
+  const size_t head = (kHugePage - reinterpret_cast<uintptr_t>(start) % kHugePage) % kHugePage;
+  if (head > 0) munmap(start, head);
+  const size_t tail = padded - head - bytes;
+  if (tail > 0) munmap(start + head + bytes, tail);
+  // Advice only: where huge pages are off the block still works with ordinary pages.
+  madvise(start + head, bytes, MADV_HUGEPAGE);
+  mapped = bytes;
+  return start + head;
+}
 #endif
-      FData = static_cast<std::byte*>(p);
+
+}  // namespace
+
+TBulkBlock::TBulkBlock(size_t bytes) {
+#if defined(__linux__)
+  if (bytes >= kHugePage && bytes <= SIZE_MAX - 2 * kHugePage) {
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    if (std::byte* data = MapAligned(rounded, FMappedBytes)) {
+      FData = data;
+      FSize = rounded;
       FMapped = true;
       return;
     }
   }
-  FData = static_cast<std::byte*>(::operator new(Bytes == 0 ? 1 : Bytes, std::align_val_t{alignof(std::max_align_t)}));
+#endif
+  FData = static_cast<std::byte*>(::operator new(std::max<size_t>(bytes, 1)));
+  FSize = bytes;
 }
 
-TBulkBlock::~TBulkBlock() { Release(); }
+TBulkBlock::~TBulkBlock() { Free(); }
 
-TBulkBlock::TBulkBlock(TBulkBlock&& Other) noexcept
-    : FData(std::exchange(Other.FData, nullptr)),
-      FSize(std::exchange(Other.FSize, 0)),
-      FMapped(std::exchange(Other.FMapped, false)) {}
+TBulkBlock::TBulkBlock(TBulkBlock&& source) noexcept { *this = std::move(source); }
 
-TBulkBlock& TBulkBlock::operator=(TBulkBlock&& Other) noexcept {
-  if (this != &Other) {
-    Release();
-    FData = std::exchange(Other.FData, nullptr);
-    FSize = std::exchange(Other.FSize, 0);
-    FMapped = std::exchange(Other.FMapped, false);
-  }
+TBulkBlock& TBulkBlock::operator=(TBulkBlock&& source) noexcept {
+  if (this == &source) return *this;
+  Free();
+  FData = std::exchange(source.FData, nullptr);
+  FSize = std::exchange(source.FSize, 0);
+  FMappedBytes = std::exchange(source.FMappedBytes, 0);
+  FMapped = std::exchange(source.FMapped, false);
   return *this;
 }
 
-void TBulkBlock::Release() noexcept {
-  if (!FData) return;
-  if (FMapped)
-    munmap(FData, FSize);
-  else
-    ::operator delete(FData, std::align_val_t{alignof(std::max_align_t)});
+void TBulkBlock::Free() noexcept {
+  if (FData == nullptr) return;
+#if defined(__linux__)
+  if (FMapped) {
+    munmap(FData, FMappedBytes);
+    FData = nullptr;
+    return;
+  }
+#endif
+  ::operator delete(FData);
   FData = nullptr;
-  FSize = 0;
-  FMapped = false;
 }
+
+std::span<std::byte> TBulkBlocks::Add(size_t bytes) {
+  const size_t size = std::max(bytes, FNextBytes);
+  FBlocks.emplace_back(size);
+  if (bytes <= FNextBytes) FNextBytes = std::min(FNextBytes * 2, std::max(FFirstBytes, kHugePage));
+  return {FBlocks.back().Data(), FBlocks.back().Size()};
+}
+
+std::byte* TBulkBlocks::AddAlone(size_t bytes) { return FBlocks.emplace_back(bytes).Data(); }
+
+void TBulkBlocks::Clear() {
+  FBlocks.clear();
+  FNextBytes = FFirstBytes;
+}
+
 
 // ---- TSlotPool -----------------------------------------------------------------------------
 

@@ -1,6 +1,8 @@
 #include "spreadsheet/model/CellArena.h"
 
 #include <algorithm>
+#include <memory>
+#include <span>
 #include <utility>
 
 namespace moravex {
@@ -23,16 +25,16 @@ TCellArena& TCellArena::operator=(TCellArena&& source) noexcept {
   FNext = std::exchange(source.FNext, nullptr);
   FFree = std::exchange(source.FFree, 0);
   FLastRun = std::exchange(source.FLastRun, nullptr);
-  source.FBlocks.clear();
+  source.FBlocks.Clear();
   return *this;
 }
 
 TCell* TCellArena::NewRun(size_t capacity) {
   if (capacity > FFree) {
-    const size_t cells = std::max(BlockCells, capacity);
-    auto block = std::make_unique<TCell[]>(cells);
-    FBlocks.push_back(std::move(block));
-    FNext = FBlocks.back().get();
+    const std::span<std::byte> block = FBlocks.Add(capacity * sizeof(TCell));
+    const size_t cells = block.size() / sizeof(TCell);
+    FNext = reinterpret_cast<TCell*>(block.data());
+    std::uninitialized_default_construct_n(FNext, cells);
     FFree = cells;
   }
   FLastRun = FNext;
@@ -50,7 +52,7 @@ TRecordPool& TRecordPool::operator=(TRecordPool&& source) noexcept {
   FNext = std::exchange(source.FNext, nullptr);
   FFree = std::exchange(source.FFree, 0);
   FRecords = std::move(source.FRecords);
-  source.FBlocks.clear();
+  source.FBlocks.Clear();
   source.FRecords.clear();
   return *this;
 }
@@ -60,15 +62,14 @@ void* TRecordPool::Room(size_t bytes) {
   // on every record.
   if (FRecords.size() == FRecords.capacity()) FRecords.reserve(std::max<size_t>(64, 2 * FRecords.capacity()));
   const size_t size = std::max<size_t>(Alignment, (bytes + Alignment - 1) / Alignment * Alignment);
-  if (size > BlockBytes / 4) {
+  if (size > FirstBlockBytes / 4) {
     // A large record gets a block of its own; the current block keeps its free room.
-    FBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
-    return FBlocks.back().get();
+    return FBlocks.AddAlone(size);
   }
   if (size > FFree) {
-    FBlocks.push_back(std::make_unique_for_overwrite<std::byte[]>(BlockBytes));
-    FNext = FBlocks.back().get();
-    FFree = BlockBytes;
+    const std::span<std::byte> block = FBlocks.Add(size);
+    FNext = block.data();
+    FFree = block.size();
   }
   std::byte* room = FNext;
   FNext += size;
@@ -85,13 +86,13 @@ void TRecordPool::Clear() {
     FRecords[i]->~TBaseRecord();
   }
   FRecords.clear();
-  FBlocks.clear();
+  FBlocks.Clear();
   FNext = nullptr;
   FFree = 0;
 }
 
 void TCellArena::Clear() {
-  FBlocks.clear();
+  FBlocks.Clear();
   FNext = nullptr;
   FFree = 0;
   FLastRun = nullptr;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/BulkMemory.h"
 #include "spreadsheet/model/CellRecord.h"
 
 namespace moravex {
@@ -71,9 +72,10 @@ class TCellArena {
   void Clear();
 
  private:
-  // 8192 cells, 64 KB: a block holds the cells of hundreds of statement rows.
-  static constexpr size_t BlockCells = 8192;
-  std::vector<std::unique_ptr<TCell[]>> FBlocks;
+  // The first block 64 KB, the cells of hundreds of statement rows; a large sheet's blocks
+  // grow from there.
+  static constexpr size_t FirstBlockBytes = 8192 * sizeof(TCell);
+  TBulkBlocks FBlocks{FirstBlockBytes};
   TCell* FNext = nullptr;  // the free room of the last block
   size_t FFree = 0;
   // The run handed out last: the one run that ends where the free room begins.
@@ -107,9 +109,9 @@ class TRecordPool {
 
  private:
   static constexpr size_t Alignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
-  // 64 KB: the records of hundreds of formula cells.
-  static constexpr size_t BlockBytes = 64 * 1024;
-  std::vector<std::unique_ptr<std::byte[]>> FBlocks;
+  // The first block 64 KB, the records of hundreds of formula cells; later ones grow.
+  static constexpr size_t FirstBlockBytes = 64 * 1024;
+  TBulkBlocks FBlocks{FirstBlockBytes};
   std::byte* FNext = nullptr;  // the free room of the current block
   size_t FFree = 0;
   std::vector<TBaseRecord*> FRecords;

@@ -228,13 +228,6 @@ void TCellList::AddMultipleCells(TMultipleValueRecord& record) {
   while (!record.Eof()) AddRecord(record.ExtractOneRecord(), row);
 }
 
-void TCellList::AddRowRecord(int32_t row, std::unique_ptr<TRowRecord> record) {
-  CheckRow(row);
-  EnsureRows(row);
-  auto& entry = FRows[static_cast<size_t>(row)];
-  if (entry.RowRecord == nullptr) entry.RowRecord.reset(record.release());
-}
-
 TRowRecord& TCellList::EnsureRowRecord(int32_t row, int32_t defaultHeight) {
   CheckRow(row);
   EnsureRows(row);

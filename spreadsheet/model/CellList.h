@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "spreadsheet/model/CellArena.h"
@@ -96,8 +97,16 @@ class TCellList final : public ICellList {
   void AddPoolRecord(int32_t row, int32_t column, int32_t xf, TCellRecord* record);
   // Every cell of a MULRK or MULBLANK record, in its row.
   void AddMultipleCells(TMultipleValueRecord& record);
-  // The first ROW record of a row stays; a later one is freed. Row check as AddRecord.
-  void AddRowRecord(int32_t row, std::unique_ptr<TRowRecord> record);
+  // The first ROW record of a row stays; a later one is not made. Row check as AddRecord.
+  // The record is built from args (a TRowRecord constructor's) in this store's pool, rather
+  // than in a heap block of each row's own.
+  template <class... TArgs>
+  void EmplaceRowRecord(int32_t row, TArgs&&... args) {
+    CheckRow(row);
+    EnsureRows(row);
+    auto& entry = FRows[static_cast<size_t>(row)];
+    if (entry.RowRecord == nullptr) entry.RowRecord.reset(&FRowRecords.emplace_back(std::forward<TArgs>(args)...));
+  }
   // The same for a BIFF ROW body, its record made in this store's pool (a sheet has a ROW
   // record for nearly every row). The body is read first: a short one raises reader
   // message 14 even where the row keeps an earlier record.

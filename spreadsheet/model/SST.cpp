@@ -27,16 +27,16 @@ int64_t BytesInChain(const TxBaseRecord& record, int64_t from) {
 }  // namespace
 
 const char16_t* TSSTCharPool::Add(u16v text) {
-  if (text.size() > BlockChars / 4) {
+  if (text.size() > FirstBlockChars / 4) {
     // A long string gets a block of its own; the current block stays in use.
-    FBlocks.push_back(std::make_unique_for_overwrite<char16_t[]>(text.size()));
-    std::copy(text.begin(), text.end(), FBlocks.back().get());
-    return FBlocks.back().get();
+    auto* const chars = reinterpret_cast<char16_t*>(FBlocks.AddAlone(text.size() * sizeof(char16_t)));
+    std::copy(text.begin(), text.end(), chars);
+    return chars;
   }
   if (FFree < text.size()) {
-    FBlocks.push_back(std::make_unique_for_overwrite<char16_t[]>(BlockChars));
-    FNext = FBlocks.back().get();
-    FFree = BlockChars;
+    const std::span<std::byte> block = FBlocks.Add(text.size() * sizeof(char16_t));
+    FNext = reinterpret_cast<char16_t*>(block.data());
+    FFree = block.size() / sizeof(char16_t);
   }
   char16_t* result = FNext;
   std::copy(text.begin(), text.end(), result);

@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/BulkMemory.h"
 #include "platform/Errors.h"
 #include "spreadsheet/core/BaseRecord.h"
 #include "spreadsheet/core/CellValue.h"
@@ -30,8 +31,9 @@ class TSSTCharPool {
   const char16_t* Add(u16v text);
 
  private:
-  static constexpr size_t BlockChars = 32768;
-  std::vector<std::unique_ptr<char16_t[]>> FBlocks;
+  // The first block 64 KB; a large table's blocks grow from there.
+  static constexpr size_t FirstBlockChars = 32768;
+  TBulkBlocks FBlocks{FirstBlockChars * sizeof(char16_t)};
   size_t FFree = 0;  // characters left in the last block
   char16_t* FNext = nullptr;
 };

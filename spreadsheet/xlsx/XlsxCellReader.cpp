@@ -159,9 +159,8 @@ void TXlsxCellReader::ReadRowRecord() {
   const bool thickTop = r.GetAttributeAsBool(kThickTop, false);
   const bool thickBottom = r.GetAttributeAsBool(kThickBot, false);
   // The record makes the row count even without cells: it prints as a line of delimiters.
-  FSheet.Cells().AddRowRecord(FRow, std::make_unique<TRowRecord>(xf, customFormat, height, customHeight, collapsed,
-                                                                  hidden, outlineLevel, phonetic, thickTop,
-                                                                  thickBottom));
+  FSheet.Cells().EmplaceRowRecord(FRow, xf, customFormat, height, customHeight, collapsed, hidden, outlineLevel,
+                                  phonetic, thickTop, thickBottom);
 }
 
 double TXlsxCellReader::GetDefaultRowHeight() const { return FSheet.Get_DefRowHeight() / 20.0; }

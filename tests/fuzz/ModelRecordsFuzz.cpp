@@ -107,7 +107,7 @@ void TWorkbook::Add(TKind kind, std::unique_ptr<TxBaseRecord> r) {
       Cells.AddMultipleCells(*m);
       break;
     }
-    case TKind::Row: Cells.AddRowRecord(row(), std::make_unique<TRowRecord>(*r, &XFMap)); break;
+    case TKind::Row: Cells.EmplaceRowRecord(row(), *r, &XFMap); break;
     case TKind::XF: XFMap.Add(TXFRecord::CreateFromBiff8(body, Borders, Fills, &XFMap)); break;
     case TKind::Font: Fonts.Add(std::make_unique<TFontRecord>(TFontRecord::FontId, body, nullptr)); break;
     case TKind::Format: Formats.SetBucket(std::make_unique<TFormatRecord>(body)); break;

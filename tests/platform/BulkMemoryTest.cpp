@@ -9,24 +9,59 @@
 namespace moravex {
 namespace {
 
-// Both kinds of block are aligned and writable throughout, and a moved block keeps its memory.
-TEST(BulkBlockTest, SmallAndLargeBlocksAreZeroedAlignedAndMovable) {
-  for (size_t bytes : {size_t(100), TBulkBlock::kHugeBlockBytes}) {
-    SCOPED_TRACE(bytes);
-    TBulkBlock block(bytes);
-    EXPECT_EQ(block.Mapped(), bytes >= TBulkBlock::kHugeBlockBytes);
-    ASSERT_EQ(block.Size(), bytes);
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(block.Data()) % alignof(std::max_align_t), 0u);
-    std::memset(block.Data(), 0x5A, bytes);
-    std::byte* data = block.Data();
-    TBulkBlock moved(std::move(block));
-    EXPECT_EQ(moved.Data(), data);
-    EXPECT_EQ(block.Data(), nullptr);
-    EXPECT_EQ(moved.Data()[bytes - 1], std::byte{0x5A});
-    TBulkBlock assigned(1);
-    assigned = std::move(moved);
-    EXPECT_EQ(assigned.Data(), data);
+constexpr size_t KiB = 1024;
+constexpr size_t MiB = 1024 * KiB;
+
+// Every byte of the block is the caller's: written whole and read back (under the address
+// sanitizer a heap block shorter than it says fails here).
+void ExpectWholeBlockUsable(std::span<std::byte> block) {
+  std::memset(block.data(), 0xA5, block.size());
+  EXPECT_EQ(block.front(), std::byte{0xA5});
+  EXPECT_EQ(block.back(), std::byte{0xA5});
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(block.data()) % __STDCPP_DEFAULT_NEW_ALIGNMENT__, 0u);
+}
+
+// A store's blocks double from the first size up to the large size and stay there, so a small
+// store stays small and a large one reaches the large blocks after a few; a request larger
+// than the next size gets its own size; Clear starts the sizes again.
+TEST(BulkBlocks, GrowFromTheFirstSizeToTheLargeOne) {
+  TBulkBlocks blocks(64 * KiB);
+  const struct {
+    size_t ask;
+    size_t least;  // the size the block must have at least
+  } steps[] = {
+      {8, 64 * KiB},         {8, 128 * KiB},      {8, 256 * KiB},  {8, 512 * KiB}, {8, 1 * MiB},
+      {8, 2 * MiB},          {8, 2 * MiB},        {5 * MiB, 5 * MiB}, {8, 2 * MiB},
+  };
+  for (const auto& s : steps) {
+    const std::span<std::byte> block = blocks.Add(s.ask);
+    EXPECT_GE(block.size(), s.least) << "ask " << s.ask;
+    // Never more than twice what was due: a small store is not handed large blocks.
+    EXPECT_LT(block.size(), 2 * s.least) << "ask " << s.ask;
+    ExpectWholeBlockUsable(block);
   }
+  blocks.Clear();
+  EXPECT_TRUE(blocks.Empty());
+  EXPECT_LT(blocks.Add(8).size(), 128 * KiB);
+  // An item alone: exactly its room, and the next block still the size that was due.
+  ExpectWholeBlockUsable({blocks.AddAlone(3 * MiB), 3 * MiB});
+  EXPECT_LT(blocks.Add(8).size(), 256 * KiB);
+}
+
+TEST(BulkBlock, LargeBlocksAreMappedOnHugePageBoundaries) {
+  const TBulkBlock small(64 * KiB);
+  EXPECT_FALSE(small.Mapped());
+  TBulkBlock large(3 * MiB);
+#if defined(__linux__)
+  ASSERT_TRUE(large.Mapped());
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(large.Data()) % TBulkBlock::kLargeBlockBytes, 0u);
+#endif
+  EXPECT_GE(large.Size(), 3 * MiB);
+  ExpectWholeBlockUsable({large.Data(), large.Size()});
+  // A moved block is freed once, by its new owner.
+  TBulkBlock moved(std::move(large));
+  EXPECT_EQ(large.Data(), nullptr);
+  ExpectWholeBlockUsable({moved.Data(), moved.Size()});
 }
 
 // Slots never overlap, even across blocks; a freed slot is handed out again; and the pool
@@ -34,7 +69,7 @@ TEST(BulkBlockTest, SmallAndLargeBlocksAreZeroedAlignedAndMovable) {
 TEST(SlotPoolTest, SlotsAreDistinctReusedAndReleasedWhenAllAreFree) {
   constexpr size_t kSlot = 250;  // rounds up; each slot must still hold 250 bytes
   TSlotPool pool(kSlot);
-  const size_t perBlock = TBulkBlock::kHugeBlockBytes / 256;
+  const size_t perBlock = TBulkBlock::kLargeBlockBytes / 256;
   std::vector<std::byte*> slots;
   for (size_t i = 0; i < perBlock + 10; ++i) {
     auto* p = static_cast<std::byte*>(pool.Allocate());

@@ -9,6 +9,7 @@
 #include "platform/DateTime.h"
 #include "spreadsheet/api/numfmt/NumberFormatDateParts.h"
 #include "spreadsheet/api/numfmt/NumberFormatLocale.h"
+#include "spreadsheet/api/numfmt/SectionSettings.h"
 #include "spreadsheet/core/VadDateTime.h"
 #include "spreadsheet/core/VadMessages.h"
 #include "spreadsheet/core/VevoZedFormatSettings.h"
@@ -70,7 +71,8 @@ class TDateRun {
   bool DateValue();
 
   const TFormatSettings* FSettings;
-  std::optional<TFormatSettings> FLocaleSettings;  // made by a locale block inside the run
+  // The culture a locale block inside the run switched to, which FSettings then points into.
+  std::optional<TSectionSettings> FLocaleSettings;
   u16v FSection, FUpper;
   double FV;
   bool FDates1904;
@@ -176,12 +178,16 @@ size_t TDateRun::Step(size_t p, bool& hasDate, bool& hasTime) {
 // A locale block changes the names for the rest of the run; its text (a currency) is quoted
 // here so that the formatter prints every character of it.
 size_t TDateRun::LocaleBlock(size_t p) {
-  TFormatSettings settings = *FSettings;
+  TSectionSettings settings(*FSettings);
   auto at = static_cast<int32_t>(p);
   u16 text;
   if (!CheckRegionalSettings(FSection, settings, at, false, text)) return p;
-  FLocaleSettings = std::move(settings);
-  FSettings = &*FLocaleSettings;
+  // Only a block that switched culture replaces the record: one that did not still refers to
+  // the record in force, which may be the one held here.
+  if (&settings.Get() != FSettings) {
+    FLocaleSettings = std::move(settings);
+    FSettings = &FLocaleSettings->Get();
+  }
   AppendQuoted(FPattern, text);
   return static_cast<size_t>(at);
 }

@@ -1,5 +1,9 @@
 #include "spreadsheet/api/numfmt/NumberFormatLocale.h"
 
+#include <array>
+#include <memory>
+#include <optional>
+
 #include "platform/CultureSettings.h"
 #include "platform/NumberText.h"
 
@@ -37,22 +41,60 @@ void AppendBlockText(u16v text, bool quote, u16& result) {
   result.push_back(u'"');
 }
 
-// The culture's names and patterns with the separators and currency of the settings in
-// force: a locale block never changes how amounts are written. False when the identifier
-// names no culture we know; culture is then left as it was.
-bool CultureFor(uint16_t lcid, const TFormatSettings& settings, TFormatSettings& culture) {
+// The fields of the settings in force that a culture's record takes over: a locale block
+// never changes how amounts are written.
+struct TKeptFields {
+  char16_t DecimalSeparator = 0, ThousandSeparator = 0, DateSeparator = 0, TimeSeparator = 0;
+  u16 CurrencyString;
+  uint8_t CurrencyFormat = 0, CurrencyDecimals = 0, NegCurrFormat = 0;
+
+  explicit TKeptFields(const TFormatSettings& s)
+      : DecimalSeparator(s.DecimalSeparator), ThousandSeparator(s.ThousandSeparator),
+        DateSeparator(s.DateSeparator), TimeSeparator(s.TimeSeparator), CurrencyString(s.CurrencyString),
+        CurrencyFormat(s.CurrencyFormat), CurrencyDecimals(s.CurrencyDecimals), NegCurrFormat(s.NegCurrFormat) {}
+  bool SameAs(const TFormatSettings& s) const {
+    return DecimalSeparator == s.DecimalSeparator && ThousandSeparator == s.ThousandSeparator &&
+           DateSeparator == s.DateSeparator && TimeSeparator == s.TimeSeparator &&
+           CurrencyFormat == s.CurrencyFormat && CurrencyDecimals == s.CurrencyDecimals &&
+           NegCurrFormat == s.NegCurrFormat && CurrencyString == s.CurrencyString;
+  }
+  void CopyTo(TFormatSettings& s) const {
+    s.DecimalSeparator = DecimalSeparator;
+    s.ThousandSeparator = ThousandSeparator;
+    s.DateSeparator = DateSeparator;
+    s.TimeSeparator = TimeSeparator;
+    s.CurrencyString = CurrencyString;
+    s.CurrencyFormat = CurrencyFormat;
+    s.CurrencyDecimals = CurrencyDecimals;
+    s.NegCurrFormat = NegCurrFormat;
+  }
+};
+
+// The culture's names and patterns with the kept fields of settings; null when the
+// identifier names no culture we know. A column of a locale-blocked format asks for the
+// same culture cell after cell, and a culture's record is dozens of names and patterns, so
+// the records made last on this thread are kept, by identifier and kept fields (the rest of
+// a record is the locale data's, the same for the whole run). At most kCultureSlots records.
+std::shared_ptr<const TFormatSettings> CultureFor(uint16_t lcid, const TFormatSettings& settings) {
+  struct TSlot {
+    uint16_t Lcid = 0;
+    std::optional<TKeptFields> Kept;  // empty: the slot holds nothing yet
+    std::shared_ptr<const TFormatSettings> Culture;
+  };
+  constexpr size_t kCultureSlots = 8;
+  thread_local std::array<TSlot, kCultureSlots> slots;
+  thread_local size_t next = 0;
+  for (const TSlot& slot : slots)
+    if (slot.Kept && slot.Lcid == lcid && slot.Kept->SameAs(settings)) return slot.Culture;
+  std::shared_ptr<const TFormatSettings> culture;
   const u16v name = GetLocaleNameFromLCID(lcid);
-  if (name.empty()) return false;
-  if (!TryGetCultureSettings(name, culture)) return false;
-  culture.DecimalSeparator = settings.DecimalSeparator;
-  culture.ThousandSeparator = settings.ThousandSeparator;
-  culture.CurrencyString = settings.CurrencyString;
-  culture.CurrencyFormat = settings.CurrencyFormat;
-  culture.CurrencyDecimals = settings.CurrencyDecimals;
-  culture.NegCurrFormat = settings.NegCurrFormat;
-  culture.DateSeparator = settings.DateSeparator;
-  culture.TimeSeparator = settings.TimeSeparator;
-  return true;
+  if (TFormatSettings record; !name.empty() && TryGetCultureSettings(name, record)) {
+    TKeptFields(settings).CopyTo(record);
+    culture = std::make_shared<const TFormatSettings>(std::move(record));
+  }
+  slots[next] = TSlot{lcid, TKeptFields(settings), culture};
+  next = (next + 1) % kCultureSlots;
+  return culture;
 }
 
 // Reads the block at position (see CheckRegionalSettings); hasLcid tells whether it named
@@ -80,8 +122,8 @@ bool CheckRegionalSettings(u16v section, TFormatSettings& settings, int32_t& pos
   bool hasLcid = false;
   uint16_t lcid = 0;
   if (!ReadBlock(section, position, quote, result, hasLcid, lcid)) return false;
-  TFormatSettings culture;
-  if (hasLcid && CultureFor(lcid, settings, culture)) settings = std::move(culture);
+  if (!hasLcid) return true;
+  if (const std::shared_ptr<const TFormatSettings> culture = CultureFor(lcid, settings)) settings = *culture;
   return true;
 }
 
@@ -89,8 +131,9 @@ bool CheckRegionalSettings(u16v section, TSectionSettings& settings, int32_t& po
   bool hasLcid = false;
   uint16_t lcid = 0;
   if (!ReadBlock(section, position, quote, result, hasLcid, lcid)) return false;
-  TFormatSettings culture;
-  if (hasLcid && CultureFor(lcid, settings.Get(), culture)) settings.Replace(std::move(culture));
+  if (!hasLcid) return true;
+  if (std::shared_ptr<const TFormatSettings> culture = CultureFor(lcid, settings.Get()))
+    settings.Replace(std::move(culture));
   return true;
 }
 

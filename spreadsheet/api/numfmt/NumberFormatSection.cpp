@@ -39,16 +39,23 @@ constexpr TNamedColor kNamedColors[] = {
     {u"MAGENTA", 0xFF00FF}, {u"RED", 0xFF0000}, {u"WHITE", 0xFFFFFF}, {u"YELLOW", 0xFFFF00},
 };
 
-// "COLOR" and 1 to 3 digits within the palette; false otherwise.
-bool PaletteColor(const TExcelFileQueries* workbook, u16v upperName, TUIColor& color) {
-  if (workbook == nullptr || !StartsWith(upperName, u"COLOR")) return false;
+// The palette number of "COLOR" and 1 to 3 digits; -1 for any other name.
+int32_t PaletteNumber(u16v upperName) {
+  if (!StartsWith(upperName, u"COLOR")) return -1;
   const u16v digits = upperName.substr(5);
-  if (digits.empty() || digits.size() > 3) return false;
+  if (digits.empty() || digits.size() > 3) return -1;
   int32_t n = 0;
   for (char16_t c : digits) {
-    if (c < u'0' || c > u'9') return false;
+    if (c < u'0' || c > u'9') return -1;
     n = n * 10 + (c - u'0');
   }
+  return n;
+}
+
+// "COLOR" and 1 to 3 digits within the palette; false otherwise.
+bool PaletteColor(const TExcelFileQueries* workbook, u16v upperName, TUIColor& color) {
+  if (workbook == nullptr) return false;
+  const int32_t n = PaletteNumber(upperName);
   if (n < 1 || n > TExcelFileQueries::PaletteSize) return false;
   try {
     color = TUIColor::FromRgb(workbook->GetColorPalette(n - 1));
@@ -78,6 +85,12 @@ int32_t CheckColor(const TExcelFileQueries* workbook, u16v section, TUIColor& co
     }
   }
   return PaletteColor(workbook, name, color) ? static_cast<int32_t>(close + 1) : 0;
+}
+
+bool IsColorName(u16v upperName) {
+  for (const TNamedColor& c : kNamedColors)
+    if (upperName == c.Name) return true;
+  return PaletteNumber(upperName) >= 0;
 }
 
 bool CheckOptional(u16v section, int32_t& position, u16& result) {

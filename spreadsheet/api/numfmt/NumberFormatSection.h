@@ -38,6 +38,9 @@ u16 UpperSection(u16v section);
 // returns the position after it; 0 when there is none (an unknown block is left to the
 // other recognisers). Numbered colours need a workbook and a number within its palette.
 int32_t CheckColor(const TExcelFileQueries* workbook, u16v section, TUIColor& color);
+// Whether an upper-cased bracket content may name a colour: a named colour, or "COLOR" and
+// 1 to 3 digits (whether the palette has that entry is the workbook's to say).
+bool IsColorName(u16v upperName);
 
 // A bracket block "[...]" at position: skipped whole; one that starts with "[$" first
 // appends its text up to the first "-" or the "]". A "[" with no "]" after it is left.

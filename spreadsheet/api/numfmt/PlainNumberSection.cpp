@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "spreadsheet/api/numfmt/DisplayRounding.h"
+#include "spreadsheet/api/numfmt/NumberFormatSection.h"
 
 namespace moravex::TVadNumberFormat {
 
@@ -16,13 +17,64 @@ bool IsPlaceholder(char16_t c) { return c == u'0' || c == u'#'; }
 
 bool IsGroupPlace(int32_t place) { return place > 0 && place % 3 == 0; }
 
+// The blocks for the machine's long date and time patterns, which the renderer looks for
+// anywhere in a section before it walks it.
+bool HasSystemDateTimeBlock(u16v section) {
+  const u16 upper = UpperSection(section);
+  return upper.find(u"[$-F800]") != u16::npos || upper.find(u"[$-F400]") != u16::npos;
+}
+
+// Whether the bracket body (between "[" and "]") names a colour the walk knows. Either way
+// the block shows no text; the colour itself is asked of the workbook when the section
+// renders.
+bool IsColorBody(u16v body) { return IsColorName(UpperSection(body)); }
+
+// Reads, from i, the literal text around the number: plain characters, "\" and the one
+// character it escapes, and locale blocks ("[$$-409]", "[$USD]", "[$-407]"), each of which
+// shows its text before the "-". A locale block switches the culture's names and patterns
+// but keeps the separators in force, so the amount it stands beside is written as without
+// it; that is what lets a currency section take this path. Appends the text to text and
+// returns the position of the first character it does not take.
+size_t ReadAffix(u16v section, size_t i, u16& text) {
+  const size_t n = section.size();
+  while (i < n) {
+    const char16_t c = section[i];
+    if (IsPlainAffix(c)) {
+      text.push_back(c);
+      ++i;
+    } else if (c == u'\\' && i + 1 < n && !IsHighSurrogate(section[i + 1]) && !IsLowSurrogate(section[i + 1])) {
+      text.push_back(section[i + 1]);
+      i += 2;
+    } else if (c == u'[' && i + 1 < n && section[i + 1] == u'$') {
+      const size_t close = section.find(u']', i + 2);
+      if (close == u16v::npos) return i;
+      const u16v body = section.substr(i + 2, close - i - 2);
+      text += body.substr(0, body.find(u'-'));
+      i = close + 1;
+    } else {
+      return i;
+    }
+  }
+  return i;
+}
+
 }  // namespace
 
 bool TPlainNumberSection::TryParse(u16v section, TPlainNumberSection& plan) {
+  if (HasSystemDateTimeBlock(section)) return false;
   const size_t n = section.size();
+  // A colour block leads the section, if anything; it shows no text.
   size_t i = 0;
-  while (i < n && IsPlainAffix(section[i])) ++i;
-  const size_t coreStart = i;
+  bool colored = false;
+  if (n > 0 && section[0] == u'[') {
+    const size_t close = section.find(u']');
+    if (close != u16v::npos && IsColorBody(section.substr(1, close - 1))) {
+      colored = true;
+      i = close + 1;
+    }
+  }
+  u16 prefix;
+  i = ReadAffix(section, i, prefix);
   bool commaPending = false;  // a comma not yet followed by a placeholder would scale
   bool inFraction = false;
   bool anyComma = false;
@@ -42,11 +94,11 @@ bool TPlainNumberSection::TryParse(u16v section, TPlainNumberSection& plan) {
     }
   }
   if (commaPending || (intPart.empty() && fracPart.empty())) return false;
-  const size_t suffixStart = i;
-  for (; i < n; ++i)
-    if (!IsPlainAffix(section[i])) return false;
-  plan.FPrefix = u16(section.substr(0, coreStart));
-  plan.FSuffix = u16(section.substr(suffixStart));
+  u16 suffix;
+  if (ReadAffix(section, i, suffix) != n) return false;
+  plan.FPrefix = std::move(prefix);
+  plan.FSuffix = std::move(suffix);
+  plan.FColored = colored;
   plan.FIntPlaceholders = std::move(intPart);
   plan.FFracAllZeros = fracPart.find(u'#') == u16::npos;
   plan.FFracPlaceholders = std::move(fracPart);

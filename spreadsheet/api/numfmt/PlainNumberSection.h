@@ -2,9 +2,11 @@
 // grouping commas, one decimal point, and a few literal characters around them ("0",
 // "#,##0.00", "-#,##0.00", "($#,##0.00)"). Amount columns of statements are formatted this
 // way, cell after cell, so such a section is rendered here straight from its parsed shape
-// instead of through the general section walk. The text is the one the walk gives, sign
-// rules included; anything outside this shape (brackets, "%", "E", "?", "_", "*", quotes,
-// dates, a comma that scales) is left to the walk.
+// instead of through the general section walk. A leading colour block, escaped characters
+// and locale blocks ("[$$-409]#,##0.00", as currency formats are written) count as literal
+// text too. The text is the one the walk gives, sign rules included; anything outside this
+// shape (other brackets, "%", "E", "?", "_", "*", quotes, dates, a comma that scales) is
+// left to the walk.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +24,9 @@ class TPlainNumberSection {
   // Appends the section's text for a finite v to text; omitMinus: the section stands for
   // the sign. Appending lets the export render into one buffer it keeps for the whole save.
   void Render(double v, bool omitMinus, const TFormatSettings& settings, u16& text) const;
+  // Whether the section begins with a colour block, which the caller reads as the walk
+  // does (the colour is the workbook's to answer); Render writes no text for it.
+  bool Colored() const { return FColored; }
 
  private:
   u16 FPrefix;            // literal text before the number
@@ -31,6 +36,7 @@ class TPlainNumberSection {
   bool FFracAllZeros = true;  // no "#" after the point: every decimal shows
   bool FHasPoint = false;
   bool FGrouping = false;
+  bool FColored = false;
 };
 
 }  // namespace moravex::TVadNumberFormat

@@ -99,6 +99,7 @@ void FormatSerial(const TParsedFormat& format, double serial, const TDateTime* d
   const auto index = static_cast<size_t>(chosen.Index);
   const TFormatSettings& settings = TVevoZedFormatSettings::Current().ActiveRecord();
   if (format.PlainSections[index] && std::isfinite(serial)) {
+    if (format.PlainSections[index]->Colored()) CheckColor(s.Workbook, chosen.Text, *s.Color);
     format.PlainSections[index]->Render(serial, chosen.OmitMinus, settings, out);
     return;
   }

@@ -125,11 +125,9 @@ class TBookLoader final : public IXlsxRecordLoader {
     auto sheet = std::make_unique<TWorkSheet>(globals, NewSheetGuid());
     for (const TCellSpec& c : spec.Cells) AddCell(*sheet, globals, c);
     for (const int32_t row : spec.HiddenRows)
-      sheet->Cells().AddRowRecord(row - 1, std::make_unique<TRowRecord>(0, false, 255, false, false, true, 0,
-                                                                        false, false, false));
+      sheet->Cells().EmplaceRowRecord(row - 1, 0, false, 255, false, false, true, 0, false, false, false);
     for (const int32_t row : spec.TallEmptyRows)
-      sheet->Cells().AddRowRecord(row - 1, std::make_unique<TRowRecord>(0, false, 600, true, false, false, 0,
-                                                                        false, false, false));
+      sheet->Cells().EmplaceRowRecord(row - 1, 0, false, 600, true, false, false, 0, false, false, false);
     for (const int32_t col : spec.HiddenCols)
       sheet->Columns().AddCol(std::make_unique<TColInfo>(col - 1, col - 1, TColInfo::DefaultWidth, 0,
                                                          ColOptions::Hidden, true));

@@ -312,7 +312,7 @@ TEST(CellList, RowsOfDifferentWidthsKeepTheirOwnCells) {
       {1, {5, 0}},  // row 1 again after others
   };
   TCellList cells(nullptr, nullptr);
-  for (int32_t row = 0; row < 5; ++row) cells.AddRowRecord(row, std::make_unique<TRowRecord>(255));
+  for (int32_t row = 0; row < 5; ++row) cells.EmplaceRowRecord(row, 255);
   std::map<int32_t, std::set<int32_t>> expected;
   for (const TRowFill& fill : fills)
     for (int32_t col : fill.Columns) {
@@ -336,7 +336,7 @@ TEST(CellList, RowsAndColumnsOutsideTheGridAreRejectedBeforeStoring) {
   TCellList cells(nullptr, nullptr);
   EXPECT_EQ(ReaderErrorCode([&] { cells.AddRecord(TCell::CreateBlank(0, 0), 1048576); }), kInvalidRow);
   EXPECT_EQ(ReaderErrorCode([&] { cells.AddRecord(TCell::CreateBlank(0, 0), -1); }), kInvalidRow);
-  EXPECT_EQ(ReaderErrorCode([&] { cells.AddRowRecord(2000000000, std::make_unique<TRowRecord>(255)); }),
+  EXPECT_EQ(ReaderErrorCode([&] { cells.EmplaceRowRecord(2000000000, 255); }),
             kInvalidRow);
   EXPECT_EQ(ReaderErrorCode([&] { cells.AddRecord(0, 16384, 0, std::make_unique<TCountedRecord>(alive)); }),
             kInvalidColumn);
@@ -348,8 +348,8 @@ TEST(CellList, RowsAndColumnsOutsideTheGridAreRejectedBeforeStoring) {
 
 TEST(CellList, FirstRowRecordWinsAndARowRecordAloneMakesRowsCount) {
   TCellList cells(nullptr, nullptr);
-  cells.AddRowRecord(9, std::make_unique<TRowRecord>(400));
-  cells.AddRowRecord(9, std::make_unique<TRowRecord>(500));
+  cells.EmplaceRowRecord(9, 400);
+  cells.EmplaceRowRecord(9, 500);
   EXPECT_EQ(cells.Get_Count(), 10);
   EXPECT_EQ(cells.Get_ColCount(), 0);
   EXPECT_EQ(cells.Cells(9).RowRecord->Height(), 400);
@@ -363,16 +363,16 @@ TEST(CellList, FirstRowRecordWinsAndARowRecordAloneMakesRowsCount) {
 
 TEST(CellList, EndOfLoadingDropsTrailingDefaultRowsAndGivesCellRowsARecord) {
   TCellList cells(nullptr, nullptr);
-  cells.AddRowRecord(2, std::make_unique<TRowRecord>(255));  // default, in the middle
-  cells.AddRowRecord(3, std::make_unique<TRowRecord>(300));  // modified, stays
+  cells.EmplaceRowRecord(2, 255);  // default, in the middle
+  cells.EmplaceRowRecord(3, 300);  // modified, stays
   cells.AddRecord(TCell::CreateRK(0, 0, 2), 4);              // cells, no ROW record
   cells.AddRecord(TCell::CreateRK(0, 0, 2), 6);
-  cells.AddRowRecord(6, std::make_unique<TRowRecord>(255));
-  for (int32_t r = 7; r <= 9; ++r) cells.AddRowRecord(r, std::make_unique<TRowRecord>(255));
-  cells.AddRowRecord(12, std::make_unique<TRowRecord>(255));  // a note keeps it
+  cells.EmplaceRowRecord(6, 255);
+  for (int32_t r = 7; r <= 9; ++r) cells.EmplaceRowRecord(r, 255);
+  cells.EmplaceRowRecord(12, 255);  // a note keeps it
   TNotes notes;
   notes.Rows.insert(12);
-  cells.AddRowRecord(14, std::make_unique<TRowRecord>(255));
+  cells.EmplaceRowRecord(14, 255);
   cells.DeleteEmptyRowRecords(255, 0, &notes);
   // Row 14 leaves; row 13, an empty filler without ROW record, is never removed.
   EXPECT_EQ(cells.Get_Count(), 14);
@@ -387,11 +387,11 @@ TEST(CellList, EndOfLoadingDropsTrailingDefaultRowsAndGivesCellRowsARecord) {
 TEST(CellList, TrailingDefaultRowsAfterTheLastCellLeaveTheRowCount) {
   TCellList cells(nullptr, nullptr);
   cells.AddRecord(TCell::CreateRK(0, 0, 2), 6);
-  for (int32_t r = 7; r <= 9; ++r) cells.AddRowRecord(r, std::make_unique<TRowRecord>(255));
+  for (int32_t r = 7; r <= 9; ++r) cells.EmplaceRowRecord(r, 255);
   cells.DeleteEmptyRowRecords(255, 0, nullptr);
   EXPECT_EQ(cells.Get_Count(), 7);
   // Rows hidden by default: a row record without the hidden bit is modified and stays.
-  cells.AddRowRecord(8, std::make_unique<TRowRecord>(255));
+  cells.EmplaceRowRecord(8, 255);
   cells.DeleteEmptyRowRecords(255, 2, nullptr);
   EXPECT_EQ(cells.Get_Count(), 9);
   EXPECT_TRUE(cells.HasRow(8));
@@ -420,7 +420,7 @@ TEST(CellList, MergeFromPxlCellsTakesRowsRecordsAndFormulas) {
     TCellList source(nullptr, nullptr);
     source.AddRecord(1, 0, 0, std::make_unique<TCountedRecord>(alive, 3));
     source.AddRecord(2, 4, 0, std::make_unique<TFakeFormula>());
-    source.AddRowRecord(2, std::make_unique<TRowRecord>(300));
+    source.EmplaceRowRecord(2, 300);
     target.MergeFromPxlCells(source);
     EXPECT_EQ(source.Get_Count(), 0);
   }
@@ -456,7 +456,7 @@ TEST(CellList, RowRecordsFromBodiesKeepTheFirstAndReportBadInput) {
     TCellList cells(nullptr, nullptr);
     cells.AddRowRecord(3, RowBody(400), nullptr);
     cells.AddRowRecord(3, RowBody(500), nullptr);
-    cells.AddRowRecord(1, std::make_unique<TRowRecord>(300));  // a caller's record beside pooled ones
+    cells.EmplaceRowRecord(1, 300);  // one built from its settings beside ones read from bodies
     cells.AddRowRecord(1, RowBody(600), nullptr);
     // The body is read before the row is looked at; a row outside the grid stores nothing.
     EXPECT_EQ(ReaderErrorCode([&] { cells.AddRowRecord(3, RowBody(400, 15), nullptr); }), kErrorReadingRecord);

@@ -67,7 +67,7 @@ void LoadSheet(const std::vector<TFixtureRecord>& records, const std::vector<siz
       TMulBlankRecord multi(record->Data(), none, nullptr);
       cells.AddMultipleCells(multi);
     } else if (id == TRowRecord::Id) {
-      cells.AddRowRecord(row(), std::make_unique<TRowRecord>(*record, nullptr));
+      cells.EmplaceRowRecord(row(), *record, nullptr);
     }
   }
 }

@@ -176,7 +176,7 @@ class TScriptedLoader : public TRecordLoader {
       rcx.XF = record.GetWord(4);
       sheet.Cells().AddRecord(rcx.Row, rcx.Col, rcx.XF, std::make_unique<TNumberRecord>(record));
     } else if (id == TRowRecord::Id) {
-      sheet.Cells().AddRowRecord(record.GetWord(0), std::make_unique<TRowRecord>(record, nullptr));
+      sheet.Cells().EmplaceRowRecord(record.GetWord(0), record, nullptr);
     } else if (id == TColInfoRecord::RecordId) {
       sheet.Columns().AddBiff8Record(TColInfoRecord(id, record.Data(), nullptr));
     } else if (id == TWsBool::RecordId) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/CultureSettings.h"
 #include "spreadsheet/api/numfmt/NumberFormatLocale.h"
@@ -81,6 +83,69 @@ TEST(LocaleBlock, ReadsTextAndIdentifier) {
     EXPECT_EQ(fs.DecimalSeparator, u'.') << U8(c.section);
     EXPECT_EQ(fs.ThousandSeparator, u',') << U8(c.section);
     EXPECT_EQ(U8(fs.CurrencyString), "$") << U8(c.section);
+  }
+}
+
+// The cultures a block switches to are kept between calls: what a call gives must still be
+// the culture's own names with the separators and currency of the settings in force at that
+// call, however the settings change between calls and however many cultures pass (more than
+// are kept, so that some are made again).
+TEST(LocaleBlock, KeptCulturesFollowTheSettingsInForce) {
+  const uint16_t lcids[] = {0x0407, 0x040C, 0x0410, 0x0C0A, 0x0413, 0x0416, 0x041D, 0x0406,
+                            0x0415, 0x0405, 0x040E, 0x0409, 0x0407};
+  TFormatSettings dashes = UsSettings();
+  dashes.DateSeparator = u'-';
+  dashes.CurrencyString = u"USD";
+  dashes.NegCurrFormat = 8;
+  const TFormatSettings bases[] = {UsSettings(), GermanSettings(), dashes};
+  int call = 0;
+  for (int round = 0; round < 2; ++round) {
+    for (const uint16_t lcid : lcids) {
+      const TFormatSettings& base = bases[call++ % 3];
+      TFormatSettings culture;
+      ASSERT_TRUE(TryGetCultureSettings(nf::GetLocaleNameFromLCID(lcid), culture)) << std::hex << lcid;
+      char block[16];
+      std::snprintf(block, sizeof block, "[$-%04X]0", lcid);
+      const u16 section(block, block + std::strlen(block));
+      TFormatSettings fs = base;
+      int32_t pos = 0;
+      u16 text;
+      ASSERT_TRUE(nf::CheckRegionalSettings(section, fs, pos, false, text)) << block;
+      const std::string what = std::string(block) + " call " + std::to_string(call);
+      EXPECT_EQ(U8(fs.LongMonthNames[0]), U8(culture.LongMonthNames[0])) << what;
+      EXPECT_EQ(U8(fs.ShortDateFormat), U8(culture.ShortDateFormat)) << what;
+      EXPECT_EQ(fs.DecimalSeparator, base.DecimalSeparator) << what;
+      EXPECT_EQ(fs.ThousandSeparator, base.ThousandSeparator) << what;
+      EXPECT_EQ(fs.DateSeparator, base.DateSeparator) << what;
+      EXPECT_EQ(U8(fs.CurrencyString), U8(base.CurrencyString)) << what;
+      EXPECT_EQ(fs.NegCurrFormat, base.NegCurrFormat) << what;
+    }
+  }
+}
+
+// The same through the engine: sections walked with a locale block, rendered under one
+// machine's settings and then another's, each time as that machine writes them.
+TEST(LocaleBlock, WalkedSectionsFollowTheMachineBetweenCalls) {
+  TFormatSettings dashes = UsSettings();
+  dashes.DateSeparator = u'-';
+  const struct {
+    const TFormatSettings settings;
+    const char16_t* format;
+    double value;
+    const char* text;
+  } cases[] = {
+      {UsSettings(), u"[$-407]#,##0.00 \"x\"", 1234.5, "1,234.50 x"},
+      {GermanSettings(), u"[$-407]#,##0.00 \"x\"", 1234.5, "1.234,50 x"},
+      {UsSettings(), u"[$-407]#,##0.00 \"x\"", 1234.5, "1,234.50 x"},
+      {UsSettings(), u"[$-407]mmmm dd/mm", 45366, "M\u00E4rz 15/03"},
+      {dashes, u"[$-407]mmmm dd/mm", 45366, "M\u00E4rz 15-03"},
+      {GermanSettings(), u"[$-409]mmmm dd/mm", 45366, "March 15.03"},
+      {UsSettings(), u"[$-409]mmmm dd/mm", 45366, "March 15/03"},
+  };
+  for (const auto& c : cases) {
+    TVevoZedFormatSettings settings(u"en_US", c.settings);
+    TCurrentSettingsScope scope(settings);
+    EXPECT_EQ(U8(nf::FormatValue(TCellValue(c.value), c.format, nullptr)), c.text) << U8(c.format);
   }
 }
 

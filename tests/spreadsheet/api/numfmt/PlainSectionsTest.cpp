@@ -30,7 +30,7 @@ struct TRendered {
   TAdaptativeFormats Adaptive;
 };
 
-// A workbook whose only answer that matters is its date system.
+// A workbook whose only answers that matter are its date system and its palette.
 class DateSystemBook : public TExcelFileQueries {
  public:
   explicit DateSystemBook(bool dates1904) : FDates1904(dates1904) {}
@@ -39,7 +39,7 @@ class DateSystemBook : public TExcelFileQueries {
   TExcelFileQueries* GetSupportingFile(u16v) const override { return nullptr; }
   TVadFont GetFont(int32_t) const override { return TVadFont(); }
   int32_t AddFont(const TVadFont&) override { return 0; }
-  uint32_t GetColorPalette(int32_t) const override { return 0; }
+  uint32_t GetColorPalette(int32_t index) const override { return 0x010203u * static_cast<uint32_t>(index + 1); }
   bool Get_HideZeroValues() const override { return false; }
   bool Get_OptionsDates1904() const override { return FDates1904; }
 
@@ -48,9 +48,10 @@ class DateSystemBook : public TExcelFileQueries {
 };
 
 // The general walk over one section.
-TRendered Walk(u16v section, double v, bool omitMinus, bool dates1904 = false) {
+TRendered Walk(u16v section, double v, bool omitMinus, bool dates1904 = false,
+               const TExcelFileQueries* workbook = nullptr) {
   TRendered r;
-  r.Text = U8(nf::FormatNumber(nullptr, omitMinus, section, v, dates1904, r.Color, r.HasDate, r.HasTime, r.Percents,
+  r.Text = U8(nf::FormatNumber(workbook, omitMinus, section, v, dates1904, r.Color, r.HasDate, r.HasTime, r.Percents,
                                r.Adaptive));
   return r;
 }
@@ -83,6 +84,13 @@ const std::vector<std::u16string> kSections = {
     u"#,##0,",    u"0.00%",      u"0.0E+0",    u"[Red]0.00",   u"# ?/?",      u"0.00_)",     u"\"$\"0",
     u"0.00 \"x\"", u"0.0.0",     u"\\$0.00",   u"0.00*-",      u"0.00 USD",   u"-",          u"0.??",
     u"General",   u"general",    u"General ",  u"[Red]General", u"General\"x\"", u"000,000.0#",
+    // Currency sections as writers save them: locale blocks (a culture of their own or
+    // none), escaped characters, a leading colour, the blocks after the number too.
+    u"[$$-409]#,##0.00", u"[Red]\\-[$$-409]#,##0.00", u"[$\u20AC-407] #,##0.00", u"#,##0.00 [$\u20AC-407]",
+    u"[$USD] 0.00",  u"[$-409]0.00", u"[$-1010409]#,##0", u"[$$-1009]#,##0.00_)", u"[Blue][$$-409]0.00",
+    u"[Color10]0.00", u"[Color99]0.00", u"[COLOR0]0", u"[$$-409]0,", u"[$$-409]0.00%", u"[$]0.00",
+    u"[$$-409", u"0.00[$$-409]", u"\\E0.00", u"\\\\0", u"[$-407][$$-409]#,##0.00", u"[$a-b-c]0",
+    u"0.00 [$Kr.-406]",
 };
 
 const std::vector<double> kValues = {0,        0.4,      0.5,      1,       -1,        9.995,    -9.995,
@@ -99,13 +107,15 @@ TEST(PlainNumberSection, MatchesTheSectionWalk) {
   for (const TFormatSettings& record : records) {
     TVevoZedFormatSettings settings(u"en_US", record);
     TCurrentSettingsScope scope(settings);
+    const DateSystemBook book(false);  // the palette's colours
     for (const std::u16string& section : kSections) {
       for (double v : kValues) {
         const std::string what = "section " + U8(section) + " value " + std::to_string(v) + " decimal " +
                                  U8(u16(1, record.DecimalSeparator));
-        ExpectSame(Walk(section, v, false), Engine(section, v), what);
+        ExpectSame(Walk(section, v, false, false, &book), Engine(section, v, &book), what);
         // As the negative section, which writes the sign itself.
-        if (v < 0) ExpectSame(Walk(section, v, true), Engine(u"0.000;" + section, v), what + " negative");
+        if (v < 0)
+          ExpectSame(Walk(section, v, true, false, &book), Engine(u"0.000;" + section, v, &book), what + " negative");
       }
     }
   }
@@ -150,7 +160,12 @@ TEST(PlainNumberSection, TakesOnlyPlainShapes) {
   };
   const Case cases[] = {
       {u"#,##0.00", true}, {u"-#,##0.00", true}, {u"($#,##0)", true}, {u"0,.0", true},
-      {u"0,", false},      {u"0%", false},       {u"0E+0", false},    {u"[Red]0", false},
+      {u"[Red]0", true},   {u"[$$-409]#,##0.00", true}, {u"[Red]\\-[$$-409]#,##0.00", true},
+      {u"0.00 [$\u20AC-407]", true}, {u"[$$-409", false}, {u"0[Red]", false},
+      // The machine's date and time blocks and conditions are read by the engine before any
+      // section is walked, so such a section never takes the shortcut.
+      {u"[$-F800]0", false}, {u"0[$-f400]", false}, {u"[>100]0", false},
+      {u"0,", false},      {u"0%", false},       {u"0E+0", false},
       {u"0_)", false},     {u"0.0.0", false},    {u"\"a\"0", false},  {u"", false},
       {u"-", false},       {u"0.0?", false},     {u"mm/dd", false},   {u"General", false},
   };
