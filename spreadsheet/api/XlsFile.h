@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -132,7 +133,13 @@ class TXlsFile : public TExcelFile {
   int32_t GetSheetIndexFromID(int64_t id) const override;
   int32_t Get_FirstSheetVisible() const override;
   void Set_FirstSheetVisible(int32_t sheet) override;
-  void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count) override;
+  using TExcelFile::InsertAndCopySheets;
+  void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count, TExcelFile* sourceWorkbook) override;
+  void InsertAndCopySheets(std::span<const int32_t> sheets, int32_t insertBefore, TExcelFile* sourceWorkbook) override;
+  void CopyCell(TExcelFile* sourceWorkbook, int32_t sourceSheet, int32_t destSheet, int32_t sourceRow,
+                int32_t sourceCol, int32_t destRow, int32_t destCol, TCellCopyMode mode) override;
+  void CopyColFormats(TExcelFile* sourceWorkbook, int32_t sourceSheet, int32_t firstCol, int32_t lastCol,
+                      int32_t destCol) override;
   void ClearSheet(int32_t sheet) override;
   void DeleteSheet(int32_t count) override;
 
@@ -227,6 +234,8 @@ class TXlsFile : public TExcelFile {
   using TExcelFile::SetCellFormat;
   void SetCellFormat(int32_t sheet, int32_t row, int32_t col, int32_t xf) override;
   void SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t xf) override;
+  void SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t col2, const TVadFormat& format,
+                     const TVadApplyFormat& apply, bool exteriorBorders) override;
   int32_t Get_StyleCount() const override;
   u16 GetStyleName(int32_t index) const override;
   TVadFormat GetStyle(u16v name) const override;
@@ -235,7 +244,10 @@ class TXlsFile : public TExcelFile {
   void DeleteStyle(u16v name) override;
 
   void SetRowFormat(int32_t row, int32_t xf) override;
+  using TExcelFile::SetColFormat;
   void SetColFormat(int32_t col, int32_t xf) override;
+  void SetRowFormat(int32_t row, const TVadFormat& format, const TVadApplyFormat& apply) override;
+  void SetColFormat(int32_t firstCol, int32_t lastCol, const TVadFormat& format, const TVadApplyFormat& apply) override;
   void SetRowOptions(int32_t row, int32_t options) override;
   void SetColOptions(int32_t col, int32_t options) override;
   void SetRowHeight(int32_t row, int32_t height) override;
@@ -319,8 +331,38 @@ class TXlsFile : public TExcelFile {
   int32_t ChangeCellFormat(int32_t xf, u16v numberFormat);
   bool FormulaParses(const u16& text) const;
   void StoreFormula(TSheet& sheet, int32_t sheetIndex, int32_t row, int32_t col, const TFormula& formula, int32_t xf);
-  void CopySheetContent(int32_t from, int32_t to);
+  // The workbook object a copy reads: this one for null or this, else the other one, which
+  // must be open.
+  TXlsFile& SourceBook(TExcelFile* source);
+  // One copy's formats: the cell format each source format became here.
+  struct TFormatImport {
+    explicit TFormatImport(TXlsFile& source);
+    TXlsFile& Source;
+    std::map<int32_t, int32_t> Done;
+  };
+  int32_t ImportFormat(int32_t xf, TFormatImport& import);
+  void ImportStyle(const u16& name, TFormatImport& import);
+  void CopyOneCell(TFormatImport& import, int32_t sourceSheet, int32_t sourceRow, int32_t sourceCol,
+                   int32_t destSheet, int32_t destRow, int32_t destCol, TCellCopyMode mode);
+  void CopyColumns(TFormatImport& import, int32_t sourceSheet, int32_t firstCol, int32_t lastCol, TSheet& dest,
+                   int32_t destCol);
+  void CopySheetContent(TFormatImport& import, int32_t from, int32_t to);
+  // The copied sheet at index takes name when no other sheet has it.
+  void TakeFreeName(int32_t index, const u16& name);
   int32_t ClampedXF(int32_t xf) const;
+  // One partial-format edit: what merges, and the cell format each format it met became
+  // (keyed by the old format and the range sides the cell lies on).
+  struct TFormatMerge {
+    TFormatMerge(const TVadFormat& format, const TVadApplyFormat& apply, bool exteriorBorders);
+    const TVadFormat& Format;
+    const TVadApplyFormat& Apply;
+    bool ExteriorBorders;
+    std::map<std::pair<int32_t, int32_t>, int32_t> Done;
+  };
+  int32_t MergedFormat(int32_t xf, int32_t edges, TFormatMerge& merge);
+  // Rows and columns 1-based, on the active sheet.
+  void FormatOneCell(int32_t row, int32_t col, int32_t edges, TFormatMerge& merge);
+  void FormatExistingCells(int32_t top, int32_t left, int32_t bottom, int32_t right, TFormatMerge& merge);
 
   TProtection FProtection;
   std::unique_ptr<TWorkbook> FWorkbook;
