@@ -257,6 +257,13 @@ class TExcelFile : public TVevoZedObject, public TExcelFileQueries {
   virtual bool Get_OutlineSummaryRowsBelowDetail() const = 0;
   virtual bool Get_OutlineSummaryColsRightToDetail() const = 0;
 
+  // The name macros know the active sheet by; empty when it has none. Setting it in a
+  // workbook with macros raises reader message 0x30.
+  virtual u16 Get_SheetCodeName() const = 0;
+  virtual void Set_SheetCodeName(u16v name) = 0;
+  // The active sheet's tab colour; the automatic colour when it has none.
+  virtual TExcelColor Get_SheetTabColor() const = 0;
+
   // ---- the workbook's protection ----
   virtual bool Get_HasWorkbookPassword() const = 0;
   virtual TWorkbookProtection Get_WorkbookProtectionOptions() const = 0;
@@ -264,6 +271,20 @@ class TExcelFile : public TVevoZedObject, public TExcelFileQueries {
   virtual bool Get_HasModifyPassword() const = 0;
   virtual bool Get_RecommendReadOnly() const = 0;
   virtual void Set_RecommendReadOnly(bool value) = 0;
+  virtual bool Get_HasSharedWorkbookPassword() const = 0;
+  virtual TSharedWorkbookProtection Get_SharedWorkbookProtectionOptions() const = 0;
+  virtual void Set_SharedWorkbookProtectionOptions(const TSharedWorkbookProtection& options) = 0;
+  // The user who last wrote the file.
+  virtual u16 Get_WriteAccess() const = 0;
+  virtual void Set_WriteAccess(u16v userName) = 0;
+  // Whether the file holds macros (an XLSM package, or a binary file with a macro project).
+  virtual bool HasMacros() const = 0;
+
+  // ---- file properties: whether a save keeps the file's dates (cleared by each open) ----
+  virtual bool Get_PreserveCreationDate() const = 0;
+  virtual void Set_PreserveCreationDate(bool value) = 0;
+  virtual bool Get_PreserveModifiedDate() const = 0;
+  virtual void Set_PreserveModifiedDate(bool value) = 0;
 
   // ---- object settings ----
   // 100 .. 500, else core message 5 naming "ScreenScaling".

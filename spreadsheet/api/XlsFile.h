@@ -189,6 +189,19 @@ class TXlsFile : public TExcelFile {
   bool Get_HasModifyPassword() const override;
   bool Get_RecommendReadOnly() const override;
   void Set_RecommendReadOnly(bool value) override;
+  bool Get_HasSharedWorkbookPassword() const override;
+  TSharedWorkbookProtection Get_SharedWorkbookProtectionOptions() const override;
+  void Set_SharedWorkbookProtectionOptions(const TSharedWorkbookProtection& options) override;
+  u16 Get_WriteAccess() const override;
+  void Set_WriteAccess(u16v userName) override;
+  bool HasMacros() const override { return FHasMacros; }
+  bool Get_PreserveCreationDate() const override { return FPreserveCreationDate; }
+  void Set_PreserveCreationDate(bool value) override { FPreserveCreationDate = value; }
+  bool Get_PreserveModifiedDate() const override { return FPreserveModifiedDate; }
+  void Set_PreserveModifiedDate(bool value) override { FPreserveModifiedDate = value; }
+  u16 Get_SheetCodeName() const override;
+  void Set_SheetCodeName(u16v name) override;
+  TExcelColor Get_SheetTabColor() const override;
 
   int32_t Get_ScreenScaling() const override { return FScreenScaling; }
   void Set_ScreenScaling(int32_t percent) override;
@@ -377,6 +390,9 @@ class TXlsFile : public TExcelFile {
   std::vector<uint8_t> FKeptContainer;
   int32_t FScreenScaling = 100;
   bool FAllowEnteringEmptyStrings = false;
+  bool FHasMacros = false;
+  bool FPreserveCreationDate = false;
+  bool FPreserveModifiedDate = false;
   mutable std::mutex FRecalcLock;
 };
 
