@@ -66,12 +66,6 @@ std::string AllowedActions(int32_t options) {
   return digits;
 }
 
-std::string TabColor(const TExcelColor& color) {
-  if (color.IsAutomatic()) return "-";
-  char text[12];
-  std::snprintf(text, sizeof text, "%08X", static_cast<uint32_t>(color.Value));
-  return text;
-}
 
 class SheetSettingsTest : public ::testing::TestWithParam<TFileCase> {};
 
@@ -155,7 +149,7 @@ TEST_P(SheetSettingsTest, EverySettingEqualsOpenpyxlsView) {
     } else if (f[0] == "A") {
       EXPECT_EQ(AllowedActions(book.Get_SheetProtectionOptions()), f[2]);
     } else if (f[0] == "T") {
-      EXPECT_EQ(TabColor(book.Get_SheetTabColor()), f[2]);
+      EXPECT_EQ(testing::ViewColor(book.Get_SheetTabColor()), f[2]);
     } else if (f[0] == "N") {
       EXPECT_EQ(Utf16ToUtf8(book.Get_SheetCodeName()), f[2] == "-" ? "" : f[2]);
     }

@@ -3,11 +3,11 @@
 // here, in the forms writers use), and as callers set them.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "OtherReaderView.h"
 #include "platform/Stream.h"
 #include "spreadsheet/api/XlsFile.h"
 #include "spreadsheet/core/VadMessages.h"
@@ -112,13 +112,6 @@ std::unique_ptr<TXlsFile> Open(const std::vector<std::pair<uint16_t, TBytes>>& g
   return book;
 }
 
-std::string Hex(const TExcelColor& color) {
-  if (color.IsAutomatic()) return "-";
-  char text[12];
-  std::snprintf(text, sizeof text, "%08X", static_cast<uint32_t>(color.Value));
-  return text;
-}
-
 TEST(WorkbookRecords, TheGlobalsGiveWriterCodeNameChangeProtectionAndMacros) {
   TBytes access = String16("Jane Doe");
   access.resize(112, ' ');
@@ -158,7 +151,7 @@ TEST(WorkbookRecords, TabColoursComeExactWhenTheRecordHasRgbElseFromThePalette) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
-    EXPECT_EQ(Hex(Open({}, {{{SheetExt, c.Record}}})->Get_SheetTabColor()), c.Color);
+    EXPECT_EQ(testing::ViewColor(Open({}, {{{SheetExt, c.Record}}})->Get_SheetTabColor()), c.Color);
   }
 }
 
