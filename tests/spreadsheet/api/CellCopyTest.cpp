@@ -72,6 +72,11 @@ TEST_F(CellCopy, RelativeReferencesKeepTheirDistanceAbsoluteOnesStay) {
     FSource.CopyCell(nullptr, 1, 1, 1, 1, c.Row, c.Col, TCellCopyMode::All);
     EXPECT_EQ(Utf16ToUtf8(FormulaAt(FSource, c.Row, c.Col)), Utf16ToUtf8(c.Copied));
   }
+  // A reference moved off the grid cannot be written: the copy holds the value shown.
+  FSource.SetCellValue(2, 2, TCellValue(TFormula::Create(u"=A1", TSingleFormulaValue(5.0))));
+  FSource.CopyCell(nullptr, 1, 1, 2, 2, 1, 1, TCellCopyMode::All);
+  EXPECT_EQ(FSource.GetCellValue(1, 1).AsNumber(), 5.0);
+  FSource.SetCellValue(1, 1, TCellValue(TFormula::Create(u"=A1")));
   // The source still reads in A1 style afterwards.
   EXPECT_EQ(Utf16ToUtf8(FormulaAt(FSource, 1, 1)), "=A1");
 }

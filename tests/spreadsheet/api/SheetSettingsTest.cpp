@@ -1,7 +1,7 @@
 // The settings outside the cells (merged areas, page setup, margins, print options, header
 // and footer, page breaks, protection with what a protected sheet still allows, hyperlinks,
-// zoom, tab colour, code name) as the workbook object reads them
-// from XLSX and XLS files, against openpyxl's view of the same workbooks.
+// zoom, tab colour, code name; the protection of the change history) as the workbook object
+// reads them from XLSX and XLS files, against openpyxl's view of the same workbooks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,6 +94,13 @@ TEST_P(SheetSettingsTest, EverySettingEqualsOpenpyxlsView) {
       const TWorkbookProtection protection = book.Get_WorkbookProtectionOptions();
       EXPECT_EQ(protection.LockStructure, f[1] == "1");
       EXPECT_EQ(protection.LockWindows, f[2] == "1");
+      continue;
+    }
+    if (f[0] == "R") {
+      const TSharedWorkbookProtection shared = book.Get_SharedWorkbookProtectionOptions();
+      EXPECT_EQ(shared.SharingWithTrackChanges, f[1] == "1");
+      EXPECT_EQ(Hash(shared.PasswordHash), f[2]);
+      EXPECT_EQ(book.Get_HasSharedWorkbookPassword(), f[2] != "-");
       continue;
     }
     const int32_t sheet = std::stoi(f[1]);
