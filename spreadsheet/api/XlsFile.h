@@ -373,9 +373,10 @@ class TXlsFile : public TExcelFile {
     std::map<std::pair<int32_t, int32_t>, int32_t> Done;
   };
   int32_t MergedFormat(int32_t xf, int32_t edges, TFormatMerge& merge);
-  // Rows and columns 1-based, on the active sheet.
-  void FormatOneCell(int32_t row, int32_t col, int32_t edges, TFormatMerge& merge);
-  void FormatExistingCells(int32_t top, int32_t left, int32_t bottom, int32_t right, TFormatMerge& merge);
+  // Merges the format into the cells of the range on the active sheet (1-based), borders by
+  // the range's edges; with fillGaps a position without a cell gets one, starting from its
+  // row's or column's format, without it only the cells that exist change.
+  void FormatCells(int32_t top, int32_t left, int32_t bottom, int32_t right, bool fillGaps, TFormatMerge& merge);
 
   TProtection FProtection;
   std::unique_ptr<TWorkbook> FWorkbook;

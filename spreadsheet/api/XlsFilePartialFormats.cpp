@@ -2,6 +2,7 @@
 // each cell, row or column already has, so that making a range bold keeps the number
 // formats and fills its cells had.
 #include <algorithm>
+#include <vector>
 
 #include "spreadsheet/api/XlsFile.h"
 #include "spreadsheet/core/VadConsts.h"
@@ -46,12 +47,25 @@ int32_t TXlsFile::MergedFormat(int32_t xf, int32_t edges, TFormatMerge& merge) {
   return result;
 }
 
-void TXlsFile::FormatOneCell(int32_t row, int32_t col, int32_t edges, TFormatMerge& merge) {
-  int32_t xf = GetCellFormat(FActiveSheet, row, col);
-  if (xf < 0) xf = GetRowFormat(FActiveSheet, row);
-  if (xf < 0) xf = GetColFormat(FActiveSheet, col);
-  const int32_t merged = MergedFormat(std::max(xf, 0), edges, merge);
-  EditActive().Cells().SetFormat(row - 1, col - 1, merged);
+void TXlsFile::FormatCells(int32_t top, int32_t left, int32_t bottom, int32_t right, bool fillGaps,
+                           TFormatMerge& merge) {
+  // A position without a cell starts from its row's format, else its column's: each read
+  // once, not once per cell.
+  std::vector<int32_t> columnXF(static_cast<size_t>(right - left + 1), -1);
+  if (fillGaps)
+    for (int32_t c = left; c <= right; ++c) columnXF[static_cast<size_t>(c - left)] = GetColFormat(FActiveSheet, c);
+  int32_t row = -1, rowXF = -1;
+  const auto merged = [&](int32_t r, int32_t c, int32_t xf) {
+    if (xf < 0) {
+      if (r != row) {
+        row = r;
+        rowXF = GetRowFormat(FActiveSheet, r + 1);
+      }
+      xf = rowXF >= 0 ? rowXF : columnXF[static_cast<size_t>(c + 1 - left)];
+    }
+    return MergedFormat(std::max(xf, 0), EdgesOf(r + 1, c + 1, top, left, bottom, right), merge);
+  };
+  EditActive().Cells().SetFormats(top - 1, bottom - 1, left - 1, right - 1, fillGaps, merged);
 }
 
 void TXlsFile::SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t col2, const TVadFormat& format,
@@ -65,8 +79,7 @@ void TXlsFile::SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t c
   const bool wholeColumns = top == 1 && bottom == TVadConsts::Get_Max_Rows() + 1;
   const bool wholeRows = left == 1 && right == TVadConsts::Get_Max_Columns() + 1;
   if (!wholeColumns && !wholeRows) {
-    for (int32_t r = top; r <= bottom; ++r)
-      for (int32_t c = left; c <= right; ++c) FormatOneCell(r, c, EdgesOf(r, c, top, left, bottom, right), merge);
+    FormatCells(top, left, bottom, right, true, merge);
     return;
   }
   // Whole columns or rows take the merge in their column or row formats and in the cells
@@ -83,19 +96,7 @@ void TXlsFile::SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t c
           .EnsureRowRecord(r - 1, sheet.Get_DefRowHeight())
           .Set_XF(MergedFormat(xf, EdgesOf(r, 0, top, 1, bottom, 1) & ~(Edge::Left | Edge::Right), merge));
     }
-  FormatExistingCells(top, left, bottom, right, merge);
-}
-
-void TXlsFile::FormatExistingCells(int32_t top, int32_t left, int32_t bottom, int32_t right,
-                                   TFormatMerge& merge) {
-  const TCellList& cells = EditActive().Cells();
-  for (int32_t r = top; r <= std::min(bottom, cells.Get_Count()); ++r) {
-    std::vector<int32_t> columns;
-    const TCellAndRowRecordList& entry = cells.Cells(r - 1);
-    for (int32_t k = 0; k < entry.Count(); ++k)
-      if (const int32_t c = entry.Get_Item(k).Get_Col() + 1; c >= left && c <= right) columns.push_back(c);
-    for (const int32_t c : columns) FormatOneCell(r, c, EdgesOf(r, c, top, left, bottom, right), merge);
-  }
+  FormatCells(top, left, bottom, right, false, merge);
 }
 
 void TXlsFile::SetRowFormat(int32_t row, const TVadFormat& format, const TVadApplyFormat& apply) {
@@ -104,7 +105,7 @@ void TXlsFile::SetRowFormat(int32_t row, const TVadFormat& format, const TVadApp
   TFormatMerge merge(format, apply, false);
   const int32_t xf = MergedFormat(std::max(GetRowFormat(FActiveSheet, row), 0), Edge::All, merge);
   sheet.Cells().EnsureRowRecord(row - 1, sheet.Get_DefRowHeight()).Set_XF(xf);
-  FormatExistingCells(row, 1, row, TVadConsts::Get_Max_Columns() + 1, merge);
+  FormatCells(row, 1, row, TVadConsts::Get_Max_Columns() + 1, false, merge);
 }
 
 void TXlsFile::SetColFormat(int32_t firstCol, int32_t lastCol, const TVadFormat& format,
@@ -118,7 +119,7 @@ void TXlsFile::SetColFormat(int32_t firstCol, int32_t lastCol, const TVadFormat&
     const int32_t xf = MergedFormat(std::max(GetColFormat(FActiveSheet, c), 0), Edge::All, merge);
     sheet.Columns().SetColFormat(c - 1, c - 1, xf);
   }
-  FormatExistingCells(1, firstCol, TVadConsts::Get_Max_Rows() + 1, lastCol, merge);
+  FormatCells(1, firstCol, TVadConsts::Get_Max_Rows() + 1, lastCol, false, merge);
 }
 
 }  // namespace moravex
