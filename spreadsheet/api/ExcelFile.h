@@ -19,6 +19,7 @@
 #include "spreadsheet/core/ExcelFileQueries.h"
 #include "spreadsheet/core/FileFormats.h"
 #include "spreadsheet/core/RichString.h"
+#include "spreadsheet/core/VadApplyFormat.h"
 #include "spreadsheet/core/VadFormat.h"
 #include "spreadsheet/core/VadMessages.h"
 #include "spreadsheet/core/VevoZedObject.h"
@@ -42,6 +43,9 @@ struct TCommentProperties {
   int32_t Col = 1;
   static TCommentProperties CreateStandard(int32_t row, int32_t col) { return {row, col}; }
 };
+
+// What CopyCell carries: the value and the format, only the value, or only the format.
+enum class TCellCopyMode : int32_t { All = 0, Values = 1, Formats = 2 };
 
 class TExcelFile : public TVevoZedObject, public TExcelFileQueries {
  public:
@@ -194,7 +198,18 @@ class TExcelFile : public TVevoZedObject, public TExcelFileQueries {
   virtual void Set_FirstSheetVisible(int32_t sheet) = 0;
   // count empty sheets (copyFrom 0) or copies of sheet copyFrom (values and formats) before
   // insertBefore; the checks name "SheetFrom", "SheetDest" and "SheetCount".
-  virtual void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count) = 0;
+  // sourceWorkbook: the workbook object copyFrom counts in (null, or this object, for this
+  // one). Copies from another workbook carry their formats into this one's lists and take
+  // the source sheet's name where it is free.
+  virtual void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count,
+                                   TExcelFile* sourceWorkbook) = 0;
+  void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count) {
+    InsertAndCopySheets(copyFrom, insertBefore, count, nullptr);
+  }
+  // Copies of the listed sheets of sourceWorkbook (which must be given: core message 0x3C)
+  // before insertBefore, in the order listed.
+  virtual void InsertAndCopySheets(std::span<const int32_t> sheets, int32_t insertBefore,
+                                   TExcelFile* sourceWorkbook) = 0;
   virtual void ClearSheet(int32_t sheet) = 0;
   // count sheets from the active one on; count must be 1 .. SheetCount - ActiveSheet + 1
   // (core message 5 naming "SheetCount") and leave a sheet (reader message 0x2A).
@@ -242,6 +257,13 @@ class TExcelFile : public TVevoZedObject, public TExcelFileQueries {
   virtual bool Get_OutlineSummaryRowsBelowDetail() const = 0;
   virtual bool Get_OutlineSummaryColsRightToDetail() const = 0;
 
+  // The name macros know the active sheet by; empty when it has none. Setting it in a
+  // workbook with macros raises reader message 0x30.
+  virtual u16 Get_SheetCodeName() const = 0;
+  virtual void Set_SheetCodeName(u16v name) = 0;
+  // The active sheet's tab colour; the automatic colour when it has none.
+  virtual TExcelColor Get_SheetTabColor() const = 0;
+
   // ---- the workbook's protection ----
   virtual bool Get_HasWorkbookPassword() const = 0;
   virtual TWorkbookProtection Get_WorkbookProtectionOptions() const = 0;
@@ -249,6 +271,20 @@ class TExcelFile : public TVevoZedObject, public TExcelFileQueries {
   virtual bool Get_HasModifyPassword() const = 0;
   virtual bool Get_RecommendReadOnly() const = 0;
   virtual void Set_RecommendReadOnly(bool value) = 0;
+  virtual bool Get_HasSharedWorkbookPassword() const = 0;
+  virtual TSharedWorkbookProtection Get_SharedWorkbookProtectionOptions() const = 0;
+  virtual void Set_SharedWorkbookProtectionOptions(const TSharedWorkbookProtection& options) = 0;
+  // The user who last wrote the file.
+  virtual u16 Get_WriteAccess() const = 0;
+  virtual void Set_WriteAccess(u16v userName) = 0;
+  // Whether the file holds macros (an XLSM package, or a binary file with a macro project).
+  virtual bool HasMacros() const = 0;
+
+  // ---- file properties: whether a save keeps the file's dates (cleared by each open) ----
+  virtual bool Get_PreserveCreationDate() const = 0;
+  virtual void Set_PreserveCreationDate(bool value) = 0;
+  virtual bool Get_PreserveModifiedDate() const = 0;
+  virtual void Set_PreserveModifiedDate(bool value) = 0;
 
   // ---- object settings ----
   // 100 .. 500, else core message 5 naming "ScreenScaling".
@@ -312,6 +348,20 @@ class TExcelFile : public TVevoZedObject, public TExcelFileQueries {
     SetCellFromString(OpenActiveSheet(), row, col, text, xf, {});
   }
 
+  // One cell of sourceWorkbook (null: this one) onto a cell of this one. A formula is
+  // written again for its new cell: relative references keep their distance, and it keeps
+  // its cached result only where it stays at its own row and column. A reference to a
+  // sheet this workbook lacks becomes a reference to a missing sheet (#REF!); a formula
+  // that cannot be written here at all becomes the value it showed. An empty source cell
+  // empties the value of a destination cell that exists.
+  virtual void CopyCell(TExcelFile* sourceWorkbook, int32_t sourceSheet, int32_t destSheet, int32_t sourceRow,
+                        int32_t sourceCol, int32_t destRow, int32_t destCol, TCellCopyMode mode) = 0;
+  // The column settings (width, format, options) of columns firstCol .. lastCol of a sheet
+  // of sourceWorkbook (null: this one) onto the active sheet from destCol on; the columns
+  // the source does not describe stay as they are.
+  virtual void CopyColFormats(TExcelFile* sourceWorkbook, int32_t sourceSheet, int32_t firstCol, int32_t lastCol,
+                              int32_t destCol) = 0;
+
   // ---- comments ----
   // Sets the comment of a cell of the active sheet (row and column 1-based), replacing the
   // one there. A comment never reaches the exported text. The box properties are not
@@ -336,6 +386,13 @@ class TExcelFile : public TVevoZedObject, public TExcelFileQueries {
   // Every cell of the range gets the format; a range of whole columns (or rows) sets their
   // column (row) formats instead and gives only the cells already there the format.
   virtual void SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t xf) = 0;
+  // The parts of format that apply marks, merged into the format each cell of the range
+  // shows (its own, else its row's, else its column's); the other parts stay as they were.
+  // exteriorBorders: the four sides go only around the range (the left border to its first
+  // column ...), the inner cells keep theirs. Whole columns or rows merge into their column
+  // or row formats and the cells already there.
+  virtual void SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t col2, const TVadFormat& format,
+                             const TVadApplyFormat& apply, bool exteriorBorders) = 0;
   virtual int32_t Get_StyleCount() const = 0;
   // 1 .. StyleCount.
   virtual u16 GetStyleName(int32_t index) const = 0;
@@ -357,6 +414,14 @@ class TExcelFile : public TVevoZedObject, public TExcelFileQueries {
   // ---- row and column settings of the active sheet ----
   virtual void SetRowFormat(int32_t row, int32_t xf) = 0;
   virtual void SetColFormat(int32_t col, int32_t xf) = 0;
+  // The partial forms: merged into the row's (columns') format and into every cell of the
+  // row (columns) that exists.
+  virtual void SetRowFormat(int32_t row, const TVadFormat& format, const TVadApplyFormat& apply) = 0;
+  virtual void SetColFormat(int32_t firstCol, int32_t lastCol, const TVadFormat& format,
+                            const TVadApplyFormat& apply) = 0;
+  void SetColFormat(int32_t col, const TVadFormat& format, const TVadApplyFormat& apply) {
+    SetColFormat(col, col, format, apply);
+  }
   virtual void SetRowOptions(int32_t row, int32_t options) = 0;
   virtual void SetColOptions(int32_t col, int32_t options) = 0;
   virtual void SetRowHeight(int32_t row, int32_t height) = 0;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -132,7 +133,13 @@ class TXlsFile : public TExcelFile {
   int32_t GetSheetIndexFromID(int64_t id) const override;
   int32_t Get_FirstSheetVisible() const override;
   void Set_FirstSheetVisible(int32_t sheet) override;
-  void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count) override;
+  using TExcelFile::InsertAndCopySheets;
+  void InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count, TExcelFile* sourceWorkbook) override;
+  void InsertAndCopySheets(std::span<const int32_t> sheets, int32_t insertBefore, TExcelFile* sourceWorkbook) override;
+  void CopyCell(TExcelFile* sourceWorkbook, int32_t sourceSheet, int32_t destSheet, int32_t sourceRow,
+                int32_t sourceCol, int32_t destRow, int32_t destCol, TCellCopyMode mode) override;
+  void CopyColFormats(TExcelFile* sourceWorkbook, int32_t sourceSheet, int32_t firstCol, int32_t lastCol,
+                      int32_t destCol) override;
   void ClearSheet(int32_t sheet) override;
   void DeleteSheet(int32_t count) override;
 
@@ -182,6 +189,19 @@ class TXlsFile : public TExcelFile {
   bool Get_HasModifyPassword() const override;
   bool Get_RecommendReadOnly() const override;
   void Set_RecommendReadOnly(bool value) override;
+  bool Get_HasSharedWorkbookPassword() const override;
+  TSharedWorkbookProtection Get_SharedWorkbookProtectionOptions() const override;
+  void Set_SharedWorkbookProtectionOptions(const TSharedWorkbookProtection& options) override;
+  u16 Get_WriteAccess() const override;
+  void Set_WriteAccess(u16v userName) override;
+  bool HasMacros() const override { return FHasMacros; }
+  bool Get_PreserveCreationDate() const override { return FPreserveCreationDate; }
+  void Set_PreserveCreationDate(bool value) override { FPreserveCreationDate = value; }
+  bool Get_PreserveModifiedDate() const override { return FPreserveModifiedDate; }
+  void Set_PreserveModifiedDate(bool value) override { FPreserveModifiedDate = value; }
+  u16 Get_SheetCodeName() const override;
+  void Set_SheetCodeName(u16v name) override;
+  TExcelColor Get_SheetTabColor() const override;
 
   int32_t Get_ScreenScaling() const override { return FScreenScaling; }
   void Set_ScreenScaling(int32_t percent) override;
@@ -227,6 +247,8 @@ class TXlsFile : public TExcelFile {
   using TExcelFile::SetCellFormat;
   void SetCellFormat(int32_t sheet, int32_t row, int32_t col, int32_t xf) override;
   void SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t xf) override;
+  void SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t col2, const TVadFormat& format,
+                     const TVadApplyFormat& apply, bool exteriorBorders) override;
   int32_t Get_StyleCount() const override;
   u16 GetStyleName(int32_t index) const override;
   TVadFormat GetStyle(u16v name) const override;
@@ -235,7 +257,10 @@ class TXlsFile : public TExcelFile {
   void DeleteStyle(u16v name) override;
 
   void SetRowFormat(int32_t row, int32_t xf) override;
+  using TExcelFile::SetColFormat;
   void SetColFormat(int32_t col, int32_t xf) override;
+  void SetRowFormat(int32_t row, const TVadFormat& format, const TVadApplyFormat& apply) override;
+  void SetColFormat(int32_t firstCol, int32_t lastCol, const TVadFormat& format, const TVadApplyFormat& apply) override;
   void SetRowOptions(int32_t row, int32_t options) override;
   void SetColOptions(int32_t col, int32_t options) override;
   void SetRowHeight(int32_t row, int32_t height) override;
@@ -319,8 +344,39 @@ class TXlsFile : public TExcelFile {
   int32_t ChangeCellFormat(int32_t xf, u16v numberFormat);
   bool FormulaParses(const u16& text) const;
   void StoreFormula(TSheet& sheet, int32_t sheetIndex, int32_t row, int32_t col, const TFormula& formula, int32_t xf);
-  void CopySheetContent(int32_t from, int32_t to);
+  // The workbook object a copy reads: this one for null or this, else the other one, which
+  // must be open.
+  TXlsFile& SourceBook(TExcelFile* source);
+  // One copy's formats: the cell format each source format became here.
+  struct TFormatImport {
+    explicit TFormatImport(TXlsFile& source);
+    TXlsFile& Source;
+    std::map<int32_t, int32_t> Done;
+  };
+  int32_t ImportFormat(int32_t xf, TFormatImport& import);
+  void ImportStyle(const u16& name, TFormatImport& import);
+  void CopyOneCell(TFormatImport& import, int32_t sourceSheet, int32_t sourceRow, int32_t sourceCol,
+                   int32_t destSheet, int32_t destRow, int32_t destCol, TCellCopyMode mode);
+  void CopyColumns(TFormatImport& import, int32_t sourceSheet, int32_t firstCol, int32_t lastCol, TSheet& dest,
+                   int32_t destCol);
+  void CopySheetContent(TFormatImport& import, int32_t from, int32_t to);
+  // The copied sheet at index takes name when no other sheet has it.
+  void TakeFreeName(int32_t index, const u16& name);
   int32_t ClampedXF(int32_t xf) const;
+  // One partial-format edit: what merges, and the cell format each format it met became
+  // (keyed by the old format and the range sides the cell lies on).
+  struct TFormatMerge {
+    TFormatMerge(const TVadFormat& format, const TVadApplyFormat& apply, bool exteriorBorders);
+    const TVadFormat& Format;
+    const TVadApplyFormat& Apply;
+    bool ExteriorBorders;
+    std::map<std::pair<int32_t, int32_t>, int32_t> Done;
+  };
+  int32_t MergedFormat(int32_t xf, int32_t edges, TFormatMerge& merge);
+  // Merges the format into the cells of the range on the active sheet (1-based), borders by
+  // the range's edges; with fillGaps a position without a cell gets one, starting from its
+  // row's or column's format, without it only the cells that exist change.
+  void FormatCells(int32_t top, int32_t left, int32_t bottom, int32_t right, bool fillGaps, TFormatMerge& merge);
 
   TProtection FProtection;
   std::unique_ptr<TWorkbook> FWorkbook;
@@ -335,6 +391,9 @@ class TXlsFile : public TExcelFile {
   std::vector<uint8_t> FKeptContainer;
   int32_t FScreenScaling = 100;
   bool FAllowEnteringEmptyStrings = false;
+  bool FHasMacros = false;
+  bool FPreserveCreationDate = false;
+  bool FPreserveModifiedDate = false;
   mutable std::mutex FRecalcLock;
 };
 

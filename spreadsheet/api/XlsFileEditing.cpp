@@ -1,7 +1,6 @@
 // Writing cells and their formats: values, typed text, cell formats, fonts and the named
 // styles the formats hang on.
 #include <algorithm>
-#include <vector>
 
 #include "spreadsheet/api/TypedTextFormats.h"
 #include "spreadsheet/api/XlsFile.h"
@@ -237,10 +236,9 @@ void TXlsFile::SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t c
   const int32_t left = std::min(col1, col2), right = std::max(col1, col2);
   const bool wholeColumns = top == 1 && bottom == TVadConsts::Get_Max_Rows() + 1;
   const bool wholeRows = left == 1 && right == TVadConsts::Get_Max_Columns() + 1;
+  const auto same = [xf](int32_t, int32_t, int32_t) { return xf; };
   if (!wholeColumns && !wholeRows) {
-    TCellList& cells = EditActive().Cells();
-    for (int32_t r = top; r <= bottom; ++r)
-      for (int32_t c = left; c <= right; ++c) cells.SetFormat(r - 1, c - 1, xf);
+    EditActive().Cells().SetFormats(top - 1, bottom - 1, left - 1, right - 1, true, same);
     return;
   }
   // Whole columns or rows take the format as column or row formats, and only the cells that
@@ -250,14 +248,7 @@ void TXlsFile::SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t c
     for (int32_t c = left; c <= right; ++c) SetColFormat(c, xf);
   else
     for (int32_t r = top; r <= bottom; ++r) SetRowFormat(r, xf);
-  TCellList& cells = EditActive().Cells();
-  for (int32_t r = top - 1; r < std::min(bottom, cells.Get_Count()); ++r) {
-    const TCellAndRowRecordList& entry = cells.Cells(r);
-    std::vector<int32_t> columns;
-    for (int32_t k = 0; k < entry.Count(); ++k)
-      if (const int32_t c = entry.Get_Item(k).Get_Col(); c >= left - 1 && c <= right - 1) columns.push_back(c);
-    for (const int32_t c : columns) cells.SetFormat(r, c, xf);
-  }
+  EditActive().Cells().SetFormats(top - 1, bottom - 1, left - 1, right - 1, false, same);
 }
 
 // ---- styles ----

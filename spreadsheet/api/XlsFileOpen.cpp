@@ -229,6 +229,9 @@ void TXlsFile::FinishLoading(TFileFormats format) {
   }
   FActiveSheet = active + 1;
   FFileFormatWhenOpened = format;
+  FHasMacros = format == TFileFormats::Xlsm || workbook.Globals().HasMacroProject;
+  // The file properties are the opened file's: what a caller set for the last one goes.
+  FPreserveCreationDate = FPreserveModifiedDate = false;
 }
 
 }  // namespace moravex

@@ -2,6 +2,7 @@
 // protection, the workbook's protection, and the object's own settings.
 #include "spreadsheet/api/XlsFile.h"
 #include "spreadsheet/core/VadMessages.h"
+#include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/workbook/Sheet.h"
 
 namespace moravex {
@@ -222,6 +223,44 @@ void TXlsFile::Set_RecommendReadOnly(bool value) {
   auto& sharing = FWorkbook->Globals().FileSharing;
   if (!sharing.has_value()) sharing.emplace();
   sharing->RecommendReadOnly = value;
+}
+
+bool TXlsFile::Get_HasSharedWorkbookPassword() const { return Get_SharedWorkbookProtectionOptions().PasswordHash != 0; }
+
+TSharedWorkbookProtection TXlsFile::Get_SharedWorkbookProtectionOptions() const {
+  CheckOpen();
+  return FWorkbook->Globals().SharedWorkbookProtection;
+}
+
+void TXlsFile::Set_SharedWorkbookProtectionOptions(const TSharedWorkbookProtection& options) {
+  CheckOpen();
+  FWorkbook->Globals().SharedWorkbookProtection = options;
+}
+
+u16 TXlsFile::Get_WriteAccess() const {
+  CheckOpen();
+  return FWorkbook->Globals().WriteAccess;
+}
+
+void TXlsFile::Set_WriteAccess(u16v userName) {
+  CheckOpen();
+  FWorkbook->Globals().WriteAccess = u16(userName);
+}
+
+// ---- the active sheet's names and tab ----
+
+u16 TXlsFile::Get_SheetCodeName() const { return Get_SheetSettings().CodeName; }
+
+void TXlsFile::Set_SheetCodeName(u16v name) {
+  TSheet& sheet = EditActive();
+  // Macros find their sheets by code name: renaming one would cut them off.
+  if (FHasMacros) XlsMessages::ThrowException(TXlsErr::CantRenameCodeName);
+  sheet.Settings().CodeName = u16(name);
+}
+
+TExcelColor TXlsFile::Get_SheetTabColor() const {
+  const auto& color = Get_SheetSettings().TabColor;
+  return color.has_value() ? TExcelColor::FromArgb(*color) : TExcelColor::Get_Automatic();
 }
 
 }  // namespace moravex

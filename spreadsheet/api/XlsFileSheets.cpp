@@ -1,5 +1,7 @@
 // A new workbook and the sheet operations of the workbook object: the sheet list, the
 // active sheet and the per-sheet marks.
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "spreadsheet/api/EmptyWorkbook.h"
@@ -98,28 +100,74 @@ void TXlsFile::Set_FirstSheetVisible(int32_t sheet) {
   FWorkbook->Globals().SetFirstSheetVisible(sheet - 1);
 }
 
-void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count) {
+void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32_t count,
+                                   TExcelFile* sourceWorkbook) {
   CheckOpen();
+  TXlsFile& source = SourceBook(sourceWorkbook);
   const int32_t sheets = Get_SheetCount();
-  CheckRange(copyFrom, 0, sheets, TVadParam::SheetFrom);
+  CheckRange(copyFrom, 0, source.Get_SheetCount(), TVadParam::SheetFrom);
   CheckRange(insertBefore, 1, static_cast<int64_t>(sheets) + 1, TVadParam::SheetDest);
   CheckRange(count, 1, MaxSheetCount - sheets, TVadParam::SheetCount);
   Set_NeedsRecalc(true);
   FWorkbook->InsertSheets(insertBefore - 1, count);
-  // The source moves right when the new sheets go before it.
-  const int32_t source = copyFrom >= insertBefore ? copyFrom + count : copyFrom;
-  if (copyFrom > 0)
-    for (int32_t k = 0; k < count; ++k) CopySheetContent(source, insertBefore + k);
+  // A source in this workbook moves right when the new sheets go before it.
+  const int32_t from = &source == this && copyFrom >= insertBefore ? copyFrom + count : copyFrom;
+  if (copyFrom > 0) {
+    TFormatImport import(source);
+    for (int32_t k = 0; k < count; ++k) CopySheetContent(import, from, insertBefore + k);
+    if (&source != this) TakeFreeName(insertBefore, source.GetSheetName(copyFrom));
+  }
   FActiveSheet = FWorkbook->Get_ActiveSheet() + 1;
 }
 
-// Values, formats, row and column settings and the sheet settings; formulas go as their
-// text, without a cached result (there is no engine to give them one).
-void TXlsFile::CopySheetContent(int32_t from, int32_t to) {
-  const TSheet& source = SheetAt(from);
+void TXlsFile::InsertAndCopySheets(std::span<const int32_t> sheets, int32_t insertBefore, TExcelFile* sourceWorkbook) {
+  if (sourceWorkbook == nullptr) TVadMessages::ThrowException(TVadErr::WorkbookParameterNull);
+  CheckOpen();
+  TXlsFile& source = SourceBook(sourceWorkbook);
+  const int32_t count = static_cast<int32_t>(std::min<size_t>(sheets.size(), MaxSheetCount + 1));
+  CheckRange(insertBefore, 1, static_cast<int64_t>(Get_SheetCount()) + 1, TVadParam::SheetDest);
+  CheckRange(count, 1, MaxSheetCount - Get_SheetCount(), TVadParam::SheetCount);
+  for (const int32_t sheet : sheets) CheckRange(sheet, 1, source.Get_SheetCount(), TVadParam::SheetFrom);
+  Set_NeedsRecalc(true);
+  FWorkbook->InsertSheets(insertBefore - 1, count);
+  TFormatImport import(source);
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t sheet = sheets[static_cast<size_t>(k)];
+    // Within this workbook a listed sheet at or after the insertion has moved right.
+    const int32_t from = &source == this && sheet >= insertBefore ? sheet + count : sheet;
+    CopySheetContent(import, from, insertBefore + k);
+  }
+  // The names once all copies are in, each first under a name no sheet can have, so that
+  // the name made for one copy never keeps another from its own.
+  if (&source != this) {
+    TBoundSheetList& bound = FWorkbook->Globals().BoundSheets();
+    for (int32_t k = 0; k < count; ++k)
+      bound.RenameSheet(insertBefore + k - 1, u"#&#&__#$$$$$_" + Utf8ToUtf16(std::to_string(k)));
+    for (int32_t k = 0; k < count; ++k) {
+      TakeFreeName(insertBefore + k, source.GetSheetName(sheets[static_cast<size_t>(k)]));
+      if (GetSheetName(insertBefore + k).starts_with(u"#&#&__#"))
+        bound.RenameSheet(insertBefore + k - 1, FWorkbook->FreeSheetName());
+    }
+  }
+  FActiveSheet = FWorkbook->Get_ActiveSheet() + 1;
+}
+
+void TXlsFile::TakeFreeName(int32_t index, const u16& name) {
+  int32_t holder = -1;
+  if (!FWorkbook->FindSheet(name, holder)) FWorkbook->Globals().BoundSheets().RenameSheet(index - 1, name);
+}
+
+// Values, formats, row and column settings and the sheet settings.
+void TXlsFile::CopySheetContent(TFormatImport& import, int32_t from, int32_t to) {
+  const TSheet& source = import.Source.SheetAt(from);
   TSheet& target = EditSheet(to);
   target.Settings() = source.Settings();
+  target.Settings().CodeName.clear();  // a code name names one sheet of a workbook
   target.Columns().CopyFrom(source.Columns());
+  for (int32_t k = 0; k < target.Columns().Get_Count(); ++k) {
+    TColInfo* column = target.Columns().ColumnAtPos(k);
+    column->XF = ImportFormat(column->XF, import);
+  }
   if (source.SheetGlobals().DefRowHeight != nullptr)
     target.Set_DefRowHeight(source.SheetGlobals().DefRowHeight->Get_Height());
   const TCellList& cells = source.Cells();
@@ -127,13 +175,13 @@ void TXlsFile::CopySheetContent(int32_t from, int32_t to) {
     const TCellAndRowRecordList& entry = cells.Cells(row);
     if (entry.RowRecord != nullptr) {
       const TRowRecord& r = *entry.RowRecord;
-      target.Cells().EnsureRowRecord(row).CopySettings(r);
+      TRowRecord& copy = target.Cells().EnsureRowRecord(row);
+      copy.CopySettings(r);
+      if (r.IsFormatted()) copy.Set_XF(ImportFormat(r.XF(), import));
     }
     for (int32_t index = 0; index < entry.Count(); ++index) {
       const int32_t col = entry.Get_Item(index).Get_Col();
-      int32_t xf = -1;
-      const TCellValue value = GetCellValue(from, row + 1, col + 1, xf);
-      SetCellValue(to, row + 1, col + 1, value, xf < 0 ? 0 : xf);
+      CopyOneCell(import, from, row + 1, col + 1, to, row + 1, col + 1, TCellCopyMode::All);
     }
   }
 }

@@ -17,6 +17,15 @@ void TRowCells::Move(TCellArena& arena) {
   FCapacity = static_cast<uint32_t>(capacity);
 }
 
+void TRowCells::Assign(TCellArena& arena, const TCell* cells, size_t count) {
+  if (count > FCapacity) {
+    FData = arena.NewRun(count);
+    FCapacity = static_cast<uint32_t>(count);
+  }
+  std::copy(cells, cells + count, FData);
+  FSize = static_cast<uint32_t>(count);
+}
+
 TCellArena::TCellArena(TCellArena&& source) noexcept { *this = std::move(source); }
 
 TCellArena& TCellArena::operator=(TCellArena&& source) noexcept {

@@ -39,6 +39,9 @@ class TRowCells {
 
   // Puts cell at position index (0 .. size), the cells from there on one place further.
   inline void Insert(TCellArena& arena, size_t index, TCell cell);
+  // The row becomes cells (sorted by column, none of them in this run): in place where the
+  // run has the room, else in a new run of just that size.
+  void Assign(TCellArena& arena, const TCell* cells, size_t count);
 
  private:
   // Room for one more cell where the run cannot grow in place: a new run, the cells moved.

@@ -251,6 +251,44 @@ void TCellList::SetFormat(int32_t row, int32_t column, int32_t xf) {
   InsertOrReplace(entry, TCell::CreateBlank(column, xf));
 }
 
+void TCellList::SetFormats(int32_t firstRow, int32_t lastRow, int32_t firstColumn, int32_t lastColumn,
+                           bool fillGaps, const TNewXF& newXF) {
+  CheckRow(firstRow);
+  CheckRow(lastRow);
+  if (fillGaps) EnsureRows(lastRow);
+  std::vector<TCell> scratch;
+  for (int32_t r = firstRow; r <= std::min(lastRow, Get_Count() - 1); ++r)
+    SetRowFormats(r, firstColumn, lastColumn, fillGaps, newXF, scratch);
+}
+
+void TCellList::SetRowFormats(int32_t row, int32_t firstColumn, int32_t lastColumn, bool fillGaps,
+                              const TNewXF& newXF, std::vector<TCell>& scratch) {
+  auto& entry = FRows[static_cast<size_t>(row)];
+  const auto at = [&entry](int32_t index) -> TCell& { return entry.Cells[static_cast<size_t>(index)]; };
+  int32_t first = 0;
+  entry.Find(firstColumn, first);
+  int32_t end = first;  // one past the row's last cell inside the columns
+  while (end < entry.Count() && at(end).Get_Col() <= lastColumn) ++end;
+  if (!fillGaps || end - first == lastColumn - firstColumn + 1) {
+    for (int32_t k = first; k < end; ++k) at(k).SetXF(newXF(row, at(k).Get_Col(), at(k).Get_XF()));
+    return;
+  }
+  // The columns without a cell get blank ones: the row is built again beside it, its cells
+  // before and after the columns as they are.
+  scratch.assign(entry.Cells.begin(), entry.Cells.begin() + first);
+  for (int32_t c = firstColumn, k = first; c <= lastColumn; ++c) {
+    if (k < end && at(k).Get_Col() == c) {
+      scratch.push_back(at(k++));
+      scratch.back().SetXF(newXF(row, c, scratch.back().Get_XF()));
+    } else {
+      scratch.push_back(TCell::CreateBlank(c, newXF(row, c, -1)));
+    }
+  }
+  scratch.insert(scratch.end(), entry.Cells.begin() + end, entry.Cells.end());
+  entry.Cells.Assign(FCellArena, scratch.data(), scratch.size());
+  FColCount = std::max(FColCount, lastColumn + 1);
+}
+
 void TCellList::AddRowRecord(int32_t row, const TxBaseRecord& body, const TBiff8XFMap* xfMap) {
   FRowRecords.emplace_back(body, xfMap);
   // A record no row takes leaves the pool at once, so repeated ROW records of a row do not

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -124,6 +125,16 @@ class TCellList final : public ICellList {
   TRowRecord& EnsureRowRecord(int32_t row, int32_t defaultHeight = 255);
   // Gives the cell at (row, column) the XF; a position without a cell gets a blank one.
   void SetFormat(int32_t row, int32_t column, int32_t xf);
+  // The XF a cell of an area is to have, from its row, its column and the XF it has now
+  // (-1 where there is no cell).
+  using TNewXF = std::function<int32_t(int32_t row, int32_t column, int32_t xf)>;
+  // Gives every cell of rows firstRow..lastRow, columns firstColumn..lastColumn (0-based,
+  // checked by the caller: row check as AddRecord) the XF newXF answers, row by row in
+  // column order. With fillGaps a position without a cell gets a blank one; without it only
+  // the cells that exist change. A range runs to millions of cells: each row is walked once
+  // and rebuilt at most once, where SetFormat searches and inserts cell by cell.
+  void SetFormats(int32_t firstRow, int32_t lastRow, int32_t firstColumn, int32_t lastColumn, bool fillGaps,
+                  const TNewXF& newXF);
   void Clear();
 
   int32_t Get_Count() const { return static_cast<int32_t>(FRows.size()); }
@@ -162,6 +173,9 @@ class TCellList final : public ICellList {
   void CheckRow(int32_t row) const;
   void EnsureRows(int32_t row);
   void InsertOrReplace(TCellAndRowRecordList& entry, TCell cell);
+  // SetFormats for one row; scratch holds the rebuilt row between rows.
+  void SetRowFormats(int32_t row, int32_t firstColumn, int32_t lastColumn, bool fillGaps, const TNewXF& newXF,
+                     std::vector<TCell>& scratch);
   void Merge(TCellAndRowRecordList& entry, TCell cell);
   void OnAdd(const TCell& cell);
   void OnDelete(const TCell& cell);

@@ -116,6 +116,14 @@ void TBoundSheetList::InsertSheet(int32_t position, std::unique_ptr<TBoundSheetR
     RebuildNames();
 }
 
+void TBoundSheetList::RenameSheet(int32_t index, u16v name) {
+  const int32_t holder = FNames.Get_Item(name);
+  if (holder >= 0 && holder != index) XlsMessages::ThrowException(TXlsErr::DuplicatedSheetName, u16(name));
+  const TBoundSheetRecord& old = *FSheets[index];
+  FSheets.SetThis(index, std::make_unique<TBoundSheetRecord>(old.Get_OptionFlags(), name, old.RelationshipId()));
+  RebuildNames();
+}
+
 void TBoundSheetList::DeleteSheets(int32_t position, int32_t count) {
   for (int32_t k = 0; k < count; ++k) FSheets.Delete(position);
   FTabIds.clear();

@@ -88,6 +88,9 @@ class TBoundSheetList : public TVevoZedObject {
   // changes. Tab ids no longer match the sheets afterwards and are dropped.
   void InsertSheet(int32_t position, std::unique_ptr<TBoundSheetRecord> record);
   void DeleteSheets(int32_t position, int32_t count);
+  // The entry at index takes name, its options kept; a name another entry has raises message
+  // 35 before anything changes.
+  void RenameSheet(int32_t index, u16v name);
   // A TABID body: whole 16-bit ids in order; an id of 0 empties the list (a trailing odd
   // byte is no id).
   void AddTabIdFromFile(const TxBaseRecord& tabIdRecord);

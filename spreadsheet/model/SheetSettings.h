@@ -130,6 +130,8 @@ struct TSheetSettings {
   int32_t TopRow = 0;
   int32_t LeftCol = 0;
   std::optional<uint32_t> TabColor;  // ARGB
+  // The name macros know the sheet by; empty when the file gives none.
+  u16 CodeName;
   std::vector<TKeepTogether> KeepRows;
   std::vector<TKeepTogether> KeepCols;
 
@@ -148,6 +150,14 @@ struct TWorkbookProtection {
   bool LockStructure = false;
   bool LockWindows = false;
   uint16_t PasswordHash = 0;
+};
+
+// The protection of a shared workbook's change history (the globals' PROT4REV and
+// PROT4REVPASS records; the lockRevision and revisionsPassword of the XML
+// workbookProtection element).
+struct TSharedWorkbookProtection {
+  bool SharingWithTrackChanges = false;
+  uint16_t PasswordHash = 0;  // 0: no password
 };
 
 // The FILESHARING record or element: the write-reservation password and its user.

@@ -200,11 +200,13 @@ std::unique_ptr<TSheet> NewWorksheet(TWorkbookGlobals& globals) {
 
 }  // namespace
 
+u16 TWorkbook::FreeSheetName() const { return moravex::FreeSheetName(FGlobals->BoundSheets()); }
+
 void TWorkbook::InsertSheets(int32_t position, int32_t count) {
   const int32_t active = Get_ActiveSheet();
   TBoundSheetList& bound = FGlobals->BoundSheets();
   for (int32_t k = 0; k < count; ++k) {
-    bound.InsertSheet(position + k, std::make_unique<TBoundSheetRecord>(0, FreeSheetName(bound), 0));
+    bound.InsertSheet(position + k, std::make_unique<TBoundSheetRecord>(0, FreeSheetName(), 0));
     FSheets->Insert(position + k, NewWorksheet(*FGlobals));
   }
   Set_ActiveSheet(active >= position ? active + count : active);

@@ -61,6 +61,8 @@ class TWorkbook {
   // Editing. count empty worksheets before position (0 .. sheet count), each named
   // "Sheet" and the first free number; the active sheet stays on the sheet it was.
   void InsertSheets(int32_t position, int32_t count);
+  // "Sheet" and the first number from the sheet count + 1 on that no sheet has.
+  u16 FreeSheetName() const;
   // count sheets from position (both inside the sheets, and at least one sheet left); the
   // active sheet moves back into range.
   void DeleteSheets(int32_t position, int32_t count);

@@ -148,10 +148,15 @@ class TWorkbookGlobals : public TBaseSection, public ISheetPositions {
   uint16_t HideObj = 0;
   bool RefreshAll = false;
   bool UsesElfs = false;
-  // Protection of the workbook's structure, the write reservation (none until a file or
-  // a caller gives one) and the palette.
+  // Protection of the workbook's structure and of its change history, the write
+  // reservation (none until a file or a caller gives one), its writer and the palette.
   TWorkbookProtection WorkbookProtection;
+  TSharedWorkbookProtection SharedWorkbookProtection;
   std::optional<TFileSharing> FileSharing;
+  // The user who last wrote the file (WRITEACCESS; the XML fileSharing userName).
+  u16 WriteAccess;
+  // Whether the binary file holds a macro project (an OBPROJ record).
+  bool HasMacroProject = false;
   TColorPalette Palette;
 
   // Sheet directory.

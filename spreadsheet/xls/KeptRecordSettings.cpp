@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <optional>
 
 #include "spreadsheet/core/VadConsts.h"
 #include "spreadsheet/workbook/Sheet.h"
@@ -17,6 +19,13 @@ namespace Ids = XlsRecordId;
 constexpr int32_t Protect = 0x0012;
 constexpr int32_t Password = 0x0013;
 constexpr int32_t Palette = 0x0092;
+constexpr int32_t WriteAccess = 0x005C;
+constexpr int32_t CodeName = 0x01BA;
+constexpr int32_t FeatHdr = 0x0867;
+// The shared-feature kind of a FEATHEADR that describes sheet protection.
+constexpr int32_t FeatureProtection = 2;
+// No colour given (the SHEETEXT colour index).
+constexpr int32_t NoColorIndex = 0x7F;
 
 // Bounds-checked reads of a kept record's own bytes.
 class TBody {
@@ -30,6 +39,7 @@ class TBody {
     return value;
   }
   bool Flag() const { return Has(0, 2) && Word(0) == 1; }
+  uint32_t Cardinal(size_t offset) const { return Word(offset) | static_cast<uint32_t>(Word(offset + 2)) << 16; }
   uint8_t Byte(size_t offset) const { return FData[offset]; }
 
   // A BIFF8 string with a 16-bit count at offset; empty when it does not fit.
@@ -100,7 +110,53 @@ void DecodeMargin(const TBody& body, double& margin) {
 
 void SetBit(int32_t& options, int32_t bit, bool on) { options = on ? options | bit : options & ~bit; }
 
-void DecodeSheetRecord(const TxBaseRecord& record, TSheetSettings& settings) {
+// SHEETEXT: after the 12-byte future-record header the record's size, then the tab colour
+// as a palette index and, in the long form, the same colour as a full colour (of which an
+// RGB one is exact, where the index is only the nearest of the palette).
+void DecodeSheetExt(const TBody& body, const TExcelFileQueries* workbook, TSheetSettings& settings) {
+  if (!body.Has(12, 8)) return;
+  const uint32_t size = body.Cardinal(12);
+  constexpr uint32_t LongForm = 0x28;
+  constexpr uint32_t RgbColor = 2;
+  if (size >= LongForm && body.Has(24, 12) && body.Cardinal(24) == RgbColor) {
+    const uint32_t rgb = static_cast<uint32_t>(body.Byte(28)) << 16 | static_cast<uint32_t>(body.Byte(29)) << 8 |
+                         body.Byte(30);
+    settings.TabColor = 0xFF000000u | rgb;
+    return;
+  }
+  const int32_t index = body.Byte(16) & 0x7F;
+  if (index == NoColorIndex) return;
+  if (const auto rgb = TExcelColor::FromBiff8ColorIndex(index).ToRgb(workbook)) settings.TabColor = 0xFF000000u | *rgb;
+}
+
+// FEATHEADR of sheet protection: what a protected sheet still allows, one bit an action
+// from the third on (the first two, objects and scenarios, are the classic records'). Its
+// data size is 4, or "all of it" (0xFFFFFFFF) as some writers put it.
+std::optional<uint32_t> EnhancedProtection(const TBody& body) {
+  if (!body.Has(12, 11) || body.Word(12) != FeatureProtection) return std::nullopt;
+  const uint32_t size = body.Cardinal(15);
+  if (size != 4 && size != 0xFFFFFFFFu) return std::nullopt;
+  return body.Cardinal(19);
+}
+
+void ApplyEnhancedProtection(uint32_t flags, TSheetSettings& settings) {
+  namespace B = TSheetProtectionBits;
+  static constexpr int32_t Allowed[] = {B::FormatCells,       B::FormatColumns, B::FormatRows,    B::InsertColumns,
+                                        B::InsertRows,        B::InsertHyperlinks, B::DeleteColumns, B::DeleteRows,
+                                        B::SelectLockedCells, B::Sort,          B::AutoFilter,    B::PivotTables,
+                                        B::SelectUnlockedCells};
+  for (size_t k = 0; k < std::size(Allowed); ++k)
+    SetBit(settings.Protection.Options, Allowed[k], ((flags >> (k + 2)) & 1) != 0);
+}
+
+// A BIFF8 string padded with blanks to its record's fixed size.
+u16 PaddedString(const TBody& body) {
+  u16 text = body.String(0);
+  while (!text.empty() && text.back() == u' ') text.pop_back();
+  return text;
+}
+
+void DecodeSheetRecord(const TxBaseRecord& record, const TExcelFileQueries* workbook, TSheetSettings& settings) {
   const TBody body(record);
   switch (record.Get_GetId()) {
     case Ids::MergeCells: DecodeMergeCells(body, settings); break;
@@ -126,6 +182,8 @@ void DecodeSheetRecord(const TxBaseRecord& record, TSheetSettings& settings) {
     case Ids::HLink:
       if (body.Has(0, 8)) AddArea(body, 0, settings.HyperLinks);
       break;
+    case Ids::SheetExt: DecodeSheetExt(body, workbook, settings); break;
+    case CodeName: settings.CodeName = body.String(0); break;
     case Ids::Scl:
       if (body.Has(0, 4) && body.Word(2) != 0) {
         const int32_t zoom = body.Word(0) * 100 / body.Word(2);
@@ -164,7 +222,18 @@ void DecodePalette(const TBody& body, TColorPalette& palette) {
 
 void DecodeKeptSheetSettings(TSheet& sheet) {
   TSheetSettings& settings = sheet.Settings();
-  ForEachOwnRecord(sheet.MiscRecords(), [&](const TxBaseRecord& record) { DecodeSheetRecord(record, settings); });
+  const TExcelFileQueries* workbook = sheet.Globals().Owner();
+  std::optional<uint32_t> enhanced;
+  ForEachOwnRecord(sheet.MiscRecords(), [&](const TxBaseRecord& record) {
+    if (record.Get_GetId() == FeatHdr)
+      enhanced = EnhancedProtection(TBody(record));
+    else
+      DecodeSheetRecord(record, workbook, settings);
+  });
+  // Writers put the record on unprotected sheets too, with nothing allowed: it tells only
+  // of a sheet that is protected.
+  if (enhanced.has_value() && (settings.Protection.Options & TSheetProtectionBits::Contents) != 0)
+    ApplyEnhancedProtection(*enhanced, settings);
   if (const auto& window = sheet.Window().Window2; window != nullptr) {
     settings.TopRow = window->GetWordOrZero(2);
     settings.LeftCol = window->GetWordOrZero(4);
@@ -190,6 +259,13 @@ void DecodeKeptGlobalSettings(TWorkbookGlobals& globals) {
         }
         break;
       case Palette: DecodePalette(body, globals.Palette); break;
+      case Ids::Prot4Rev: globals.SharedWorkbookProtection.SharingWithTrackChanges = body.Flag(); break;
+      case Ids::Prot4RevPass:
+        if (body.Has(0, 2)) globals.SharedWorkbookProtection.PasswordHash = body.Word(0);
+        break;
+      case WriteAccess: globals.WriteAccess = PaddedString(body); break;
+      case CodeName: globals.Set_CodeName(body.String(0)); break;
+      case Ids::ObProj: globals.HasMacroProject = true; break;
       default: break;
     }
   });

@@ -1,7 +1,8 @@
 // The settings the model keeps outside the cells, decoded from the BIFF records a sheet and
 // the globals keep as read: merged areas, page setup, margins, print flags, header and
-// footer, page breaks, protection, hyperlink areas and zoom of a sheet; the structure
-// protection, file sharing and palette of the workbook.
+// footer, page breaks, protection (with what a protected sheet still allows), hyperlink
+// areas, zoom, tab colour and code name of a sheet; the structure and change-history
+// protection, file sharing, writer, code name and palette of the workbook.
 //
 // The records stay where they are. A record too short for its fields is passed over (these
 // settings decide nothing of the cells, and the workbook loaded without them); those

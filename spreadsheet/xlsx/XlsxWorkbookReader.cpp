@@ -114,6 +114,9 @@ class TWorkbookPartReader {
     protection.LockStructure = FReader.GetAttributeAsBool(u"lockStructure", false);
     protection.LockWindows = FReader.GetAttributeAsBool(u"lockWindows", false);
     protection.PasswordHash = XlsxSheetSettings::PasswordHash(FReader, u"workbookPassword");
+    TSharedWorkbookProtection& shared = FGlobals.SharedWorkbookProtection;
+    shared.SharingWithTrackChanges = FReader.GetAttributeAsBool(u"lockRevision", false);
+    shared.PasswordHash = XlsxSheetSettings::PasswordHash(FReader, u"revisionsPassword");
     FReader.FinishTagAndIgnoreChildren();
   }
 
@@ -122,6 +125,7 @@ class TWorkbookPartReader {
     sharing.RecommendReadOnly = FReader.GetAttributeAsBool(u"readOnlyRecommended", false);
     sharing.UserName = u16(FReader.GetAttribute(u"userName"));
     sharing.PasswordHash = XlsxSheetSettings::PasswordHash(FReader, u"reservationPassword");
+    FGlobals.WriteAccess = sharing.UserName;
     FGlobals.FileSharing = sharing;
     FReader.FinishTagAndIgnoreChildren();
   }

@@ -157,10 +157,11 @@ void ReadSheetViews(TOpenXmlReader& reader, TSheet& sheet) {
 
 // ---- sheetPr ----
 
-// The outline and page-setup flags the sheet keeps; the rest of sheetPr (tab colour, code
-// name, publishing and sync flags) is for writers only.
+// The outline and page-setup flags, the tab colour and the code name the sheet keeps; the
+// rest of sheetPr (publishing and sync flags) is for writers only.
 void ReadSheetPr(TOpenXmlReader& reader, TSheet& sheet) {
   TWsBool& flags = sheet.SheetGlobals().WsBool;
+  sheet.Settings().CodeName = u16(reader.GetAttribute(u"codeName"));
   ForEachChildElement(reader, [&] {
     const TXlsxName name = XlsAdapterSwitch::HashReadSheetPr(reader.RecordName());
     if (name == TXlsxName::outlinePr) {

@@ -1,9 +1,12 @@
 // Random sequences of editing operations on a small new workbook, then the workbook saved as
 // delimited text. Each input byte pair picks an operation and its arguments; arguments run
 // over a small area of the sheet, with now and then a value outside the grid or the
-// operation's range. Every call must succeed or raise a numbered spreadsheet error, and the
-// export keeps the shape the text writer promises.
+// operation's range. Partial formats, and copies of cells, columns and sheets from the
+// workbook itself and from a second small workbook object, run among the rest. Every call
+// must succeed or raise a numbered spreadsheet error, and the export keeps the shape the
+// text writer promises.
 #include <array>
+#include <span>
 #include <string>
 
 #include "ExportShape.h"
@@ -48,8 +51,49 @@ class TInput {
 constexpr int32_t Rows = 70;
 constexpr int32_t Cols = 30;
 
-void RunOne(TXlsFile& book, TInput& in) {
-  switch (in.Byte() % 24) {
+// A partial format from the input: a few parts of a format that differs from format 0 in
+// each of them, and which of them apply.
+void PartialFormat(TXlsFile& book, TInput& in, TVadFormat& format, TVadApplyFormat& apply) {
+  format = book.GetFormat(0);
+  format.Font.Style = TVadFontStyles::Bold;
+  format.Font.Name = u"Courier New";
+  format.Format = in.Text();
+  format.HAlignment = THVadAlignment::Right;
+  format.WrapText = true;
+  format.Borders = TVadBorders::Create();
+  format.Borders.SetAllBorders(TVadBorderStyle::Thin, TExcelColor::FromIndex(in.Index(60)));
+  format.FillPattern = TVadFillPattern(TVadPatternStyle::Solid, TExcelColor::FromRgb(0x336699), TExcelColor::Get_Automatic());
+  const uint8_t parts = in.Byte();
+  apply.Font.Style = (parts & 1) != 0 ? TVadFontStyles::Bold : 0;
+  apply.Font.Name = (parts & 2) != 0;
+  apply.NumberFormat = (parts & 4) != 0;
+  apply.HAlignment = (parts & 8) != 0;
+  apply.WrapText = (parts & 16) != 0;
+  apply.Borders.SetAllMembers((parts & 32) != 0);
+  apply.FillPattern = (parts & 64) != 0;
+}
+
+// The other workbook object copies come from: two sheets with a value, a text, a formula
+// between them and a format of its own.
+void FillOther(TXlsFile& other) {
+  other.NewFile(2);
+  TVadFormat format = other.GetFormat(0);
+  format.Format = u"0.000";
+  format.Font.Name = u"Times New Roman";
+  const int32_t xf = other.AddFormat(format);
+  other.SetCellValue(1, 1, TCellValue(2.5), xf);
+  other.SetCellValue(1, 2, TCellValue(TRichString(u"text")));
+  other.SetCellValue(2, 1, TCellValue(TFormula::Create(u"=A1*2+Sheet2!B2")));
+  other.SetColWidth(1, 2, 3000);
+  other.SetColFormat(2, xf);
+  other.Set_ActiveSheet(2);
+  other.SetCellValue(2, 2, TCellValue(4.0));
+  other.MergeCells(3, 3, 4, 4);
+  other.Set_ActiveSheet(1);
+}
+
+void RunOne(TXlsFile& book, TXlsFile& other, TInput& in) {
+  switch (in.Byte() % 32) {
     case 0: book.SetCellValue(in.Index(Rows), in.Index(Cols), TCellValue(double(in.Byte()) / 7)); break;
     case 1: book.SetCellFromString(in.Index(Rows), in.Index(Cols), in.Text()); break;
     case 2: book.SetCellValue(in.Index(Rows), in.Index(Cols), TCellValue(in.Text())); break;
@@ -79,6 +123,49 @@ void RunOne(TXlsFile& book, TInput& in) {
     case 20: book.Set_ScreenScaling(in.Index(600)); break;
     case 21: book.SetSheetVisible(in.Index(4), in.Index(4) - 1); break;
     case 22: book.NewFile(in.Index(3)); break;
+    case 23:
+    case 24:
+    case 25: {
+      TVadFormat format;
+      TVadApplyFormat apply;
+      PartialFormat(book, in, format, apply);
+      const uint8_t which = in.Byte() % 3;
+      if (which == 0)
+        book.SetCellFormat(in.Index(Rows), in.Index(Cols), in.Index(Rows), in.Index(Cols), format, apply,
+                           (in.Byte() & 1) != 0);
+      else if (which == 1)
+        book.SetRowFormat(in.Index(Rows), format, apply);
+      else
+        book.SetColFormat(in.Index(Cols), in.Index(Cols), format, apply);
+      break;
+    }
+    case 26:
+    case 27: {
+      TXlsFile* source = (in.Byte() & 1) != 0 ? &other : nullptr;
+      book.CopyCell(source, in.Index(3), in.Index(3), in.Index(Rows), in.Index(Cols), in.Index(Rows),
+                    in.Index(Cols), static_cast<TCellCopyMode>(in.Byte() % 3));
+      break;
+    }
+    case 28: book.CopyColFormats(&other, in.Index(2), in.Index(Cols), in.Index(Cols), in.Index(Cols)); break;
+    case 29: {
+      if ((in.Byte() & 1) != 0) {
+        book.InsertAndCopySheets(in.Index(3) - 1, in.Index(4), in.Index(2), &other);
+      } else {
+        const std::array<int32_t, 3> sheets = {in.Index(3), in.Index(3), in.Index(3)};
+        book.InsertAndCopySheets(std::span<const int32_t>(sheets.data(), 1 + in.Byte() % 3), in.Index(4),
+                                 (in.Byte() & 1) != 0 ? &other : &book);
+      }
+      break;
+    }
+    case 30: {
+      switch (in.Byte() % 4) {
+        case 0: book.Set_SheetCodeName(in.Text()); break;
+        case 1: book.Set_WriteAccess(in.Text()); break;
+        case 2: book.Set_SharedWorkbookProtectionOptions({(in.Byte() & 1) != 0, in.Byte()}); break;
+        default: book.Set_PreserveModifiedDate((in.Byte() & 1) != 0); break;
+      }
+      break;
+    }
     default: {
       int32_t index = 0;
       book.CellMergedNext(in.Index(Rows), in.Index(Cols), index);
@@ -94,9 +181,11 @@ void WorkbookEditingFuzz(std::string_view bytes) {
   TInput in(bytes);
   TXlsFile book;
   book.NewFile(1 + in.Byte() % 3);
+  TXlsFile other;
+  FillOther(other);
   for (int32_t step = 0; step < 200 && !in.Done(); ++step) {
     try {
-      RunOne(book, in);
+      RunOne(book, other, in);
     } catch (const EVevoZedCoreException&) {
     } catch (const EVevoZedXlsAdapterException&) {
     }

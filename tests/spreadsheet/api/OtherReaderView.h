@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cstdio>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -21,6 +22,15 @@
 namespace moravex::testing {
 
 using TViewCellKey = std::tuple<int32_t, int32_t, int32_t>;  // sheet, row, column; 0-based
+
+// A colour as the views write it: ARGB in eight hexadecimal digits, "-" for none (the
+// automatic colour).
+inline std::string ViewColor(const TExcelColor& color) {
+  if (color.IsAutomatic()) return "-";
+  char text[12];
+  std::snprintf(text, sizeof text, "%08X", static_cast<uint32_t>(color.Value));
+  return text;
+}
 
 // The workbook item "B <date system> <active> <sheets>": 0 (1900) or 1 (1904), the 0-based
 // active sheet and the number of sheets; -1 until the view names them.

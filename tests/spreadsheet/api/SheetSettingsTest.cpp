@@ -1,6 +1,7 @@
 // The settings outside the cells (merged areas, page setup, margins, print options, header
-// and footer, page breaks, protection, hyperlinks, zoom) as the workbook object reads them
-// from XLSX and XLS files, against openpyxl's view of the same workbooks.
+// and footer, page breaks, protection with what a protected sheet still allows, hyperlinks,
+// zoom, tab colour, code name; the protection of the change history) as the workbook object
+// reads them from XLSX and XLS files, against openpyxl's view of the same workbooks.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,10 +53,19 @@ std::string Hash(uint16_t hash) {
 struct TFileCase {
   const char* File;
   const char* View;
-  // A BIFF8 file keeps only the classic sheet protection flags; what a protected sheet still
-  // allows comes with the enhanced protection records, which are not read.
-  bool HasAllowedActions;
 };
+
+// What a protected sheet still allows, one digit an action in the order of the view.
+std::string AllowedActions(int32_t options) {
+  namespace B = TSheetProtectionBits;
+  std::string digits;
+  for (const int32_t bit : {B::FormatCells, B::FormatColumns, B::FormatRows, B::InsertColumns, B::InsertRows,
+                            B::InsertHyperlinks, B::DeleteColumns, B::DeleteRows, B::SelectLockedCells, B::Sort,
+                            B::AutoFilter, B::PivotTables, B::SelectUnlockedCells})
+    digits += (options & bit) != 0 ? '1' : '0';
+  return digits;
+}
+
 
 class SheetSettingsTest : public ::testing::TestWithParam<TFileCase> {};
 
@@ -84,6 +94,13 @@ TEST_P(SheetSettingsTest, EverySettingEqualsOpenpyxlsView) {
       const TWorkbookProtection protection = book.Get_WorkbookProtectionOptions();
       EXPECT_EQ(protection.LockStructure, f[1] == "1");
       EXPECT_EQ(protection.LockWindows, f[2] == "1");
+      continue;
+    }
+    if (f[0] == "R") {
+      const TSharedWorkbookProtection shared = book.Get_SharedWorkbookProtectionOptions();
+      EXPECT_EQ(shared.SharingWithTrackChanges, f[1] == "1");
+      EXPECT_EQ(Hash(shared.PasswordHash), f[2]);
+      EXPECT_EQ(book.Get_HasSharedWorkbookPassword(), f[2] != "-");
       continue;
     }
     const int32_t sheet = std::stoi(f[1]);
@@ -125,9 +142,7 @@ TEST_P(SheetSettingsTest, EverySettingEqualsOpenpyxlsView) {
       const std::string hash = f[3] == "-" ? f[3] : Utf16ToUtf8(UpperCase(Utf8ToUtf16(f[3])));
       EXPECT_EQ(Hash(s.Protection.PasswordHash), hash);
       EXPECT_EQ(book.Get_HasSheetPassword(), f[3] != "-");
-      if (c.HasAllowedActions) {
-        EXPECT_EQ((book.Get_SheetProtectionOptions() & TSheetProtectionBits::FormatCells) != 0, f[4] == "1");
-      }
+      EXPECT_EQ((book.Get_SheetProtectionOptions() & TSheetProtectionBits::FormatCells) != 0, f[4] == "1");
     } else if (f[0] == "L") {
       std::vector<std::string> ours;
       for (const TXlsCellRange& r : s.HyperLinks) ours.push_back(A1(r.Inc()));
@@ -138,15 +153,21 @@ TEST_P(SheetSettingsTest, EverySettingEqualsOpenpyxlsView) {
       EXPECT_EQ(Utf16ToUtf8(book.Get_PageFooter()), f[3].empty() ? "" : "&R" + f[3]);
     } else if (f[0] == "Z") {
       EXPECT_EQ(book.Get_SheetZoom(), std::stoi(f[2]));
+    } else if (f[0] == "A") {
+      EXPECT_EQ(AllowedActions(book.Get_SheetProtectionOptions()), f[2]);
+    } else if (f[0] == "T") {
+      EXPECT_EQ(testing::ViewColor(book.Get_SheetTabColor()), f[2]);
+    } else if (f[0] == "N") {
+      EXPECT_EQ(Utf16ToUtf8(book.Get_SheetCodeName()), f[2] == "-" ? "" : f[2]);
     }
   }
   checkMerged();
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SheetSettingsTest,
-                         ::testing::Values(TFileCase{"settings.openpyxl.xlsx", "settings.openpyxl.view.txt", true},
-                                           TFileCase{"settings.lo.xlsx", "settings.lo.view.txt", true},
-                                           TFileCase{"settings.lo.xls", "settings.lo.view.txt", false}),
+                         ::testing::Values(TFileCase{"settings.openpyxl.xlsx", "settings.openpyxl.view.txt"},
+                                           TFileCase{"settings.lo.xlsx", "settings.lo.view.txt"},
+                                           TFileCase{"settings.lo.xls", "settings.lo.view.txt"}),
                          [](const auto& info) {
                            std::string name = info.param.File;
                            std::replace(name.begin(), name.end(), '.', '_');

@@ -331,6 +331,72 @@ TEST(CellList, RowsOfDifferentWidthsKeepTheirOwnCells) {
   }
 }
 
+// Formats given to an area row by row: the cells inside the columns take the new XF (each
+// asked once, in column order, with the XF it had or -1 for a gap), gaps become blank cells
+// only with fillGaps, and the cells around the columns keep their place, value and XF.
+TEST(CellList, SetFormatsGivesTheAreaItsFormatsAndKeepsTheRestOfTheRow) {
+  using TColXF = std::pair<int32_t, int32_t>;  // a column and its XF
+  struct TCase {
+    bool FillGaps;
+    int32_t First, Last;
+    std::vector<TColXF> Asked;  // what newXF is asked, in order
+    std::vector<TColXF> Row;    // the row afterwards
+  };
+  const TCase cases[] = {
+      {true, 2, 6, {{2, -1}, {3, 13}, {4, -1}, {5, 15}, {6, -1}},
+       {{1, 11}, {2, 102}, {3, 103}, {4, 104}, {5, 105}, {6, 106}, {9, 19}}},
+      {false, 2, 6, {{3, 13}, {5, 15}}, {{1, 11}, {3, 103}, {5, 105}, {9, 19}}},
+      {true, 0, 1, {{0, -1}, {1, 11}}, {{0, 100}, {1, 101}, {3, 13}, {5, 15}, {9, 19}}},
+      {true, 9, 11, {{9, 19}, {10, -1}, {11, -1}}, {{1, 11}, {3, 13}, {5, 15}, {9, 109}, {10, 110}, {11, 111}}},
+      {true, 5, 5, {{5, 15}}, {{1, 11}, {3, 13}, {5, 105}, {9, 19}}},
+      {false, 6, 8, {}, {{1, 11}, {3, 13}, {5, 15}, {9, 19}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.FillGaps << " " << c.First << ".." << c.Last);
+    TCellList cells(nullptr, nullptr);
+    // A row filled after row 1 makes row 1's run one the arena cannot grow in place.
+    for (const int32_t col : {1, 3, 5, 9}) cells.AddRecord(TCell::CreateRK(col, 10 + col, (uint32_t(col) << 2) | 2u), 1);
+    cells.AddRecord(TCell::CreateRK(0, 7, 2u), 2);
+    std::vector<TColXF> asked;
+    cells.SetFormats(1, 1, c.First, c.Last, c.FillGaps, [&](int32_t row, int32_t col, int32_t xf) {
+      EXPECT_EQ(row, 1);
+      asked.emplace_back(col, xf);
+      return 100 + col;
+    });
+    EXPECT_EQ(asked, c.Asked);
+    std::vector<TColXF> result;
+    for (const TCell& cell : cells.Cells(1).Cells) {
+      result.emplace_back(cell.Get_Col(), cell.Get_XF());
+      if (!cell.IsBlank()) {
+        EXPECT_EQ(cells.GetCellValue(cell).AsNumber(), cell.Get_Col()) << cell.Get_Col();
+      }
+    }
+    EXPECT_EQ(result, c.Row);
+    EXPECT_EQ(cells.Get_ColCount(), std::max(10, c.FillGaps ? c.Last + 1 : 0));
+    ASSERT_EQ(cells.Cells(2).Count(), 1);
+    EXPECT_EQ(cells.Cells(2).Get_Item(0).Get_XF(), 7);
+  }
+}
+
+// Rows past the store gain cells only where gaps are filled; every row of the area does.
+TEST(CellList, SetFormatsReachesRowsPastTheStoreOnlyToFillThem) {
+  TCellList cells(nullptr, nullptr);
+  cells.AddRecord(TCell::CreateRK(0, 1, 2u), 0);
+  const auto xf5 = [](int32_t, int32_t, int32_t) { return 5; };
+  cells.SetFormats(0, 1000, 0, 2, false, xf5);
+  EXPECT_EQ(cells.Get_Count(), 1);
+  EXPECT_EQ(cells.Cells(0).Get_Item(0).Get_XF(), 5);
+  cells.SetFormats(3, 1000, 2, 3, true, xf5);
+  EXPECT_EQ(cells.Get_Count(), 1001);
+  for (const int32_t row : {1, 2}) EXPECT_EQ(cells.Cells(row).Count(), 0);
+  for (const int32_t row : {3, 500, 1000}) {
+    ASSERT_EQ(cells.Cells(row).Count(), 2) << row;
+    EXPECT_TRUE(cells.Cells(row).Get_Item(1).IsBlank());
+    EXPECT_EQ(cells.Cells(row).Get_Item(1).Get_Col(), 3);
+  }
+  EXPECT_EQ(ReaderErrorCode([&] { cells.SetFormats(0, 1048576, 0, 0, true, xf5); }), kInvalidRow);
+}
+
 TEST(CellList, RowsAndColumnsOutsideTheGridAreRejectedBeforeStoring) {
   int alive = 0;
   TCellList cells(nullptr, nullptr);

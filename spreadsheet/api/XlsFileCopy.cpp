@@ -1,0 +1,160 @@
+// Copying between sheets and between workbook objects: one cell, column settings and whole
+// sheets. What a copy carries into another workbook is made that workbook's own: each cell
+// format is added to its list (fonts and number formats with it, the named style it hangs
+// on added when missing), colours are re-made for its palette, and formulas are written
+// again from their own cell's point of view, so that a relative reference keeps pointing
+// the same distance away.
+#include <algorithm>
+#include <utility>
+
+#include "spreadsheet/api/XlsFile.h"
+#include "spreadsheet/core/VadMessages.h"
+#include "spreadsheet/core/VadConsts.h"
+#include "spreadsheet/workbook/Sheet.h"
+
+namespace moravex {
+
+namespace {
+
+// Formulas read and written in R1C1 for as long as it lives: relative references are then
+// offsets from their cell, which is what a moved formula must keep.
+class TRelativeReferences {
+ public:
+  explicit TRelativeReferences(TFormulaWorkbookSettings& settings)
+      : FSettings(settings), FOld(settings.FormulaReferenceStyle) {
+    FSettings.FormulaReferenceStyle = 1;
+  }
+  ~TRelativeReferences() { FSettings.FormulaReferenceStyle = FOld; }
+  TRelativeReferences(const TRelativeReferences&) = delete;
+  TRelativeReferences& operator=(const TRelativeReferences&) = delete;
+
+ private:
+  TFormulaWorkbookSettings& FSettings;
+  int32_t FOld;
+};
+
+}  // namespace
+
+TXlsFile& TXlsFile::SourceBook(TExcelFile* source) {
+  if (source == nullptr || source == this) return *this;
+  auto* book = dynamic_cast<TXlsFile*>(source);
+  // Another kind of workbook object has no model this one can read.
+  if (book == nullptr) TVadMessages::ThrowException(TVadErr::WorkbookParameterNull);
+  book->CheckOpen();
+  return *book;
+}
+
+TXlsFile::TFormatImport::TFormatImport(TXlsFile& source) : Source(source) {}
+
+int32_t TXlsFile::ImportFormat(int32_t xf, TFormatImport& import) {
+  if (&import.Source == this) return xf;
+  if (const auto found = import.Done.find(xf); found != import.Done.end()) return found->second;
+  TVadFormat format = import.Source.GetFormat(xf);
+  format.FixColors(&import.Source, this);
+  ImportStyle(format.ParentStyle, import);
+  const int32_t result = AddFormat(format);
+  import.Done.emplace(xf, result);
+  return result;
+}
+
+void TXlsFile::ImportStyle(const u16& name, TFormatImport& import) {
+  if (name.empty() || FWorkbook->Globals().Styles().GetStyle(name) >= 0) return;
+  if (import.Source.FWorkbook->Globals().Styles().GetStyle(name) < 0) return;
+  TVadFormat style = import.Source.GetStyle(name);
+  style.FixColors(&import.Source, this);
+  SetStyle(name, style);
+}
+
+void TXlsFile::CopyCell(TExcelFile* sourceWorkbook, int32_t sourceSheet, int32_t destSheet, int32_t sourceRow,
+                        int32_t sourceCol, int32_t destRow, int32_t destCol, TCellCopyMode mode) {
+  CheckOpen();
+  TXlsFile& source = SourceBook(sourceWorkbook);
+  source.CheckSheet(sourceSheet);
+  CheckSheet(destSheet);
+  CheckRow(sourceRow);
+  CheckCol(sourceCol);
+  CheckRow(destRow);
+  CheckCol(destCol);
+  TFormatImport import(source);
+  CopyOneCell(import, sourceSheet, sourceRow, sourceCol, destSheet, destRow, destCol, mode);
+}
+
+void TXlsFile::CopyOneCell(TFormatImport& import, int32_t sourceSheet, int32_t sourceRow, int32_t sourceCol,
+                           int32_t destSheet, int32_t destRow, int32_t destCol, TCellCopyMode mode) {
+  TXlsFile& source = import.Source;
+  int32_t xf = -1;
+  TCellValue value;
+  {
+    const TRelativeReferences relative(source.FWorkbook->Globals().FormulaServices().Settings());
+    value = source.GetCellValue(sourceSheet, sourceRow, sourceCol, xf);
+  }
+  const bool values = mode != TCellCopyMode::Formats;
+  const bool formats = mode != TCellCopyMode::Values;
+  if (xf < 0) {
+    // An empty source empties the value of a cell that is there; no cell is made for it.
+    if (values && GetCellFormat(destSheet, destRow, destCol) >= 0) SetCellValue(destSheet, destRow, destCol, TCellValue(), -1);
+    return;
+  }
+  const int32_t destXf = formats ? ImportFormat(xf, import) : -1;
+  if (!values) {
+    EditSheet(destSheet).Cells().SetFormat(destRow - 1, destCol - 1, destXf);
+    return;
+  }
+  if (value.Kind() != TCellValueKind::Formula) {
+    SetCellValue(destSheet, destRow, destCol, value, destXf);
+    return;
+  }
+  TFormula formula = value.AsFormula();
+  // A result is the copy's only where it stands where the original stood: elsewhere its
+  // references point at other cells, and no engine is there to work the new result out.
+  if (sourceRow != destRow || sourceCol != destCol) formula.Result = TSingleFormulaValue();
+  try {
+    const TRelativeReferences relative(FWorkbook->Globals().FormulaServices().Settings());
+    SetCellValue(destSheet, destRow, destCol, TCellValue(formula), destXf);
+  } catch (const EVevoZedException&) {
+    // The formula names what this workbook lacks (a sheet, a name): the value it showed
+    // stays instead of a formula that cannot stand here.
+    SetCellValue(destSheet, destRow, destCol, TCellValue(value.AsFormula().Result), destXf);
+  }
+}
+
+void TXlsFile::CopyColFormats(TExcelFile* sourceWorkbook, int32_t sourceSheet, int32_t firstCol, int32_t lastCol,
+                              int32_t destCol) {
+  CheckOpen();
+  TXlsFile& source = SourceBook(sourceWorkbook);
+  source.CheckSheet(sourceSheet);
+  CheckCol(firstCol);
+  CheckCol(lastCol);
+  if (firstCol > lastCol) std::swap(firstCol, lastCol);
+  CheckCol(destCol);
+  CheckCol(destCol + (lastCol - firstCol));
+  TFormatImport import(source);
+  CopyColumns(import, sourceSheet, firstCol, lastCol, EditActive(), destCol);
+}
+
+void TXlsFile::CopyColumns(TFormatImport& import, int32_t sourceSheet, int32_t firstCol, int32_t lastCol,
+                           TSheet& dest, int32_t destCol) {
+  const TColInfoList& from = import.Source.SheetAt(sourceSheet).Columns();
+  // Read whole before writing: within one sheet the two ranges may overlap.
+  struct TColumn {
+    int32_t First, Last, Width, XF, Options;
+  };
+  std::vector<TColumn> columns;
+  for (int32_t k = 0; k < from.Get_Count(); ++k) {
+    const TColInfo* c = from.ColumnAtPos(k);
+    const int32_t first = std::max(c->FirstCol + 1, firstCol), last = std::min(c->LastCol + 1, lastCol);
+    if (first <= last) columns.push_back({first, last, c->Width, c->XF, c->Options});
+  }
+  // Columns the source does not describe stay as the destination has them.
+  const int32_t shift = destCol - firstCol;
+  for (const TColumn& c : columns) {
+    const int32_t xf = ImportFormat(c.XF, import);
+    dest.Columns().ChangeCols(c.First + shift - 1, c.Last + shift - 1, [&](TColInfo& info) {
+      info.Width = c.Width;
+      info.XF = xf;
+      info.Options = c.Options;
+    });
+  }
+}
+
+}  // namespace moravex

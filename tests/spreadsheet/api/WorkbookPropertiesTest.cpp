@@ -1,0 +1,209 @@
+// The workbook's code names, writer, change-history protection, macros and the sheets' tab
+// colours and enhanced protection: as the binary records give them (built byte by byte
+// here, in the forms writers use), and as callers set them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OtherReaderView.h"
+#include "platform/Stream.h"
+#include "spreadsheet/api/XlsFile.h"
+#include "spreadsheet/core/VadMessages.h"
+#include "spreadsheet/core/XlsMessages.h"
+#include "spreadsheet/xls/BiffBuilder.h"
+
+namespace moravex {
+namespace {
+
+using testing::TBiffBuilder;
+namespace biff = testing::biff;
+
+constexpr uint16_t WriteAccess = 0x005C, CodeName = 0x01BA, Prot4Rev = 0x01AF, Prot4RevPass = 0x01BC,
+                   ObProj = 0x00D3, Protect = 0x0012, SheetExt = 0x0862, FeatHdr = 0x0867;
+
+// A BIFF8 string with a 16-bit count, 8-bit characters.
+TBytes String16(const std::string& text) {
+  TBytes b;
+  TBiffBuilder::Put16(b, static_cast<uint16_t>(text.size()));
+  b.push_back(0);
+  b.insert(b.end(), text.begin(), text.end());
+  return b;
+}
+
+// The 12-byte header of the records added in later versions, with the record's own id.
+TBytes FutureHeader(uint16_t id) {
+  TBytes b;
+  TBiffBuilder::Put16(b, id);
+  b.resize(12, 0);
+  return b;
+}
+
+TBytes SheetExtIndexed(uint8_t colorIndex) {
+  TBytes b = FutureHeader(SheetExt);
+  TBiffBuilder::Put32(b, 0x14);
+  TBiffBuilder::Put32(b, colorIndex);
+  return b;
+}
+
+// The long form: a palette index and an exact RGB colour beside it.
+TBytes SheetExtRgb(uint8_t colorIndex, uint8_t r, uint8_t g, uint8_t bl) {
+  TBytes b = FutureHeader(SheetExt);
+  TBiffBuilder::Put32(b, 0x28);
+  TBiffBuilder::Put32(b, colorIndex);
+  TBiffBuilder::Put32(b, colorIndex);
+  TBiffBuilder::Put32(b, 2);  // RGB
+  b.insert(b.end(), {r, g, bl, 0});
+  b.resize(b.size() + 8, 0);  // tint
+  return b;
+}
+
+TBytes FeatHdrProtection(uint32_t size, uint32_t flags) {
+  TBytes b = FutureHeader(FeatHdr);
+  TBiffBuilder::Put16(b, 2);  // sheet protection
+  b.push_back(1);
+  TBiffBuilder::Put32(b, size);
+  TBiffBuilder::Put32(b, flags);
+  return b;
+}
+
+TBytes BoundSheet(uint32_t offset, const std::string& name) {
+  TBytes b;
+  TBiffBuilder::Put32(b, offset);
+  b.push_back(0);
+  b.push_back(0);
+  b.push_back(static_cast<uint8_t>(name.size()));
+  b.push_back(0);
+  b.insert(b.end(), name.begin(), name.end());
+  return b;
+}
+
+// A workbook of as many sheets as records lists, each sheet holding its records.
+std::unique_ptr<TXlsFile> Open(const std::vector<std::pair<uint16_t, TBytes>>& globalRecords,
+                               const std::vector<std::vector<std::pair<uint16_t, TBytes>>>& sheetRecords) {
+  auto globals = [&](const std::vector<uint32_t>& offsets) {
+    TBiffBuilder g;
+    g.Bof(biff::GlobalsType);
+    for (size_t k = 0; k < sheetRecords.size(); ++k)
+      g.Record(biff::BoundSheet, BoundSheet(offsets[k], "S" + std::to_string(k + 1)));
+    for (const auto& [id, body] : globalRecords) g.Record(id, body);
+    return g.Eof();
+  };
+  std::vector<TBiffBuilder> sheets;
+  for (const auto& records : sheetRecords) {
+    TBiffBuilder s;
+    s.Bof(biff::WorksheetType);
+    for (const auto& [id, body] : records) s.Record(id, body);
+    sheets.push_back(s.Eof());
+  }
+  std::vector<uint32_t> offsets(sheets.size(), 0);
+  uint32_t at = static_cast<uint32_t>(globals(offsets).Position());
+  for (size_t k = 0; k < sheets.size(); ++k) {
+    offsets[k] = at;
+    at += static_cast<uint32_t>(sheets[k].Position());
+  }
+  TBiffBuilder all = globals(offsets);
+  for (const auto& s : sheets) all.Append(s);
+  const std::string bytes = all.Compound();
+  TMemoryStream stream{std::string_view(bytes)};
+  auto book = std::make_unique<TXlsFile>();
+  book->Open(stream);
+  return book;
+}
+
+TEST(WorkbookRecords, TheGlobalsGiveWriterCodeNameChangeProtectionAndMacros) {
+  TBytes access = String16("Jane Doe");
+  access.resize(112, ' ');
+  auto opened = Open({{WriteAccess, access},
+                        {CodeName, String16("ThisWorkbook")},
+                        {Prot4Rev, TBiffBuilder::Words({1})},
+                        {Prot4RevPass, TBiffBuilder::Words({0xCC1A})},
+                        {ObProj, {}}},
+                       {{{CodeName, String16("Sheet1Code")}}});
+  TXlsFile& book = *opened;
+  EXPECT_EQ(Utf16ToUtf8(book.Get_WriteAccess()), "Jane Doe");
+  EXPECT_EQ(Utf16ToUtf8(book.Get_SheetCodeName()), "Sheet1Code");
+  EXPECT_TRUE(book.Get_SharedWorkbookProtectionOptions().SharingWithTrackChanges);
+  EXPECT_TRUE(book.Get_HasSharedWorkbookPassword());
+  EXPECT_TRUE(book.HasMacros());
+  try {
+    book.Set_SheetCodeName(u"Other");
+    FAIL();
+  } catch (const EVevoZedXlsAdapterException& e) {
+    EXPECT_EQ(std::string(e.what()), "Can't rename a sheet code name on files containing macros.");
+  }
+  EXPECT_EQ(Utf16ToUtf8(book.Get_SheetCodeName()), "Sheet1Code");
+}
+
+TEST(WorkbookRecords, TabColoursComeExactWhenTheRecordHasRgbElseFromThePalette) {
+  struct Case {
+    const char* Name;
+    TBytes Record;
+    const char* Color;
+  };
+  const Case cases[] = {
+      {"fixed colour index", SheetExtIndexed(2), "FFFF0000"},
+      {"palette index", SheetExtIndexed(8 + 17), "FF993366"},  // default palette entry 17
+      {"no colour", SheetExtIndexed(0x7F), "-"},
+      {"rgb beside an index", SheetExtRgb(10, 0x1F, 0x4E, 0x79), "FF1F4E79"},
+      {"too short", TBytes(14, 0), "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(testing::ViewColor(Open({}, {{{SheetExt, c.Record}}})->Get_SheetTabColor()), c.Color);
+  }
+}
+
+TEST(WorkbookRecords, EnhancedProtectionTellsWhatAProtectedSheetStillAllows) {
+  namespace B = TSheetProtectionBits;
+  // Allowed: format cells (bit 2), insert rows (6), sort (11), select unlocked cells (14).
+  const uint32_t flags = 1u << 2 | 1u << 6 | 1u << 11 | 1u << 14;
+  const int32_t allowed = B::FormatCells | B::InsertRows | B::Sort | B::SelectUnlockedCells;
+  const int32_t actions = 0xFFF8 & ~(B::Objects | B::Scenarios);
+  struct Case {
+    const char* Name;
+    bool Protected;
+    uint32_t Size;
+    int32_t Expected;
+  };
+  const int32_t unchanged = B::SelectLockedCells | B::SelectUnlockedCells;
+  for (const Case& c : {Case{"size 4", true, 4, allowed}, Case{"size all", true, 0xFFFFFFFF, allowed},
+                        Case{"other size", true, 7, unchanged}, Case{"unprotected sheet", false, 4, unchanged}}) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::pair<uint16_t, TBytes>> records;
+    if (c.Protected) records.push_back({Protect, TBiffBuilder::Words({1})});
+    records.push_back({FeatHdr, FeatHdrProtection(c.Size, flags)});
+    EXPECT_EQ(Open({}, {records})->Get_SheetProtectionOptions() & actions, c.Expected & actions);
+  }
+}
+
+TEST(WorkbookProperties, SettersStoreTheirValuesAndNeedAnOpenFile) {
+  TXlsFile book;
+  EXPECT_THROW(book.Get_WriteAccess(), EVevoZedCoreException);
+  EXPECT_THROW(book.Set_SheetCodeName(u"x"), EVevoZedCoreException);
+  EXPECT_THROW(book.Get_SharedWorkbookProtectionOptions(), EVevoZedCoreException);
+  book.Set_PreserveCreationDate(true);  // file properties need no file
+  EXPECT_TRUE(book.Get_PreserveCreationDate());
+  book.NewFile(2);
+  EXPECT_FALSE(book.Get_PreserveCreationDate());  // an open brings its own properties
+  EXPECT_FALSE(book.HasMacros());
+  book.Set_SheetCodeName(u"Front");
+  book.Set_ActiveSheet(2);
+  EXPECT_EQ(book.Get_SheetCodeName(), u"");
+  book.Set_ActiveSheet(1);
+  EXPECT_EQ(book.Get_SheetCodeName(), u"Front");
+  book.Set_WriteAccess(u"Somebody");
+  EXPECT_EQ(book.Get_WriteAccess(), u"Somebody");
+  book.Set_SharedWorkbookProtectionOptions({true, 0x1234});
+  EXPECT_TRUE(book.Get_HasSharedWorkbookPassword());
+  book.Set_PreserveModifiedDate(true);
+  EXPECT_TRUE(book.Get_PreserveModifiedDate());
+  // A copied sheet does not take the code name with it: a code name names one sheet.
+  book.InsertAndCopySheets(1, 3, 1);
+  book.Set_ActiveSheet(3);
+  EXPECT_EQ(book.Get_SheetCodeName(), u"");
+}
+
+}  // namespace
+}  // namespace moravex
