@@ -202,6 +202,7 @@ class TXlsFile : public TExcelFile {
   u16 Get_SheetCodeName() const override;
   void Set_SheetCodeName(u16v name) override;
   TExcelColor Get_SheetTabColor() const override;
+  void Set_SheetTabColor(const TExcelColor& color) override;
 
   int32_t Get_ScreenScaling() const override { return FScreenScaling; }
   void Set_ScreenScaling(int32_t percent) override;
