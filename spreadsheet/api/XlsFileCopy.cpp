@@ -8,13 +8,14 @@
 #include <utility>
 
 #include "spreadsheet/api/XlsFile.h"
-#include "spreadsheet/core/VadMessages.h"
 #include "spreadsheet/core/VadConsts.h"
+#include "spreadsheet/core/VadMessages.h"
+#include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/formula/FormulaTextConverter.h"
 #include "spreadsheet/formula/FormulaTextWriter.h"
+#include "spreadsheet/formula/FormulaTokens.h"
 #include "spreadsheet/formula/NameRecord.h"
 #include "spreadsheet/formula/ParsedTokenList.h"
-#include "spreadsheet/formula/FormulaTokens.h"
 #include "spreadsheet/workbook/Sheet.h"
 
 namespace moravex {
@@ -43,7 +44,8 @@ class TRelativeReferences {
 // the one becomes a reference to the other.
 class TStandInName {
  public:
-  TStandInName(TBoundSheetList& sheets, int32_t index) : FSheets(sheets), FIndex(index), FName(sheets.Sheets().GetSheetName(index)) {
+  TStandInName(TBoundSheetList& sheets, int32_t index)
+      : FSheets(sheets), FIndex(index), FName(sheets.Sheets().GetSheetName(index)) {
     FSheets.RenameSheet(FIndex, u"#&#&__#$$$$$_self");
   }
   ~TStandInName() { FSheets.RenameSheet(FIndex, FName); }
@@ -77,9 +79,15 @@ void TXlsFile::CopySheetNames(TXlsFile& source, int32_t from, int32_t to) {
     for (int32_t k = 0; k < names.Count(); ++k) {
       const TNameRecord* name = names[k];
       if (name->SheetIndex() != from - 1 || name->Get_IsAddin()) continue;
-      copied.push_back({name, name->Get_HasFormulaData() ? TFormulaConvertInternalToText::AsString(
-                                                                name->Tokens(), 0, 0, nullptr, globals.FormulaServices())
-                                                          : u16()});
+      u16 formula;
+      try {
+        if (name->Get_HasFormulaData())
+          formula = TFormulaConvertInternalToText::AsString(name->Tokens(), 0, 0, nullptr,
+                                                            globals.FormulaServices());
+      } catch (const EVevoZedException&) {
+        formula = u"=#REF!";  // a formula no text can carry over
+      }
+      copied.push_back({name, formula});
     }
   }
   TWorkbookGlobals& globals = FWorkbook->Globals();
@@ -87,9 +95,14 @@ void TXlsFile::CopySheetNames(TXlsFile& source, int32_t from, int32_t to) {
   // All names are there before any formula is read: one may use another.
   for (const TCopiedName& c : copied) {
     const TNameRecord& n = *c.Record;
-    globals.Names().AddName(std::make_unique<TNameRecord>(n.RecordId(), nullptr, n.OptionFlags(), n.Get_Name(),
-                                                          n.Shortcut(), to - 1, n.CustomMenu(), n.Description(),
-                                                          n.HelpTopic(), n.StatusBar(), n.Comment()));
+    try {
+      globals.Names().AddName(std::make_unique<TNameRecord>(
+          n.RecordId(), nullptr, n.OptionFlags(), n.Get_Name(), n.Shortcut(), to - 1, n.CustomMenu(),
+          n.Description(), n.HelpTopic(), n.StatusBar(), n.Comment()));
+    } catch (const EVevoZedXlsAdapterException& e) {
+      // A name a file let through that no name may have: the sheet is copied without it.
+      if (e.ErrorCode() != TXlsErr::InvalidNamedRange) throw;
+    }
   }
   const TStandInName standIn(globals.BoundSheets(), to - 1);
   const TRelativeReferences relative(globals.FormulaServices().Settings());

@@ -41,7 +41,9 @@ void TReferences::InsertSheets(int32_t position, int32_t count) {
   for (int32_t k = 0; k < FExternRefs.Get_Count(); ++k) {
     TExternRef& entry = FExternRefs.Get_Item(k);
     if (!IsLocal(entry.SupBook)) continue;
-    const auto shifted = [&](int32_t sheet) { return sheet >= position && sheet < kBookItself ? sheet + count : sheet; };
+    const auto shifted = [&](int32_t sheet) {
+      return sheet >= position && sheet < kBookItself ? sheet + count : sheet;
+    };
     entry.FirstSheet = shifted(entry.FirstSheet);
     entry.LastSheet = shifted(entry.LastSheet);
   }

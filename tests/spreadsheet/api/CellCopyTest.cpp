@@ -215,8 +215,8 @@ void AddName(TXlsFile& book, int32_t sheet, const std::u16string& name, const st
   TWorkbookGlobals& globals = book.Workbook().Globals();
   TFormulaConvertTextToInternal parser(&globals.FormulaServices(), sheet == 0 ? 1 : sheet, formula, true);
   parser.Parse();
-  globals.Names().AddName(std::make_unique<TNameRecord>(TNameRecord::NameRecordId, parser.GetTokens(), 0, name, u"",
-                                                        sheet - 1, u"", u"", u"", u"", u""));
+  globals.Names().AddName(std::make_unique<TNameRecord>(TNameRecord::NameRecordId, parser.GetTokens(), 0,
+                                                        name, u"", sheet - 1, u"", u"", u"", u"", u""));
 }
 
 // The formula of that name of the sheet; "-" when the sheet has no such name.
@@ -224,7 +224,8 @@ std::string NameFormula(TXlsFile& book, int32_t sheet, const std::u16string& nam
   TWorkbookGlobals& globals = book.Workbook().Globals();
   const TNameRecord* record = globals.Names().GetName(sheet - 1, name);
   if (record == nullptr) return "-";
-  return Utf16ToUtf8(TFormulaConvertInternalToText::AsString(record->Tokens(), 0, 0, nullptr, globals.FormulaServices()));
+  return Utf16ToUtf8(
+      TFormulaConvertInternalToText::AsString(record->Tokens(), 0, 0, nullptr, globals.FormulaServices()));
 }
 
 // A copied sheet takes its own names along: a reference to itself points at the copy (not
@@ -238,7 +239,7 @@ TEST(SheetCopy, ASheetsOwnNamesComeWithItRebasedOntoTheCopy) {
     AddName(source, 1, u"Total", u"=SUM(Self)*2");  // another name of the same sheet
     AddName(source, 1, u"Near", u"=Other!$C$3");
     AddName(source, 1, u"Far", u"=Rates!$B$1");
-    AddName(source, 0, u"Book", u"=Data!$D$4");  // the workbook's, not the sheet's
+    AddName(source, 0, u"Book", u"=Data!$D$4");   // the workbook's, not the sheet's
     AddName(source, 2, u"Near", u"=Other!$Z$9");  // another sheet's, not copied
   };
   struct Case {
@@ -246,7 +247,8 @@ TEST(SheetCopy, ASheetsOwnNamesComeWithItRebasedOntoTheCopy) {
     bool SameBook;
     const char* Far;
   };
-  for (const Case& c : {Case{"same workbook", true, "=Rates!$B$1"}, Case{"other workbook", false, "='#REF!'!$B$1"}}) {
+  for (const Case& c :
+       {Case{"same workbook", true, "=Rates!$B$1"}, Case{"other workbook", false, "='#REF!'!$B$1"}}) {
     SCOPED_TRACE(c.Name);
     TXlsFile source;
     makeSource(source);
@@ -287,7 +289,8 @@ TEST(SheetCopy, ListedSheetsTakeTheirNamesToo) {
   target.NewFile(1);
   const std::vector<int32_t> sheets = {2, 1};
   target.InsertAndCopySheets(sheets, 1, &source);
-  EXPECT_EQ(NameFormula(target, 1, u"Here"), "=Data!$B$2");  // Other's name: the sheet it names is the copy of Data
+  EXPECT_EQ(NameFormula(target, 1, u"Here"),
+            "=Data!$B$2");  // Other's name: the sheet it names is the copy of Data
   EXPECT_EQ(NameFormula(target, 2, u"Here"), "=Data!$A$1");
   EXPECT_EQ(NameFormula(target, 3, u"Here"), "-");
 }
