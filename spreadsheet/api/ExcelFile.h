@@ -263,6 +263,11 @@ class TExcelFile : public TVevoZedObject, public TExcelFileQueries {
   virtual void Set_SheetCodeName(u16v name) = 0;
   // The active sheet's tab colour; the automatic colour when it has none.
   virtual TExcelColor Get_SheetTabColor() const = 0;
+  // An RGB colour is kept opaque, a palette entry (1..56) as the RGB it has in this
+  // workbook's palette, and the automatic colour removes the tab colour. A palette index
+  // outside the palette raises core message 5; a theme colour raises core message 6 (no
+  // theme colours to choose from), as the workbook keeps no theme to give it an RGB value.
+  virtual void Set_SheetTabColor(const TExcelColor& color) = 0;
 
   // ---- the workbook's protection ----
   virtual bool Get_HasWorkbookPassword() const = 0;

@@ -202,6 +202,7 @@ class TXlsFile : public TExcelFile {
   u16 Get_SheetCodeName() const override;
   void Set_SheetCodeName(u16v name) override;
   TExcelColor Get_SheetTabColor() const override;
+  void Set_SheetTabColor(const TExcelColor& color) override;
 
   int32_t Get_ScreenScaling() const override { return FScreenScaling; }
   void Set_ScreenScaling(int32_t percent) override;
@@ -360,6 +361,10 @@ class TXlsFile : public TExcelFile {
   void CopyColumns(TFormatImport& import, int32_t sourceSheet, int32_t firstCol, int32_t lastCol, TSheet& dest,
                    int32_t destCol);
   void CopySheetContent(TFormatImport& import, int32_t from, int32_t to);
+  // The names of source sheet from (1-based, its place now) become names of sheet to of
+  // this workbook, their formulas written again there: a reference to the copied sheet
+  // points at the copy, one to a sheet this workbook lacks makes the name #REF!.
+  void CopySheetNames(TXlsFile& source, int32_t from, int32_t to);
   // The copied sheet at index takes name when no other sheet has it.
   void TakeFreeName(int32_t index, const u16& name);
   int32_t ClampedXF(int32_t xf) const;

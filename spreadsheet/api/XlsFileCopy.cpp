@@ -8,8 +8,14 @@
 #include <utility>
 
 #include "spreadsheet/api/XlsFile.h"
-#include "spreadsheet/core/VadMessages.h"
 #include "spreadsheet/core/VadConsts.h"
+#include "spreadsheet/core/VadMessages.h"
+#include "spreadsheet/core/XlsMessages.h"
+#include "spreadsheet/formula/FormulaTextConverter.h"
+#include "spreadsheet/formula/FormulaTextWriter.h"
+#include "spreadsheet/formula/FormulaTokens.h"
+#include "spreadsheet/formula/NameRecord.h"
+#include "spreadsheet/formula/ParsedTokenList.h"
 #include "spreadsheet/workbook/Sheet.h"
 
 namespace moravex {
@@ -33,7 +39,87 @@ class TRelativeReferences {
   int32_t FOld;
 };
 
+// A sheet known for as long as it lives by a name no sheet can have: the copied sheet while
+// its names are written, and the copy while they are read back, so that a reference to
+// the one becomes a reference to the other.
+class TStandInName {
+ public:
+  TStandInName(TBoundSheetList& sheets, int32_t index)
+      : FSheets(sheets), FIndex(index), FName(sheets.Sheets().GetSheetName(index)) {
+    FSheets.RenameSheet(FIndex, u"#&#&__#$$$$$_self");
+  }
+  ~TStandInName() { FSheets.RenameSheet(FIndex, FName); }
+  TStandInName(const TStandInName&) = delete;
+  TStandInName& operator=(const TStandInName&) = delete;
+
+ private:
+  TBoundSheetList& FSheets;
+  int32_t FIndex;
+  u16 FName;
+};
+
+std::unique_ptr<TParsedTokenList> RefError() {
+  return std::make_unique<TParsedTokenList>(
+      std::vector<TBaseParsedToken*>{new TErrDataToken(TVadFormulaErrorValue::ErrRef)});
+}
+
 }  // namespace
+
+void TXlsFile::CopySheetNames(TXlsFile& source, int32_t from, int32_t to) {
+  struct TCopiedName {
+    const TNameRecord* Record;
+    u16 Formula;
+  };
+  std::vector<TCopiedName> copied;
+  {
+    TWorkbookGlobals& globals = source.FWorkbook->Globals();
+    const TStandInName standIn(globals.BoundSheets(), from - 1);
+    const TRelativeReferences relative(globals.FormulaServices().Settings());
+    const TNameRecordList& names = globals.Names();
+    for (int32_t k = 0; k < names.Count(); ++k) {
+      const TNameRecord* name = names[k];
+      if (name->SheetIndex() != from - 1 || name->Get_IsAddin()) continue;
+      u16 formula;
+      try {
+        if (name->Get_HasFormulaData())
+          formula = TFormulaConvertInternalToText::AsString(name->Tokens(), 0, 0, nullptr,
+                                                            globals.FormulaServices());
+      } catch (const EVevoZedException&) {
+        formula = u"=#REF!";  // a formula no text can carry over
+      }
+      copied.push_back({name, formula});
+    }
+  }
+  TWorkbookGlobals& globals = FWorkbook->Globals();
+  IFormulaWorkbook& services = globals.FormulaServices();
+  // All names are there before any formula is read: one may use another.
+  for (const TCopiedName& c : copied) {
+    const TNameRecord& n = *c.Record;
+    try {
+      globals.Names().AddName(std::make_unique<TNameRecord>(
+          n.RecordId(), nullptr, n.OptionFlags(), n.Get_Name(), n.Shortcut(), to - 1, n.CustomMenu(),
+          n.Description(), n.HelpTopic(), n.StatusBar(), n.Comment()));
+    } catch (const EVevoZedXlsAdapterException& e) {
+      // A name a file let through that no name may have: the sheet is copied without it.
+      if (e.ErrorCode() != TXlsErr::InvalidNamedRange) throw;
+    }
+  }
+  const TStandInName standIn(globals.BoundSheets(), to - 1);
+  const TRelativeReferences relative(globals.FormulaServices().Settings());
+  for (const TCopiedName& c : copied) {
+    TNameRecord* name = globals.Names().GetName(to - 1, c.Record->Get_Name());
+    if (name == nullptr || c.Formula.empty()) continue;
+    std::unique_ptr<TParsedTokenList> tokens;
+    try {
+      TFormulaConvertTextToInternal parser(&services, to, c.Formula, false);
+      parser.Parse();
+      if (!parser.ErrorSeen()) tokens = parser.GetTokens();
+    } catch (const EVevoZedException&) {
+      // A sheet or name this workbook lacks.
+    }
+    name->SetTokens(tokens != nullptr ? std::move(tokens) : RefError());
+  }
+}
 
 TXlsFile& TXlsFile::SourceBook(TExcelFile* source) {
   if (source == nullptr || source == this) return *this;

@@ -263,4 +263,21 @@ TExcelColor TXlsFile::Get_SheetTabColor() const {
   return color.has_value() ? TExcelColor::FromArgb(*color) : TExcelColor::Get_Automatic();
 }
 
+void TXlsFile::Set_SheetTabColor(const TExcelColor& color) {
+  TSheet& sheet = EditActive();
+  std::optional<uint32_t>& tab = sheet.Settings().TabColor;
+  switch (color.ColorType) {
+    case TColorType::Automatic: tab.reset(); return;
+    case TColorType::Indexed: CheckRange(color.Value, 1, TExcelFileQueries::PaletteSize, TVadParam::SheetTabColor); break;
+    case TColorType::Theme:
+      // Tab colours are kept as RGB, and a theme colour has none without the theme, which
+      // the workbook does not keep: there are no theme colours to choose from.
+      CheckRange(color.Value, 0, -1, TVadParam::SheetTabColor);
+      break;
+    case TColorType::RGB: break;
+  }
+  // The readers keep tab colours opaque: a tab has no transparency to show.
+  tab = 0xFF000000u | *color.ToRgb(this);
+}
+
 }  // namespace moravex

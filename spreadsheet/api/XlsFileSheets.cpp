@@ -116,6 +116,7 @@ void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32
     TFormatImport import(source);
     for (int32_t k = 0; k < count; ++k) CopySheetContent(import, from, insertBefore + k);
     if (&source != this) TakeFreeName(insertBefore, source.GetSheetName(copyFrom));
+    for (int32_t k = 0; k < count; ++k) CopySheetNames(source, from, insertBefore + k);
   }
   FActiveSheet = FWorkbook->Get_ActiveSheet() + 1;
 }
@@ -148,6 +149,11 @@ void TXlsFile::InsertAndCopySheets(std::span<const int32_t> sheets, int32_t inse
       if (GetSheetName(insertBefore + k).starts_with(u"#&#&__#"))
         bound.RenameSheet(insertBefore + k - 1, FWorkbook->FreeSheetName());
     }
+  }
+  // Once every copy has its name: a name may refer to any of them.
+  for (int32_t k = 0; k < count; ++k) {
+    const int32_t sheet = sheets[static_cast<size_t>(k)];
+    CopySheetNames(source, &source == this && sheet >= insertBefore ? sheet + count : sheet, insertBefore + k);
   }
   FActiveSheet = FWorkbook->Get_ActiveSheet() + 1;
 }

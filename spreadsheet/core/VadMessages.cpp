@@ -73,6 +73,7 @@ constexpr u16v ParamNames[] = {
     u"Level",             u"PageScale",          u"DataValidationIndex",
     u"FormatIndex",       u"NumberOfThreads",    u"Index",
     u"FirstSheetVisible", u"ScreenScaling",      u"Position",
+    u"SheetTabColor",
 };
 
 }  // namespace

@@ -87,6 +87,8 @@ class TNameRecord : public TUnwrittenRecord {
   const u16& Shortcut() const { return FShortcut; }
   // 0-based sheet of the name's scope; -1 for a workbook-wide name.
   int32_t SheetIndex() const { return FSheetIndex; }
+  // For the list only, which keeps its records sorted by scope.
+  void SetSheetIndex(int32_t sheetIndex) { FSheetIndex = sheetIndex; }
   const u16& CustomMenu() const { return FCustomMenu; }
   const u16& Description() const { return FDescription; }
   const u16& HelpTopic() const { return FHelpTopic; }

@@ -99,6 +99,13 @@ void TNameCache::Process(TNameRecordList& names, u16v name, const std::function<
 // Names are kept in file order, never sorted: no record comparer.
 TNameRecordList::TNameRecordList() : TBaseRecordList<TNameRecord>(nullptr) {}
 
+void TNameRecordList::InsertSheets(int32_t position, int32_t count) {
+  for (int32_t k = 0; k < Count(); ++k) {
+    TNameRecord& name = *(*this)[k];
+    if (name.SheetIndex() >= position) name.SetSheetIndex(name.SheetIndex() + count);
+  }
+}
+
 TNameRecordList::~TNameRecordList() = default;
 
 u16 TNameRecordList::DefinedNameXlsxInternalText(int32_t index) const {

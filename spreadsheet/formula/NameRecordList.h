@@ -88,6 +88,9 @@ class TNameRecordList : public TBaseRecordList<TNameRecord>, public INameQueries
   // The position of the add-in function name with that text (case ignored), added when
   // absent.
   int32_t AddAddin(u16v name);
+  // Sheets were inserted at 0-based position: the names of the sheets from there on follow
+  // them. The sorted order stays as it was, as every such scope moves by the same count.
+  void InsertSheets(int32_t position, int32_t count);
   // Gives the comment to the first name (in list order) with the comment's text that has
   // none yet; nothing happens when there is no such name.
   void AddComment(const TNameCmtRecord& comment);

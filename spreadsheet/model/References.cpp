@@ -37,6 +37,18 @@ std::unique_ptr<TxBaseRecord> TExternSheetRecord::MakeCopy(int32_t id, TBytes da
   return std::make_unique<TExternSheetRecord>(id, std::move(data));
 }
 
+void TReferences::InsertSheets(int32_t position, int32_t count) {
+  for (int32_t k = 0; k < FExternRefs.Get_Count(); ++k) {
+    TExternRef& entry = FExternRefs.Get_Item(k);
+    if (!IsLocal(entry.SupBook)) continue;
+    const auto shifted = [&](int32_t sheet) {
+      return sheet >= position && sheet < kBookItself ? sheet + count : sheet;
+    };
+    entry.FirstSheet = shifted(entry.FirstSheet);
+    entry.LastSheet = shifted(entry.LastSheet);
+  }
+}
+
 int32_t TExternRefList::Add(uint16_t supBook, int32_t firstSheet, int32_t lastSheet) {
   return FList.Add(std::make_unique<TExternRef>(supBook, firstSheet, lastSheet));
 }

@@ -49,6 +49,7 @@ class TExternRefList : public TVevoZedObject {
   int32_t Add(uint16_t supBook, int32_t firstSheet, int32_t lastSheet);
   // Outside 0..Count-1: "Index out of bounds".
   const TExternRef& Get_Item(int32_t index) const { return *FList[index]; }
+  TExternRef& Get_Item(int32_t index) { return *FList[index]; }
   int32_t Get_Count() const { return FList.Count(); }
   // Appends the entries of an EXTERNSHEET record (and its CONTINUE records). Data shorter
   // than the count says raise reader message 14; nothing is appended then.
@@ -71,6 +72,9 @@ class TReferences : public TVevoZedObject {
   void AddExternRef(const TExternSheetRecord& record);
   // Appends an own-workbook SUPBOOK with sheetCount sheets when there is none.
   void EnsureLocalSupBook(int32_t sheetCount);
+  // Sheets were inserted at 0-based position: the entries of this workbook that name the
+  // sheets from there on follow them (a range the insertion falls in grows).
+  void InsertSheets(int32_t position, int32_t count);
 
   // References made while formulas are parsed; each gives an entry index, reusing an equal
   // entry.

@@ -209,6 +209,8 @@ void TWorkbook::InsertSheets(int32_t position, int32_t count) {
     bound.InsertSheet(position + k, std::make_unique<TBoundSheetRecord>(0, FreeSheetName(), 0));
     FSheets->Insert(position + k, NewWorksheet(*FGlobals));
   }
+  FGlobals->Names().InsertSheets(position, count);
+  FGlobals->References().InsertSheets(position, count);
   Set_ActiveSheet(active >= position ? active + count : active);
 }
 

@@ -3,6 +3,7 @@
 // pointing the same distance away from their new cell.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,11 @@
 #include "spreadsheet/core/VadMessages.h"
 #include "spreadsheet/core/VevoZedFormatSettings.h"
 #include "spreadsheet/core/XlsMessages.h"
+#include "spreadsheet/formula/FormulaTextConverter.h"
+#include "spreadsheet/formula/FormulaTextWriter.h"
+#include "spreadsheet/formula/NameRecord.h"
+#include "spreadsheet/formula/ParsedTokenList.h"
+#include "spreadsheet/workbook/Workbook.h"
 
 namespace moravex {
 namespace {
@@ -196,6 +202,97 @@ TEST(SheetCopy, ListedSheetsNeedTheirWorkbookAndTakeTheirNamesWhereFree) {
   int32_t xf = -1;
   EXPECT_EQ(target.GetCellValue(2, 1, 1, xf).AsNumber(), 3.0);
   EXPECT_EQ(target.GetCellValue(4, 1, 1, xf).AsNumber(), 2.0);
+}
+
+// The workbook object offers no defined names yet: the tests set and read them in the model.
+void NameSheets(TXlsFile& book, const std::vector<std::u16string>& names) {
+  for (size_t k = 0; k < names.size(); ++k)
+    book.Workbook().Globals().BoundSheets().RenameSheet(static_cast<int32_t>(k), names[k]);
+}
+
+// A name of the 1-based sheet (0: the workbook's).
+void AddName(TXlsFile& book, int32_t sheet, const std::u16string& name, const std::u16string& formula) {
+  TWorkbookGlobals& globals = book.Workbook().Globals();
+  TFormulaConvertTextToInternal parser(&globals.FormulaServices(), sheet == 0 ? 1 : sheet, formula, true);
+  parser.Parse();
+  globals.Names().AddName(std::make_unique<TNameRecord>(TNameRecord::NameRecordId, parser.GetTokens(), 0,
+                                                        name, u"", sheet - 1, u"", u"", u"", u"", u""));
+}
+
+// The formula of that name of the sheet; "-" when the sheet has no such name.
+std::string NameFormula(TXlsFile& book, int32_t sheet, const std::u16string& name) {
+  TWorkbookGlobals& globals = book.Workbook().Globals();
+  const TNameRecord* record = globals.Names().GetName(sheet - 1, name);
+  if (record == nullptr) return "-";
+  return Utf16ToUtf8(
+      TFormulaConvertInternalToText::AsString(record->Tokens(), 0, 0, nullptr, globals.FormulaServices()));
+}
+
+// A copied sheet takes its own names along: a reference to itself points at the copy (not
+// at a sheet of the same name), one to another sheet at the target's sheet of that name,
+// #REF! where the target has none; the names of the sheets already there stay theirs.
+TEST(SheetCopy, ASheetsOwnNamesComeWithItRebasedOntoTheCopy) {
+  const auto makeSource = [](TXlsFile& source) {
+    source.NewFile(3);
+    NameSheets(source, {u"Data", u"Other", u"Rates"});
+    AddName(source, 1, u"Self", u"=Data!$A$1:$B$2");
+    AddName(source, 1, u"Total", u"=SUM(Self)*2");  // another name of the same sheet
+    AddName(source, 1, u"Near", u"=Other!$C$3");
+    AddName(source, 1, u"Far", u"=Rates!$B$1");
+    AddName(source, 0, u"Book", u"=Data!$D$4");   // the workbook's, not the sheet's
+    AddName(source, 2, u"Near", u"=Other!$Z$9");  // another sheet's, not copied
+  };
+  struct Case {
+    const char* Name;
+    bool SameBook;
+    const char* Far;
+  };
+  for (const Case& c :
+       {Case{"same workbook", true, "=Rates!$B$1"}, Case{"other workbook", false, "='#REF!'!$B$1"}}) {
+    SCOPED_TRACE(c.Name);
+    TXlsFile source;
+    makeSource(source);
+    TXlsFile other;
+    if (!c.SameBook) {
+      other.NewFile(2);
+      NameSheets(other, {u"Other", u"Data"});  // its own "Data": the copy gets another name
+      AddName(other, 2, u"Self", u"=Data!$H$8");
+    }
+    TXlsFile& target = c.SameBook ? source : other;
+    target.InsertAndCopySheets(1, 1, 1, c.SameBook ? nullptr : &source);  // the copy goes first
+    const std::string copy = Utf16ToUtf8(target.GetSheetName(1));
+    ASSERT_NE(copy, "Data");
+    EXPECT_EQ(NameFormula(target, 1, u"Self"), "=" + copy + "!$A$1:$B$2");
+    EXPECT_EQ(NameFormula(target, 1, u"Total"), "=SUM(Self)*2");
+    EXPECT_EQ(NameFormula(target, 1, u"Near"), "=Other!$C$3");
+    EXPECT_EQ(NameFormula(target, 1, u"Far"), c.Far);
+    EXPECT_EQ(NameFormula(target, 1, u"Book"), "-");
+    // The sheets that were there keep their own names, one place further on.
+    if (c.SameBook) {
+      EXPECT_EQ(NameFormula(target, 2, u"Self"), "=Data!$A$1:$B$2");
+      EXPECT_EQ(NameFormula(target, 3, u"Near"), "=Other!$Z$9");
+      EXPECT_EQ(NameFormula(target, 0, u"Book"), "=Data!$D$4");
+    } else {
+      EXPECT_EQ(NameFormula(target, 3, u"Self"), "=Data!$H$8");
+      EXPECT_EQ(NameFormula(target, 2, u"Near"), "-");
+    }
+  }
+}
+
+TEST(SheetCopy, ListedSheetsTakeTheirNamesToo) {
+  TXlsFile source;
+  source.NewFile(2);
+  NameSheets(source, {u"Data", u"Other"});
+  AddName(source, 1, u"Here", u"=Data!$A$1");
+  AddName(source, 2, u"Here", u"=Data!$B$2");
+  TXlsFile target;
+  target.NewFile(1);
+  const std::vector<int32_t> sheets = {2, 1};
+  target.InsertAndCopySheets(sheets, 1, &source);
+  EXPECT_EQ(NameFormula(target, 1, u"Here"),
+            "=Data!$B$2");  // Other's name: the sheet it names is the copy of Data
+  EXPECT_EQ(NameFormula(target, 2, u"Here"), "=Data!$A$1");
+  EXPECT_EQ(NameFormula(target, 3, u"Here"), "-");
 }
 
 }  // namespace

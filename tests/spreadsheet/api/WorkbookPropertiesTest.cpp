@@ -3,6 +3,7 @@
 // here, in the forms writers use), and as callers set them.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,6 +204,70 @@ TEST(WorkbookProperties, SettersStoreTheirValuesAndNeedAnOpenFile) {
   book.InsertAndCopySheets(1, 3, 1);
   book.Set_ActiveSheet(3);
   EXPECT_EQ(book.Get_SheetCodeName(), u"");
+}
+
+// The palette record: 56 entries, all black but entry 17 (1-based).
+TBytes PaletteWithEntry17(uint8_t r, uint8_t g, uint8_t bl) {
+  TBytes b;
+  TBiffBuilder::Put16(b, 56);
+  for (int k = 1; k <= 56; ++k)
+    b.insert(b.end(), {k == 17 ? r : uint8_t{0}, k == 17 ? g : uint8_t{0}, k == 17 ? bl : uint8_t{0}, 0});
+  return b;
+}
+
+int32_t CoreError(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EVevoZedCoreException& e) {
+    return static_cast<int32_t>(e.ErrorCode());
+  }
+  return -1;
+}
+
+// Whatever tab colour a file brought, the one set is what the getter reads: as an opaque
+// RGB colour, a palette entry through this workbook's own palette; the automatic colour
+// removes it. Colours the workbook cannot keep are refused and leave the tab as it was.
+TEST(WorkbookRecords, TabColourSetHoldsForBinaryAndXmlFiles) {
+  std::vector<std::pair<std::string, std::unique_ptr<TXlsFile>>> books;
+  books.emplace_back("binary, record with rgb", Open({{0x0092, PaletteWithEntry17(0x12, 0x34, 0x56)}},
+                                                     {{{SheetExt, SheetExtRgb(10, 1, 2, 3)}}}));
+  books.emplace_back("binary, no record", Open({{0x0092, PaletteWithEntry17(0x12, 0x34, 0x56)}}, {{}}));
+  for (const char* file : {"settings.lo.xls", "settings.lo.xlsx"}) {
+    auto book = std::make_unique<TXlsFile>();
+    book->Open(Utf8ToUtf16(std::string(MORAVEX_FIXTURES) + "/settings/" + file));
+    book->Set_ActiveSheet(2);  // the sheet with a tab colour
+    ASSERT_EQ(testing::ViewColor(book->Get_SheetTabColor()), "FF1F4E79");
+    books.emplace_back(file, std::move(book));
+  }
+  for (auto& [name, book] : books) {
+    SCOPED_TRACE(name);
+    // Entry 17 of each workbook's own palette: the record's, the default one, the one the
+    // XML file lists (its indexedColors, item 8 + 16).
+    const std::string entry17 = name.starts_with("binary") ? "FF123456"
+                                : name.ends_with(".xls")   ? "FF9999FF"
+                                                           : "FF000080";
+    struct Case {
+      TExcelColor Color;
+      std::string Read;
+    };
+    const Case cases[] = {
+        {TExcelColor::FromRgb(0xA0B0C0), "FFA0B0C0"},
+        {TExcelColor::FromArgb(0x10203040), "FF203040"},  // a tab has no transparency
+        {TExcelColor::FromIndex(17), entry17},
+        {TExcelColor::Get_Automatic(), "-"},
+        {TExcelColor::FromRgb(0x0000FF), "FF0000FF"},
+    };
+    for (const Case& c : cases) {
+      book->Set_SheetTabColor(c.Color);
+      EXPECT_EQ(testing::ViewColor(book->Get_SheetTabColor()), c.Read);
+    }
+    EXPECT_EQ(CoreError([&] { book->Set_SheetTabColor(TExcelColor::FromIndex(0)); }), 5);
+    EXPECT_EQ(CoreError([&] { book->Set_SheetTabColor(TExcelColor::FromIndex(57)); }), 5);
+    EXPECT_EQ(CoreError([&] { book->Set_SheetTabColor(TExcelColor::FromTheme(4)); }), 6);
+    EXPECT_EQ(testing::ViewColor(book->Get_SheetTabColor()), "FF0000FF");
+  }
+  TXlsFile closed;
+  EXPECT_EQ(CoreError([&] { closed.Set_SheetTabColor(TExcelColor::FromRgb(1)); }), 2);
 }
 
 }  // namespace
