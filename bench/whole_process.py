@@ -34,6 +34,7 @@ Run:  /usr/bin/python3 bench/whole_process.py --road csv-us --quick
 """
 import argparse
 import datetime
+import math
 import os
 import re
 import shutil
@@ -142,7 +143,15 @@ def load_average():
 
 
 def summary(values):
+    values = [v for v in values if not math.isnan(v)]
+    if not values:
+        return 'n/a (each run under the clock\'s tick)'
     return 'min %.3f  median %.3f  max %.3f' % (min(values), statistics.median(values), max(values))
+
+
+def ratio(a, b):
+    """a / b; NaN where b is 0 (a run shorter than the clock's 10 ms tick)."""
+    return a / b if b else float('nan')
 
 
 def compare(road, ours, other, pairs, core, check):
@@ -163,7 +172,7 @@ def compare(road, ours, other, pairs, core, check):
         a, b = got[ours['name']], got[other['name']]
         rows.append((load, a, b))
         print('    pair %d  load %s  ours cpu %.3f wall %.3f  %s cpu %.3f wall %.3f  cpu ratio %.2f  wall ratio %.2f'
-              % (k + 1, load, a[0], a[1], other['name'], b[0], b[1], a[0] / b[0], a[1] / b[1]))
+              % (k + 1, load, a[0], a[1], other['name'], b[0], b[1], ratio(a[0], b[0]), ratio(a[1], b[1])))
     basis, basis_name = road.get('basis') or (os.path.getsize(road['input']), 'the input')
     for label, pick in ((ours['name'], 1), (other['name'], 2)):
         cpu = [r[pick][0] for r in rows]
@@ -172,8 +181,8 @@ def compare(road, ours, other, pairs, core, check):
         print('    %-22s cpu %s | wall %s | peak %.1f MB (%.2fx %s)'
               % (label, summary(cpu), summary(wall), statistics.median(peak) / 1e6,
                  statistics.median(peak) / basis, basis_name))
-    ratios = [r[1][0] / r[2][0] for r in rows]
-    wall_ratios = [r[1][1] / r[2][1] for r in rows]
+    ratios = [ratio(r[1][0], r[2][0]) for r in rows]
+    wall_ratios = [ratio(r[1][1], r[2][1]) for r in rows]
     print('    ours / %s, pair by pair: cpu %s | wall %s' % (other['name'], summary(ratios), summary(wall_ratios)))
 
 
@@ -182,7 +191,7 @@ def passes(road, core):
     _, _, _, _, err = run_timed(argv, core, None, road['ours']['output'])
     times = [float(m) for m in re.findall(r'^pass \d+ cpu ([0-9.]+)', err, re.M)]
     print('\n  four passes in one process, cpu: %s  (first / median of later %.2f)'
-          % (' '.join('%.3f' % t for t in times), times[0] / statistics.median(times[1:])))
+          % (' '.join('%.3f' % t for t in times), ratio(times[0], statistics.median(times[1:]))))
 
 
 # ---- the roads -----------------------------------------------------------------------------
@@ -292,6 +301,14 @@ def csv_road(args, name, layout):
     return road
 
 
+def check_text_lines(path, rows):
+    """Our delimited text of a workbook holds one line per row."""
+    with open(path, 'rb') as f:
+        lines = f.read().count(b'\n')
+    if lines != rows:
+        raise RuntimeError('our text holds %d lines of %d' % (lines, rows))
+
+
 def workbook_road(args, name):
     rows = {'xls-lo': 65000}.get(name, 200000)
     if args.quick:
@@ -337,10 +354,7 @@ def workbook_road(args, name):
 
     def check(prog, stdout):
         if prog['name'] == 'Moravex':
-            with open(prog['output'], 'rb') as f:
-                lines = f.read().count(b'\n')
-            if lines != rows:
-                raise RuntimeError('our text holds %d lines of %d' % (lines, rows))
+            check_text_lines(prog['output'], rows)
         elif prog['name'] != 'floor':
             cells = int(stdout.split()[1])
             if cells < rows * len(WORKBOOK_TITLES) * 0.9:
@@ -367,10 +381,7 @@ def older_road(args, name):
 
     def check(prog, stdout):
         if prog['name'] == 'Moravex':
-            with open(prog['output'], 'rb') as f:
-                lines = f.read().count(b'\n')
-            if lines != rows:
-                raise RuntimeError('our text holds %d lines of %d' % (lines, rows))
+            check_text_lines(prog['output'], rows)
         elif int(stdout.split()[1]) != rows * 10:
             raise RuntimeError('%s read %s cells' % (prog['name'], stdout.split()[1]))
     road['check'] = check
