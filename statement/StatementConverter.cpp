@@ -289,14 +289,6 @@ std::optional<TStringList> TStatementConverter::ReadFileLines(u16v Name, u16v En
   return read;
 }
 
-bool TStatementConverter::ReadLines(u16v Name, u16v EncodingItem) {
-  if (FBusy) return false;
-  std::optional<TStringList> read = ReadFileLines(Name, EncodingItem);
-  if (!read) return false;
-  lines = TLineBlock(*read);
-  return true;
-}
-
 void TStatementConverter::KeepPrepared(TStringList&& Lines, int DateOrderIndex) {
   DetectCSVConfig(Lines, DateOrder(DateOrderIndex), conf);
   // The list goes once the block holds its lines, before the scan makes the rows: the rows'

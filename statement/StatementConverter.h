@@ -124,13 +124,6 @@ class TStatementConverter {
   // nothing while it is true (a save reports failure).
   bool Busy() const { return FBusy; }
 
-  // Reads FileName into `lines` in the input encoding (a byte-order mark at the start
-  // decides the encoding and is skipped; a file in UTF-8 with letters beyond ASCII is read
-  // as UTF-8 when the input encoding is a single-byte code page). Returns false, leaving `lines` as they were,
-  // when the encoding item names no known encoding. Raises EFileError when the file
-  // cannot be read; `lines` keep their content then as well.
-  bool ReadLines(u16v FileName, u16v EncodingItem);
-
   // Loads a ".csv" or ".txt" file: reads and prepares its lines, detects the layout with
   // the chosen date order, and scans the rows, appending them after the rows already
   // there. RowMethod, when given, runs once per row with the row's 0-based index in `lines`
@@ -192,8 +185,10 @@ class TStatementConverter {
  private:
   // Scans `lines` with `conf` into the rows (after those already there).
   int Scan(const TRowMethod& RowMethod);
-  // The lines of FileName read as ReadLines reads them; nothing when the encoding item
-  // names no known encoding.
+  // The lines of FileName in the input encoding (a byte-order mark at the start decides the
+  // encoding and is skipped; a file in UTF-8 with letters beyond ASCII is read as UTF-8 when
+  // the input encoding is a single-byte code page); nothing when the encoding item names no
+  // known encoding. Raises EFileError when the file cannot be read.
   static std::optional<TStringList> ReadFileLines(u16v FileName, u16v EncodingItem);
   // Prepared Lines kept as `lines`, their layout detected into `conf`.
   void KeepPrepared(TStringList&& Lines, int DateOrderIndex);
