@@ -15,19 +15,23 @@ namespace {
 [[noreturn]] void RaiseEndOfXml() { throw EVevoZedException("Reached the end of the xml file."); }
 [[noreturn]] void RaiseNamespaceNotFound() { throw EVevoZedException("Namespace not found."); }
 
-constexpr size_t npos = u16v::npos;
+constexpr size_t npos = std::string_view::npos;
 
 // Names compared on every attribute. A constant view has its length counted once, when
 // compiled; a literal compared as it stands is measured again on every compare.
 constexpr u16v XmlnsName = u"xmlns";
+constexpr std::string_view XmlnsBytes = "xmlns";
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// The characters that end a name; nothing else does and no character is refused.
-bool EndsName(char16_t c) { return c < u'A' && (IsBlank(c) || c == u'/' || c == u'=' || c == u'>'); }
+// The bytes that end a name; nothing else does and no character is refused. Every byte of a
+// multi-byte sequence is past ASCII, so none of them ends a name.
+bool EndsName(char c) { return static_cast<unsigned char>(c) < 'A' && (IsBlank(c) || c == '/' || c == '=' || c == '>'); }
 
-// The characters that end a run of plain element content.
-bool IsContentSpecial(char16_t c) { return c == u'<' || c == u'&' || c == u'_' || c == u'\r'; }
+// The bytes that end a run of plain element content.
+bool IsContentSpecial(char c) { return c == '<' || c == '&' || c == '_' || c == '\r'; }
+
+bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Whether the characters at text are those of name. Names are a few characters long: a
 // plain loop beats a call to the library's compare, which showed on every cell.
@@ -37,9 +41,25 @@ bool SameChars(const char16_t* text, u16v name) {
   return true;
 }
 
+// Whether kept holds exactly bytes; a plain loop for the same reason as SameChars.
+bool SameBytes(const std::string& kept, std::string_view bytes) {
+  if (kept.size() != bytes.size()) return false;
+  for (size_t i = 0; i < bytes.size(); ++i)
+    if (kept[i] != bytes[i]) return false;
+  return true;
+}
+
+// Index of the local name in the name [begin, end): after its last colon.
+template <class Char>
+size_t LocalStartOf(const Char* begin, const Char* end) {
+  for (const Char* c = end; c != begin; --c)
+    if (c[-1] == Char(':')) return static_cast<size_t>(c - begin);
+  return 0;
+}
+
 // Length of the longest proper prefix of terminator[0, matched) that is also its suffix,
 // so a terminator such as "]]>" is still found after "]]]>".
-size_t Fallback(u16v terminator, size_t matched) {
+size_t Fallback(std::string_view terminator, size_t matched) {
   for (size_t k = matched - 1; k > 0; --k)
     if (terminator.substr(0, k) == terminator.substr(matched - k, k)) return k;
   return 0;
@@ -51,15 +71,7 @@ TXmlReader::TXmlReader(TStream& stream) : FSource(stream) {}
 
 TXmlReader::~TXmlReader() = default;
 
-bool TXmlReader::Eof() {
-  if (FAttsInSource && FSource.Pending().empty()) KeepAttributes();
-  return FSource.Eof();
-}
-
-void TXmlReader::KeepAttributes() {
-  FAttText.assign(FAttSource, FAttSourceLength);
-  FAttsInSource = false;
-}
+bool TXmlReader::Eof() { return FSource.Eof(); }
 
 char16_t TXmlReader::GetLocalNameChar() const {
   const u16v local = LocalName();
@@ -75,26 +87,27 @@ bool TXmlReader::Read() {
   for (;;) {
     for (;;) {
       if (FSource.Eof()) return false;
-      const u16v pending = FSource.Pending();
-      const size_t at = pending.find(u'<');
+      const std::string_view pending = FSource.Pending();
+      // Tags mostly follow one another: a call to find is dearer than the byte it finds.
+      const size_t at = pending[0] == '<' ? 0 : pending.find('<');
       if (at != npos) {
         FSource.Advance(at + 1);
         break;
       }
       FSource.Advance(pending.size());
     }
-    const char16_t c = FSource.PeekChar();
-    if (c == u'!') {
+    const char c = FSource.PeekChar();
+    if (c == '!') {
       FSource.MoveNext();
       SkipMarkupDeclaration(nullptr);
       continue;
     }
-    if (c == u'?') {
+    if (c == '?') {
       FSource.MoveNext();
-      SkipThrough(u"?>", nullptr);
+      SkipThrough("?>", nullptr);
       continue;
     }
-    if (c == u'/') {
+    if (c == '/') {
       FSource.MoveNext();
       FIsEndElement = true;
       FNamespaces.EndElement();
@@ -108,105 +121,142 @@ bool TXmlReader::Read() {
 
 void TXmlReader::ReadTag() {
   if (TryReadTagInBuffer()) return;
-  // The general path, which may cross a refill of the character source.
-  FName.clear();
+  // The general path, which may cross a refill of the byte source.
   ClearAttributes();
-  FLocalStart = ReadName(FName);
+  FAttText.clear();
+  FBytes.clear();
+  ReadName(FBytes);
+  SetName(FBytes);
   SkipBlanksInTag();
   if (!TestEndOfTag()) ReadAttributes();
 }
 
-// The common tag read in one pass over the decoded characters: a tag that ends before the
-// buffer does, whose attribute values hold no reference or escape and which declares no
-// namespace. Anything else gives false with nothing consumed and nothing declared, and the
-// general path reads the tag instead, so both paths always agree on what a tag means.
+void TXmlReader::SetName(std::string_view bytes) {
+  if (SameBytes(CurrentName().Bytes, bytes)) return;
+  // Two names taking turns (a cell and its value) are the next most common case.
+  const size_t previous = FPreviousName;
+  FPreviousName = FCurrentName;
+  if (SameBytes(FNames[previous].Bytes, bytes)) {
+    FCurrentName = previous;
+    return;
+  }
+  for (size_t i = 0; i < KeptNames; ++i) {
+    if (SameBytes(FNames[i].Bytes, bytes)) {
+      FCurrentName = i;
+      return;
+    }
+  }
+  FCurrentName = FNextNameSlot;
+  FNextNameSlot = (FNextNameSlot + 1) % KeptNames;
+  TTagName& name = FNames[FCurrentName];
+  name.Bytes.assign(bytes);
+  AssignUtf8(bytes, name.Name);
+  name.LocalStart = LocalStartOf(name.Name.data(), name.Name.data() + name.Name.size());
+}
+
+// The common tag read in one pass over the bytes: a tag that ends before the buffer does,
+// whose attribute values hold no reference or escape and which declares no namespace.
+// Anything else gives false with nothing consumed and nothing declared, and the general
+// path reads the tag instead, so both paths always agree on what a tag means.
 bool TXmlReader::TryReadTagInBuffer() {
-  const u16v pending = FSource.Pending();
-  const char16_t* const begin = pending.data();
-  const char16_t* const end = begin + pending.size();
-  const char16_t* p = begin;
+  const std::string_view pending = FSource.Pending();
+  const char* const begin = pending.data();
+  const char* const end = begin + pending.size();
+  const char* p = begin;
   while (p < end && !EndsName(*p)) ++p;
   if (p == end || p == begin) return false;
-  // Tags come in runs of the same name (a cell's end and the next cell's start, a value's
-  // start and end): the name kept is reused when it is the same.
-  const size_t nameLength = static_cast<size_t>(p - begin);
-  if (nameLength != FName.size() || !SameChars(begin, FName)) FName.assign(begin, nameLength);
-  FLocalStart = LocalStartOf(begin, p);
+  const std::string_view name(begin, static_cast<size_t>(p - begin));
+  // The slots count from the first byte after the name, where FAttText's copy starts.
+  const char* const base = p;
+  bool empty = false;
   for (;;) {
     while (p < end && IsBlank(*p)) ++p;
     if (p == end) return false;
-    if (*p == u'>') {
+    if (*p == '>') {
       ++p;
       break;
     }
-    if (*p == u'/') {
-      if (end - p < 2 || p[1] != u'>') return false;
+    if (*p == '/') {
+      if (end - p < 2 || p[1] != '>') return false;
       p += 2;
-      FIsEmptyElement = true;
+      empty = true;
       break;
     }
-    const char16_t* const name = p;
+    const char* const attName = p;
     while (p < end && !EndsName(*p)) ++p;
-    if (p == end || p == name) return false;
-    const char16_t* const nameEnd = p;
+    if (p == end || p == attName) return false;
+    const char* const nameEnd = p;
     while (p < end && IsBlank(*p)) ++p;
-    if (p == end || *p != u'=') return false;
+    if (p == end || *p != '=') return false;
     ++p;
     while (p < end && IsBlank(*p)) ++p;
-    if (p == end || (*p != u'"' && *p != u'\'')) return false;
-    const char16_t quote = *p++;
-    const char16_t* const value = p;
-    while (p < end && *p != quote && *p != u'&' && *p != u'_') ++p;
+    if (p == end || (*p != '"' && *p != '\'')) return false;
+    const char quote = *p++;
+    const char* const value = p;
+    while (p < end && *p != quote && *p != '&' && *p != '_') ++p;
     if (p == end || *p != quote) return false;
-    const size_t local = LocalStartOf(name, nameEnd);
-    const u16v localName(name + local, static_cast<size_t>(nameEnd - name) - local);
-    if (localName == XmlnsName || (local != 0 && u16v(name, local - 1) == XmlnsName)) return false;
+    const size_t local = LocalStartOf(attName, nameEnd);
+    const std::string_view localName(attName + local, static_cast<size_t>(nameEnd - attName) - local);
+    if (localName == XmlnsBytes || (local != 0 && std::string_view(attName, local - 1) == XmlnsBytes)) return false;
     // The slot is filled where it lies: building it aside and copying it in stalls on the
     // copy, at a cost that showed on every attribute of a large sheet.
     TAttSlot& a = FAtts.emplace_back();
-    a.NameStart = static_cast<size_t>(name - begin);
-    a.NameLength = static_cast<size_t>(nameEnd - name);
+    a.NameStart = static_cast<size_t>(attName - base);
+    a.NameLength = static_cast<size_t>(nameEnd - attName);
     a.LocalStart = a.NameStart + local;
     a.NamespaceEntry = -1;
-    a.ValueStart = static_cast<size_t>(value - begin);
+    a.ValueStart = static_cast<size_t>(value - base);
     a.ValueLength = static_cast<size_t>(p - value);
     ++p;
   }
-  FAttsInSource = true;
-  FAttSource = begin;
-  FAttSourceLength = static_cast<size_t>(p - begin);
-  FSource.Advance(FAttSourceLength);
-  if (FIsEmptyElement) FNamespaces.EndElement();
+  SetName(name);
+  if (!FAtts.empty()) {
+    // An ASCII tag, nearly every one, is widened in one pass and its byte offsets serve as
+    // they are; one with other characters is decoded attribute by attribute.
+    const std::string_view atts(base, static_cast<size_t>(p - base));
+    if (FAttText.size() < atts.size()) FAttText.resize(atts.size());
+    if (!WidenAscii(atts, FAttText.data())) DecodeAttributes(base);
+  }
+  FSource.Advance(static_cast<size_t>(p - begin));
+  if (empty) {
+    FIsEmptyElement = true;
+    FNamespaces.EndElement();
+  }
   if (FAtts.size() > ArrayAttributes) ResolveLaterAttributes();
   return true;
 }
 
-// Index of the local name in the name [begin, end): after its last colon.
-size_t TXmlReader::LocalStartOf(const char16_t* begin, const char16_t* end) {
-  for (const char16_t* c = end; c != begin; --c)
-    if (c[-1] == u':') return static_cast<size_t>(c - begin);
-  return 0;
+void TXmlReader::DecodeAttributes(const char* base) {
+  FAttText.clear();
+  for (TAttSlot& a : FAtts) {
+    const size_t nameStart = FAttText.size();
+    AppendUtf8(std::string_view(base + a.NameStart, a.NameLength), FAttText);
+    a.NameLength = FAttText.size() - nameStart;
+    a.NameStart = nameStart;
+    a.LocalStart = nameStart + LocalStartOf(FAttText.data() + nameStart, FAttText.data() + FAttText.size());
+    const size_t valueStart = FAttText.size();
+    AppendUtf8(std::string_view(base + a.ValueStart, a.ValueLength), FAttText);
+    a.ValueStart = valueStart;
+    a.ValueLength = FAttText.size() - valueStart;
+  }
 }
 
-size_t TXmlReader::ReadName(u16& into) {
-  const size_t start = into.size();
+void TXmlReader::ReadName(std::string& into) {
   for (;;) {
     if (FSource.Eof()) RaiseInvalidXml();
-    const u16v pending = FSource.Pending();
+    const std::string_view pending = FSource.Pending();
     size_t i = 0;
     while (i < pending.size() && !EndsName(pending[i])) ++i;
     into.append(pending.substr(0, i));
     FSource.Advance(i);
     if (i < pending.size()) break;
   }
-  const size_t colon = into.rfind(u':');
-  return colon == npos || colon < start ? start : colon + 1;
 }
 
 void TXmlReader::SkipBlanksInTag() {
   for (;;) {
     if (FSource.Eof()) RaiseInvalidXml();
-    const u16v pending = FSource.Pending();
+    const std::string_view pending = FSource.Pending();
     size_t i = 0;
     while (i < pending.size() && IsBlank(pending[i])) ++i;
     FSource.Advance(i);
@@ -216,14 +266,14 @@ void TXmlReader::SkipBlanksInTag() {
 
 // At the current character, which the caller knows is there.
 bool TXmlReader::TestEndOfTag() {
-  const char16_t c = FSource.PeekChar();
-  if (c == u'>') {
+  const char c = FSource.PeekChar();
+  if (c == '>') {
     FSource.MoveNext();
     return true;
   }
-  if (c != u'/') return false;
+  if (c != '/') return false;
   FSource.MoveNext();
-  if (FSource.NextChar() != u'>') RaiseInvalidXml();
+  if (FSource.NextChar() != '>') RaiseInvalidXml();
   FIsEmptyElement = true;
   FNamespaces.EndElement();
   return true;
@@ -233,15 +283,18 @@ void TXmlReader::ReadAttributes() {
   for (;;) {
     SkipBlanksInTag();
     TAttSlot a{};
+    FBytes.clear();
+    ReadName(FBytes);
     a.NameStart = FAttText.size();
-    a.LocalStart = ReadName(FAttText);
+    AppendUtf8(FBytes, FAttText);
     a.NameLength = FAttText.size() - a.NameStart;
+    a.LocalStart = a.NameStart + LocalStartOf(FAttText.data() + a.NameStart, FAttText.data() + FAttText.size());
     a.NamespaceEntry = -1;
     SkipBlanksInTag();
-    if (FSource.NextChar() != u'=') RaiseInvalidXml();
+    if (FSource.NextChar() != '=') RaiseInvalidXml();
     SkipBlanksInTag();
-    const char16_t quote = FSource.NextChar();
-    if (quote != u'"' && quote != u'\'') RaiseInvalidXml();
+    const char quote = FSource.NextChar();
+    if (quote != '"' && quote != '\'') RaiseInvalidXml();
     a.ValueStart = FAttText.size();
     ReadAttributeValue(quote);
     a.ValueLength = FAttText.size() - a.ValueStart;
@@ -272,20 +325,20 @@ void TXmlReader::ResolveLaterAttributes() {
   }
 }
 
-void TXmlReader::ReadAttributeValue(char16_t quote) {
+void TXmlReader::ReadAttributeValue(char quote) {
   for (;;) {
     if (FSource.Eof()) RaiseInvalidXml();
-    const u16v pending = FSource.Pending();
+    const std::string_view pending = FSource.Pending();
     size_t i = 0;
-    while (i < pending.size() && pending[i] != quote && pending[i] != u'&' && pending[i] != u'_') ++i;
-    FAttText.append(pending.substr(0, i));
+    while (i < pending.size() && pending[i] != quote && pending[i] != '&' && pending[i] != '_') ++i;
+    AppendUtf8(pending.substr(0, i), FAttText);
     FSource.Advance(i);
     if (i == pending.size()) continue;
     if (pending[i] == quote) {
       FSource.MoveNext();
       return;
     }
-    if (pending[i] == u'&') {
+    if (pending[i] == '&') {
       FSource.MoveNext();
       ReadReference(FAttText);
     } else {
@@ -299,60 +352,68 @@ void TXmlReader::ReadAttributeValue(char16_t quote) {
 // After "<!": a comment or a CDATA section (whose characters go to cdata when given);
 // anything else, a document type declaration above all, is refused.
 void TXmlReader::SkipMarkupDeclaration(u16* cdata) {
-  const char16_t c = FSource.NextChar();
-  if (c == u'-') {
-    if (FSource.NextChar() != u'-') RaiseInvalidXml();
-    SkipThrough(u"--", nullptr);
-    if (FSource.NextChar() != u'>') RaiseInvalidXml();
-  } else if (c == u'[') {
-    if (FSource.NextString(6) != u"CDATA[") RaiseInvalidXml();
+  const char c = FSource.NextChar();
+  if (c == '-') {
+    if (FSource.NextChar() != '-') RaiseInvalidXml();
+    SkipThrough("--", nullptr);
+    if (FSource.NextChar() != '>') RaiseInvalidXml();
+  } else if (c == '[') {
+    if (FSource.NextString(6) != "CDATA[") RaiseInvalidXml();
     const size_t start = cdata ? cdata->size() : 0;
-    SkipThrough(u"]]>", cdata);
+    SkipThrough("]]>", cdata);
     if (cdata) cdata->resize(std::max(start, cdata->size() - 3));
   } else {
     RaiseInvalidXml();
   }
 }
 
-// Consumes characters through the first occurrence of terminator, appending them to keep
-// when given (terminator included).
-void TXmlReader::SkipThrough(u16v terminator, u16* keep) {
+// Consumes bytes through the first occurrence of terminator (ASCII), appending the
+// characters to keep when given (terminator included).
+void TXmlReader::SkipThrough(std::string_view terminator, u16* keep) {
   size_t matched = 0;
   for (;;) {
     if (FSource.Eof()) RaiseEndOfXml();
-    const u16v pending = FSource.Pending();
+    const std::string_view pending = FSource.Pending();
     for (size_t i = 0; i < pending.size(); ++i) {
       while (matched > 0 && pending[i] != terminator[matched]) matched = Fallback(terminator, matched);
       if (pending[i] == terminator[matched] && ++matched == terminator.size()) {
-        if (keep) keep->append(pending.substr(0, i + 1));
+        if (keep) AppendUtf8(pending.substr(0, i + 1), *keep);
         FSource.Advance(i + 1);
         return;
       }
     }
-    if (keep) keep->append(pending);
+    if (keep) AppendUtf8(pending, *keep);
     FSource.Advance(pending.size());
   }
 }
 
 // ---- References and escapes -----------------------------------------------------------
 
-// After "&": a name of at most 11 characters up to ";".
+// After "&": a name of at most 11 characters up to ";". A character is taken whole, with
+// the bytes that continue it, and one past U+FFFF counts as the two of its surrogate pair.
 void TXmlReader::ReadReference(u16& into) {
-  char16_t name[11];
+  constexpr size_t MaxUnits = 11;
+  char name[MaxUnits * 4];
   size_t length = 0;
-  while (length < std::size(name)) {
-    const char16_t c = FSource.NextChar();
-    if (c == u';') break;
+  for (size_t units = 0; units < MaxUnits;) {
+    const char c = FSource.NextChar();
+    if (c == ';') break;
     name[length++] = c;
+    // At most three bytes continue a character, so the name never outgrows its buffer.
+    for (int k = 0; k < 3 && !FSource.Eof() && IsContinuation(FSource.PeekChar()); ++k)
+      name[length++] = FSource.NextChar();
+    units += static_cast<unsigned char>(c) >= 0xF0 ? 2 : 1;
   }
-  AppendReference(u16v(name, length), into);
+  FReferenceName.clear();
+  AppendUtf8(std::string_view(name, length), FReferenceName);
+  AppendReference(FReferenceName, into);
 }
 
 // At an underscore: the _xHHHH_ escape, or the characters read so far as literal text.
 void TXmlReader::ReadEscape(u16& into) {
   FSource.MoveNext();
   char16_t read[6] = {u'_', u'x'};
-  if (FSource.Eof() || FSource.PeekChar() != u'x') {
+  if (FSource.Eof() || FSource.PeekChar() != 'x') {
     into += u'_';
     return;
   }
@@ -360,12 +421,12 @@ void TXmlReader::ReadEscape(u16& into) {
   char16_t unit = 0;
   size_t digits = 0;
   for (; digits < 4; ++digits) {
-    const int v = FSource.Eof() ? -1 : HexDigitValue(FSource.PeekChar());
+    const int v = FSource.Eof() ? -1 : HexDigitValue(static_cast<unsigned char>(FSource.PeekChar()));
     if (v < 0) break;
-    read[2 + digits] = FSource.NextChar();
+    read[2 + digits] = static_cast<unsigned char>(FSource.NextChar());
     unit = static_cast<char16_t>(unit * 16 + v);
   }
-  if (digits < 4 || FSource.Eof() || FSource.PeekChar() != u'_') {
+  if (digits < 4 || FSource.Eof() || FSource.PeekChar() != '_') {
     into.append(read, 2 + digits);
     return;
   }
@@ -399,7 +460,7 @@ u16v TXmlReader::GetAttribute(u16v name, u16v namespaceName) const {
   const size_t first = std::min(FAtts.size(), ArrayAttributes);
   // Asked for several times on every cell: the slots' offsets are trusted here (the tag
   // read made them) instead of being checked again on each compare.
-  const char16_t* const text = AttBase();
+  const char16_t* const text = FAttText.data();
   for (size_t i = 0; i < first; ++i) {
     const TAttSlot& a = FAtts[i];
     const size_t length = a.NameStart + a.NameLength - a.LocalStart;
@@ -428,11 +489,11 @@ void TXmlReader::GetAttributes(std::vector<TXmlAtt>& atts) const {
 
 bool TXmlReader::TryReadElementContentAsString(u16& text) {
   // The common content, plain text right before the end tag, taken in one step.
-  const u16v plain = FSource.Pending();
+  const std::string_view plain = FSource.Pending();
   size_t length = 0;
   while (length < plain.size() && !IsContentSpecial(plain[length])) ++length;
-  if (length + 1 < plain.size() && plain[length] == u'<' && plain[length + 1] == u'/') {
-    text.assign(plain.data(), length);
+  if (length + 1 < plain.size() && plain[length] == '<' && plain[length + 1] == '/') {
+    AssignUtf8(plain.substr(0, length), text);
     FSource.Advance(length);
     Read();
     return true;
@@ -440,38 +501,38 @@ bool TXmlReader::TryReadElementContentAsString(u16& text) {
   text.clear();
   for (;;) {
     if (FSource.Eof()) RaiseInvalidXml();
-    const u16v pending = FSource.Pending();
+    const std::string_view pending = FSource.Pending();
     size_t i = 0;
     while (i < pending.size() && !IsContentSpecial(pending[i])) ++i;
-    text.append(pending.substr(0, i));
+    AppendUtf8(pending.substr(0, i), text);
     FSource.Advance(i);
     if (i == pending.size()) continue;
     switch (pending[i]) {
-      case u'\r':
+      case '\r':
         FSource.MoveNext();
         text += u'\n';
-        if (!FSource.Eof() && FSource.PeekChar() == u'\n') FSource.MoveNext();
+        if (!FSource.Eof() && FSource.PeekChar() == '\n') FSource.MoveNext();
         break;
-      case u'&':
+      case '&':
         FSource.MoveNext();
         ReadReference(text);
         break;
-      case u'_':
+      case '_':
         ReadEscape(text);
         break;
       default: {  // "<"
         FSource.MoveNext();
         if (FSource.Eof()) RaiseInvalidXml();
-        const char16_t next = FSource.PeekChar();
-        if (next == u'?') {
+        const char next = FSource.PeekChar();
+        if (next == '?') {
           FSource.MoveNext();
-          SkipThrough(u"?>", nullptr);
-        } else if (next == u'!') {
+          SkipThrough("?>", nullptr);
+        } else if (next == '!') {
           FSource.MoveNext();
           SkipMarkupDeclaration(&text);
         } else {
-          FSource.Backup(u'<');
-          if (next != u'/') {
+          FSource.Backup('<');
+          if (next != '/') {
             text.clear();
             return false;
           }
@@ -507,16 +568,16 @@ void TXmlReader::ReadStartElement(u16v name) {
 
 // ---- Skipping and capturing -----------------------------------------------------------
 
-char16_t TXmlReader::Take(u16* capture) {
-  const char16_t c = FSource.NextChar();
+char TXmlReader::Take(std::string* capture) {
+  const char c = FSource.NextChar();
   if (capture) *capture += c;
   return c;
 }
 
-// Consumes the current element's name if it comes next; stops at the first character that
+// Consumes the current element's name if it comes next; stops at the first byte that
 // differs without consuming it, so a "<" there still starts a tag.
-bool TXmlReader::TakeName(u16* capture) {
-  for (char16_t c : FName) {
+bool TXmlReader::TakeName(std::string* capture) {
+  for (char c : CurrentName().Bytes) {
     if (FSource.PeekChar() != c) return false;
     Take(capture);
   }
@@ -525,15 +586,15 @@ bool TXmlReader::TakeName(u16* capture) {
 
 // Passes over the content of the current start tag through its end tag. Only tags named
 // like the element count, so that an element of the same name nested in it does not end
-// the scan early; everything else, comments and CDATA included, is raw text. The content
-// before the end tag goes to capture when given.
-void TXmlReader::ScanElement(u16* capture) {
+// the scan early; everything else, comments and CDATA included, is raw text. The content's
+// bytes before the end tag go to capture when given.
+void TXmlReader::ScanElement(std::string* capture) {
   int64_t depth = 1;
   while (depth > 0) {
     for (;;) {
       if (FSource.Eof()) RaiseEndOfXml();
-      const u16v pending = FSource.Pending();
-      const size_t at = pending.find(u'<');
+      const std::string_view pending = FSource.Pending();
+      const size_t at = pending.find('<');
       const size_t take = at == npos ? pending.size() : at;
       if (capture) capture->append(pending.substr(0, take));
       FSource.Advance(take);
@@ -541,23 +602,23 @@ void TXmlReader::ScanElement(u16* capture) {
     }
     const size_t tagStart = capture ? capture->size() : 0;
     Take(capture);  // "<"
-    if (FSource.PeekChar() == u'/') {
+    if (FSource.PeekChar() == '/') {
       Take(capture);
       if (!TakeName(capture)) continue;
       while (IsBlank(FSource.PeekChar())) Take(capture);
-      if (FSource.PeekChar() != u'>') continue;
+      if (FSource.PeekChar() != '>') continue;
       Take(capture);
       if (--depth == 0 && capture) capture->resize(tagStart);
     } else {
       if (!TakeName(capture)) continue;
-      const char16_t next = FSource.PeekChar();
-      if (next == u'>') {
+      const char next = FSource.PeekChar();
+      if (next == '>') {
         Take(capture);
         ++depth;
       } else if (IsBlank(next)) {
-        char16_t last = 0;
-        for (char16_t c = Take(capture); c != u'>'; c = Take(capture)) last = c;
-        if (last != u'/') ++depth;
+        char last = 0;
+        for (char c = Take(capture); c != '>'; c = Take(capture)) last = c;
+        if (last != '/') ++depth;
       }
     }
   }
@@ -613,8 +674,10 @@ void TXmlReader::DeclareCapturedPrefixes(u16v content, std::vector<bool>& declar
 void TXmlReader::ReadUntilCloseTag(u16& text) {
   text.clear();
   if (FIsEmptyElement || FIsEndElement) return;
+  FBytes.clear();
+  ScanElement(&FBytes);
   FScratch.clear();
-  ScanElement(&FScratch);
+  AppendUtf8(FBytes, FScratch);
   std::vector<bool> declared(FNamespaces.Count());
   DeclareCapturedPrefixes(FScratch, declared, text);
   text += FScratch;
@@ -623,7 +686,7 @@ void TXmlReader::ReadUntilCloseTag(u16& text) {
 void TXmlReader::ReadOuterXml(u16& text) {
   std::vector<bool> declared(FNamespaces.Count());
   u16 head = u"<";
-  head += FName;
+  head += Name();
   // The element's own declarations, innermost first.
   for (size_t i = FNamespaces.Count(); i-- > 2 && FNamespaces.EntryLevel(i) == FNamespaces.Level();) {
     if (FNamespaces.Find(FNamespaces.EntryPrefix(i)) != static_cast<int>(i)) continue;
@@ -652,15 +715,17 @@ void TXmlReader::ReadOuterXml(u16& text) {
   tail += empty ? u" />" : u">";
   text = head;
   if (!empty) {
+    FBytes.clear();
+    ScanElement(&FBytes);
     FScratch.clear();
-    ScanElement(&FScratch);
+    AppendUtf8(FBytes, FScratch);
     DeclareCapturedPrefixes(FScratch, declared, text);
   }
   text += tail;
   if (!empty) {
     text += FScratch;
     text += u"</";
-    text += FName;
+    text += Name();
     text += u'>';
   }
   Read();

@@ -7,9 +7,13 @@
 // declaration is an error (so no entity beyond those is ever expanded), end tags are not
 // matched against start tags, names are not validated, attribute values not normalised.
 //
-// The parser scans the character source's buffer in place and keeps every name, attribute
-// and namespace in buffers that it reuses, so reading an element allocates nothing once
-// the buffers have grown to the largest tag met. The views it hands out (names, attribute
+// The parser scans the part's UTF-8 bytes in the byte source's buffer, where they were read:
+// markup is ASCII, so '<', '>', quotes, '&' and the ends of names are found byte by byte
+// (or by memchr) without decoding anything. Only what a caller is handed becomes UTF-16 (a
+// tag's name and attributes, an element's text, captured XML): ASCII widened in one pass,
+// anything else through the platform's decoder. Every name, attribute and namespace is kept
+// in buffers that the parser reuses, so reading an element allocates nothing once the
+// buffers have grown to the largest tag met. The views it hands out (names, attribute
 // values, namespace names) point into those buffers: they stay valid until the next call
 // that moves the reader (Read, Skip, the element-content reads, ReadOuterXml).
 //
@@ -22,8 +26,11 @@
 // prefix lookup expensive.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Stream.h"
@@ -65,9 +72,12 @@ class TXmlReader {
 
   // The current node. Name is the qualified name as written; LocalName the part after the
   // last colon (or the whole name); Prefix the part before it (or empty).
-  u16v Name() const { return FName; }
-  u16v LocalName() const { return u16v(FName).substr(FLocalStart); }
-  u16v Prefix() const { return u16v(FName).substr(0, FLocalStart == 0 ? 0 : FLocalStart - 1); }
+  u16v Name() const { return CurrentName().Name; }
+  u16v LocalName() const { return u16v(CurrentName().Name).substr(CurrentName().LocalStart); }
+  u16v Prefix() const {
+    const size_t local = CurrentName().LocalStart;
+    return u16v(CurrentName().Name).substr(0, local == 0 ? 0 : local - 1);
+  }
   bool IsEndElement() const { return FIsEndElement; }
   bool IsEmptyElement() const { return FIsEmptyElement; }
   // The character of a one-character local name, else 0 (for dispatching c, v, f, t, r).
@@ -124,60 +134,65 @@ class TXmlReader {
   void ReadOuterXml(u16& text);
 
  private:
-  void ClearAttributes() {
-    FAtts.clear();
-    FAttText.clear();
-    FAttsInSource = false;
-  }
-  // Where the attribute slots' offsets count from.
-  const char16_t* AttBase() const { return FAttsInSource ? FAttSource : FAttText.data(); }
-  // Copies attributes that lie in the character source's buffer into FAttText, before a
-  // refill would overwrite them.
-  void KeepAttributes();
+  // FAttText is left as it is: the in-place tag read overwrites it from its start, and the
+  // general path, which appends, clears it first.
+  void ClearAttributes() { FAtts.clear(); }
   void ReadTag();
   bool TryReadTagInBuffer();
-  static size_t LocalStartOf(const char16_t* begin, const char16_t* end);
+  // Makes the tag name given as bytes the current name.
+  void SetName(std::string_view bytes);
+  // Fills FAttText from the attribute slots, whose offsets count bytes from base; each
+  // slot then counts UTF-16 units in FAttText.
+  void DecodeAttributes(const char* base);
   void ResolveLaterAttributes();
-  size_t ReadName(u16& into);
+  void ReadName(std::string& into);
   void ReadAttributes();
-  void ReadAttributeValue(char16_t quote);
+  void ReadAttributeValue(char quote);
   bool TestEndOfTag();
   void SkipBlanksInTag();
   void SkipMarkupDeclaration(u16* cdata);
-  void SkipThrough(u16v terminator, u16* keep);
+  void SkipThrough(std::string_view terminator, u16* keep);
   void ReadReference(u16& into);
   void ReadEscape(u16& into);
-  char16_t Take(u16* capture);
-  bool TakeName(u16* capture);
-  void ScanElement(u16* capture);
+  char Take(std::string* capture);
+  bool TakeName(std::string* capture);
+  void ScanElement(std::string* capture);
   void DeclarePrefix(u16v prefix, std::vector<bool>& declared, u16& into) const;
   void DeclareCapturedPrefixes(u16v content, std::vector<bool>& declared, u16& into) const;
   u16v AttNamespace(size_t i) const;
-  u16v AttText(size_t start, size_t length) const { return u16v(AttBase() + start, length); }
+  u16v AttText(size_t start, size_t length) const { return u16v(FAttText.data() + start, length); }
 
   TXmlStreamReader FSource;
   TXmlNamespaceStack FNamespaces;
 
-  u16 FName;
-  size_t FLocalStart = 0;  // index of the local name in FName (after the last colon)
+  // The tag names met lately, each decoded once: the tags of a sheet take turns among a
+  // few names (row, c, v, f, is, t), so a tag's name is found here by its bytes instead of
+  // being decoded again. The current name is one of them.
+  struct TTagName {
+    std::string Bytes;       // as they stand in the part, to match end tags
+    u16 Name;
+    size_t LocalStart = 0;   // index of the local name in Name (after the last colon)
+  };
+  static constexpr size_t KeptNames = 8;
+  const TTagName& CurrentName() const { return FNames[FCurrentName]; }
+  std::array<TTagName, KeptNames> FNames;
+  size_t FCurrentName = 0;
+  size_t FPreviousName = 0;
+  size_t FNextNameSlot = 0;  // the slot the next new name takes, round the array
   bool FIsEndElement = false;
   bool FIsEmptyElement = false;
 
-  // Attribute names and values of the current tag. A tag read in place leaves them where
-  // they stand in the character source's buffer (FAttSource, FAttSourceLength characters
-  // from the tag's name on), so reading a cell copies nothing; a tag read by the general
-  // path has them in FAttText, one after another. The records hold offsets from either,
-  // so that FAttText may grow while the tag is read.
+  // Attribute names and values of the current tag, one after another in FAttText; the
+  // slots hold offsets into it, so that FAttText may grow while a tag is read.
   struct TAttSlot {
     size_t NameStart, NameLength, LocalStart, ValueStart, ValueLength;
     int NamespaceEntry;  // resolved binding of a later attribute's prefix, -1 when none
   };
   u16 FAttText;
   std::vector<TAttSlot> FAtts;
-  bool FAttsInSource = false;
-  const char16_t* FAttSource = nullptr;
-  size_t FAttSourceLength = 0;
-  u16 FScratch;  // reused by the scans that need a buffer of their own
+  u16 FScratch;          // reused by the scans that need a buffer of their own
+  std::string FBytes;    // bytes gathered across refills: a name, captured XML
+  u16 FReferenceName;    // the name of a reference, decoded
 };
 
 }  // namespace moravex

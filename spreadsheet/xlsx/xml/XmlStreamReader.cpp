@@ -43,16 +43,15 @@ size_t Utf16Unfinished(const uint8_t* bytes, size_t count, bool bigEndian) {
 
 }  // namespace
 
-TXmlStreamReader::TXmlStreamReader(TStream& stream) : FStream(stream), FBlock(BlockSize) {
-  FChars.reserve(BlockSize + 1);
-  FChars.assign(1, u'\0');
+TXmlStreamReader::TXmlStreamReader(TStream& stream) : FStream(stream), FBlock(3) {
+  FBytes.resize(1 + BlockSize);
   DetectEncoding();
 }
 
 void TXmlStreamReader::DetectEncoding() {
   // Three bytes are enough to tell an empty stream, a too-short one and every mark; they
-  // stay in the block as the first bytes to decode, so no seek is needed and a stream that
-  // cannot seek reads as well.
+  // stay as the first bytes to hand on, so no seek is needed and a stream that cannot seek
+  // reads as well.
   while (FWaiting < 3) {
     int64_t got = FStream.Read(FBlock.data() + FWaiting, static_cast<int64_t>(3 - FWaiting));
     if (got <= 0) break;
@@ -73,6 +72,14 @@ void TXmlStreamReader::DetectEncoding() {
     case 0x3C: if (FBlock[1] == 0x00) FCodePage = CP_UTF16LE; break;
     default: break;
   }
+  if (FCodePage == CP_UTF8) {
+    // The bytes after the mark are the first ones handed out; FBlock is not used again.
+    std::memcpy(FBytes.data() + 1, FBlock.data() + dropped, FWaiting - dropped);
+    FFilled = 1 + FWaiting - dropped;
+    FWaiting = 0;
+    return;
+  }
+  FBlock.resize(BlockSize);
   std::memmove(FBlock.data(), FBlock.data() + dropped, FWaiting - dropped);
   FWaiting -= dropped;
 }
@@ -91,10 +98,6 @@ void TXmlStreamReader::FillBlock() {
 }
 
 size_t TXmlStreamReader::HeldBack() const {
-  if (FCodePage == CP_UTF8) {
-    // At the end everything is decoded: an unfinished sequence becomes U+FFFD.
-    return FEndOfStream ? 0 : Utf8Unfinished(FBlock.data(), FWaiting);
-  }
   // An odd last byte at the end of the stream can never form a character and is dropped.
   if (FEndOfStream) return FWaiting % 2;
   return Utf16Unfinished(FBlock.data(), FWaiting, FCodePage == CP_UTF16BE);
@@ -102,52 +105,59 @@ size_t TXmlStreamReader::HeldBack() const {
 
 void TXmlStreamReader::RaiseEndOfXml() { throw EVevoZedException("Reached the end of the xml file."); }
 
-void TXmlStreamReader::DecodeBlock(size_t used) {
-  const uint8_t* bytes = FBlock.data();
-  size_t ascii = 0;
-  if (FCodePage == CP_UTF8) {
-    // Eight bytes at a time while none has its high bit set.
-    for (uint64_t word = 0; ascii + 8 <= used; ascii += 8) {
-      std::memcpy(&word, bytes + ascii, 8);
-      if (word & 0x8080808080808080ull) break;
-    }
-    while (ascii < used && bytes[ascii] < 0x80) ++ascii;
-  }
-  // The characters are rewritten in place rather than built in a new string per block. The
-  // leading ASCII run, which is the whole block in most parts, is widened directly; the rest
-  // goes to the platform decoder. Splitting there decodes the same as one call would: an
-  // ASCII byte is never part of a longer sequence, not even a malformed one.
-  FChars.resize(1 + ascii);
-  char16_t* out = FChars.data() + 1;
-  for (size_t i = 0; i < ascii; ++i) out[i] = bytes[i];
-  if (ascii < used)
-    FChars += DecodeBytes(std::string_view(reinterpret_cast<const char*>(bytes) + ascii, used - ascii), FCodePage);
+void TXmlStreamReader::Refill() {
+  if (FCodePage == CP_UTF8)
+    RefillUtf8();
+  else
+    RefillUtf16();
+  FPos = 1;
 }
 
-void TXmlStreamReader::Refill() {
+void TXmlStreamReader::RefillUtf8() {
+  // The bytes held back from the block before come first; the stream's bytes follow them
+  // in place, so a UTF-8 part is copied nowhere on its way to the parser.
+  const size_t held = FFilled - FEnd;
+  std::memmove(FBytes.data() + 1, FBytes.data() + FEnd, held);
+  FFilled = 1 + held;
+  const size_t limit = 1 + BlockSize;
+  while (FFilled < limit && !FEndOfStream) {
+    const int64_t asked = static_cast<int64_t>(limit - FFilled);
+    const int64_t got = FStream.Read(FBytes.data() + FFilled, asked);
+    if (got <= 0)
+      FEndOfStream = true;
+    else
+      FFilled += static_cast<size_t>(std::min(got, asked));
+  }
+  // At the end everything is handed out: an unfinished sequence becomes U+FFFD.
+  const auto* bytes = reinterpret_cast<const uint8_t*>(FBytes.data() + 1);
+  FEnd = FFilled - (FEndOfStream ? 0 : Utf8Unfinished(bytes, FFilled - 1));
+}
+
+void TXmlStreamReader::RefillUtf16() {
   FillBlock();
-  size_t used = FWaiting - HeldBack();
-  DecodeBlock(used);
-  FPos = 1;
-  FEnd = FChars.size();
+  const size_t used = FWaiting - HeldBack();
+  FDecoded = DecodeBytes(std::string_view(reinterpret_cast<const char*>(FBlock.data()), used), FCodePage);
+  EncodeTextInto(FDecoded, CP_UTF8, FEncoded);
+  if (FBytes.size() < 1 + FEncoded.size()) FBytes.resize(1 + FEncoded.size());
+  std::memcpy(FBytes.data() + 1, FEncoded.data(), FEncoded.size());
+  FEnd = FFilled = 1 + FEncoded.size();
   std::memmove(FBlock.data(), FBlock.data() + used, FWaiting - used);
   FWaiting -= used;
   if (FEndOfStream) FWaiting = 0;
 }
 
-void TXmlStreamReader::Backup(char16_t c) {
+void TXmlStreamReader::Backup(char c) {
   if (FPos == 0) throw EVevoZedException("Only one character can be put back after a refill.");
-  FChars[--FPos] = c;
+  FBytes[--FPos] = c;
 }
 
-u16 TXmlStreamReader::NextString(int64_t count) {
-  u16 result;
+std::string TXmlStreamReader::NextString(int64_t count) {
+  std::string result;
   while (count > 0) {
-    if (!Fill()) RaiseEndOfXml();
-    size_t take = std::min(FEnd - FPos, static_cast<size_t>(std::min<int64_t>(count, BlockSize)));
-    result.append(FChars, FPos, take);
-    FPos += take;
-    count -= static_cast<int64_t>(take);
+    const char lead = NextChar();
+    result += lead;
+    while (!Eof() && IsContinuation(static_cast<uint8_t>(PeekChar()))) result += NextChar();
+    count -= static_cast<uint8_t>(lead) >= 0xF0 ? 2 : 1;
   }
   return result;
 }

@@ -1,6 +1,9 @@
 #include "spreadsheet/xlsx/xml/XmlText.h"
 
 #include <cstdint>
+#include <cstring>
+
+#include "platform/Encoding.h"
 
 #include "platform/Errors.h"
 #include "spreadsheet/core/NumberConvert.h"
@@ -48,6 +51,31 @@ void AppendNumericReference(char16_t c, u16& into) {
 }
 
 }  // namespace
+
+void AppendUtf8(std::string_view bytes, u16& into) {
+  const size_t start = into.size();
+  into.resize(start + bytes.size());
+  if (WidenAscii(bytes, into.data() + start)) return;
+  into.resize(start);
+  size_t ascii = 0;
+  // Eight bytes at a time while none has its high bit set: nearly every run of a workbook
+  // part is ASCII throughout.
+  for (uint64_t word = 0; ascii + 8 <= bytes.size(); ascii += 8) {
+    std::memcpy(&word, bytes.data() + ascii, 8);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
+  into.resize(start + ascii);
+  WidenAscii(bytes.substr(0, ascii), into.data() + start);
+  into += DecodeBytes(bytes.substr(ascii), CP_UTF8);
+}
+
+void AssignUtf8(std::string_view bytes, u16& into) {
+  into.resize(bytes.size());
+  if (WidenAscii(bytes, into.data())) return;
+  into.clear();
+  AppendUtf8(bytes, into);
+}
 
 void AppendReference(u16v name, u16& into) {
   if (name.size() >= 2 && name[0] == u'#') {

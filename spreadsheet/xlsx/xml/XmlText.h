@@ -2,6 +2,9 @@
 // escaped when an element is rebuilt as XML.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
+
 #include "platform/TextUtils.h"
 
 namespace moravex {
@@ -12,6 +15,25 @@ constexpr int HexDigitValue(char16_t c) {
   if (c >= u'a' && c <= u'f') return c - u'a' + 10;
   if (c >= u'A' && c <= u'F') return c - u'A' + 10;
   return -1;
+}
+
+// Appends UTF-8 bytes as UTF-16: a leading run of ASCII is widened, the rest goes through
+// the platform's decoder (malformed bytes become U+FFFD). Cutting a text into runs at ASCII
+// bytes and appending each decodes the same as appending it whole: an ASCII byte is never
+// part of a longer sequence, not even a malformed one.
+void AppendUtf8(std::string_view bytes, u16& into);
+// The same in place of into's content; ASCII text, nearly all of a part, goes in one pass.
+void AssignUtf8(std::string_view bytes, u16& into);
+// Widens ASCII bytes into to, which has room for them; false (with to half written) when
+// one of them is past ASCII.
+inline bool WidenAscii(std::string_view bytes, char16_t* to) {
+  unsigned char seen = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    seen |= b;
+    to[i] = b;
+  }
+  return seen < 0x80;
 }
 
 // Appends what the reference named by name (the text between "&" and ";") stands for:

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Encoding.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
 #include "spreadsheet/core/VevoZedException.h"
@@ -100,7 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
         TContentCase{"EscapedUnderscore", "_x005F_x0041_", "_x0041_"},
         TContentCase{"EscapedCarriageReturnIsKept", "_x000D_", "\r"},
         TContentCase{"UnderscoreAtTheEnd", "a_", "a_"},
-        TContentCase{"Empty", "", ""}),
+        TContentCase{"Empty", "", ""},
+        TContentCase{"PastAsciiBesideReferencesAndEscapes", "\xC3\xA9&amp;\xE2\x82\xAC_x00E9_\xF0\x9F\x98\x80&#xE9;",
+                     "\xC3\xA9&\xE2\x82\xAC\xC3\xA9\xF0\x9F\x98\x80\xC3\xA9"},
+        TContentCase{"MalformedBytesBecomeReplacementCharacters", "a\xFF\xC3" "b\xE2\x82",
+                     "a\xEF\xBF\xBD\xEF\xBF\xBD" "b\xEF\xBF\xBD"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XmlReaderContent, EmptyElementAndChildElement) {
@@ -176,6 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"DecimalReferenceAboveUnicode", "<a>&#1114112;</a>", kInvalid},
         TErrorCase{"ReferenceWithoutSemicolon", "<a>&amp</a><b>text</b>", kInvalid},
         TErrorCase{"InputEndsInReference", "<a>&am", kEnd},
+        TErrorCase{"ReferenceNamePastAscii", "<a>&\xC3\xA9;</a>", kInvalid},
+        TErrorCase{"NumericReferencePastAscii", "<a b='&#\xC3\xA9;'/>", ""},
+        // Six characters but twelve bytes: the name may have eleven, so the input ends in it.
+        TErrorCase{"InputEndsInReferencePastAscii", "<a>&\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", kEnd},
         TErrorCase{"InputEndsInContent", "<a>text", kInvalid},
         TErrorCase{"InputEndsAfterLessThan", "<a/><", kEnd},
         TErrorCase{"InputEndsInName", "<abc", kInvalid},
@@ -498,6 +507,70 @@ TEST(XmlReaderBuffer, TagsReadTheSameWhereverTheBufferEnds) {
     EXPECT_EQ(atts[2].LocalName, u"t");
     ASSERT_TRUE(d.R.Read());
     EXPECT_EQ(d.R.Name(), u"v");
+  }
+}
+
+// The reader decodes only the runs it hands out: names, values and text past ASCII, with
+// references and escapes beside them and malformed bytes in a value, must read as the whole
+// text decodes wherever the buffer's end cuts them, in a UTF-8 part and in a UTF-16 one
+// (whose blocks are counted in its own bytes, two a character).
+TEST(XmlReaderBuffer, CharactersPastAsciiReadTheSameWhereverTheBufferEnds) {
+  const std::string tail =
+      "<\xC3\xA9:\xE2\x82\xAC xmlns:\xC3\xA9='urn:\xC3\xA9' v='\xE2\x82\xAC\xF0\x9F\x98\x80' "
+      "\xC3\xA9:w='\xC3\xA9&amp;_x0041_\xC3\xA9' x='a\xFF\xC3z'>"
+      "\xC3\xA9&#xE9;_x00E9_\xF0\x9F\x98\x80\xE2\x82</\xC3\xA9:\xE2\x82\xAC>"
+      "<\xC3\xA9 k='\xC3\xA9'><\xC3\xA9/><\xC3\xA9x>\xC3\xA9</\xC3\xA9x></\xC3\xA9><b/></r>";
+  const u16 malformed = u"a" + DecodeBytes("\xFF\xC3", CP_UTF8) + u"z";
+  const u16 cut = DecodeBytes("\xE2\x82", CP_UTF8);
+  auto check = [&](const std::string& bytes) {
+    TDoc d(bytes);
+    ReadTo(d.R, u"\u00E9:\u20AC");
+    ASSERT_EQ(d.R.LocalName(), u"\u20AC");
+    ASSERT_EQ(d.R.GetNamespace(), u"urn:\u00E9");
+    EXPECT_EQ(d.R.GetAttribute(u"v"), u"\u20AC\U0001F600");
+    EXPECT_EQ(d.R.GetAttribute(u"w", u"urn:\u00E9"), u"\u00E9&A\u00E9");
+    EXPECT_EQ(d.R.GetAttribute(u"x"), malformed);
+    u16 text;
+    d.R.ReadElementContentAsString(text);
+    EXPECT_EQ(text, u"\u00E9\u00E9\u00E9\U0001F600" + cut);
+    ASSERT_EQ(d.R.Name(), u"\u00E9");
+    EXPECT_EQ(d.R.GetAttribute(u"k"), u"\u00E9");
+    d.R.Skip();
+    EXPECT_EQ(d.R.Name(), u"b");
+  };
+  constexpr size_t Block = TXmlStreamReader::BlockSize;
+  for (size_t pad = Block - tail.size() - 8; pad < Block; ++pad) {
+    SCOPED_TRACE(pad);
+    check("<r>" + std::string(pad - 3, ' ') + tail);
+  }
+  const u16 text = DecodeBytes(tail, CP_UTF8);
+  for (size_t pad = Block / 2 - text.size() - 8; pad < Block / 2; ++pad) {
+    SCOPED_TRACE(pad);
+    check("\xFF\xFE" + EncodeText(u"<r>" + u16(pad - 4, u' ') + text, CP_UTF16LE));
+  }
+}
+
+// Names are decoded once and kept for the tags that follow; more distinct names than are
+// kept, met in turns, must each still read as written, and Skip must match its own name.
+TEST(XmlReaderNames, ManyNamesInTurnsReadAsWritten) {
+  std::string xml = "<r xmlns:p='urn:p'>";
+  for (int round = 0; round < 3; ++round)
+    for (char c = 'a'; c <= 'l'; ++c)
+      xml += std::string("<p:") + c + "\xC3\xA9 k='" + c + "'><p:" + c + "\xC3\xA9/></p:" + c + "\xC3\xA9><" + c + "/>";
+  TDoc d(xml + "</r>");
+  ASSERT_TRUE(d.R.Read());
+  for (int round = 0; round < 3; ++round) {
+    for (char16_t c = u'a'; c <= u'l'; ++c) {
+      SCOPED_TRACE(round * 100 + c);
+      ASSERT_TRUE(d.R.Read());
+      EXPECT_EQ(d.R.Name(), u"p:" + u16(1, c) + u"\u00E9");
+      EXPECT_EQ(d.R.Prefix(), u"p");
+      EXPECT_EQ(d.R.LocalName(), u16(1, c) + u"\u00E9");
+      EXPECT_EQ(d.R.GetAttribute(u"k"), u16(1, c));
+      d.R.Skip();
+      EXPECT_EQ(d.R.Name(), u16(1, c));
+      EXPECT_EQ(d.R.GetLocalNameChar(), c);
+    }
   }
 }
 

@@ -17,16 +17,11 @@ constexpr size_t Block = TXmlStreamReader::BlockSize;
 
 using testing::TChunkedStream;
 
+// The bytes handed out, decoded: the parser decodes every run it hands on the same way.
 u16 ReadAllChars(TXmlStreamReader& r) {
-  u16 s;
-  while (!r.Eof()) s += r.NextCharNotEOF();
-  return s;
-}
-
-u16 ReadAllChars(std::string_view bytes, int64_t chunk = 1 << 30) {
-  TChunkedStream stream(bytes, chunk);
-  TXmlStreamReader r(stream);
-  return ReadAllChars(r);
+  std::string bytes;
+  while (!r.Eof()) bytes += r.NextCharNotEOF();
+  return DecodeBytes(bytes, CP_UTF8);
 }
 
 std::string Utf16Le(u16v s) { return EncodeText(s, CP_UTF16LE); }
@@ -123,11 +118,20 @@ TEST_P(BlockBoundary, NoCharacterIsSplit) {
   const size_t unit = c.codePage == CP_UTF8 ? 1 : 2;
   for (int64_t chunk : {int64_t{1} << 30, int64_t{999}}) {
     for (size_t shift = 0; shift < 5; ++shift) {
-      // Place the special character so that it starts shift units before the boundary.
+      // Place the special character so that it starts shift units before the boundary. Each
+    // block handed out must decode alone to its share of the text.
       size_t fillerUnits = (Block - c.prefix.size()) / unit - shift;
       u16 text = u"<" + u16(fillerUnits - 1, u'a') + c.special + u"/>";
       std::string bytes = c.prefix + EncodeText(text, c.codePage);
-      EXPECT_EQ(ReadAllChars(bytes, chunk), text) << c.name << " shift " << shift << " chunk " << chunk;
+      TChunkedStream stream(bytes, chunk);
+      TXmlStreamReader r(stream);
+      u16 blocks;
+      while (r.CharsInBuffer() > 0) {
+        const std::string_view block = r.Pending();
+        blocks += DecodeBytes(block, CP_UTF8);
+        r.Advance(block.size());
+      }
+      EXPECT_EQ(blocks, text) << c.name << " shift " << shift << " chunk " << chunk;
     }
   }
 }
@@ -143,25 +147,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Malformed UTF-8 runs longer than a block: no run may be held back whole (that would stall
-// the reader), and the result is what the platform's decoder makes of the whole text.
-TEST(XmlStreamReaderMalformed, LongRunsOfStrayBytesDecodeLikeTheWholeText) {
+// the reader), and the bytes come out as they went in.
+TEST(XmlStreamReaderMalformed, LongRunsOfStrayBytesPassUnchanged) {
   for (std::string bytes : {std::string(Block + 100, '\x80'), "\xC3" + std::string(Block + 5, '\x80'),
                             "<" + std::string(Block - 2, 'a') + "\xE2\x82" + "b"}) {
-    u16 expected = DecodeBytes(bytes, CP_UTF8);
-    EXPECT_EQ(ReadAllChars(bytes), expected);
-  }
-}
-
-// A block is widened directly up to its first byte past ASCII and decoded by the platform
-// from there: wherever that byte falls (the widening goes eight bytes at a time), and
-// whatever follows it, the text must read as the whole text decodes.
-TEST(XmlStreamReaderMalformed, AsciiBeforeOtherBytesDecodesLikeTheWholeText) {
-  const std::string others[] = {"\xC3\xA9", "\xFF", "\xE2\x82", "\xF0\x9F\x98\x80", "\x80\x80"};
-  for (const std::string& other : others) {
-    for (size_t ascii = 0; ascii <= 17; ++ascii) {
-      const std::string bytes = "<" + std::string(ascii, 'a') + other + "b<c/>";
-      EXPECT_EQ(ReadAllChars(bytes), DecodeBytes(bytes, CP_UTF8)) << ascii << " " << other.size();
-    }
+    TMemoryStream stream(bytes);
+    TXmlStreamReader r(stream);
+    std::string out;
+    while (!r.Eof()) out += r.NextCharNotEOF();
+    EXPECT_EQ(out, bytes);
   }
 }
 
@@ -171,23 +165,26 @@ TEST(XmlStreamReaderPutBack, BackupJustAfterARefillUsesTheReservedSlot) {
   TXmlStreamReader r(stream);
   ASSERT_EQ(r.CharsInBuffer(), Block);
   r.Advance(Block);
-  EXPECT_EQ(r.NextChar(), u'x');  // refills
-  r.Backup(u'x');
-  EXPECT_EQ(r.PeekChar(), u'x');
-  // The last character of the block before goes to the reserved slot.
-  r.Backup(u'a');
-  EXPECT_EQ(r.PeekChar(), u'a');
+  EXPECT_EQ(r.NextChar(), 'x');  // refills
+  r.Backup('x');
+  EXPECT_EQ(r.PeekChar(), 'x');
+  // The last byte of the block before goes to the reserved slot.
+  r.Backup('a');
+  EXPECT_EQ(r.PeekChar(), 'a');
   // A third one in a row has no place; it fails instead of writing before the buffer.
-  EXPECT_THROW(r.Backup(u'a'), EVevoZedException);
-  EXPECT_EQ(r.NextString(4), u"axyz");
+  EXPECT_THROW(r.Backup('a'), EVevoZedException);
+  EXPECT_EQ(r.NextString(4), "axyz");
   EXPECT_TRUE(r.Eof());
 }
 
-TEST(XmlStreamReaderPutBack, NextStringCrossesRefills) {
-  u16 text = u"<" + u16(Block * 2, u'\u00E9') + u"/>";
-  TMemoryStream stream(EncodeText(text, CP_UTF8));
+// NextString counts characters, not bytes: whole sequences, a four-byte one as two.
+TEST(XmlStreamReaderPutBack, NextStringCountsCharactersAcrossRefills) {
+  u16 text = u"<" + u16(Block * 2, u'\u00E9') + u"\U0001F600/>";
+  const std::string bytes = EncodeText(text, CP_UTF8);
+  TMemoryStream stream(bytes);
   TXmlStreamReader r(stream);
-  EXPECT_EQ(r.NextString(static_cast<int64_t>(text.size())), text);
+  EXPECT_EQ(r.NextString(static_cast<int64_t>(text.size()) - 2), bytes.substr(0, bytes.size() - 2));
+  EXPECT_EQ(r.NextString(2), "/>");
   EXPECT_TRUE(r.Eof());
 }
 
@@ -195,11 +192,11 @@ TEST(XmlStreamReaderPending, AdvancePastThePendingCharactersFails) {
   TMemoryStream stream(std::string("<a/>"));
   TXmlStreamReader r(stream);
   ASSERT_EQ(r.CharsInBuffer(), 4u);
-  EXPECT_EQ(r.Pending(), u"<a/>");
+  EXPECT_EQ(r.Pending(), "<a/>");
   r.Advance(2);
-  EXPECT_EQ(r.Pending(), u"/>");
+  EXPECT_EQ(r.Pending(), "/>");
   EXPECT_ANY_THROW(r.Advance(3));
-  EXPECT_EQ(r.NextChar(), u'/');
+  EXPECT_EQ(r.NextChar(), '/');
 }
 
 }  // namespace
