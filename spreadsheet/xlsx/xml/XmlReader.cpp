@@ -1,6 +1,7 @@
 #include "spreadsheet/xlsx/xml/XmlReader.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 #include "spreadsheet/core/NumberConvert.h"
@@ -22,14 +23,33 @@ constexpr size_t npos = std::string_view::npos;
 constexpr u16v XmlnsName = u"xmlns";
 constexpr std::string_view XmlnsBytes = "xmlns";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// What each byte is to the scans, so that a scan tests one bit of one table entry per byte.
+// Every byte of a multi-byte sequence is past ASCII and has no class.
+enum : uint8_t {
+  Blank = 1,
+  NameEnd = 2,         // ends a name; nothing else does and no character is refused
+  StopInDouble = 4,    // ends a run of plain text in a value quoted with '"'
+  StopInSingle = 8,    // the same with "'"
+  ContentSpecial = 16  // ends a run of plain element content
+};
+constexpr std::array<uint8_t, 256> ByteClasses = [] {
+  std::array<uint8_t, 256> t{};
+  for (unsigned char c : {' ', '\t', '\n', '\r'}) t[c] |= Blank | NameEnd;
+  for (unsigned char c : {'/', '=', '>'}) t[c] |= NameEnd;
+  for (unsigned char c : {'&', '_'}) t[c] |= StopInDouble | StopInSingle | ContentSpecial;
+  t['"'] |= StopInDouble;
+  t['\''] |= StopInSingle;
+  t['<'] |= ContentSpecial;
+  t['\r'] |= ContentSpecial;
+  return t;
+}();
+bool Is(char c, uint8_t classes) { return (ByteClasses[static_cast<unsigned char>(c)] & classes) != 0; }
 
-// The bytes that end a name; nothing else does and no character is refused. Every byte of a
-// multi-byte sequence is past ASCII, so none of them ends a name.
-bool EndsName(char c) { return static_cast<unsigned char>(c) < 'A' && (IsBlank(c) || c == '/' || c == '=' || c == '>'); }
-
-// The bytes that end a run of plain element content.
-bool IsContentSpecial(char c) { return c == '<' || c == '&' || c == '_' || c == '\r'; }
+bool IsBlank(char c) { return Is(c, Blank); }
+bool EndsName(char c) { return Is(c, NameEnd); }
+bool IsContentSpecial(char c) { return Is(c, ContentSpecial); }
+// The bytes that end a run of plain text in a value quoted with quote: it, "&" and "_".
+uint8_t ValueStops(char quote) { return quote == '"' ? StopInDouble : StopInSingle; }
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -192,8 +212,9 @@ bool TXmlReader::TryReadTagInBuffer() {
     while (p < end && IsBlank(*p)) ++p;
     if (p == end || (*p != '"' && *p != '\'')) return false;
     const char quote = *p++;
+    const uint8_t stops = ValueStops(quote);
     const char* const value = p;
-    while (p < end && *p != quote && *p != '&' && *p != '_') ++p;
+    while (p < end && !Is(*p, stops)) ++p;
     if (p == end || *p != quote) return false;
     const size_t local = LocalStartOf(attName, nameEnd);
     const std::string_view localName(attName + local, static_cast<size_t>(nameEnd - attName) - local);
@@ -209,7 +230,8 @@ bool TXmlReader::TryReadTagInBuffer() {
     a.ValueLength = static_cast<size_t>(p - value);
     ++p;
   }
-  SetName(name);
+  // Half the tags repeat the name before them (a value's start and end): no call for those.
+  if (!SameBytes(CurrentName().Bytes, name)) SetName(name);
   if (!FAtts.empty()) {
     // An ASCII tag, nearly every one, is widened in one pass and its byte offsets serve as
     // they are; one with other characters is decoded attribute by attribute.
@@ -329,8 +351,9 @@ void TXmlReader::ReadAttributeValue(char quote) {
   for (;;) {
     if (FSource.Eof()) RaiseInvalidXml();
     const std::string_view pending = FSource.Pending();
+    const uint8_t stops = ValueStops(quote);
     size_t i = 0;
-    while (i < pending.size() && pending[i] != quote && pending[i] != '&' && pending[i] != '_') ++i;
+    while (i < pending.size() && !Is(pending[i], stops)) ++i;
     AppendUtf8(pending.substr(0, i), FAttText);
     FSource.Advance(i);
     if (i == pending.size()) continue;
