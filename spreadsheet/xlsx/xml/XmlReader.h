@@ -182,8 +182,10 @@ class TXmlReader {
   bool FIsEndElement = false;
   bool FIsEmptyElement = false;
 
-  // Attribute names and values of the current tag, one after another in FAttText; the
-  // slots hold offsets into it, so that FAttText may grow while a tag is read.
+  // Attribute names and values of the current tag, in FAttText: a tag read in place has its
+  // text after the name widened there as it stands, so the slots keep the offsets of its
+  // bytes; the general path appends names and values one after another. The slots hold
+  // offsets rather than views, so that FAttText may grow while a tag is read.
   struct TAttSlot {
     size_t NameStart, NameLength, LocalStart, ValueStart, ValueLength;
     int NamespaceEntry;  // resolved binding of a later attribute's prefix, -1 when none
