@@ -113,6 +113,39 @@ void TBulkBlocks::Clear() {
 }
 
 
+// ---- AllocateBulk --------------------------------------------------------------------------
+
+#if defined(__linux__)
+namespace {
+
+bool MappedSize(size_t bytes) { return bytes >= kHugePage && bytes <= SIZE_MAX - 2 * kHugePage; }
+size_t RoundToHugePages(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+
+}  // namespace
+#endif
+
+void* AllocateBulk(size_t bytes) {
+#if defined(__linux__)
+  if (MappedSize(bytes)) {
+    size_t mapped = 0;
+    if (std::byte* data = MapAligned(RoundToHugePages(bytes), mapped)) return data;
+    throw std::bad_alloc();
+  }
+#endif
+  return ::operator new(bytes);
+}
+
+void FreeBulk(void* data, size_t bytes) noexcept {
+  if (data == nullptr) return;
+#if defined(__linux__)
+  if (MappedSize(bytes)) {
+    munmap(data, RoundToHugePages(bytes));
+    return;
+  }
+#endif
+  ::operator delete(data);
+}
+
 // ---- TSlotPool -----------------------------------------------------------------------------
 
 namespace {

@@ -12,8 +12,12 @@
 // fault in.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace moravex {
@@ -97,6 +101,114 @@ class TSlotPool {
   std::byte* FNext = nullptr;  // the first never-used slot of the last block
   std::byte* FEnd = nullptr;
   size_t FInUse = 0;
+};
+
+// Storage for a standard container whose one buffer can grow large (a sheet's row table, a
+// string table's hash slots and stored order): a buffer of TBulkBlock::kLargeBlockBytes and
+// more is mapped and advised as the blocks above are, a smaller one comes from the heap.
+// FreeBulk must be given the size AllocateBulk was, which is what tells the two kinds apart.
+// A mapping the system refuses raises std::bad_alloc, as the heap does when it runs out.
+void* AllocateBulk(size_t bytes);
+void FreeBulk(void* data, size_t bytes) noexcept;
+
+template <class T>
+struct TBulkAllocator {
+  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "over-aligned types need an aligned heap path");
+  using value_type = T;
+
+  TBulkAllocator() = default;
+  template <class U>
+  TBulkAllocator(const TBulkAllocator<U>&) noexcept {}
+
+  T* allocate(size_t n) {
+    if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(AllocateBulk(n * sizeof(T)));
+  }
+  void deallocate(T* p, size_t n) noexcept { FreeBulk(p, n * sizeof(T)); }
+
+  template <class U>
+  bool operator==(const TBulkAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+// A vector whose buffer, once large, is a huge-page mapping of its own.
+template <class T>
+using TBulkVector = std::vector<T, TBulkAllocator<T>>;
+
+// A sequence that grows at its end and never moves what it holds (a string table's entries,
+// which cells and lookups name by index). Chunk k holds First << k elements, so an index
+// is found with a division by a power of two and a bit count, a large table is a few dozen
+// allocations rather than one per few elements, and its large chunks are bulk mappings.
+template <class T, size_t First = 64>
+class TStableVector {
+  static_assert(std::has_single_bit(First), "the first chunk's size must be a power of two");
+
+ public:
+  TStableVector() = default;
+  ~TStableVector() { clear(); }
+  TStableVector(TStableVector&& source) noexcept
+      : FChunks(std::move(source.FChunks)), FSize(std::exchange(source.FSize, 0)) {
+    source.FChunks.clear();
+  }
+  TStableVector& operator=(TStableVector&& source) noexcept {
+    if (this != &source) {
+      clear();
+      FChunks = std::move(source.FChunks);
+      source.FChunks.clear();
+      FSize = std::exchange(source.FSize, 0);
+    }
+    return *this;
+  }
+  TStableVector(const TStableVector&) = delete;
+  TStableVector& operator=(const TStableVector&) = delete;
+
+  size_t size() const { return FSize; }
+  bool empty() const { return FSize == 0; }
+  T& operator[](size_t index) { return *Address(index); }
+  const T& operator[](size_t index) const { return *Address(index); }
+
+  template <class... Args>
+  T& emplace_back(Args&&... args) {
+    const auto [chunk, offset] = Locate(FSize);
+    if (chunk == FChunks.size()) {
+      FChunks.reserve(FChunks.size() + 1);
+      FChunks.push_back(static_cast<T*>(AllocateBulk(ChunkBytes(chunk))));
+    }
+    T* const item = ::new (static_cast<void*>(FChunks[chunk] + offset)) T(std::forward<Args>(args)...);
+    ++FSize;
+    return *item;
+  }
+
+  T& back() { return *Address(FSize - 1); }
+  // Destroys the last element; its chunk stays for the next.
+  void pop_back() noexcept {
+    Address(FSize - 1)->~T();
+    --FSize;
+  }
+
+  // Every element is destroyed and every chunk freed.
+  void clear() noexcept {
+    for (size_t i = FSize; i > 0; --i) Address(i - 1)->~T();
+    for (size_t k = 0; k < FChunks.size(); ++k) FreeBulk(FChunks[k], ChunkBytes(k));
+    FChunks.clear();
+    FSize = 0;
+  }
+
+ private:
+  static size_t ChunkBytes(size_t chunk) { return (First << chunk) * sizeof(T); }
+  // Chunk k starts at element First * (2^k - 1).
+  static std::pair<size_t, size_t> Locate(size_t index) {
+    const size_t chunk = static_cast<size_t>(std::bit_width(index / First + 1)) - 1;
+    return {chunk, index - First * ((size_t{1} << chunk) - 1)};
+  }
+  T* Address(size_t index) const {
+    const auto [chunk, offset] = Locate(index);
+    return FChunks[chunk] + offset;
+  }
+
+  std::vector<T*> FChunks;
+  size_t FSize = 0;
 };
 
 }  // namespace moravex

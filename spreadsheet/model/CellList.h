@@ -7,12 +7,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "platform/BulkMemory.h"
 #include "spreadsheet/model/CellArena.h"
 #include "spreadsheet/model/CellRecord.h"
 #include "spreadsheet/model/CellValueRecords.h"
@@ -184,22 +184,22 @@ class TCellList final : public ICellList {
   TExcelFileQueries* FFonts;
   // The pool of ROW records (the rows point into it, so it is declared before them and
   // outlives them); a record a row drops stays here until the store is cleared.
-  std::deque<TPooled<TRowRecord>> FRowRecords;
+  TStableVector<TPooled<TRowRecord>> FRowRecords;
   // The rows' cells; declared before the rows for the same reason.
   TCellArena FCellArena;
   // Records built in place; declared before the record table, whose slots point into it.
   TRecordPool FRecordPool;
-  std::vector<TCellAndRowRecordList> FRows;
+  TBulkVector<TCellAndRowRecordList> FRows;
   // Owned records, and pooled ones (which answer ReleaseRecVirt false): every slot is
   // dropped through ReleaseRec, never deleted directly.
-  std::vector<std::unique_ptr<TCellRecord>> FRecords;
+  TBulkVector<std::unique_ptr<TCellRecord>> FRecords;
   // By slot: the record is one of the pools' (the slot does not own it). Most records of a
   // sheet are, and dropping them without asking them spares reading each one from memory
   // when a large store is cleared; the pools end them in blocks.
-  std::vector<uint8_t> FPooledSlots;  // 1: pooled
-  // deque: a record keeps its address as the pool grows, and moves with the store.
-  std::deque<TPooled<TNumberRecord>> FNumbers;
-  std::deque<TPooled<TBoolErrRecord>> FBoolErrs;
+  TBulkVector<uint8_t> FPooledSlots;  // 1: pooled
+  // A record keeps its address as the pool grows, and moves with the store.
+  TStableVector<TPooled<TNumberRecord>> FNumbers;
+  TStableVector<TPooled<TBoolErrRecord>> FBoolErrs;
   std::vector<uint32_t> FFreeSlots;
   TFormulaCache FFormulas;
   // 1 + the highest column of any cell, kept as cells arrive: every export asks for it, and

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <span>
 #include <vector>
@@ -120,12 +119,12 @@ class TSST {
   void Rehash(size_t slotCount);
 
   TSSTCharPool FPool;
-  // Entries by index; a deque never moves an entry nor over-allocates much as it grows.
-  std::deque<TSSTEntry> FEntries;
+  // Entries by index; the store never moves an entry nor over-allocates much as it grows.
+  TStableVector<TSSTEntry> FEntries;
   // Open-addressed hash set of entry indexes (Empty marks a free slot); its size is a
   // power of two kept at most 3/4 full.
-  std::vector<uint32_t> FSlots;
-  std::vector<uint32_t> FIndex;
+  TBulkVector<uint32_t> FSlots;
+  TBulkVector<uint32_t> FIndex;
 };
 
 }  // namespace moravex

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/BulkMemory.h"
@@ -94,6 +95,43 @@ TEST(SlotPoolTest, SlotsAreDistinctReusedAndReleasedWhenAllAreFree) {
   EXPECT_NE(again, nullptr);
   EXPECT_EQ(pool.Blocks(), 1u);
   pool.Free(again);
+}
+
+// A vector on the bulk allocator keeps its content as it grows from heap buffers into mapped
+// ones and back down through shrink_to_fit; the large buffer starts on a huge-page boundary.
+TEST(BulkVector, GrowsFromTheHeapIntoMappedBuffersAndBack) {
+  TBulkVector<uint32_t> values;
+  const uint32_t count = 3 * MiB / sizeof(uint32_t);
+  for (uint32_t i = 0; i < count; ++i) values.push_back(i * 7);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(values.data()) % TBulkBlock::kLargeBlockBytes, 0u);
+  values.resize(100);
+  values.shrink_to_fit();
+  for (uint32_t i = 0; i < values.size(); ++i) ASSERT_EQ(values[i], i * 7);
+  TBulkVector<uint32_t> moved = std::move(values);
+  EXPECT_EQ(moved[99], 99u * 7);
+}
+
+// Elements never move while the store grows (chunks of 4, 8, 16, ... elements, the large ones
+// mapped), every index reaches its own element across the chunk edges, and destruction runs
+// once for each element whether the store is cleared, moved from or destroyed.
+TEST(StableVector, KeepsAddressesAcrossChunksAndDestroysEachElementOnce) {
+  TStableVector<std::string, 4> items;
+  std::vector<const std::string*> addresses;
+  for (int i = 0; i < 20000; ++i) {
+    addresses.push_back(&items.emplace_back("item number " + std::to_string(i)));
+  }
+  ASSERT_EQ(items.size(), 20000u);
+  for (size_t i : {size_t{0}, size_t{3}, size_t{4}, size_t{11}, size_t{12}, size_t{19999}}) {
+    EXPECT_EQ(&items[i], addresses[i]) << i;
+    EXPECT_EQ(items[i], "item number " + std::to_string(i)) << i;
+  }
+  TStableVector<std::string, 4> moved = std::move(items);
+  EXPECT_TRUE(items.empty());
+  EXPECT_EQ(&moved[12345], addresses[12345]);
+  moved.clear();
+  EXPECT_TRUE(moved.empty());
+  moved.emplace_back("again");
+  EXPECT_EQ(moved[0], "again");
 }
 
 }  // namespace
