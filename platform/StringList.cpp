@@ -124,21 +124,7 @@ u16 TStringList::DelimitedText(char16_t delimiter, char16_t quote) const {
 
 void TStringList::SetText(u16v text) {
   FItems.clear();
-  size_t start = 0;
-  const size_t n = text.size();
-  size_t p = 0;
-  while (p < n) {
-    char16_t c = text[p];
-    if (c == u'\r' || c == u'\n') {
-      FItems.emplace_back(text.substr(start, p - start));
-      if (c == u'\r' && p + 1 < n && text[p + 1] == u'\n') ++p;
-      ++p;
-      start = p;
-    } else {
-      ++p;
-    }
-  }
-  if (start < n) FItems.emplace_back(text.substr(start));
+  ForEachTextLine(text, [this](u16v line) { FItems.emplace_back(line); });
 }
 
 u16 TStringList::Text(u16v lineBreak) const {

@@ -12,6 +12,27 @@
 
 namespace moravex {
 
+// Hands Line each line of Text as SetText splits it (at CR, LF or CR LF; a break at the very
+// end starts no further line), without making a string of any.
+template <class TLine>
+void ForEachTextLine(u16v Text, TLine&& Line) {
+  size_t start = 0;
+  const size_t n = Text.size();
+  size_t p = 0;
+  while (p < n) {
+    const char16_t c = Text[p];
+    if (c == u'\r' || c == u'\n') {
+      Line(Text.substr(start, p - start));
+      if (c == u'\r' && p + 1 < n && Text[p + 1] == u'\n') ++p;
+      ++p;
+      start = p;
+    } else {
+      ++p;
+    }
+  }
+  if (start < n) Line(Text.substr(start));
+}
+
 class TStringList {
  public:
   TStringList() = default;

@@ -1,6 +1,7 @@
 #include "statement/CSVConfig.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -15,8 +16,6 @@ constexpr char16_t kQuote = u'"';
 
 // Some exporters pad their summary lines with this filler; it must not count as fields.
 constexpr u16v kSeparatorFiller = u"; ; ; ; ,";
-
-constexpr size_t kGuessLines = 20;
 
 TStringList& CandidateList() {
   static TStringList list = [] {
@@ -122,7 +121,7 @@ char16_t GuessSeparator(const TStringList& Lines, char16_t Hint) {
   if (Lines.Empty()) return Hint;
   // A copy: the candidate list is program-wide and ParseCSVLine must not see it change.
   const TStringList candidates = SeparatorsWithCurrent(Hint);
-  const size_t lineCount = std::min(static_cast<size_t>(Lines.Count()), kGuessLines);
+  const size_t lineCount = std::min(static_cast<size_t>(Lines.Count()), static_cast<size_t>(kSeparatorGuessLines));
   std::vector<u16> cleaned;
   cleaned.reserve(lineCount);
   for (size_t k = 0; k < lineCount; ++k)
@@ -160,16 +159,18 @@ u16 DeQuote(u16v S) {
 
 bool TakeAnotherLine(u16v S) { return CountQuotes(S) % 2 == 1; }
 
-void NormalizeLines(TStringList& Lines, char16_t /*Separator*/) {
-  std::vector<u16>& in = Lines.Items();
-  const size_t n = in.size();
-  std::vector<u16> out;
-  out.reserve(n);
+namespace {
+
+// The joining of NormalizeLines over any lines: Take(i) gives line i to keep (it may be moved
+// out), Peek(j, buffer) reads a later line without taking it, and Put receives each line
+// made. Lines are read in order and a line is taken once at most.
+template <class TTake, class TPeek, class TPut>
+void NormalizeEach(size_t n, TTake&& Take, TPeek&& Peek, TPut&& Put) {
+  u16 buffer;
   size_t i = 0;
   while (i < n) {
-    // Most lines need no unwrapping and are moved, not copied: `in` is replaced by `out` at
-    // the end, and the joining below only reads lines after this one.
-    u16 line = NeedsDeQuote(in[i]) ? DeQuote(in[i]) : std::move(in[i]);
+    u16 line = Take(i);
+    if (NeedsDeQuote(line)) line = DeQuote(line);
     size_t quotes = CountQuotes(line);
     size_t next = i + 1;
     if (quotes % 2 == 1 && next < n) {
@@ -181,9 +182,10 @@ void NormalizeLines(TStringList& Lines, char16_t /*Separator*/) {
       size_t joinedQuotes = quotes;
       size_t j = next;
       while (joinedQuotes % 2 == 1 && j < n) {
+        const u16& following = Peek(j, buffer);
         joined += u' ';
-        joined += in[j];
-        joinedQuotes += CountQuotes(in[j]);
+        joined += following;
+        joinedQuotes += CountQuotes(following);
         ++j;
         if (NeedsDeQuote(joined)) {
           joined = DeQuote(joined);
@@ -198,10 +200,40 @@ void NormalizeLines(TStringList& Lines, char16_t /*Separator*/) {
       // over a line break. Joining would swallow every following row into this one, so the
       // line stays as it is and the following lines are read on their own.
     }
-    out.push_back(std::move(line));
+    Put(std::move(line));
     i = next;
   }
+}
+
+}  // namespace
+
+void NormalizeLines(TStringList& Lines, char16_t /*Separator*/) {
+  std::vector<u16>& in = Lines.Items();
+  std::vector<u16> out;
+  out.reserve(in.size());
+  // Most lines need no unwrapping and are moved, not copied: `in` is replaced by `out` at the
+  // end, and the joining only reads lines after the one taken.
+  NormalizeEach(
+      in.size(), [&](size_t i) { return std::move(in[i]); },
+      [&](size_t j, u16& /*buffer*/) -> const u16& { return in[j]; },
+      [&](u16&& line) { out.push_back(std::move(line)); });
   in = std::move(out);
+}
+
+void NormalizeLines(const TLineBlock& Lines, const std::function<void(u16&&)>& Put) {
+  const auto count = static_cast<size_t>(Lines.Count());
+  NormalizeEach(
+      count,
+      [&](size_t i) {
+        u16 line;
+        Lines.Get(static_cast<int>(i), line);
+        return line;
+      },
+      [&](size_t j, u16& buffer) -> const u16& { return Lines.Get(static_cast<int>(j), buffer); }, Put);
+}
+
+char16_t GuessSeparator(const TLineBlock& Lines, char16_t Hint) {
+  return GuessSeparator(Lines.Head(kSeparatorGuessLines), Hint);
 }
 
 void TrimStrings(TStringList& Lines) {

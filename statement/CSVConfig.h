@@ -7,8 +7,11 @@
 // Program-wide state (GUI thread only, unguarded): the separator candidate list.
 #pragma once
 
+#include <functional>
+
 #include "platform/StringList.h"
 #include "platform/TextUtils.h"
+#include "statement/LineBlock.h"
 
 namespace moravex {
 
@@ -91,9 +94,12 @@ const TStringList& Separators();
 // Moves Hint to the front of the candidate list (adding it when it is not there yet) and
 // returns the list.
 const TStringList& SeparatorsWithCurrent(char16_t Hint);
-// The candidate that splits the first 20 lines into the most fields; Hint wins ties and is
-// the answer for an empty list.
+// The lines the separator guess reads.
+constexpr int kSeparatorGuessLines = 20;
+// The candidate that splits the first kSeparatorGuessLines lines into the most fields; Hint
+// wins ties and is the answer for an empty list.
 char16_t GuessSeparator(const TStringList& Lines, char16_t Hint);
+char16_t GuessSeparator(const TLineBlock& Lines, char16_t Hint);
 
 // Unwraps a line that an exporter quoted as a whole, its own quotes doubled.
 u16 DeQuote(u16v S);
@@ -102,6 +108,8 @@ bool TakeAnotherLine(u16v S);
 // Unwraps whole-line quoting and joins quoted fields that run over line breaks (with one
 // space). A quote that no later line closes joins nothing. Separator is not used.
 void NormalizeLines(TStringList& Lines, char16_t Separator);
+// The same over lines kept in a block, each resulting line handed to Put in order.
+void NormalizeLines(const TLineBlock& Lines, const std::function<void(u16&&)>& Put);
 // Deletes the blank lines at the top; blank lines further down stay.
 void TrimStrings(TStringList& Lines);
 

@@ -11,6 +11,7 @@
 #include "platform/FormatSettings.h"
 #include "statement/AmountHelper.h"
 #include "statement/DateHelper.h"
+#include "statement/LineSource.h"
 #include "statement/MatchHelper.h"
 
 namespace moravex {
@@ -498,31 +499,59 @@ void SettleMoneyAndMemo(TCSVConfig& Config, TContentGuess& g) {
 
 void SetNoBodyDetection(bool Value) { gNoBodyDetection = Value; }
 
-void DetectCSVConfig(const TStringList& Lines, u16v DateFormat, TCSVConfig& Config) {
+namespace {
+
+template <class TLines>
+int DetectBodyIn(const TLines& Lines, char16_t Separator);
+template <class TLines>
+bool GuessColumnsByContentIn(const TLines& Lines, TCSVConfig& Config);
+
+// The walks over every line take the lines as they come; the rest reads only the first few,
+// handed to it as a list.
+template <class TLines>
+void DetectCSVConfigIn(const TLines& Lines, u16v DateFormat, TCSVConfig& Config) {
   GetNewCSVConfig(Config);
   Config.CDateFormat = u16(DateFormat);
-  Config.CFieldSeparator = GuessSeparator(Lines, FormatSettings().ListSeparator);
-  Config.StartLine = gNoBodyDetection ? 0 : DetectBody(Lines, Config.CFieldSeparator) + 1;
+  Config.CFieldSeparator = GuessSeparator(Lines.Head(kSeparatorGuessLines), FormatSettings().ListSeparator);
+  Config.StartLine = gNoBodyDetection ? 0 : DetectBodyIn(Lines, Config.CFieldSeparator) + 1;
+  // The header tests read the title line and the line after it.
+  const auto& head = Lines.Head(Config.StartLine + 2);
   Config.CHasHeader =
-      Config.StartLine > 0 && isWithHeader(Lines, Config.CFieldSeparator, Config.StartLine);
+      Config.StartLine > 0 && isWithHeader(head, Config.CFieldSeparator, Config.StartLine);
   if (Config.CHasHeader) {
-    GuessColumnsByNames(Lines, Config);
-    GuessColumnsByContent(Lines, Config);
+    GuessColumnsByNames(head, Config);
+    GuessColumnsByContentIn(Lines, Config);
     Config.ReadyWithoutReview = true;
   } else {
-    Config.ReadyWithoutReview = GuessColumnsByContent(Lines, Config);
+    Config.ReadyWithoutReview = GuessColumnsByContentIn(Lines, Config);
   }
 }
 
-int DetectBody(const TStringList& Lines, char16_t Separator) {
+}  // namespace
+
+void DetectCSVConfig(const TStringList& Lines, u16v DateFormat, TCSVConfig& Config) {
+  DetectCSVConfigIn(TListLines{Lines}, DateFormat, Config);
+}
+
+void DetectCSVConfig(const TLineBlock& Lines, u16v DateFormat, TCSVConfig& Config) {
+  DetectCSVConfigIn(TBlockLines{Lines}, DateFormat, Config);
+}
+
+int DetectBody(const TStringList& Lines, char16_t Separator) { return DetectBodyIn(TListLines{Lines}, Separator); }
+
+namespace {
+
+template <class TLines>
+int DetectBodyIn(const TLines& Lines, char16_t Separator) {
   if (gNoBodyDetection) return 0;
   int best = 0;
   int bestScore = 0;
   u16 types;  // letters of the first line that got as far as the date-row test
   TStringList fields;
   TStringList previous;
+  u16 buffer, previousBuffer;
   for (int i = 0; i < Lines.Count(); ++i) {
-    const u16& line = Lines[i];
+    const u16& line = Lines.Get(i, buffer);
     if (TMatchHelper::Match(line, kOpeningBalance, false, true)) continue;
     // "Total: ..." or "Total 1,234.56": a summary line, never the header.
     if (TMatchHelper::Match(line, kTotal, false, true) && line.size() > 5 &&
@@ -534,7 +563,7 @@ int DetectBody(const TStringList& Lines, char16_t Separator) {
     // A line of a number or text followed by a date, then a line that starts with a date:
     // a headerless table starts here.
     if (i > 0 && types.empty()) {
-      ParseCSVLine(Lines[i - 1], previous, Separator);
+      ParseCSVLine(Lines.Get(i - 1, previousBuffer), previous, Separator);
       LimitColumns(previous);
       u16 previousTypes;
       ParseTypes(previous, u'E', previousTypes);
@@ -576,6 +605,8 @@ int DetectBody(const TStringList& Lines, char16_t Separator) {
   }
   return best;
 }
+
+}  // namespace
 
 bool isWithHeader(const TStringList& Lines, char16_t Separator, int StartLine) {
   if (StartLine < 1 || Lines.Count() < StartLine) return false;
@@ -683,17 +714,25 @@ void GuessColumnsByNames(const TStringList& Lines, TCSVConfig& Config) {
 }
 
 bool GuessColumnsByContent(const TStringList& Lines, TCSVConfig& Config) {
-  if (Lines.Empty()) return false;
+  return GuessColumnsByContentIn(TListLines{Lines}, Config);
+}
+
+namespace {
+
+template <class TLines>
+bool GuessColumnsByContentIn(const TLines& Lines, TCSVConfig& Config) {
+  if (Lines.Count() == 0) return false;
   TStringList header;
-  GetHeader(Lines, header, Config);
+  GetHeader(Lines.Head(std::max(Config.StartLine, 0) + 2), header, Config);
   const int first = FirstRow(Config);
   if (first >= Lines.Count()) return false;
 
   TContentGuess guess;
   GetConfigStrings(Config, guess.Taken);
   TStringList fields;
+  u16 buffer;
   for (int r = first; r < Lines.Count(); ++r) {
-    const u16& line = Lines[r];
+    const u16& line = Lines.Get(r, buffer);
     if (TMatchHelper::Match(line, kOpeningBalance, false, false)) continue;
     ParseCSVLine(line, fields, Config.CFieldSeparator);
     PadFields(fields, header.Count());
@@ -708,6 +747,8 @@ bool GuessColumnsByContent(const TStringList& Lines, TCSVConfig& Config) {
   SettleMoneyAndMemo(Config, guess);
   return false;
 }
+
+}  // namespace
 
 void ParseTypes(const TStringList& Fields, char16_t EmptyLetter, u16& Types) {
   Types.clear();

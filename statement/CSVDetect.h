@@ -10,11 +10,14 @@
 #include "platform/StringList.h"
 #include "platform/TextUtils.h"
 #include "statement/CSVConfig.h"
+#include "statement/LineBlock.h"
 
 namespace moravex {
 
 // Fills Config for the prepared Lines; DateFormat is the date order the user chose.
 void DetectCSVConfig(const TStringList& Lines, u16v DateFormat, TCSVConfig& Config);
+// The same for lines kept in a block.
+void DetectCSVConfig(const TLineBlock& Lines, u16v DateFormat, TCSVConfig& Config);
 
 // "Process as is": with the switch on, the table starts at the first line and has no header
 // line. Takes effect at the next detection.

@@ -14,6 +14,7 @@
 #include "statement/AmountHelper.h"
 #include "statement/CSVDetect.h"
 #include "statement/DateHelper.h"
+#include "statement/LineSource.h"
 #include "statement/MatchHelper.h"
 #include "statement/ParserCommons.h"
 #include "statement/SharedText.h"
@@ -496,25 +497,6 @@ bool RowToTransaction(int /*Row*/, const TStringList& Header, const TStringList&
 
 namespace {
 
-// The lines of a list, read as ScanRows reads them.
-struct TListLines {
-  const TStringList& Lines;
-  int Count() const { return Lines.Count(); }
-  const u16& Get(int i, u16& /*Buffer*/) const { return Lines[i]; }
-  void Header(TStringList& Header, const TCSVConfig& Config) const { GetHeader(Lines, Header, Config); }
-};
-
-// The lines of a block, each decoded into the caller's buffer.
-struct TBlockLines {
-  const TLineBlock& Lines;
-  int Count() const { return Lines.Count(); }
-  const u16& Get(int i, u16& Buffer) const { return Lines.Get(i, Buffer); }
-  // The header reads the title line and the line after the start line at most.
-  void Header(TStringList& Header, const TCSVConfig& Config) const {
-    GetHeader(Lines.Head(std::max(Config.StartLine, 0) + 2), Header, Config);
-  }
-};
-
 template <class TLines>
 int ScanRows(const TLines& Lines, const TCSVConfig& Config, TStringList* Header,
              TParsedTransactionList* Transactions, const THeaderMethod& HeaderMethod,
@@ -529,7 +511,8 @@ int ScanRows(const TLines& Lines, const TCSVConfig& Config, TStringList* Header,
 
   TStringList ownHeader;
   TStringList& header = Header ? *Header : ownHeader;
-  Lines.Header(header, Config);
+  // The header reads the title line and the line after the start line at most.
+  GetHeader(Lines.Head(std::max(Config.StartLine, 0) + 2), header, Config);
   if (HeaderMethod) HeaderMethod(header);
 
   const TColumnMap columns(header, Config);
@@ -537,6 +520,9 @@ int ScanRows(const TLines& Lines, const TCSVConfig& Config, TStringList* Header,
   // The post-scan passes act on this scan's rows only: the rows of files loaded earlier into
   // the same list have had their own passes and must keep their amounts and dates.
   const size_t firstNew = Transactions ? Transactions->size() : 0;
+  // A row per line at most: the list grows once, to no more than it needs, rather than
+  // doubling its way there and leaving the smaller copies behind.
+  if (Transactions && Lines.Count() > first) Transactions->reserve(firstNew + static_cast<size_t>(Lines.Count() - std::max(first, 0)));
 
   u16 debitText;
   u16 creditText;

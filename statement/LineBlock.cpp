@@ -1,10 +1,16 @@
 #include "statement/LineBlock.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace moravex {
 
 namespace {
+
+constexpr size_t kMostUnitBytes = 3;
 
 size_t UnitBytes(char16_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : 3; }
 
@@ -32,12 +38,34 @@ TLineBlock::TLineBlock(const TStringList& Lines) {
     for (char16_t c : line) total += UnitBytes(c);
   FBytes = TBulkBlock(total);
   FStarts.reserve(static_cast<size_t>(Lines.Count()) + 1);
-  std::byte* out = FBytes.Data();
-  FStarts.push_back(0);
-  for (const u16& line : Lines) {
-    for (char16_t c : line) out = PutUnit(c, out);
-    FStarts.push_back(static_cast<size_t>(out - FBytes.Data()));
+  for (const u16& line : Lines) Append(line);
+}
+
+void TLineBlock::Reserve(size_t Units, size_t Lines) {
+  // Three bytes hold any unit, so nothing written within the reservation moves the block.
+  const size_t bytes = Units > SIZE_MAX / kMostUnitBytes ? SIZE_MAX : Units * kMostUnitBytes;
+  if (bytes > FBytes.Size()) Move(bytes);
+  FStarts.reserve(Lines + 1);
+}
+
+void TLineBlock::Append(u16v Line) {
+  if (FStarts.empty()) FStarts.push_back(0);
+  const size_t used = FStarts.back();
+  if (Line.size() > (FBytes.Size() - used) / kMostUnitBytes) {
+    size_t need = 0;
+    for (char16_t c : Line) need += UnitBytes(c);
+    if (need > FBytes.Size() - used) Move(std::max(FBytes.Size() * 2, used + need));
   }
+  std::byte* out = FBytes.Data() + used;
+  for (char16_t c : Line) out = PutUnit(c, out);
+  FStarts.push_back(static_cast<size_t>(out - FBytes.Data()));
+}
+
+void TLineBlock::Move(size_t Bytes) {
+  TBulkBlock larger(Bytes);
+  const size_t used = FStarts.empty() ? 0 : FStarts.back();
+  if (used > 0) std::memcpy(larger.Data(), FBytes.Data(), used);
+  FBytes = std::move(larger);
 }
 
 const u16& TLineBlock::Get(int Index, u16& Buffer) const {
@@ -61,6 +89,12 @@ const u16& TLineBlock::Get(int Index, u16& Buffer) const {
   }
   Buffer.resize(static_cast<size_t>(out - Buffer.data()));
   return Buffer;
+}
+
+bool TLineBlock::Holds(char16_t Unit) const {
+  // Every byte of a unit stored in two or three is 0x80 or above, so an ASCII byte is that
+  // unit and no other.
+  return Bytes() > 0 && std::memchr(FBytes.Data(), static_cast<unsigned char>(Unit), Bytes()) != nullptr;
 }
 
 u16 TLineBlock::operator[](int Index) const {
@@ -90,7 +124,7 @@ u16 TLineBlock::Text(u16v LineBreak) const {
 
 void TLineBlock::Clear() {
   FBytes = TBulkBlock(0);
-  FStarts.clear();
+  std::vector<size_t>().swap(FStarts);
 }
 
 }  // namespace moravex

@@ -23,8 +23,19 @@ class TLineBlock {
   // A copy of Lines, line for line.
   explicit TLineBlock(const TStringList& Lines);
 
+  // Building a block a line at a time, for a reader that cannot measure its lines first
+  // (a file decoded piece by piece). Reserve takes room for about Units units in Lines lines;
+  // room not written is never touched, so a generous reservation costs address space, not
+  // memory. A line past the room moves the block to one twice as large.
+  void Reserve(size_t Units, size_t Lines);
+  void Append(u16v Line);
+
   int Count() const { return FStarts.empty() ? 0 : static_cast<int>(FStarts.size() - 1); }
   bool Empty() const { return Count() == 0; }
+  // Whether any line holds Unit, an ASCII unit (below 0x80).
+  bool Holds(char16_t Unit) const;
+  // The bytes the lines take: no fewer than the units they hold.
+  size_t Bytes() const { return FStarts.empty() ? 0 : FStarts.back(); }
   // Line Index (0 <= Index < Count()) decoded into Buffer, whose content it replaces;
   // returns Buffer. A reader of every line reuses one buffer this way.
   const u16& Get(int Index, u16& Buffer) const;
@@ -39,6 +50,9 @@ class TLineBlock {
   void Clear();
 
  private:
+  // The block replaced by one of Bytes holding what was written.
+  void Move(size_t Bytes);
+
   TBulkBlock FBytes{0};
   std::vector<size_t> FStarts;  // Count() + 1 offsets into FBytes; line i is [i, i + 1)
 };

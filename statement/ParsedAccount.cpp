@@ -132,10 +132,14 @@ void TParsedAccount::Compact() const {
     DropLeadingHoles();
     return;
   }
+  Renumber();
+}
+
+void TParsedAccount::Renumber() const {
   size_t w = 0;
   for (TParsedTransaction* t : FTransactions) {
     if (!t) continue;
-    t->FAccountIndex = w;
+    t->FAccountIndex = static_cast<uint32_t>(w);
     FTransactions[w++] = t;
   }
   FTransactions.resize(w);
@@ -171,7 +175,10 @@ void TParsedAccount::AddTransaction(TParsedTransaction* T) {
       T->FOwnerAccount = this;
     }
   }
-  T->FAccountIndex = FBase + FTransactions.size();
+  // A transaction keeps its index in 32 bits: an account that has taken four billion
+  // transactions without its list ever emptying numbers them afresh from 0.
+  if (FBase + FTransactions.size() > MostAccountIndex) Renumber();
+  T->FAccountIndex = static_cast<uint32_t>(FBase + FTransactions.size());
   FTransactions.push_back(T);
   T->FAccount = this;
   // A range left to compute covers T as well once it is computed.

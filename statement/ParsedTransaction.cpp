@@ -53,7 +53,7 @@ namespace {
 struct TTransactionPool {
   // Blocks the heap hands out: they take the room that the file's lines, freed before the
   // scan makes the transactions, leave behind, where mapped blocks would come on top of it.
-  static constexpr size_t kBlockBytes = size_t(64) << 10;
+  static constexpr size_t kBlockBytes = TBulkBlock::kLargeBlockBytes;
   std::mutex Lock;
   union {
     TSlotPool Slots;
@@ -84,9 +84,25 @@ void TParsedTransaction::operator delete(void* P, size_t Bytes) noexcept {
   pool.Slots.Free(P);
 }
 
-const u16& TParsedTransaction::TLazyText::Empty() {
+const u16& TParsedTransaction::EmptyText() {
   static const u16 empty;
   return empty;
+}
+
+TParsedTransaction::TTextNode* TParsedTransaction::FindText(TTextField Field) const {
+  if (!FExt) return nullptr;
+  for (TTextNode* node = FExt->Texts.get(); node; node = node->Next.get())
+    if (node->Field == Field) return node;
+  return nullptr;
+}
+
+void TParsedTransaction::SetExtText(TTextField Field, u16&& v) {
+  if (TTextNode* node = FindText(Field)) {
+    node->Text = std::move(v);
+  } else if (!v.empty()) {
+    TExtension& e = Ext();
+    e.Texts.reset(new TTextNode{std::move(e.Texts), Field, std::move(v)});
+  }
 }
 
 TParsedTransaction::TParsedTransaction() = default;
@@ -177,23 +193,23 @@ void TParsedTransaction::EnhanceMemo() {
 
 void TParsedTransaction::KeepMappedPayee() {
   if (!FMappedPayeeIsPayee) return;
-  FMappedPayee.Set(u16v(Payee()));
+  SetExtText(TTextField::MappedPayee, u16v(Payee()));
   FMappedPayeeIsPayee = false;
 }
 
 void TParsedTransaction::KeepMemo() {
   if (!FMemoIsRawMemo) return;
-  FMemo.Set(u16v(RawMemo()));
+  SetExtText(TTextField::Memo, u16v(RawMemo()));
   FMemoIsRawMemo = false;
 }
 
 void TParsedTransaction::StoreMemo(u16&& v) {
   // The scan sets the memo to the raw memo: one text serves both.
   if (!v.empty() && v == RawMemo()) {
-    FMemo.Set(u16());
+    SetExtText(TTextField::Memo, u16());
     FMemoIsRawMemo = true;
   } else {
-    FMemo.Set(std::move(v));
+    SetExtText(TTextField::Memo, std::move(v));
     FMemoIsRawMemo = false;
   }
 }
@@ -237,19 +253,17 @@ void TParsedTransaction::RegisterSecurityByName() {
 void TParsedTransaction::PopulateSecurityByName() {
   if (!SecuritiesExist()) return;
   if (SecurityName().empty()) {
-    if (FExt) {
-      FExt->SecurityID.clear();
-      FExt->SecurityType.clear();
-    }
+    SetExtText(TTextField::SecurityID, u16());
+    SetExtText(TTextField::SecurityType, u16());
     return;
   }
   const TSecurityList& list = Securities();
   const int i = list.IndexOf(Trim(UpperCase(SecurityName())));
   if (i < 0) return;
   const TSecurity* sec = list.Objects(i);
-  SetExtText(&TExtension::SecurityID, sec->ID);
-  SetExtText(&TExtension::SecurityType, sec->TypeID);
-  SetExtText(&TExtension::Ticker, sec->Ticker);
+  SetExtText(TTextField::SecurityID, sec->ID);
+  SetExtText(TTextField::SecurityType, sec->TypeID);
+  SetExtText(TTextField::Ticker, sec->Ticker);
 }
 
 void TParsedTransaction::PopulateSecurityById() {
@@ -258,8 +272,8 @@ void TParsedTransaction::PopulateSecurityById() {
   const int i = list.IndexOf(SecurityType() + u":" + SecurityID());
   if (i < 0) return;
   const TSecurity* sec = list.Objects(i);
-  SetExtText(&TExtension::SecurityName, sec->Name);
-  SetExtText(&TExtension::Ticker, sec->Ticker);
+  SetExtText(TTextField::SecurityName, sec->Name);
+  SetExtText(TTextField::Ticker, sec->Ticker);
 }
 
 void TParsedTransaction::DestroyButKeepAccount(std::unique_ptr<TParsedTransaction> T) {
@@ -295,7 +309,7 @@ u16 TParsedTransaction::Description() const { return Payee().empty() ? Memo() : 
 u16 TParsedTransaction::DescriptionOriginal() const { return Description(); }
 
 u16 TParsedTransaction::Currency() const {
-  const u16& currency = ExtText(&TExtension::Currency);
+  const u16& currency = ExtText(TTextField::Currency);
   if (!currency.empty()) return currency;
   return FAccount ? FAccount->Currency() : u16();
 }
@@ -360,7 +374,7 @@ void TParsedTransaction::SetMemo(u16v v) {
                         [](char16_t c) { return c == u'\u00B7' || c == u'\u2022' || c == u'\u2018'; });
   };
   if (isRawMemo && unchanged(v)) {
-    FMemo.Set(u16());
+    SetExtText(TTextField::Memo, u16());
     FMemoIsRawMemo = !v.empty();
   } else {
     StoreMemo(CleanupText(v));
@@ -374,13 +388,13 @@ void TParsedTransaction::SetPayee(u16v v) { SetCleanPayee(MakeSharedText(Cleanup
 void TParsedTransaction::SetCleanPayee(TSharedText v) {
   FPayee = std::move(v);
   // The mapped payee is the payee until it is mapped: one text serves both.
-  FMappedPayee.Set(u16());
+  SetExtText(TTextField::MappedPayee, u16());
   FMappedPayeeIsPayee = true;
   SetTouched();
 }
 
 void TParsedTransaction::SetRawCategory(u16v v) {
-  FRawJustCategory.Set(CleanupText(v));
+  SetExtText(TTextField::RawJustCategory, CleanupText(v));
   FHasCategory = true;
   SetTouched();
 }
@@ -392,33 +406,33 @@ void TParsedTransaction::SetRawTag(u16v v) {
   t = ReplaceAll(t, u", ", u",");
   t = ReplaceAll(t, u" ,", u",");
   t = ReplaceAll(t, u",", u" /");
-  SetExtText(&TExtension::RawTag, std::move(t));
+  SetExtText(TTextField::RawTag, std::move(t));
   SetTouched();
 }
 
 void TParsedTransaction::SetAddress(u16v v) {
-  SetExtText(&TExtension::Address, CleanupText(v));
+  SetExtText(TTextField::Address, CleanupText(v));
   SetTouched();
 }
 void TParsedTransaction::SetAddress2(u16v v) {
-  SetExtText(&TExtension::Address2, CleanupText(v));
+  SetExtText(TTextField::Address2, CleanupText(v));
   SetTouched();
 }
 void TParsedTransaction::SetCheckNum(u16v v) {
-  FCheckNum.Set(CleanupText(v));
+  SetExtText(TTextField::CheckNum, CleanupText(v));
   SetTouched();
 }
 void TParsedTransaction::SetCurrency(u16v v) {
-  SetExtText(&TExtension::Currency, CleanupText(v));
+  SetExtText(TTextField::Currency, CleanupText(v));
   SetTouched();
 }
 void TParsedTransaction::SetMappedPayee(u16v v) {
-  FMappedPayee.Set(CleanupText(v));
+  SetExtText(TTextField::MappedPayee, CleanupText(v));
   FMappedPayeeIsPayee = false;
   SetTouched();
 }
 void TParsedTransaction::SetNameType(u16v v) {
-  SetExtText(&TExtension::NameType, CleanupText(v));
+  SetExtText(TTextField::NameType, CleanupText(v));
   SetTouched();
 }
 void TParsedTransaction::SetRawMemo(u16v v) { SetCleanRawMemo(MakeSharedText(CleanupText(v))); }
@@ -430,15 +444,15 @@ void TParsedTransaction::SetCleanRawMemo(TSharedText v) {
   SetTouched();
 }
 void TParsedTransaction::SetRawName(u16v v) {
-  FRawName.Set(CleanupText(v));
+  SetExtText(TTextField::RawName, CleanupText(v));
   SetTouched();
 }
 void TParsedTransaction::SetReference(u16v v) {
-  FReference.Set(CleanupText(v));
+  SetExtText(TTextField::Reference, CleanupText(v));
   SetTouched();
 }
 void TParsedTransaction::SetReference2(u16v v) {
-  SetExtText(&TExtension::Reference2, CleanupText(v));
+  SetExtText(TTextField::Reference2, CleanupText(v));
   SetTouched();
 }
 

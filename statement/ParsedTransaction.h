@@ -143,34 +143,34 @@ class TParsedTransaction {
   double AmountIn() const { return FAmountIn; }
   double AmountOut() const { return FAmountOut; }
   int Category() const { return FCategory; }
-  double Rate() const { return FRate; }
-  const u16& RawClass() const { return ExtText(&TExtension::RawClass); }
-  const u16& ParentClass() const { return ExtText(&TExtension::ParentClass); }
-  const u16& IIFType() const { return ExtText(&TExtension::IIFType); }
-  const u16& RawJustCategory() const { return FRawJustCategory.Get(); }
-  const u16& RawTag() const { return ExtText(&TExtension::RawTag); }
+  double Rate() const { return FExt ? FExt->Rate : 1.0; }
+  const u16& RawClass() const { return ExtText(TTextField::RawClass); }
+  const u16& ParentClass() const { return ExtText(TTextField::ParentClass); }
+  const u16& IIFType() const { return ExtText(TTextField::IIFType); }
+  const u16& RawJustCategory() const { return ExtText(TTextField::RawJustCategory); }
+  const u16& RawTag() const { return ExtText(TTextField::RawTag); }
   const u16& RawMemo() const { return Text(FRawMemo); }
-  const u16& Memo() const { return FMemoIsRawMemo ? RawMemo() : FMemo.Get(); }
+  const u16& Memo() const { return FMemoIsRawMemo ? RawMemo() : ExtText(TTextField::Memo); }
   const u16& Payee() const { return Text(FPayee); }
-  const u16& RawName() const { return FRawName.Get(); }
-  const u16& NameType() const { return ExtText(&TExtension::NameType); }
-  const u16& Reference() const { return FReference.Get(); }
-  const u16& Reference2() const { return ExtText(&TExtension::Reference2); }
-  const u16& CheckNum() const { return FCheckNum.Get(); }
-  const u16& TransType() const { return FTransType.Get(); }
+  const u16& RawName() const { return ExtText(TTextField::RawName); }
+  const u16& NameType() const { return ExtText(TTextField::NameType); }
+  const u16& Reference() const { return ExtText(TTextField::Reference); }
+  const u16& Reference2() const { return ExtText(TTextField::Reference2); }
+  const u16& CheckNum() const { return ExtText(TTextField::CheckNum); }
+  const u16& TransType() const { return ExtText(TTextField::TransType); }
   int AlreadyAdded() const { return FExt ? FExt->AlreadyAdded : 0; }
   TParsedAccount* Account() const { return FAccount; }
   double Balance() const { return FBalance; }
-  const u16& Address() const { return ExtText(&TExtension::Address); }
-  const u16& Address2() const { return ExtText(&TExtension::Address2); }
-  const u16& Cleared() const { return ExtText(&TExtension::Cleared); }
-  const u16& Reimbursed() const { return ExtText(&TExtension::Reimbursed); }
-  const u16& InvestmentAction() const { return ExtText(&TExtension::InvestmentAction); }
-  const u16& RawInvestmentAction() const { return ExtText(&TExtension::RawInvestmentAction); }
-  const u16& SecurityName() const { return ExtText(&TExtension::SecurityName); }
-  const u16& SecurityID() const { return ExtText(&TExtension::SecurityID); }
-  const u16& Ticker() const { return ExtText(&TExtension::Ticker); }
-  const u16& SecurityType() const { return ExtText(&TExtension::SecurityType); }
+  const u16& Address() const { return ExtText(TTextField::Address); }
+  const u16& Address2() const { return ExtText(TTextField::Address2); }
+  const u16& Cleared() const { return ExtText(TTextField::Cleared); }
+  const u16& Reimbursed() const { return ExtText(TTextField::Reimbursed); }
+  const u16& InvestmentAction() const { return ExtText(TTextField::InvestmentAction); }
+  const u16& RawInvestmentAction() const { return ExtText(TTextField::RawInvestmentAction); }
+  const u16& SecurityName() const { return ExtText(TTextField::SecurityName); }
+  const u16& SecurityID() const { return ExtText(TTextField::SecurityID); }
+  const u16& Ticker() const { return ExtText(TTextField::Ticker); }
+  const u16& SecurityType() const { return ExtText(TTextField::SecurityType); }
   double Quantity() const { return FExt ? FExt->Quantity : 0; }
   double Commission() const { return FExt ? FExt->Commission : 0; }
   double AmountTransferred() const { return FExt ? FExt->AmountTransferred : 0; }
@@ -178,14 +178,14 @@ class TParsedTransaction {
   bool SplitParent() const { return FSplitParent; }
   double Fees() const { return FExt ? FExt->Fees : 0; }
   double Markup() const { return FExt ? FExt->Markup : 0; }
-  const u16& OptionSellType() const { return ExtText(&TExtension::OptionSellType); }
-  const u16& OptionBuyType() const { return ExtText(&TExtension::OptionBuyType); }
+  const u16& OptionSellType() const { return ExtText(TTextField::OptionSellType); }
+  const u16& OptionBuyType() const { return ExtText(TTextField::OptionBuyType); }
   bool IsAdjustment() const { return FIsAdjustment; }
-  const u16& Entry() const { return ExtText(&TExtension::Entry); }
+  const u16& Entry() const { return ExtText(TTextField::Entry); }
   bool Billable() const { return FBillable; }
-  const u16& MappedPayee() const { return FMappedPayeeIsPayee ? Payee() : FMappedPayee.Get(); }
-  const u16& InvItem() const { return ExtText(&TExtension::InvItem); }
-  const u16& MappedCategory() const { return ExtText(&TExtension::MappedCategory); }
+  const u16& MappedPayee() const { return FMappedPayeeIsPayee ? Payee() : ExtText(TTextField::MappedPayee); }
+  const u16& InvItem() const { return ExtText(TTextField::InvItem); }
+  const u16& MappedCategory() const { return ExtText(TTextField::MappedCategory); }
 
   // Derived properties.
   double Amount() const { return FAmountIn - FAmountOut; }
@@ -245,7 +245,7 @@ class TParsedTransaction {
   void SetAmountIn(double v);
   void SetAmountOut(double v);
   void SetDate(TDate v);
-  void SetRawInvestmentAction(u16v v) { SetExtText(&TExtension::RawInvestmentAction, v); }
+  void SetRawInvestmentAction(u16v v) { SetExtText(TTextField::RawInvestmentAction, v); }
   void SetRow(int v) { FRow = v; SetTouched(); }
   void SetId(int v) { FId = v; SetTouched(); }
   void SetRawDate(u16v v) { SetRawDate(MakeSharedText(v)); }
@@ -258,30 +258,34 @@ class TParsedTransaction {
   void SetTradeDate(TDate v) { SetExtNumber(&TExtension::TradeDate, v); SetTouched(); }
   void SetInitiatedDate(TDate v) { FInitiatedDate = v; SetTouched(); }
   void SetTransactionType(int v) { FTransactionType = v; SetTouched(); }
-  void SetRate(double v) { FRate = v; SetTouched(); }
+  void SetRate(double v) {
+    // 1.0 is the default: a rate of 1 needs no extension.
+    if (v != 1.0 || FExt) Ext().Rate = v;
+    SetTouched();
+  }
   void SetCategory(int v) { FCategory = v; SetTouched(); }
-  void SetRawClass(u16v v) { SetExtText(&TExtension::RawClass, v); SetTouched(); }
-  void SetParentClass(u16v v) { SetExtText(&TExtension::ParentClass, v); SetTouched(); }
-  void SetIIFType(u16v v) { SetExtText(&TExtension::IIFType, v); SetTouched(); }
-  void SetInvItem(u16v v) { SetExtText(&TExtension::InvItem, v); SetTouched(); }
-  void SetMappedCategory(u16v v) { SetExtText(&TExtension::MappedCategory, v); SetTouched(); }
+  void SetRawClass(u16v v) { SetExtText(TTextField::RawClass, v); SetTouched(); }
+  void SetParentClass(u16v v) { SetExtText(TTextField::ParentClass, v); SetTouched(); }
+  void SetIIFType(u16v v) { SetExtText(TTextField::IIFType, v); SetTouched(); }
+  void SetInvItem(u16v v) { SetExtText(TTextField::InvItem, v); SetTouched(); }
+  void SetMappedCategory(u16v v) { SetExtText(TTextField::MappedCategory, v); SetTouched(); }
   void SetAlreadyAdded(int v) {
     if (v != 0 || FExt) Ext().AlreadyAdded = v;
     SetTouched();
   }
-  void SetTransType(u16v v) { FTransType.Set(v); SetTouched(); }
-  void SetOptionSellType(u16v v) { SetExtText(&TExtension::OptionSellType, v); SetTouched(); }
-  void SetOptionBuyType(u16v v) { SetExtText(&TExtension::OptionBuyType, v); SetTouched(); }
-  void SetEntry(u16v v) { SetExtText(&TExtension::Entry, v); SetTouched(); }
+  void SetTransType(u16v v) { SetExtText(TTextField::TransType, v); SetTouched(); }
+  void SetOptionSellType(u16v v) { SetExtText(TTextField::OptionSellType, v); SetTouched(); }
+  void SetOptionBuyType(u16v v) { SetExtText(TTextField::OptionBuyType, v); SetTouched(); }
+  void SetEntry(u16v v) { SetExtText(TTextField::Entry, v); SetTouched(); }
   void SetIsAdjustment(bool v) { FIsAdjustment = v; SetTouched(); }
   void SetBillable(bool v) { FBillable = v; SetTouched(); }
-  void SetCleared(u16v v) { SetExtText(&TExtension::Cleared, v); SetTouched(); }
-  void SetReimbursed(u16v v) { SetExtText(&TExtension::Reimbursed, v); SetTouched(); }
-  void SetInvestmentAction(u16v v) { SetExtText(&TExtension::InvestmentAction, v); SetTouched(); }
-  void SetSecurityName(u16v v) { SetExtText(&TExtension::SecurityName, v); SetTouched(); }
-  void SetSecurityID(u16v v) { SetExtText(&TExtension::SecurityID, v); SetTouched(); }
-  void SetTicker(u16v v) { SetExtText(&TExtension::Ticker, v); SetTouched(); }
-  void SetSecurityType(u16v v) { SetExtText(&TExtension::SecurityType, v); SetTouched(); }
+  void SetCleared(u16v v) { SetExtText(TTextField::Cleared, v); SetTouched(); }
+  void SetReimbursed(u16v v) { SetExtText(TTextField::Reimbursed, v); SetTouched(); }
+  void SetInvestmentAction(u16v v) { SetExtText(TTextField::InvestmentAction, v); SetTouched(); }
+  void SetSecurityName(u16v v) { SetExtText(TTextField::SecurityName, v); SetTouched(); }
+  void SetSecurityID(u16v v) { SetExtText(TTextField::SecurityID, v); SetTouched(); }
+  void SetTicker(u16v v) { SetExtText(TTextField::Ticker, v); SetTouched(); }
+  void SetSecurityType(u16v v) { SetExtText(TTextField::SecurityType, v); SetTouched(); }
   void SetPrice(double v) { SetExtNumber(&TExtension::Price, v); SetTouched(); }
   void SetQuantity(double v) { SetExtNumber(&TExtension::Quantity, v); SetTouched(); }
   void SetCommission(double v) { SetExtNumber(&TExtension::Commission, v); SetTouched(); }
@@ -299,33 +303,51 @@ class TParsedTransaction {
  private:
   friend class TParsedAccount;
 
-  // A text that takes a pointer's room until it is first given a non-empty value. Once
-  // made, its text lives as long as its owner, so references to it stay valid.
-  class TLazyText {
-   public:
-    const u16& Get() const { return FText ? *FText : Empty(); }
-    void Set(u16v v) {
-      if (FText)
-        *FText = v;
-      else if (!v.empty())
-        FText = std::make_unique<u16>(v);
-    }
-    void Set(u16&& v) {
-      if (FText)
-        *FText = std::move(v);
-      else if (!v.empty())
-        FText = std::make_unique<u16>(std::move(v));
-    }
-    static const u16& Empty();
-
-   private:
-    std::unique_ptr<u16> FText;
+  // The texts a bank line seldom has, each kept in a node of its own once first given a
+  // non-empty value. A node never moves and lives as long as its transaction, so references
+  // to its text stay valid; a few texts at most, so a walk of the chain finds one at once.
+  enum class TTextField : uint8_t {
+    Memo,         // unused while FMemoIsRawMemo
+    MappedPayee,  // unused while FMappedPayeeIsPayee
+    RawJustCategory,
+    RawName,
+    Reference,
+    CheckNum,
+    TransType,
+    RawClass,
+    ParentClass,
+    IIFType,
+    RawTag,
+    NameType,
+    Reference2,
+    Address,
+    Address2,
+    Cleared,
+    Reimbursed,
+    InvestmentAction,
+    RawInvestmentAction,
+    SecurityName,
+    SecurityID,
+    Ticker,
+    SecurityType,
+    OptionSellType,
+    OptionBuyType,
+    Entry,
+    InvItem,
+    Currency,
+    MappedCategory,
+  };
+  struct TTextNode {
+    std::unique_ptr<TTextNode> Next;
+    TTextField Field;
+    u16 Text;
   };
 
   // The fields that a bank line seldom has, made on the first non-default value.
   struct TExtension {
     TDate SettleDate = 0;
     TDate TradeDate = 0;
+    double Rate = 1.0;
     double Price = 0;
     double Quantity = 0;
     double Commission = 0;
@@ -334,28 +356,7 @@ class TParsedTransaction {
     double Fees = 0;
     double Markup = 0;
     int AlreadyAdded = 0;
-    u16 RawClass;
-    u16 ParentClass;
-    u16 IIFType;
-    u16 RawTag;
-    u16 NameType;
-    u16 Reference2;
-    u16 Address;
-    u16 Address2;
-    u16 Cleared;
-    u16 Reimbursed;
-    u16 InvestmentAction;
-    u16 RawInvestmentAction;
-    u16 SecurityName;
-    u16 SecurityID;
-    u16 Ticker;
-    u16 SecurityType;
-    u16 OptionSellType;
-    u16 OptionBuyType;
-    u16 Entry;
-    u16 InvItem;
-    u16 Currency;
-    u16 MappedCategory;
+    std::unique_ptr<TTextNode> Texts;
     std::unique_ptr<TParsedTransactionList> Split;
   };
 
@@ -363,17 +364,17 @@ class TParsedTransaction {
     if (!FExt) FExt = std::make_unique<TExtension>();
     return *FExt;
   }
-  static const u16& Text(const TSharedText& v) { return v ? *v : TLazyText::Empty(); }
-  const u16& ExtText(u16 TExtension::*field) const {
-    return FExt ? (*FExt).*field : TLazyText::Empty();
+  static const u16& EmptyText();
+  static const u16& Text(const TSharedText& v) { return v ? *v : EmptyText(); }
+  // The node of Field, or null.
+  TTextNode* FindText(TTextField Field) const;
+  const u16& ExtText(TTextField Field) const {
+    const TTextNode* node = FindText(Field);
+    return node ? node->Text : EmptyText();
   }
-  // An empty text needs no extension; once there is one, every value is stored.
-  void SetExtText(u16 TExtension::*field, u16v v) {
-    if (!v.empty() || FExt) Ext().*field = v;
-  }
-  void SetExtText(u16 TExtension::*field, u16&& v) {
-    if (!v.empty() || FExt) Ext().*field = std::move(v);
-  }
+  // An empty text needs no node; once there is one, every value is stored.
+  void SetExtText(TTextField Field, u16v v) { SetExtText(Field, u16(v)); }
+  void SetExtText(TTextField Field, u16&& v);
   // Likewise +0, the default; -0 and NaN are stored as given.
   void SetExtNumber(double TExtension::*field, double v) {
     if (v != 0 || std::signbit(v) || FExt) Ext().*field = v;
@@ -385,42 +386,36 @@ class TParsedTransaction {
   // Stores the memo without marking the transaction (EnhanceMemo writes it so).
   void StoreMemo(u16&& v);
 
+  // A statement holds a transaction per line, by the million: the fields are ordered so
+  // that the record has no gaps, and the flags take a bit each.
   int FRow = 0;
   int FId = 0;
   int FTransactionType = 0;
   int FCategory = 0;
+  // Where the transaction stands in its account's list (see TParsedAccount).
+  uint32_t FAccountIndex = 0;
+  bool FMemoIsRawMemo : 1 = false;
+  bool FMappedPayeeIsPayee : 1 = false;
+  bool FTouched : 1 = false;
+  bool FSplitPart : 1 = false;
+  bool FSplitParent : 1 = false;
+  bool FIsAdjustment : 1 = false;
+  bool FBillable : 1 = false;
+  bool FHasCategory : 1 = false;
+  bool FHasMemo : 1 = false;
+  bool FHasAmount : 1 = false;
   TDate FDate = 0;
   TDate FInitiatedDate = 0;
   double FAmountIn = 0;
   double FAmountOut = 0;
-  double FRate = 1.0;
   double FBalance = 0;
   TParsedAccount* FAccount = nullptr;
   // The account that owns this transaction (AdoptTransaction), else null.
   TParsedAccount* FOwnerAccount = nullptr;
-  // Where the transaction stands in its account's list (see TParsedAccount).
-  size_t FAccountIndex = 0;
   std::unique_ptr<TExtension> FExt;
   TSharedText FRawDate;
   TSharedText FRawMemo;
   TSharedText FPayee;
-  TLazyText FMemo;         // unused while FMemoIsRawMemo
-  TLazyText FMappedPayee;  // unused while FMappedPayeeIsPayee
-  TLazyText FRawJustCategory;
-  TLazyText FRawName;
-  TLazyText FReference;
-  TLazyText FCheckNum;
-  TLazyText FTransType;
-  bool FMemoIsRawMemo = false;
-  bool FMappedPayeeIsPayee = false;
-  bool FTouched = false;
-  bool FSplitPart = false;
-  bool FSplitParent = false;
-  bool FIsAdjustment = false;
-  bool FBillable = false;
-  bool FHasCategory = false;
-  bool FHasMemo = false;
-  bool FHasAmount = false;
 };
 
 class TParsedAccount {
@@ -472,6 +467,10 @@ class TParsedAccount {
     if (FHoles > 0) Compact();
     return FTransactions;
   }
+
+  // The largest index a transaction keeps of its place in an account's list (it has 32 bits);
+  // tests lower it to reach the renumbering.
+  static inline size_t MostAccountIndex = UINT32_MAX;
 
   static u16 GetAccountLabel(u16v Name, u16v ID, u16v RawType);
   u16 AccountLabel() const;
@@ -536,6 +535,8 @@ class TParsedAccount {
   bool DetachTransaction(TParsedTransaction* T);
   // Closes the holes that detaching left in the list, keeping the order.
   void Compact() const;
+  // Closes every hole and numbers the transactions from 0.
+  void Renumber() const;
   void DropLeadingHoles() const;
   // Computes the date range that a removal left pending (see FRangePending).
   void SettleRange() const {

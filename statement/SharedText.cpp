@@ -1,12 +1,19 @@
 #include "statement/SharedText.h"
 
 #include <functional>
+#include <utility>
 
 namespace moravex {
 
-TSharedText MakeSharedText(u16v Text) {
-  if (Text.empty()) return nullptr;
-  return std::make_shared<const u16>(Text);
+TSharedText TSharedText::Make(u16v Text) {
+  TSharedText made;
+  if (!Text.empty()) made.FBody = new TBody{{1}, u16(Text)};
+  return made;
+}
+
+void TSharedText::Release() noexcept {
+  if (FBody && FBody->Holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete FBody;
+  FBody = nullptr;
 }
 
 TSharedText TTextInterner::Share(u16v Text) {

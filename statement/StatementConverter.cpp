@@ -230,6 +230,11 @@ u16 ExtractFileDir(u16v FileName) {
   return u16(FileName.substr(0, start - 1));
 }
 
+void AlignedTextToTabs(u16& Line) {
+  // A line that already holds a tab is tab-separated and stays as it is.
+  if (Line.find(u'\t') == u16::npos) SpacesToTabs(Line);
+}
+
 bool SpacesToTabs(u16& Line) {
   const bool pairs = TabBeforePattern(Line, u"  ");
   const bool dollars = TabBeforePattern(Line, u" $");
@@ -241,9 +246,28 @@ void PrepareLines(TStringList& Lines, bool TxtFile) {
   NormalizeLines(Lines, separator);
   TrimStrings(Lines);
   if (!TxtFile) return;
-  // A line that already holds a tab is tab-separated and stays as it is.
-  for (u16& line : Lines.Items())
-    if (line.find(u'\t') == u16::npos) SpacesToTabs(line);
+  for (u16& line : Lines.Items()) AlignedTextToTabs(line);
+}
+
+TLineBlock PrepareLines(TLineBlock Lines, bool TxtFile) {
+  // The separator guess does not change what the other steps do; it is made all the same, as
+  // for a list, so that the candidate list the user sees is the same after either.
+  GuessSeparator(Lines, FormatSettings().ListSeparator);
+  // Without a quote anywhere no line is unwrapped or joined, and without a blank first line
+  // none is dropped: most statements come out as they went in, with no copy made.
+  u16 first;
+  if (!TxtFile && !Lines.Holds(u'"') && (Lines.Empty() || !TrimView(Lines.Get(0, first)).empty())) return Lines;
+  TLineBlock prepared;
+  prepared.Reserve(Lines.Bytes(), static_cast<size_t>(Lines.Count()));
+  bool leading = true;
+  NormalizeLines(Lines, [&](u16&& line) {
+    // The blank lines at the top go, as TrimStrings drops them.
+    if (leading && TrimView(line).empty()) return;
+    leading = false;
+    if (TxtFile) AlignedTextToTabs(line);
+    prepared.Append(line);
+  });
+  return prepared;
 }
 
 u16 ProposeQFXFileName(u16v LoadedFileName) {
@@ -280,10 +304,10 @@ TStatementConverter::TStatementConverter() : transactions(FOwnList) {}
 TStatementConverter::TStatementConverter(TParsedTransactionList& Transactions)
     : transactions(Transactions) {}
 
-std::optional<TStringList> TStatementConverter::ReadFileLines(u16v Name, u16v EncodingItem) {
+std::optional<TLineBlock> TStatementConverter::ReadFileLines(u16v Name, u16v EncodingItem) {
   const std::optional<int> codePage = InputCodePage(EncodingItem);
   if (!codePage) return std::nullopt;
-  TStringList read;
+  TLineBlock read;
   const std::string bytes = ReadFileBytes(ToPath(Name));
   DecodeLines(bytes, ReadingCodePage(bytes, *codePage), read);
   return read;
@@ -305,10 +329,14 @@ int TStatementConverter::Scan(const TRowMethod& RowMethod) {
 int TStatementConverter::ShowCSVFile(u16v Name, const TLoadOptions& Options, const TRowMethod& RowMethod) {
   if (FBusy) return 0;
   FileName = Name;
-  std::optional<TStringList> read = ReadFileLines(Name, Options.InputEncoding);
+  std::optional<TLineBlock> read = ReadFileLines(Name, Options.InputEncoding);
   if (!read) return 0;
-  PrepareLines(*read, UpperExt(Name) == u".TXT");
-  KeepPrepared(std::move(*read), Options.DateOrderIndex);
+  // The file's bytes are gone by now and the lines as read go once prepared: at most two
+  // blocks of about the file's size are alive at once, and none when the rows are made.
+  TLineBlock prepared = PrepareLines(std::move(*read), UpperExt(Name) == u".TXT");
+  read.reset();
+  DetectCSVConfig(prepared, DateOrder(Options.DateOrderIndex), conf);
+  lines = std::move(prepared);
   const int count = Scan(RowMethod);
   if (count > 0) {
     CSVHeader.Insert(0, kDoNotUse);

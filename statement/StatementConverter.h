@@ -58,6 +58,11 @@ bool SpacesToTabs(u16& Line);
 // locale's list separator as hint, lines normalised for it, leading blank lines dropped, and
 // for a ".txt" file the rule above on every line that holds no tab.
 void PrepareLines(TStringList& Lines, bool TxtFile);
+// The same for lines kept in a block, giving the prepared lines (Lines itself when no step
+// changes any).
+TLineBlock PrepareLines(TLineBlock Lines, bool TxtFile);
+// The aligned-text rule for a line that holds no tab (a line with one is tab-separated).
+void AlignedTextToTabs(u16& Line);
 
 // The name the save dialog proposes for a loaded file (without folder): its name without
 // extension, then "-new" when its own extension is ".QFX" (any case), then ".QFX".
@@ -189,7 +194,7 @@ class TStatementConverter {
   // encoding and is skipped; a file in UTF-8 with letters beyond ASCII is read as UTF-8 when
   // the input encoding is a single-byte code page); nothing when the encoding item names no
   // known encoding. Raises EFileError when the file cannot be read.
-  static std::optional<TStringList> ReadFileLines(u16v FileName, u16v EncodingItem);
+  static std::optional<TLineBlock> ReadFileLines(u16v FileName, u16v EncodingItem);
   // Prepared Lines kept as `lines`, their layout detected into `conf`.
   void KeepPrepared(TStringList&& Lines, int DateOrderIndex);
   void PrepareOFXAccountType(TOFXLineSink& OFXLines, std::span<const uint8_t> Types, int& Counter,

@@ -19,43 +19,53 @@ bool LineBytesAreSafe(int CodePage) {
          CodePage == 949 || CodePage == 950;
 }
 
-// Appends the lines of Text as SetText makes them.
-void AppendLines(u16v Text, std::vector<u16>& Items) {
-  TStringList piece;
-  piece.SetText(Text);
-  Items.insert(Items.end(), std::make_move_iterator(piece.Items().begin()),
-               std::make_move_iterator(piece.Items().end()));
-}
-
-}  // namespace
-
-void DecodeLines(std::string_view Bytes, int CodePage, TStringList& Lines, size_t ChunkBytes) {
+// Hands Put the lines of Bytes in order, decoding a piece at a time where the encoding allows
+// (see DecodeLines); LineCount(n) is told first how many lines to expect at most.
+template <class TCount, class TPut>
+void DecodeEachLine(std::string_view Bytes, int CodePage, size_t ChunkBytes, TCount&& LineCount, TPut&& Put) {
   size_t bomLength = 0;
   if (const int bomCodePage = DetectBom(Bytes, bomLength)) {
     Bytes.remove_prefix(bomLength);
     CodePage = bomCodePage;
   }
-  std::vector<u16> items;
   if (!LineBytesAreSafe(CodePage)) {
-    TStringList whole;
-    whole.SetText(DecodeBytes(Bytes, CodePage));
-    items = std::move(whole.Items());
-  } else {
-    // Each piece ends after a line feed, so no character and no "\r\n" is cut in two; a
-    // piece's last line therefore ends with its piece, as it would in the whole text.
-    items.reserve(static_cast<size_t>(std::count(Bytes.begin(), Bytes.end(), '\n')) + 1);
-    ChunkBytes = std::max<size_t>(ChunkBytes, 1);
-    do {
-      size_t end = std::min(Bytes.size(), ChunkBytes);
-      if (end < Bytes.size()) {
-        const size_t feed = Bytes.find('\n', end - 1);
-        end = feed == std::string_view::npos ? Bytes.size() : feed + 1;
-      }
-      AppendLines(DecodeBytes(Bytes.substr(0, end), CodePage), items);
-      Bytes.remove_prefix(end);
-    } while (!Bytes.empty());
+    const u16 text = DecodeBytes(Bytes, CodePage);
+    LineCount(static_cast<size_t>(std::count(text.begin(), text.end(), u'\n')) + 1);
+    ForEachTextLine(text, Put);
+    return;
   }
+  LineCount(static_cast<size_t>(std::count(Bytes.begin(), Bytes.end(), '\n')) + 1);
+  // Each piece ends after a line feed, so no character and no "\r\n" is cut in two; a
+  // piece's last line therefore ends with its piece, as it would in the whole text.
+  ChunkBytes = std::max<size_t>(ChunkBytes, 1);
+  do {
+    size_t end = std::min(Bytes.size(), ChunkBytes);
+    if (end < Bytes.size()) {
+      const size_t feed = Bytes.find('\n', end - 1);
+      end = feed == std::string_view::npos ? Bytes.size() : feed + 1;
+    }
+    ForEachTextLine(DecodeBytes(Bytes.substr(0, end), CodePage), Put);
+    Bytes.remove_prefix(end);
+  } while (!Bytes.empty());
+}
+
+}  // namespace
+
+void DecodeLines(std::string_view Bytes, int CodePage, TStringList& Lines, size_t ChunkBytes) {
+  std::vector<u16> items;
+  DecodeEachLine(
+      Bytes, CodePage, ChunkBytes, [&](size_t n) { items.reserve(n); },
+      [&](u16v line) { items.emplace_back(line); });
   Lines.Items() = std::move(items);
+}
+
+void DecodeLines(std::string_view Bytes, int CodePage, TLineBlock& Lines, size_t ChunkBytes) {
+  TLineBlock block;
+  // A decoder gives at most one unit per byte (a character of four bytes gives two).
+  DecodeEachLine(
+      Bytes, CodePage, ChunkBytes, [&](size_t n) { block.Reserve(Bytes.size(), n); },
+      [&](u16v line) { block.Append(line); });
+  Lines = std::move(block);
 }
 
 }  // namespace moravex

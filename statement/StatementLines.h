@@ -8,8 +8,13 @@
 #include <string_view>
 
 #include "platform/StringList.h"
+#include "statement/LineBlock.h"
 
 namespace moravex {
+
+// The pieces a file is decoded in: small enough that the decoded text of one is taken from
+// and given back to the heap's free room, never from fresh pages of the system each time.
+constexpr size_t kDecodeChunkBytes = size_t(32) << 10;
 
 // Fills Lines with the lines of Bytes read in CodePage (a byte-order mark at the start
 // decides the encoding and is skipped, as DecodeText does). Where every line break of the
@@ -17,6 +22,9 @@ namespace moravex {
 // double-byte code pages), the bytes are decoded in pieces of about ChunkBytes that end after
 // such a byte; UTF-16 is decoded whole. Raises what DecodeText raises for an unknown code
 // page; Lines is then unchanged.
-void DecodeLines(std::string_view Bytes, int CodePage, TStringList& Lines, size_t ChunkBytes = size_t(1) << 20);
+void DecodeLines(std::string_view Bytes, int CodePage, TStringList& Lines, size_t ChunkBytes = kDecodeChunkBytes);
+// The same lines kept in a block, which holds them in about the file's size where a list of
+// strings takes nearly three times it.
+void DecodeLines(std::string_view Bytes, int CodePage, TLineBlock& Lines, size_t ChunkBytes = kDecodeChunkBytes);
 
 }  // namespace moravex

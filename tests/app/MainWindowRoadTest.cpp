@@ -357,10 +357,12 @@ TEST_F(MainWindowRoadTest, SignAndYearSurviveRescansAndAreSaved) {
   EXPECT_EQ(Column(*w, kAmountColumn), reversed);
   EXPECT_EQ(Cell(*w, 0, kDateColumn), "01/04/2023");
 
-  // The output encoding is read at saving; the rows are the same objects as before.
-  const TParsedTransaction* first = w->transactions.front().get();
+  // The output encoding is read at saving; the rows are the same objects as before. A mark
+  // that no scan sets tells them from rows made anew (which may take the freed rows' room).
+  constexpr int kMark = -7;
+  w->transactions.front()->SetId(kMark);
   w->cbOFXEncoding->setCurrentText("UTF8");
-  EXPECT_EQ(w->transactions.front().get(), first);
+  EXPECT_EQ(w->transactions.front()->Id(), kMark);
 
   // Every kind of re-scan gives the rows back with the user's sign and year.
   w->InputDateFormat->setCurrentText("D/M/Y");
@@ -369,7 +371,7 @@ TEST_F(MainWindowRoadTest, SignAndYearSurviveRescansAndAreSaved) {
   w->ckProcessAsIs->click();
   w->MappingCombo(QStringLiteral("Memo"))->setCurrentIndex(0);
   w->cbEncoding->setCurrentText("UTF8");
-  EXPECT_NE(w->transactions.front().get(), first);
+  EXPECT_NE(w->transactions.front()->Id(), kMark);
   EXPECT_EQ(Column(*w, kAmountColumn), reversed);
   EXPECT_EQ(Cell(*w, 4, kDateColumn), "01/17/2023");
 

@@ -37,6 +37,31 @@ TEST(LineBlockTest, GivesBackEveryLineExactly) {
   EXPECT_EQ(block.Head(100).Count(), list.Count());
   EXPECT_THROW(block[list.Count()], std::out_of_range);
   EXPECT_THROW(block[-1], std::out_of_range);
+  // No byte of a wider unit reads as an ASCII one.
+  EXPECT_TRUE(block.Holds(u','));
+  EXPECT_FALSE(block.Holds(u'"'));
+  EXPECT_FALSE(block.Holds(u'\x3D'));  // U+20AC is stored as E2 82 AC, U+FFFF as EF BF BF
+  EXPECT_FALSE(TLineBlock().Holds(u','));
+}
+
+// A block built a line at a time, with too little room reserved or none, moves to a larger
+// one as it fills and loses nothing written before.
+TEST(LineBlockTest, AppendedLinesOutgrowTheirRoom) {
+  for (const size_t reserved : {size_t(0), size_t(1), size_t(7), size_t(1000)}) {
+    SCOPED_TRACE(reserved);
+    TLineBlock block;
+    block.Reserve(reserved, 1);
+    std::vector<u16> expected;
+    for (int round = 0; round < 40; ++round)
+      for (const u16& line : AwkwardLines()) {
+        block.Append(line);
+        expected.push_back(line);
+      }
+    EXPECT_EQ(block.Lines(), expected);
+  }
+  TLineBlock reservedOnly;
+  reservedOnly.Reserve(100, 10);
+  EXPECT_TRUE(reservedOnly.Empty());
 }
 
 // A block moved away (as the window sets the kept lines aside during a load) leaves an empty

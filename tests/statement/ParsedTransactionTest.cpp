@@ -467,6 +467,61 @@ TEST_F(ParsedModelTest, MemoAndMappedPayeeKeepTheirOwnValues) {
 
 // The rare fields read as unset until given a value, and keep every value given,
 // the defaults and negative zero included.
+// The rare texts share one chain per transaction and the flags one word: setting one must
+// leave every other as it was, and a reference to a text must stay good while others are
+// added after it.
+TEST_F(ParsedModelTest, RareTextsAndFlagsKeepTheirOwnValues) {
+  using T = TParsedTransaction;
+  const struct {
+    void (T::*Set)(u16v);
+    const u16& (T::*Get)() const;
+    u16v Value;
+  } texts[] = {{&T::SetReference, &T::Reference, u"R1"},     {&T::SetCheckNum, &T::CheckNum, u"1001"},
+               {&T::SetTransType, &T::TransType, u"DEBIT"},  {&T::SetRawName, &T::RawName, u"ACME"},
+               {&T::SetAddress, &T::Address, u"1 MAIN ST"},  {&T::SetRawClass, &T::RawClass, u"HOME"},
+               {&T::SetMappedCategory, &T::MappedCategory, u"FOOD"}};
+  TParsedTransaction t;
+  t.SetReference(u"R1");
+  const u16& reference = t.Reference();
+  for (const auto& text : texts) (t.*text.Set)(text.Value);
+  t.SetReference(u"R2");
+  EXPECT_EQ(reference, u"R2");
+  for (const auto& text : texts) {
+    if (text.Get != &T::Reference) {
+      EXPECT_EQ((t.*text.Get)(), text.Value);
+    }
+  }
+  EXPECT_EQ(t.Address2(), u"");
+  t.SetCheckNum(u"");
+  EXPECT_EQ(t.CheckNum(), u"");
+  EXPECT_EQ(t.TransType(), u"DEBIT");
+
+  EXPECT_EQ(t.Rate(), 1.0);
+  t.SetRate(1.0);
+  EXPECT_EQ(t.Rate(), 1.0);
+  t.SetRate(0.5);
+  EXPECT_EQ(t.Rate(), 0.5);
+
+  struct TFlag {
+    void (TParsedTransaction::*Set)(bool);
+    bool (TParsedTransaction::*Get)() const;
+  };
+  const TFlag flags[] = {{&TParsedTransaction::SetSplitPart, &TParsedTransaction::SplitPart},
+                         {&TParsedTransaction::SetSplitParent, &TParsedTransaction::SplitParent},
+                         {&TParsedTransaction::SetIsAdjustment, &TParsedTransaction::IsAdjustment},
+                         {&TParsedTransaction::SetBillable, &TParsedTransaction::Billable}};
+  for (const TFlag& on : flags) {
+    TParsedTransaction u;
+    u.SetMemo(u"M");
+    (u.*on.Set)(true);
+    for (const TFlag& other : flags) EXPECT_EQ((u.*other.Get)(), &other == &on);
+    EXPECT_TRUE(u.HasMemo());
+    EXPECT_FALSE(u.HasCategory());
+    EXPECT_FALSE(u.HasAmount());
+    EXPECT_TRUE(u.isTouched());
+  }
+}
+
 TEST_F(ParsedModelTest, RareFieldsReadAsUnsetUntilGiven) {
   TParsedTransaction t;
   EXPECT_EQ(t.Ticker(), u"");
@@ -761,7 +816,27 @@ TEST_F(ParsedModelTest, DestroyingAnAccountClearsParentLinksAndNotifies) {
 // Detaching leaves holes in the account's list that are closed later, in front, in the
 // middle or at the end. Whatever the pattern, the list read keeps the order in which the
 // remaining transactions were attached.
-TEST_F(ParsedModelTest, RemovalsKeepTheOrderOfTheRest) {
+// Run once as it is and once with the index a transaction keeps of its place capped low, so
+// that the account renumbers its list again and again on the way.
+class RemovalOrderTest : public ParsedModelTest, public ::testing::WithParamInterface<size_t> {
+ protected:
+  void SetUp() override {
+    ParsedModelTest::SetUp();
+    FSaved = TParsedAccount::MostAccountIndex;
+    TParsedAccount::MostAccountIndex = GetParam();
+  }
+  void TearDown() override {
+    TParsedAccount::MostAccountIndex = FSaved;
+    ParsedModelTest::TearDown();
+  }
+
+ private:
+  size_t FSaved = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(IndexLimits, RemovalOrderTest, ::testing::Values(size_t{UINT32_MAX}, size_t{37}));
+
+TEST_P(RemovalOrderTest, RemovalsKeepTheOrderOfTheRest) {
   TParsedAccount* a = TParsedAccount::Create(u"a.csv");
   TParsedTransactionList owned;
   std::vector<TParsedTransaction*> expected;

@@ -25,6 +25,27 @@ TEST(TextInternerTest, EqualTextsShareOneCopyWithinTheBound) {
   EXPECT_EQ(interner.Share(u"MAPLE STREET GROCERY"), a);
 }
 
+// A shared text lives as long as a row holds it, not as long as the table that handed it
+// out, and goes with its last holder (the sanitizers see a text freed early or never).
+TEST(TextInternerTest, TextsOutliveTheirInterner) {
+  TParsedTransaction row;
+  TSharedText copy;
+  {
+    TTextInterner interner;
+    row.SetRawDate(interner.Share(u"01/02/2024"));
+    copy = interner.Share(u"01/02/2024");
+  }
+  EXPECT_EQ(row.RawDate(), u"01/02/2024");
+  TSharedText moved = std::move(copy);
+  EXPECT_EQ(copy, nullptr);  // NOLINT: a moved-from text is the empty text
+  row.SetRawDate(u"");
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(*moved, u"01/02/2024");
+  const TSharedText& same = moved;
+  moved = same;
+  EXPECT_EQ(*moved, u"01/02/2024");
+}
+
 // Rows that share a payee, memo or date text each change their own: a row's edit must never
 // reach the other rows holding the same text.
 TEST(TextInternerTest, RowsSharingTextsEditTheirOwn) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/Encoding.h"
 #include "platform/StringList.h"
@@ -38,6 +39,10 @@ TEST(StatementLinesTest, PiecesGiveTheLinesOfTheWholeText) {
       pieces.Add(u"left from before");
       DecodeLines(c.bytes, c.codePage, pieces, chunk);
       EXPECT_EQ(pieces.Items(), whole.Items());
+      // Into a block: every unit of four-byte letters and undecodable bytes comes back as is.
+      TLineBlock block{TStringList(std::vector<u16>{u"left from before"})};
+      DecodeLines(c.bytes, c.codePage, block, chunk);
+      EXPECT_EQ(block.Lines(), whole.Items());
     }
   }
 }
@@ -48,6 +53,9 @@ TEST(StatementLinesTest, UnknownCodePageLeavesTheLines) {
   EXPECT_ANY_THROW(DecodeLines("a\nb\n", 4242, lines));
   ASSERT_EQ(lines.Count(), 1);
   EXPECT_EQ(lines[0], u"kept");
+  TLineBlock block(lines);
+  EXPECT_ANY_THROW(DecodeLines("a\nb\n", 4242, block));
+  EXPECT_EQ(block.Lines(), lines.Items());
 }
 
 }  // namespace
