@@ -67,7 +67,7 @@ TEST(XlsxCellReader, InlineStringsOfConsecutiveCellsStayApart) {
       "<row r=\"1\">"
       "<c r=\"A1\" t=\"inlineStr\"><is><r><rPr><b/></rPr><t>ab</t></r><r><t>&lt;c&gt;</t></r></is></c>"
       "<c r=\"B1\" t=\"inlineStr\"><is><t>ab&lt;c&gt;</t></is></c>"
-      "<c r=\"C1\" t=\"inlineStr\"/>"
+      "<c r=\"C1\" t=\"inlineStr\"><v>9</v></c>"  // no "is": an empty text, not B1's
       "<c r=\"D1\" t=\"inlineStr\"><is><t>x_x000D_</t><rPh sb=\"0\" eb=\"1\"><t>PH</t></rPh></is></c>"
       "<c r=\"E1\" t=\"inlineStr\"><is><t>ab&lt;c&gt;</t></is></c>"
       "</row>"));
