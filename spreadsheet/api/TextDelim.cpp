@@ -230,20 +230,20 @@ class TRowWriter {
     const TCellRecord* record = cell.IsSST() ? nullptr : FCells->Get_AsCell(cell);
     const TFormulaRecord* formula = FormulaOf(record);
     if (formula != nullptr) {
-      const TSingleFormulaValue& result = formula->FormulaValue;
-      if (result.Kind == TFormulaValueKind::StringValue && format.ShowsTextAsIs) {
-        WriteField(result.TextValue);
+      const TFormulaValueKind kind = formula->ResultKind();
+      if (kind == TFormulaValueKind::StringValue && format.ShowsTextAsIs) {
+        WriteField(formula->ResultText());
         return;
       }
-      if (result.Kind == TFormulaValueKind::Number) {
-        WriteNumber(xf, format, result.NumberValue);
+      if (kind == TFormulaValueKind::Number) {
+        WriteNumber(xf, format, formula->ResultNumber());
         return;
       }
     } else if (const TNumberRecord* number = NumberOf(record)) {
       WriteNumber(xf, format, number->Value());
       return;
     }
-    const TCellValue value = formula != nullptr ? TCellValue(formula->FormulaValue) : ShownValue(cell);
+    const TCellValue value = formula != nullptr ? TCellValue(formula->FormulaValue()) : ShownValue(cell);
     if (!TRenderedNumbers::Holds(value.Kind())) {
       Render(value, format, FText);
       WriteField(FText);

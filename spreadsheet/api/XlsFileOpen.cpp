@@ -30,7 +30,7 @@ namespace {
 void ClearFormulaResults(TWorkbook& workbook) {
   for (int32_t i = 0; i < workbook.Sheets().Get_Count(); ++i)
     for (TCellRecord* record : workbook.Sheets().Get_Item(i).Cells().FormulaCache().Items())
-      if (auto* formula = dynamic_cast<TFormulaRecord*>(record)) formula->FormulaValue = TSingleFormulaValue();
+      if (auto* formula = dynamic_cast<TFormulaRecord*>(record)) formula->ClearFormulaResult();
 }
 
 // The container without its "Workbook" stream. It serves only a later save in the same

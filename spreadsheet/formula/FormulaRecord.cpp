@@ -232,7 +232,7 @@ void TFormulaRecord::ReadFields(std::span<const uint8_t> body) {
   Col = BitOps::GetWord(body, 2);
   OptionFlags = static_cast<uint16_t>(BitOps::GetWord(body, 14));
   std::copy_n(body.begin() + 16, 4, Chn.begin());
-  FormulaValue = ReadCachedResult(body);
+  StoreResult(ReadCachedResult(body));
 }
 
 std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromText(IFormulaWorkbook& workbook, int32_t row, int32_t col,
@@ -242,10 +242,19 @@ std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromText(IFormulaWorkbook&
   if (tokens == nullptr || tokens->IsEmpty() || !CanBuildLater(*tokens))
     return std::make_unique<TFormulaRecord>(workbook, row, col, TXlsCellRange::Null(), std::move(tokens), nullptr,
                                             TSingleFormulaValue(), options, 0, bx);
+  std::unique_ptr<TFormulaRecord> r = CreateFromPlainText(workbook, row, col, text, sheet, macroSheet, options, bx);
+  FindSubtotalIn(*tokens, r->HasSubtotal, r->HasAggregate);
+  return r;
+}
+
+// Plain text holds no function, so the SUBTOTAL/AGGREGATE flags stay clear; CreateFromText
+// sets them from its tokens.
+std::unique_ptr<TFormulaRecord> TFormulaRecord::CreateFromPlainText(IFormulaWorkbook& workbook, int32_t row,
+                                                                    int32_t col, u16v text, int32_t sheet,
+                                                                    bool macroSheet, int32_t options, bool bx) {
   void* block = ::operator new(kRecordRoom + kHeaderRoom + text.size() * sizeof(char16_t));
   std::unique_ptr<TFormulaRecord> r(new (block) TFormulaRecord(workbook, row, col, TXlsCellRange::Null(), nullptr,
                                                                nullptr, TSingleFormulaValue(), options, 0, bx));
-  FindSubtotalIn(*tokens, r->HasSubtotal, r->HasAggregate);
   auto* header = new (static_cast<std::byte*>(block) + kRecordRoom) TFormulaSourceHeader;
   header->Size = static_cast<uint32_t>(text.size());
   header->Sheet = sheet;
@@ -283,20 +292,20 @@ void TFormulaRecord::SetFormulaResult(const TSingleFormulaValue& value) {
     case TFormulaValueKind::Empty:
       // No cached result (an XLSX cell without a value): it stays empty, so the cell shows
       // nothing rather than a 0 the file never held.
-      FormulaValue = TSingleFormulaValue();
+      StoreResult(TSingleFormulaValue());
       return;
     case TFormulaValueKind::MissingArg:
-      FormulaValue = TSingleFormulaValue(0.0);
+      StoreResult(TSingleFormulaValue(0.0));
       return;
     case TFormulaValueKind::Number:
     case TFormulaValueKind::DateTime:
     case TFormulaValueKind::StringValue:
     case TFormulaValueKind::Boolean:
     case TFormulaValueKind::Error:
-      FormulaValue = value;
+      StoreResult(value);
       return;
     default:
-      FormulaValue = TSingleFormulaValue(TVadFormulaErrorValue::ErrNA);
+      StoreResult(TSingleFormulaValue(TVadFormulaErrorValue::ErrNA));
       return;
   }
 }
@@ -316,7 +325,27 @@ u16 TFormulaRecord::FormulaText(const ICellList* cells) const {
 }
 
 TCellValue TFormulaRecord::GetValue(const ICellList* cells) const {
-  return TCellValue(TFormula::Create(FormulaText(cells), FormulaValue, GetSpan(cells)));
+  return TCellValue(TFormula::Create(FormulaText(cells), FormulaValue(), GetSpan(cells)));
+}
+
+TSingleFormulaValue TFormulaRecord::FormulaValue() const {
+  if (FResultOther != nullptr) return *FResultOther;
+  TSingleFormulaValue value;
+  value.Kind = static_cast<TFormulaValueKind>(FResultKind);
+  value.NumberValue = FResultNumber;
+  return value;
+}
+
+void TFormulaRecord::StoreResult(const TSingleFormulaValue& value) {
+  if (value.TextValue.empty() && value.Addresses.empty() && value.AverageCount == 0) {
+    FResultKind = static_cast<uint8_t>(value.Kind);
+    FResultNumber = value.NumberValue;
+    FResultOther.reset();
+    return;
+  }
+  FResultKind = static_cast<uint8_t>(value.Kind);
+  FResultNumber = 0;
+  FResultOther = std::make_unique<TSingleFormulaValue>(value);
 }
 
 TFormulaSpan TFormulaRecord::GetSpan(const ICellList* cells) const {

@@ -72,6 +72,11 @@ class TFormulaRecord : public TCellRecord {
                                                         u16v text, int32_t sheet, bool macroSheet,
                                                         std::unique_ptr<TParsedTokenList> tokens, int32_t options,
                                                         bool bx);
+  // The same for text IsPlainArithmetic accepted, which the load need not parse: such text
+  // always parses, and into tokens that may be built later.
+  static std::unique_ptr<TFormulaRecord> CreateFromPlainText(IFormulaWorkbook& workbook, int32_t row, int32_t col,
+                                                             u16v text, int32_t sheet, bool macroSheet,
+                                                             int32_t options, bool bx);
   ~TFormulaRecord() override;
 
   // A record read from a file shares one heap block with the bytes or text it keeps: a sheet
@@ -91,7 +96,15 @@ class TFormulaRecord : public TCellRecord {
   void SetFormulaResult(const TFormulaValue& value) override;
   void SetFormulaResult(const TSingleFormulaValue& value);
   // The text of the STRING record that follows a FORMULA record whose result is a text.
-  void SetFormulaValue(u16 text) { FormulaValue = TSingleFormulaValue(std::move(text)); }
+  void SetFormulaValue(u16 text) { StoreResult(TSingleFormulaValue(std::move(text))); }
+  // No cached result: the cell shows nothing.
+  void ClearFormulaResult() { StoreResult(TSingleFormulaValue()); }
+  // The cached result, as SetFormulaResult stored it.
+  TSingleFormulaValue FormulaValue() const;
+  // Its parts, read without making a value: the export reads one per formula cell.
+  TFormulaValueKind ResultKind() const { return static_cast<TFormulaValueKind>(FResultKind); }
+  double ResultNumber() const { return FResultOther != nullptr ? FResultOther->NumberValue : FResultNumber; }
+  u16v ResultText() const { return FResultOther != nullptr ? u16v(FResultOther->TextValue) : u16v(); }
 
   // The cell's value: the formula text (unless the workbook ignores formula text), the
   // cached result and the span. cells is the store holding the record (a TCellList), or null.
@@ -129,7 +142,6 @@ class TFormulaRecord : public TCellRecord {
 
   int32_t Row = 0;
   int32_t Col = 0;
-  TSingleFormulaValue FormulaValue;
   uint16_t OptionFlags = 0;
   std::array<uint8_t, 4> Chn{};
   bool HasSubtotal = false;
@@ -164,17 +176,24 @@ class TFormulaRecord : public TCellRecord {
   std::unique_ptr<TParsedTokenList> BuildTokens() const;
   const TFormulaSourceHeader& SourceHeader() const { return *static_cast<const TFormulaSourceHeader*>(FSource); }
   TMasterRecords& Master();
+  void StoreResult(const TSingleFormulaValue& value);
 
   // The small fields first: they fill the room the public flags above leave before the next
   // pointer, one record per formula cell.
   bool FInPool = false;  // built in a cell store's record pool
   mutable TSourceKind FKind = TSourceKind::Tokens;
   uint8_t FSharedGrid = 0;  // Shared: the grid its references are made absolute on
+  // The cached result, kept small: a kind and a number hold every result but a text, an
+  // address or an average, which keep a whole value of their own. A sheet may hold a
+  // formula in every row, and the whole value in each record was a third of its size.
+  uint8_t FResultKind = 0;  // a TFormulaValueKind, in the room the flags leave
   IFormulaWorkbook* FWorkbook;
   mutable std::unique_ptr<TParsedTokenList> FTokens;
   // Not owned: the source lies in the record's own block, after the record, or in the cache.
   const void* FSource = nullptr;
   std::unique_ptr<TMasterRecords> FMaster;
+  double FResultNumber = 0;
+  std::unique_ptr<TSingleFormulaValue> FResultOther;
 };
 
 }  // namespace moravex

@@ -4,6 +4,7 @@
 
 #include "platform/Errors.h"
 #include "spreadsheet/core/VevoZedHash.h"
+#include "spreadsheet/core/WideChars.h"
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/model/ExcelStringReader.h"
 
@@ -45,13 +46,14 @@ const char16_t* TSSTCharPool::Add(u16v text) {
   return result;
 }
 
-TSSTEntry::TSSTEntry(TExcelString&& s, TSSTCharPool& pool)
+TSSTEntry::TSSTEntry(const TSSTKey& s, TSSTCharPool& pool)
     : FChars(pool.Add(s.Text)),
       FLength(static_cast<uint32_t>(s.Text.size())),
       FHash(s.Hash),
       FOptionFlags(s.OptionFlags) {
-  if (!s.RichRuns.empty() || !s.FarEastData.empty())
-    FExtra = std::make_unique<TExtra>(TExtra{std::move(s.RichRuns), std::move(s.FarEastData)});
+  if (!s.RichRuns.empty() || !s.FarEast.empty())
+    FExtra = std::make_unique<TExtra>(
+        TExtra{TBytes(s.RichRuns.begin(), s.RichRuns.end()), TBytes(s.FarEast.begin(), s.FarEast.end())});
 }
 
 std::span<const uint8_t> TSSTEntry::RichRuns() const {
@@ -62,9 +64,9 @@ std::span<const uint8_t> TSSTEntry::FarEast() const {
   return FExtra ? std::span<const uint8_t>(FExtra->FarEast) : std::span<const uint8_t>();
 }
 
-bool TSSTEntry::Equals(const TExcelString& s) const {
-  return FOptionFlags == s.OptionFlags && FHash == s.Hash && Text() == u16v(s.Text) &&
-         std::ranges::equal(RichRuns(), s.RichRuns) && std::ranges::equal(FarEast(), s.FarEastData);
+bool TSSTEntry::Equals(const TSSTKey& s) const {
+  return FOptionFlags == s.OptionFlags && FHash == s.Hash && Text() == s.Text &&
+         std::ranges::equal(RichRuns(), s.RichRuns) && std::ranges::equal(FarEast(), s.FarEast);
 }
 
 TCellValue TSSTEntry::GetValue(const TExcelFileQueries* fonts) const {
@@ -92,7 +94,7 @@ void TSST::Reserve(int64_t count) {
   if (slots != FSlots.size()) Rehash(slots);
 }
 
-uint32_t TSST::Intern(TExcelString&& s) {
+uint32_t TSST::Intern(const TSSTKey& s) {
   if ((FEntries.size() + 1) > FSlots.size() / 4 * 3) Rehash(FSlots.size() * 2);
   const size_t mask = FSlots.size() - 1;
   size_t slot = static_cast<uint32_t>(s.Hash) & mask;
@@ -103,7 +105,7 @@ uint32_t TSST::Intern(TExcelString&& s) {
   // A cell holds an entry index in its 32-bit second word.
   if (FEntries.size() >= 0xFFFFFFF0u) XlsMessages::ThrowException(TXlsErr::InternalError);
   const auto index = static_cast<uint32_t>(FEntries.size());
-  FEntries.emplace_back(std::move(s), FPool);
+  FEntries.emplace_back(s, FPool);
   FSlots[slot] = index;
   return index;
 }
@@ -120,20 +122,23 @@ void TSST::Load(TxBaseRecord& sst) {
   TxBaseRecord* current = &sst;
   int32_t pos = 8;
   while (current->Continuation() != nullptr || pos < current->Get_DataSize())
-    FIndex.push_back(Intern(ReadExcelString(2, current, pos, true)));
+    FIndex.push_back(Intern(TSSTKey::Of(ReadExcelString(2, current, pos, true))));
 }
 
-TExcelString TSST::MakeString(TExcelFileQueries* fonts, u16v text, std::span<const TRTFRun> runs) {
-  TExcelString s = TExcelString::Create(2, text, false);
+uint32_t TSST::InternText(TExcelFileQueries* fonts, u16v text, std::span<const TRTFRun> runs) {
+  if (text.size() > 0xFFFF) XlsMessages::ThrowException(TXlsErr::InvalidString);
+  TSSTKey key{text, VevoZedHash(text), HasWideChars(text) ? TExcelString::Wide : uint8_t(0), {}, {}};
+  TBytes richRuns;
   if (!runs.empty()) {
-    s.RichRuns = TRTFRun::ToRawByteArray(fonts, runs);
-    if (!s.RichRuns.empty()) s.OptionFlags |= TExcelString::RichText;
+    richRuns = TRTFRun::ToRawByteArray(fonts, runs);
+    if (!richRuns.empty()) key.OptionFlags |= TExcelString::RichText;
+    key.RichRuns = richRuns;
   }
-  return s;
+  return Intern(key);
 }
 
-void TSST::LoadXml(TExcelFileQueries* fonts, const TRichString& item) {
-  FIndex.push_back(Intern(MakeString(fonts, item.ToString(), item.GetRuns())));
+void TSST::LoadXml(TExcelFileQueries* fonts, u16v text, std::span<const TRTFRun> runs) {
+  FIndex.push_back(InternText(fonts, text, runs));
 }
 
 uint32_t TSST::AddString(const TRichString& text, TExcelFileQueries* fonts) {
@@ -141,7 +146,7 @@ uint32_t TSST::AddString(const TRichString& text, TExcelFileQueries* fonts) {
 }
 
 uint32_t TSST::AddString(TExcelFileQueries* fonts, u16v text, std::span<const TRTFRun> runs) {
-  const uint32_t index = Intern(MakeString(fonts, text, runs));
+  const uint32_t index = InternText(fonts, text, runs);
   FEntries[index].AddRef();
   return index;
 }

@@ -37,12 +37,24 @@ class TSSTCharPool {
   char16_t* FNext = nullptr;
 };
 
+// A string as the table compares and stores it, its parts seen in place: a string read from
+// an XLSX part is looked up without being copied first, and copied once if it is new.
+struct TSSTKey {
+  u16v Text;
+  int32_t Hash = 0;
+  uint8_t OptionFlags = 0;
+  std::span<const uint8_t> RichRuns;
+  std::span<const uint8_t> FarEast;
+
+  static TSSTKey Of(const TExcelString& s) { return {s.Text, s.Hash, s.OptionFlags, s.RichRuns, s.FarEastData}; }
+};
+
 // One distinct string. Kept compact (its characters in the table's pool, its option flags
 // and hash, the count of users, and the rare run and far-east bytes out of line): a
 // workbook may hold millions.
 class TSSTEntry {
  public:
-  TSSTEntry(TExcelString&& s, TSSTCharPool& pool);
+  TSSTEntry(const TSSTKey& s, TSSTCharPool& pool);
 
   u16v Text() const { return {FChars, FLength}; }
   uint8_t OptionFlags() const { return FOptionFlags; }
@@ -53,7 +65,7 @@ class TSSTEntry {
   void AddRef() { ++FRefCount; }
   void ReleaseRef() { --FRefCount; }
   // Same option flags, characters, run bytes and far-east bytes.
-  bool Equals(const TExcelString& s) const;
+  bool Equals(const TSSTKey& s) const;
   // Plain text, or a rich string with the runs' fonts from the font source.
   TCellValue GetValue(const TExcelFileQueries* fonts) const;
 
@@ -85,7 +97,8 @@ class TSST {
   // bytes present. A body under 8 bytes or a damaged string raises reader message 14.
   void Load(TxBaseRecord& sst);
   // Appends one stored item (an XLSX shared-strings item) to the index list.
-  void LoadXml(TExcelFileQueries* fonts, const TRichString& item);
+  void LoadXml(TExcelFileQueries* fonts, const TRichString& item) { LoadXml(fonts, item.ToString(), item.GetRuns()); }
+  void LoadXml(TExcelFileQueries* fonts, u16v text, std::span<const TRTFRun> runs);
   // The entry of a string, with one reference added for the caller; the index list is not
   // touched.
   uint32_t AddString(const TRichString& text, TExcelFileQueries* fonts);
@@ -113,8 +126,10 @@ class TSST {
 
  private:
   // Finds or adds the entry equal to s; returns its index.
-  uint32_t Intern(TExcelString&& s);
-  static TExcelString MakeString(TExcelFileQueries* fonts, u16v text, std::span<const TRTFRun> runs);
+  uint32_t Intern(const TSSTKey& s);
+  // Finds or adds the entry of text with runs: the same entry TExcelString::Create would key
+  // (a text over 65535 characters raises reader message 15), with the runs' bytes.
+  uint32_t InternText(TExcelFileQueries* fonts, u16v text, std::span<const TRTFRun> runs);
   void Reserve(int64_t count);
   void Rehash(size_t slotCount);
 

@@ -2,6 +2,7 @@
 // content resolved, the end-of-element tests, passing over elements, element names,
 // attributes and element text.
 #include <cstdint>
+#include <cstring>
 
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
@@ -40,6 +41,13 @@ u16v NextPiece(u16v text, size_t& pos) {
   const size_t start = pos;
   while (pos < text.size() && !IsRequiresBlank(text[pos])) ++pos;
   return text.substr(start, pos - start);
+}
+
+// Equality of two texts by their bytes. Namespace names are long URIs compared on nearly
+// every element, where the library's comparison goes character by character.
+bool SameChars(u16v a, u16v b) {
+  return a.size() == b.size() &&
+         (a.data() == b.data() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
 }
 
 }  // namespace
@@ -286,7 +294,7 @@ bool TOpenXmlReader::Get_IsSimpleTag() const { return FXml && FXml->IsEmptyEleme
 u16v TOpenXmlReader::RecordName() {
   if (!FXml) return {};
   const u16v ns = FXml->GetNamespace();
-  if (ns == FCurrent.MainNamespace) return FXml->LocalName();
+  if (SameChars(ns, FCurrent.MainNamespace)) return FXml->LocalName();
   FRecordName.assign(ns).append(u":").append(FXml->LocalName());
   return FRecordName;
 }

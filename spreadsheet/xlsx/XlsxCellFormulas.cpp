@@ -12,6 +12,7 @@
 #include "spreadsheet/formula/FormulaTokens.h"
 #include "spreadsheet/formula/FunctionCache.h"
 #include "spreadsheet/formula/ParsedTokenList.h"
+#include "spreadsheet/formula/PlainFormulaText.h"
 #include "spreadsheet/workbook/Sheet.h"
 #include "spreadsheet/workbook/WorkbookGlobals.h"
 #include "spreadsheet/xlsx/OpenXmlReader.h"
@@ -71,8 +72,16 @@ std::unique_ptr<TFormulaRecord> TXlsxCellReader::GetFormula(int32_t col) {
       break;
   }
 
+  if (!ReadFormulaText()) return nullptr;  // no text: the cell reads as a cell without formula
+  // Most formulas of a statement sheet are plain arithmetic on cells, which always parses
+  // alike: their text is kept without the full parse. Shared and array masters, and loads
+  // that keep every formula's tokens, take the parse.
+  if (!sharedMaster && FArrayRange.IsNull() && !FMacroSheet && !TKeepFormulaTokens::Active() &&
+      IsPlainArithmetic(FFormulaText))
+    return TFormulaRecord::CreateFromPlainText(workbook, FRow, col, FFormulaText, FSheetIndex, FMacroSheet, options,
+                                               bx);
   std::unique_ptr<TParsedTokenList> tokens = ParseFormulaText(col, sharedMaster);
-  if (tokens == nullptr) return nullptr;  // no text: the cell reads as a cell without formula
+  if (tokens == nullptr) return nullptr;
   if (sharedMaster) return GetSharedMaster(col, si, std::move(tokens), options, bx);
   if (FArrayRange.IsNull())
     return TFormulaRecord::CreateFromText(workbook, FRow, col, FFormulaText, FSheetIndex, FMacroSheet,
@@ -108,16 +117,21 @@ std::unique_ptr<TFormulaRecord> TXlsxCellReader::GetSharedMaster(int32_t col, in
   return formula;
 }
 
-// The text of the current f element, parsed for the cell (FRow, col); null for an empty
-// text. A shared master's references are kept relative to its cell.
-std::unique_ptr<TParsedTokenList> TXlsxCellReader::ParseFormulaText(int32_t col, bool sharedMaster) {
+// Reads the text of the current f element into FFormulaText, "=" first; false for no text.
+bool TXlsxCellReader::ReadFormulaText() {
   if (FReader.Get_IsSimpleTag()) {
     FReader.NextTag();
-    return nullptr;
+    return false;
   }
   FReader.ReadValueAsString(FFormulaText);
-  if (FFormulaText.empty()) return nullptr;
+  if (FFormulaText.empty()) return false;
   if (FFormulaText[0] != u'=') FFormulaText.insert(FFormulaText.begin(), u'=');
+  return true;
+}
+
+// FFormulaText parsed for the cell (FRow, col). A shared master's references are kept
+// relative to its cell.
+std::unique_ptr<TParsedTokenList> TXlsxCellReader::ParseFormulaText(int32_t col, bool sharedMaster) {
   return ParseCellFormulaText(FGlobals.FormulaServices(), FSheetIndex, FFormulaText, FRow, col, sharedMaster,
                               FMacroSheet, FPendingStructRefs);
 }

@@ -209,7 +209,7 @@ void TXlsxCellReader::GetCell() {
   if (!FReader.NextTag()) FileInvalid();
   std::unique_ptr<TFormulaRecord> formula;
   bool hasValue = false;
-  if (!FInline.IsEmpty()) FInline = TRichString();
+  FInline.Clear();
   while (!FReader.AtEndElement(FCellName)) {
     switch (FReader.RecordNameChar()) {
       case u'f':
@@ -221,7 +221,7 @@ void TXlsxCellReader::GetCell() {
         break;
       default:
         if (FReader.RecordName() == kIs)
-          FInline = TXlsxSSTReader::LoadRichStringFromXml(FReader);
+          FInline.Read(FReader);
         else
           FReader.Skip();
         break;
@@ -272,7 +272,7 @@ void TXlsxCellReader::StoreSimpleCell(int32_t col, int32_t xf, TValueType type, 
     case TValueType::InlineString: {
       // The text of "is" with its runs, read like a shared string; a "v" beside it is
       // ignored. Runs keep their fonts only where the workbook object can file them.
-      const uint32_t entry = FGlobals.SST().AddString(FInline, FGlobals.Owner());
+      const uint32_t entry = FGlobals.SST().AddString(FGlobals.Owner(), FInline.Text(), FInline.Runs());
       cells.AddRecord(TCell::CreateSST(col, xf, entry), FRow, FArrayExpanded);
       return;
     }

@@ -11,7 +11,7 @@
 // cell beyond what the store keeps (numbers with an exact RK form are held inline, others
 // in the store's record table; text cells name shared-string entries). Attribute values
 // are looked at in place, and the texts it must copy go into buffers reused from cell to
-// cell. Only inline strings, which writers use rarely, are built as items of their own.
+// cell, inline strings among them.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,8 @@
 #include <unordered_map>
 
 #include "platform/TextUtils.h"
-#include "spreadsheet/core/RichString.h"
 #include "spreadsheet/core/XlsCellRange.h"
+#include "spreadsheet/xlsx/XlsxSSTReader.h"
 
 namespace moravex {
 
@@ -84,6 +84,7 @@ class TXlsxCellReader {
   // Formulas (XlsxCellFormulas.cpp).
   std::unique_ptr<TFormulaRecord> GetFormula(int32_t col);
   std::unique_ptr<TFormulaRecord> GetDataTableFormula(int32_t col, int32_t options, bool bx);
+  bool ReadFormulaText();
   std::unique_ptr<TParsedTokenList> ParseFormulaText(int32_t col, bool sharedMaster);
   std::unique_ptr<TFormulaRecord> GetSharedMaster(int32_t col, int32_t si, std::unique_ptr<TParsedTokenList> tokens,
                                                   int32_t options, bool bx);
@@ -118,8 +119,8 @@ class TXlsxCellReader {
   u16 FCellName;
   u16 FValue;
   u16 FFormulaText;
-  // The text of an inline string (made per such cell: writers use them rarely).
-  TRichString FInline;
+  // The text of the cell's inline string, if any: some writers put one in every row.
+  TXlsxStringItem FInline;
 };
 
 }  // namespace moravex

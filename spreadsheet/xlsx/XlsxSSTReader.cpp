@@ -14,79 +14,69 @@
 
 namespace moravex {
 
-namespace {
-
-// Builds one item. The text of an item with a single "t" (nearly every shared string) is
-// read straight into the item's own string, so an item costs the allocation of its text
-// and nothing more; later pieces go through one reused buffer.
-class TItemBuilder {
- public:
-  explicit TItemBuilder(TOpenXmlReader& reader) : FReader(reader) {}
-
-  TRichString Build() {
-    ForEachChildElement(FReader, [&] {
-      switch (FReader.RecordNameChar()) {
-        case u't':
-          AppendText();
-          break;
-        case u'r':
-          ReadRun();
-          break;
-        default:  // rPh, phoneticPr and anything longer
-          FReader.Skip();
-          break;
-      }
-    });
-    return TRichString::CreateWithoutCopy(std::move(FText), std::move(FRuns));
-  }
-
- private:
-  void AppendText() {
-    if (FText.empty()) {
-      FReader.ReadValueAsString(FText);
-      return;
+void TXlsxStringItem::Read(TOpenXmlReader& reader) {
+  Clear();
+  ForEachChildElement(reader, [&] {
+    switch (reader.RecordNameChar()) {
+      case u't':
+        AppendText(reader);
+        break;
+      case u'r':
+        ReadRun(reader);
+        break;
+      default:  // rPh, phoneticPr and anything longer
+        reader.Skip();
+        break;
     }
-    FReader.ReadValueAsString(FPiece);
-    FText += FPiece;
+  });
+}
+
+TRichString TXlsxStringItem::Take() {
+  return TRichString::CreateWithoutCopy(std::exchange(FText, u16()), std::exchange(FRuns, {}));
+}
+
+void TXlsxStringItem::AppendText(TOpenXmlReader& reader) {
+  if (FText.empty()) {
+    reader.ReadValueAsString(FText);
+    return;
   }
+  reader.ReadValueAsString(FPiece);
+  FText += FPiece;
+}
 
-  // A run starts where its text starts; its format counts only when it has an "rPr".
-  void ReadRun() {
-    const size_t start = FText.size();
-    if (start > static_cast<size_t>(INT32_MAX)) XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
-    TVadFont font = TVadFont::Null();
-    bool formatted = false;
-    ForEachChildElement(FReader, [&] {
-      const u16v local = FReader.RecordLocalName();
-      if (local == u"t") {
-        AppendText();
-      } else if (local == u"rPr") {
-        font = TVadFont::Create();
-        TXlsxFontReaderWriter::ReadFont(FReader, font);
-        formatted = true;
-      } else {
-        FReader.Skip();
-      }
-    });
-    if (formatted) FRuns.push_back(TRTFRun{static_cast<int32_t>(start), std::move(font)});
-  }
-
-  TOpenXmlReader& FReader;
-  u16 FText;
-  u16 FPiece;
-  std::vector<TRTFRun> FRuns;
-};
-
-}  // namespace
+// A run starts where its text starts; its format counts only when it has an "rPr".
+void TXlsxStringItem::ReadRun(TOpenXmlReader& reader) {
+  const size_t start = FText.size();
+  if (start > static_cast<size_t>(INT32_MAX)) XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
+  TVadFont font = TVadFont::Null();
+  bool formatted = false;
+  ForEachChildElement(reader, [&] {
+    const u16v local = reader.RecordLocalName();
+    if (local == u"t") {
+      AppendText(reader);
+    } else if (local == u"rPr") {
+      font = TVadFont::Create();
+      TXlsxFontReaderWriter::ReadFont(reader, font);
+      formatted = true;
+    } else {
+      reader.Skip();
+    }
+  });
+  if (formatted) FRuns.push_back(TRTFRun{static_cast<int32_t>(start), std::move(font)});
+}
 
 TRichString TXlsxSSTReader::LoadRichStringFromXml(TOpenXmlReader& reader) {
-  return TItemBuilder(reader).Build();
+  TXlsxStringItem item;
+  item.Read(reader);
+  return item.Take();
 }
 
 void TXlsxSSTReader::ReadSST(TOpenXmlReader& reader, TWorkbookGlobals& globals) {
   TFontSourceQueries fontTable(globals.Fonts());
   TExcelFileQueries* fonts = globals.Owner() != nullptr ? globals.Owner() : &fontTable;
   TSST& sst = globals.SST();
+  // One item's buffers serve every item: the table copies what it keeps.
+  TXlsxStringItem item;
   reader.SelectSST();
   if (!reader.NextTag()) return;
   while (!reader.AtEndElement()) {
@@ -95,10 +85,12 @@ void TXlsxSSTReader::ReadSST(TOpenXmlReader& reader, TWorkbookGlobals& globals) 
       continue;
     }
     ForEachChildElement(reader, [&] {
-      if (XlsAdapterSwitch::HashReadActualSST(reader.RecordLocalName()) == TXlsxName::si)
-        sst.LoadXml(fonts, LoadRichStringFromXml(reader));
-      else
+      if (XlsAdapterSwitch::HashReadActualSST(reader.RecordLocalName()) == TXlsxName::si) {
+        item.Read(reader);
+        sst.LoadXml(fonts, item.Text(), item.Runs());
+      } else {
         reader.Skip();
+      }
     });
   }
 }

@@ -10,12 +10,42 @@
 // starts; a run without one adds its text only.
 #pragma once
 
+#include <span>
+#include <vector>
+
 #include "spreadsheet/core/RichString.h"
 
 namespace moravex {
 
 class TOpenXmlReader;
 class TWorkbookGlobals;
+
+// Reads string items one after another into buffers kept from item to item: a sheet may
+// hold an inline string in every row, and the table copies only the strings it does not
+// hold yet.
+class TXlsxStringItem {
+ public:
+  // The item the reader stands on (an "si" or "is" start or empty tag); the reader is left
+  // on the tag after the item. Text and runs hold until the next Read or Take.
+  void Read(TOpenXmlReader& reader);
+  u16v Text() const { return FText; }
+  std::span<const TRTFRun> Runs() const { return FRuns; }
+  // An empty item, the buffers kept.
+  void Clear() {
+    FText.clear();
+    FRuns.clear();
+  }
+  // Hands the text and runs over, leaving the buffers empty.
+  TRichString Take();
+
+ private:
+  void AppendText(TOpenXmlReader& reader);
+  void ReadRun(TOpenXmlReader& reader);
+
+  u16 FText;
+  u16 FPiece;
+  std::vector<TRTFRun> FRuns;
+};
 
 class TXlsxSSTReader {
  public:

@@ -152,7 +152,7 @@ class TBookLoader final : public IXlsxRecordLoader {
                                                         c.Formula.Result, 0, 0, false);
         // The record's constructor stores an absent result as 0; a file without one leaves
         // the result empty.
-        if (c.Formula.NoResult) formula->FormulaValue = TSingleFormulaValue();
+        if (c.Formula.NoResult) formula->ClearFormulaResult();
         sheet.Cells().AddRecord(row, col, c.XF, std::move(formula));
         return;
       }

@@ -74,12 +74,19 @@ TEST_F(FormulaRecordTest, CachedResults) {
   for (const TResultCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const auto r = Make(FormulaBody(3, 4, c.Result, kA1PlusOne));
-    EXPECT_EQ(r->FormulaValue, c.Expected);
+    EXPECT_EQ(r->FormulaValue(), c.Expected);
     EXPECT_EQ(Value(*r).Result, c.Expected);
   }
   auto text = Make(FormulaBody(0, 0, {0x00, 0, 0, 0, 0, 0, 0xFF, 0xFF}, kA1PlusOne));
   text->SetFormulaValue(u"abc");
   EXPECT_EQ(Value(*text).Result, TSingleFormulaValue(u"abc"));
+  EXPECT_EQ(text->ResultText(), u"abc");
+  // A later result replaces the text whole: the export reads the parts on their own.
+  text->SetFormulaResult(TSingleFormulaValue(2.0));
+  EXPECT_EQ(text->FormulaValue(), TSingleFormulaValue(2.0));
+  EXPECT_EQ(text->ResultKind(), TFormulaValueKind::Number);
+  EXPECT_EQ(text->ResultNumber(), 2.0);
+  EXPECT_TRUE(text->ResultText().empty());
 }
 
 TEST_F(FormulaRecordTest, FieldsOfTheBody) {
@@ -215,7 +222,7 @@ TEST_F(FormulaRecordTest, FromParts) {
     SCOPED_TRACE(c.Name);
     TFormulaRecord r(wb.Workbook(), 1, 1, TXlsCellRange::Null(), std::make_unique<TParsedTokenList>(), nullptr,
                      c.Given, 0, 0, false);
-    EXPECT_EQ(r.FormulaValue, c.Stored);
+    EXPECT_EQ(r.FormulaValue(), c.Stored);
     EXPECT_TRUE(r.Recalculated);
   }
 }

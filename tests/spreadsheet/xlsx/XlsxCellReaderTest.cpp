@@ -58,6 +58,36 @@ TEST(XlsxCellReader, ValuesOfEveryType) {
   }
 }
 
+// The reader keeps one buffer for the inline strings of all cells: nothing of one cell's text
+// or runs may reach the next, and equal texts share one entry of the table.
+TEST(XlsxCellReader, InlineStringsOfConsecutiveCellsStayApart) {
+  TSheetFixture fx;
+  const int32_t entriesBefore = fx.Globals.SST().Get_Count();
+  const TSheet& sheet = fx.Load(Sheet(
+      "<row r=\"1\">"
+      "<c r=\"A1\" t=\"inlineStr\"><is><r><rPr><b/></rPr><t>ab</t></r><r><t>&lt;c&gt;</t></r></is></c>"
+      "<c r=\"B1\" t=\"inlineStr\"><is><t>ab&lt;c&gt;</t></is></c>"
+      "<c r=\"C1\" t=\"inlineStr\"><v>9</v></c>"  // no "is": an empty text, not B1's
+      "<c r=\"D1\" t=\"inlineStr\"><is><t>x_x000D_</t><rPh sb=\"0\" eb=\"1\"><t>PH</t></rPh></is></c>"
+      "<c r=\"E1\" t=\"inlineStr\"><is><t>ab&lt;c&gt;</t></is></c>"
+      "</row>"));
+  EXPECT_EQ(ValueAt(sheet, 0, 0), "s:ab<c>");
+  EXPECT_EQ(ValueAt(sheet, 0, 1), "s:ab<c>");
+  EXPECT_EQ(ValueAt(sheet, 0, 2), "s:");
+  EXPECT_EQ(ValueAt(sheet, 0, 3), "s:x\r");
+  EXPECT_EQ(ValueAt(sheet, 0, 4), "s:ab<c>");
+  const auto runsAt = [&](int32_t col) {
+    TCellValue value;
+    int32_t xf = 0;
+    sheet.Cells().GetValue(0, col, -1, value, xf);
+    return value.AsString().GetRuns().size();
+  };
+  EXPECT_EQ(runsAt(0), 1u);
+  EXPECT_EQ(runsAt(1), 0u);
+  // The rich text, the plain text, the empty text and the escaped one: four entries.
+  EXPECT_EQ(fx.Globals.SST().Get_Count() - entriesBefore, 4);
+}
+
 TEST(XlsxCellReader, DatesFollowTheWorkbooksDateSystem) {
   TSheetFixture fx({}, true);
   const TSheet& sheet = fx.Load(OneCell(" t=\"d\"", "<v>2020-01-31T00:00:00</v>"));
