@@ -15,6 +15,7 @@
 #include "spreadsheet/formula/FormulaTestWorkbook.h"
 #include "spreadsheet/formula/FormulaTextConverter.h"
 #include "spreadsheet/formula/FormulaTextWriter.h"
+#include "spreadsheet/formula/PlainFormulaText.h"
 #include "spreadsheet/formula/RefTokens.h"
 #include "spreadsheet/formula/StructRef.h"
 
@@ -66,6 +67,8 @@ void FormulaTextFuzz(std::string_view bytes) {
   wb.Settings().FormulaReferenceStyle = mode == TMode::R1C1 ? 1 : 0;
 
   const std::unique_ptr<TParsedTokenList> tokens = Parse(wb, mode, text);
+  // A loader keeps text the quick scan accepts unparsed, so the parser must take all of it.
+  if (mode != TMode::R1C1 && IsPlainArithmetic(text)) FuzzCheck(tokens != nullptr, "plain arithmetic parses");
   if (tokens == nullptr) return;
   // Two forms are written for display only and never read back: a reference through a
   // book number that names no external book (XLSX) has no external-sheet entry and is written
