@@ -227,6 +227,8 @@ class TBaseFormulaParser : public TVevoZedObject {
   u16 ReadWord();
   // True when every character of word is one ReadWord takes (a name written back unquoted).
   static bool IsPlainWord(u16v word);
+  // True when the quoted word just read, written back unquoted as a name, reads as that name.
+  bool ReadsBackAsName(u16v word) const;
   bool IsValidTableName(const u16& name) const;
 
   // Errors.

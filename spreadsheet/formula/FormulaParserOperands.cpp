@@ -264,6 +264,12 @@ bool TBaseFormulaParser::IsPlainWord(u16v word) {
   return true;
 }
 
+bool TBaseFormulaParser::ReadsBackAsName(u16v word) const {
+  // Unquoted, a ":" right after the name joins it to the next operand as one word, which
+  // reads as something else ('o':Se would come back as the columns O:SE).
+  return IsPlainWord(word) && PeekChar() != Tk(TFormulaToken::RangeSep);
+}
+
 u16 TBaseFormulaParser::ReadWord() {
   const int32_t start = FParsePos;
   while (!AtEnd()) {
@@ -520,7 +526,7 @@ void TBaseFormulaParser::GetGeneric3dRef(const u16& sheetText, const TParseState
     return GetTable2007Ref(sheetText, word);
   // Text that is no valid name would be written back quoted, as a sheet name, and read
   // as something else; a quoted one is written without its quotes and must read so.
-  if (!IsValidRangeName(word) || (quoted && !IsPlainWord(word)))
+  if (!IsValidRangeName(word) || (quoted && !ReadsBackAsName(word)))
     TVadMessages::ThrowException(TVadErr::UnexpectedIdentifier, word, FFormulaText);
   AddParsedExternName(sheetText, word);
 }
@@ -549,7 +555,7 @@ void TBaseFormulaParser::GetQuotedRef3d(const TParseState& state) {
   if (PeekChar() == Tk(TFormulaToken::ExternalRef)) return GetRef3d(word, state);
   // A quoted word alone would be a name, but names never need quotes: it is written back
   // without them, so it must read as a word then.
-  if (!IsValidRangeName(word) || !IsPlainWord(word)) TVadMessages::ThrowException(TVadErr::UnexpectedIdentifier, word, FFormulaText);
+  if (!IsValidRangeName(word) || !ReadsBackAsName(word)) TVadMessages::ThrowException(TVadErr::UnexpectedIdentifier, word, FFormulaText);
   AddParsedExternName(u16(), word);
 }
 

@@ -100,6 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
         TErrorCase{"=Sheet1!1X", 13, "Unexpected Identifier: \"1X\" on formula \"=Sheet1!1X\""},
         // A quoted name is written back without quotes: it must read as a word then.
         TErrorCase{"='x\xEF\xBF\xBD'", 13, "Unexpected Identifier: \"x\xEF\xBF\xBD\" on formula \"='x\xEF\xBF\xBD'\""},
+        // ... and a ":" after it would join it to the next operand (o:Se, the columns O:SE).
+        TErrorCase{"='o':Se", 13, "Unexpected Identifier: \"o\" on formula \"='o':Se\""},
+        TErrorCase{"=Sheet1!'o':Se", 13, "Unexpected Identifier: \"o\" on formula \"=Sheet1!'o':Se\""},
         // Sheet names hold no brackets; one bracket pair before the sheet is a book part.
         TErrorCase{"='Sh]eet'!A1", 14, "Unexpected character \"]\" at pos 9 on formula: \"='Sh]eet'!A1\""}));
 
