@@ -186,7 +186,7 @@ class TRowWriter {
     const std::span<const TCell> later = RowCells(row + 2);
     for (size_t i = 0; i < later.size(); i += CellsPerLine) __builtin_prefetch(&later[i]);
     for (const TCell& cell : RowCells(row + 1))
-      if (cell.HasSlot()) __builtin_prefetch(FCells->Get_AsCell(cell));
+      if (cell.HasSlot()) __builtin_prefetch(FCells->RecordAddress(cell));
   }
 
   // Every cell asks for its column twice (for the cell and for its delimiter), so each
@@ -225,6 +225,11 @@ class TRowWriter {
     // a cell value made for each would cost more than rendering many of them.
     if (cell.IsRK()) {
       WriteNumber(xf, format, DecodeRK(cell.RKValue()));
+      return;
+    }
+    // A compact formula holds a number result, shown as a formula record's would be.
+    if (const TCompactFormula* compact = FCells->CompactFormulaOf(cell)) {
+      WriteNumber(xf, format, compact->Result());
       return;
     }
     const TCellRecord* record = cell.IsSST() ? nullptr : FCells->Get_AsCell(cell);

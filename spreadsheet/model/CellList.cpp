@@ -1,6 +1,9 @@
 #include "spreadsheet/model/CellList.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <unordered_map>
 
 #include "platform/Errors.h"
 #include "spreadsheet/core/VadConsts.h"
@@ -66,6 +69,12 @@ void TCellList::Clear() {
   FRecordPool.Clear();
   FNumbers.clear();
   FBoolErrs.clear();
+  FCompactFormulas.clear();
+  FForms.Clear();
+  FFormNext = nullptr;
+  FFormFree = 0;
+  FLastForm = {};
+  FHasCompact = false;
   FRowRecords.clear();
   FFreeSlots.clear();
   FFormulas.Clear();
@@ -134,6 +143,65 @@ void TCellList::AddBoolErr(int32_t row, int32_t column, int32_t xf, uint8_t valu
   AddPooled(row, column, xf, &FBoolErrs.emplace_back(value, errorFlag));
 }
 
+bool TCellList::AddCompactFormula(int32_t row, int32_t column, int32_t xf, double result, u16v text,
+                                  bool recalcAlways, bool bx) {
+  CheckRow(row);
+  (void)TCell::CreateEmpty(column, xf);
+  if (FCompactMaker == nullptr) XlsMessages::ThrowException(TXlsErr::InternalError);
+  if (!TCompactFormula::MakeForm(text, row, FFormScratch)) return false;
+  const char* form = KeepForm(FFormScratch);
+  TCompactFormula& formula = FCompactFormulas.emplace_back(result, form, FFormScratch.size(), recalcAlways, bx);
+  const uint32_t slot = TakeSlot(&formula, true);
+  FPooledSlots[slot] = CompactSlot;
+  FHasCompact = true;
+  AddRecord(TCell::CreateSlot(column, xf, slot), row);
+  return true;
+}
+
+const char* TCellList::KeepForm(std::string_view form) {
+  if (form == FLastForm) return FLastForm.data();
+  if (FFormFree < form.size()) {
+    const std::span<std::byte> block = FForms.Add(form.size());
+    FFormNext = block.data();
+    FFormFree = block.size();
+  }
+  char* kept = reinterpret_cast<char*>(FFormNext);
+  std::memcpy(kept, form.data(), form.size());
+  FFormNext += form.size();
+  FFormFree -= form.size();
+  FLastForm = std::string_view(kept, form.size());
+  return kept;
+}
+
+// The cells are walked in row order, so each record is made for the row and column its
+// cell stands at, and the formula list keeps its order: each compact entry is replaced by
+// its record where it stands.
+void TCellList::MakeCompactRecords() {
+  std::unordered_map<const TCellRecord*, TCellRecord*> made;
+  const auto replaceInList = [&] {
+    for (TCellRecord*& item : FFormulas.Items())
+      if (const auto it = made.find(item); it != made.end()) item = it->second;
+  };
+  try {
+    for (size_t r = 0; r < FRows.size(); ++r) {
+      for (const TCell& cell : FRows[r].Cells) {
+        if (!cell.HasSlot() || FPooledSlots[cell.Slot()] != CompactSlot) continue;
+        auto& compact = static_cast<const TCompactFormula&>(*FRecords[cell.Slot()]);
+        std::unique_ptr<TCellRecord> record = FCompactMaker->Make(compact, static_cast<int32_t>(r), cell.Get_Col());
+        made.emplace(&compact, record.get());
+        (void)FRecords[cell.Slot()].release();  // the compact entry stays in its pool
+        FRecords[cell.Slot()] = std::move(record);
+        FPooledSlots[cell.Slot()] = 0;
+      }
+    }
+  } catch (...) {
+    replaceInList();  // what was made stays consistent; the rest stays compact
+    throw;
+  }
+  replaceInList();
+  FHasCompact = false;
+}
+
 void TCellList::AddPoolRecord(int32_t row, int32_t column, int32_t xf, TCellRecord* record) {
   CheckRow(row);
   (void)TCell::CreateEmpty(column, xf);  // reader message 38 before the record is stored
@@ -151,17 +219,95 @@ void TCellList::FreeRec(const TCell& cell) {
 
 TCellRecord* TCellList::Get_AsCell(const TCell& cell) const {
   if (cell.IsBlank()) return &TBlankRecord::Shared();
+  if (CompactFormulaOf(cell) != nullptr) ExpandCompactFormulas();
   return cell.HasSlot() ? FRecords[cell.Slot()].get() : nullptr;
+}
+
+// A compact formula takes its place in the formula list like a record, so that the list
+// keeps the order the cells arrived in once their records are made.
+// ---- compact formula texts ----
+//
+// The form is the text's ASCII bytes, except that the digits of a row number not preceded
+// by "$" that follow a reference's column letters become RowMark and the four bytes of the
+// row's distance from the cell's row.
+
+namespace {
+
+constexpr char RowMark = '\x01';
+
+bool IsUpperAscii(char16_t c) { return c >= u'A' && c <= u'Z'; }
+bool IsDigitAscii(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+}  // namespace
+
+u16 TCompactFormula::Text(int32_t row) const {
+  u16 text;
+  text.reserve(FLength);
+  for (size_t i = 0; i < FLength; ++i) {
+    if (FForm[i] != RowMark) {
+      text += static_cast<char16_t>(FForm[i]);
+      continue;
+    }
+    int32_t distance = 0;
+    std::memcpy(&distance, FForm + i + 1, sizeof distance);
+    i += sizeof distance;
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, int64_t(row) + 1 + distance).ptr;
+    for (const char* d = digits; d != end; ++d) text += static_cast<char16_t>(*d);
+  }
+  return text;
+}
+
+bool TCompactFormula::MakeForm(u16v text, int32_t row, std::string& form) {
+  form.clear();
+  if (text.size() > MaxLength) return false;
+  for (size_t i = 0; i < text.size();) {
+    const char16_t c = text[i];
+    if (c == 0 || c > 0x7F || c == static_cast<char16_t>(RowMark)) return false;
+    form += static_cast<char>(c);
+    ++i;
+    // Column letters followed straight by digits: those digits are a relative row.
+    if (!IsUpperAscii(c) || i >= text.size() || !IsDigitAscii(text[i]) || text[i] == u'0') continue;
+    int64_t number = 0;
+    size_t end = i;
+    while (end < text.size() && IsDigitAscii(text[end]) && end - i < 8) number = number * 10 + (text[end++] - u'0');
+    if (end < text.size() && IsDigitAscii(text[end])) return false;
+    const auto distance = static_cast<int32_t>(number - (int64_t(row) + 1));
+    form += RowMark;
+    form.append(reinterpret_cast<const char*>(&distance), sizeof distance);
+    i = end;
+  }
+  // Kept only where the form gives back exactly the text read.
+  return form.size() <= MaxLength && FormGives(form, row, text);
+}
+
+bool TCompactFormula::FormGives(std::string_view form, int32_t row, u16v text) {
+  size_t at = 0;
+  const auto next = [&](char c) { return at < text.size() && text[at++] == static_cast<char16_t>(c); };
+  for (size_t i = 0; i < form.size(); ++i) {
+    if (form[i] != RowMark) {
+      if (!next(form[i])) return false;
+      continue;
+    }
+    int32_t distance = 0;
+    std::memcpy(&distance, form.data() + i + 1, sizeof distance);
+    i += sizeof distance;
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, int64_t(row) + 1 + distance).ptr;
+    for (const char* d = digits; d != end; ++d)
+      if (!next(*d)) return false;
+  }
+  return at == text.size();
 }
 
 void TCellList::OnAdd(const TCell& cell) {
   TCellRecord* record = cell.HasSlot() ? FRecords[cell.Slot()].get() : nullptr;
-  if (record != nullptr && record->IsFormula()) FFormulas.Add(record);
+  if (record != nullptr && (FPooledSlots[cell.Slot()] == CompactSlot || record->IsFormula())) FFormulas.Add(record);
 }
 
 void TCellList::OnDelete(const TCell& cell) {
   TCellRecord* record = cell.HasSlot() ? FRecords[cell.Slot()].get() : nullptr;
-  if (record != nullptr && record->IsFormula()) FFormulas.Remove(record);
+  if (record != nullptr && (FPooledSlots[cell.Slot()] == CompactSlot || record->IsFormula())) FFormulas.Remove(record);
 }
 
 void TCellList::EnsureRows(int32_t row) {
@@ -311,6 +457,13 @@ void TCellList::MergeFromPxlCells(TCellList& source) {
   FPooledSlots = std::move(source.FPooledSlots);
   FNumbers = std::move(source.FNumbers);
   FBoolErrs = std::move(source.FBoolErrs);
+  FCompactFormulas = std::move(source.FCompactFormulas);
+  FForms = std::move(source.FForms);
+  FFormNext = std::exchange(source.FFormNext, nullptr);
+  FFormFree = std::exchange(source.FFormFree, 0);
+  FLastForm = std::exchange(source.FLastForm, {});
+  FCompactMaker = std::move(source.FCompactMaker);
+  FHasCompact = source.FHasCompact;
   FRowRecords = std::move(source.FRowRecords);
   FCellArena = std::move(source.FCellArena);
   FRecordPool = std::move(source.FRecordPool);
@@ -353,7 +506,7 @@ bool TCellList::HasRow(int32_t row) const {
 TCellValue TCellList::GetCellValue(const TCell& cell) const {
   if (cell.IsRK()) return TCellValue(DecodeRK(cell.RKValue()));
   if (cell.IsSST()) return FSST != nullptr ? FSST->Entry(cell.SSTIndex()).GetValue(FFonts) : TCellValue();
-  if (cell.HasSlot()) return FRecords[cell.Slot()]->GetValue(this);
+  if (cell.HasSlot()) return Get_AsCell(cell)->GetValue(this);
   return {};
 }
 

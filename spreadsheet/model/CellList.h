@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,9 +33,61 @@ class TFormulaCache {
   void Remove(TCellRecord* formula);
   void Clear() { FItems.clear(); }
   const std::vector<TCellRecord*>& Items() const { return FItems; }
+  std::vector<TCellRecord*>& Items() { return FItems; }
 
  private:
   std::vector<TCellRecord*> FItems;
+};
+
+// A formula cell kept small in the store while nothing asks for more than its cached number:
+// its text and that number. A statement sheet may hold such a formula in every row, and the
+// export reads only the number, where a full formula record each was most of the memory of
+// an open sheet. The store makes the full record (through its ICompactFormulaMaker) the
+// moment anything asks for a record, a value or the formula list, and never hands one of
+// these out.
+//
+// The text is kept in row-relative form: the row number of each reference without "$" is
+// kept as its distance from the cell's row, so the cells of a column that repeat one formula
+// row by row ("=G5+F6", "=G6+F7") share one stored form. A text is kept so only where
+// writing it back for its own row gives exactly the text read; any other stays as it is.
+class TCompactFormula : public TCellRecord {
+ public:
+  // Texts of ASCII characters up to this long (plain arithmetic is both).
+  static constexpr size_t MaxLength = 255;
+
+  TCompactFormula(double result, const char* form, size_t length, bool recalcAlways, bool bx)
+      : FResult(result),
+        FForm(form),
+        FLength(static_cast<uint8_t>(length)),
+        FFlags(static_cast<uint8_t>((recalcAlways ? 1 : 0) | (bx ? 2 : 0))) {}
+
+  // A formula record's id: the record stands for one.
+  int32_t Get_GetId() const override { return 0x0006; }
+  double Result() const { return FResult; }
+  // The formula text, "=" first, of the cell at 0-based row.
+  u16 Text(int32_t row) const;
+  bool RecalcAlways() const { return (FFlags & 1) != 0; }
+  bool Bx() const { return (FFlags & 2) != 0; }
+
+  // The stored form of text (ASCII, at most MaxLength) for a cell at 0-based row: into form,
+  // false where text cannot be kept compact.
+  static bool MakeForm(u16v text, int32_t row, std::string& form);
+
+ private:
+  // Whether form, written back for row, is exactly text.
+  static bool FormGives(std::string_view form, int32_t row, u16v text);
+
+  double FResult;
+  const char* FForm;  // in the store's pool, shared by equal forms
+  uint8_t FLength;
+  uint8_t FFlags;
+};
+
+// Makes the full record of a compact formula cell standing at 0-based (row, column).
+class ICompactFormulaMaker {
+ public:
+  virtual ~ICompactFormulaMaker() = default;
+  virtual std::unique_ptr<TCellRecord> Make(const TCompactFormula& formula, int32_t row, int32_t column) const = 0;
 };
 
 // Whether a row of the sheet holds a note (notes keep their row's ROW record).
@@ -96,6 +150,24 @@ class TCellList final : public ICellList {
   // replacement as AddRecord; a record that cannot be stored stays in the pool, unreachable,
   // until the store goes.
   void AddPoolRecord(int32_t row, int32_t column, int32_t xf, TCellRecord* record);
+  // A formula cell with a number result, kept compact (TCompactFormula) until a record is
+  // asked for; text is "=" first. False (nothing stored) where the text cannot be kept so.
+  // Needs the maker set first. Checks and replacement as AddRecord.
+  bool AddCompactFormula(int32_t row, int32_t column, int32_t xf, double result, u16v text, bool recalcAlways,
+                         bool bx);
+  // How this store makes full records of its compact formula cells; kept as long as the store.
+  void SetCompactFormulaMaker(std::unique_ptr<ICompactFormulaMaker> maker) { FCompactMaker = std::move(maker); }
+  bool HasCompactFormulaMaker() const { return FCompactMaker != nullptr; }
+  // The compact formula of a cell, or nullptr: read without making its record.
+  const TCompactFormula* CompactFormulaOf(const TCell& cell) const {
+    return cell.HasSlot() && FPooledSlots[cell.Slot()] == CompactSlot
+               ? static_cast<const TCompactFormula*>(FRecords[cell.Slot()].get())
+               : nullptr;
+  }
+  // Where a cell's record lies, compact or not, for a hint to the cache; nullptr for none.
+  const void* RecordAddress(const TCell& cell) const {
+    return cell.HasSlot() ? FRecords[cell.Slot()].get() : nullptr;
+  }
   // Every cell of a MULRK or MULBLANK record, in its row.
   void AddMultipleCells(TMultipleValueRecord& record);
   // The first ROW record of a row stays; a later one is not made. Row check as AddRecord.
@@ -149,9 +221,19 @@ class TCellList final : public ICellList {
   void GetValue(int32_t row, int32_t column, int32_t columnIndex, TCellValue& value, int32_t& xf) const;
   TCellValue GetCellValue(const TCell& cell) const;
   // The record of a cell; nullptr for an inline number, a shared-string cell or none. The
-  // shared blank answers with the program-wide blank record.
+  // shared blank answers with the program-wide blank record. A compact formula cell's
+  // record is made here (with those of every other compact cell of the store).
   TCellRecord* Get_AsCell(const TCell& cell) const;
-  const TFormulaCache& FormulaCache() const { return FFormulas; }
+  // Every formula record, compact cells' made first.
+  const TFormulaCache& FormulaCache() const {
+    ExpandCompactFormulas();
+    return FFormulas;
+  }
+  // Makes the full record of every compact formula cell. Const: what the store holds reads
+  // the same before and after, only its form changes.
+  void ExpandCompactFormulas() const {
+    if (FHasCompact) const_cast<TCellList*>(this)->MakeCompactRecords();
+  }
 
  private:
   // A record kept in one of the store's pools: dropping it (ReleaseRec) leaves it to the
@@ -163,6 +245,12 @@ class TCellList final : public ICellList {
     bool ReleaseRecVirt() override { return false; }
   };
 
+  // FPooledSlots: the slot holds a TCompactFormula of FCompactFormulas.
+  static constexpr uint8_t CompactSlot = 2;
+
+  void MakeCompactRecords();
+  // A stable copy of a stored form, the last one's when equal.
+  const char* KeepForm(std::string_view form);
   TCell Pack(int32_t column, int32_t xf, std::unique_ptr<TCellRecord> record);
   // A slot of the record table holding record, owned unless pooled.
   uint32_t TakeSlot(TCellRecord* record, bool pooled);
@@ -196,10 +284,20 @@ class TCellList final : public ICellList {
   // By slot: the record is one of the pools' (the slot does not own it). Most records of a
   // sheet are, and dropping them without asking them spares reading each one from memory
   // when a large store is cleared; the pools end them in blocks.
-  TBulkVector<uint8_t> FPooledSlots;  // 1: pooled
+  TBulkVector<uint8_t> FPooledSlots;  // 1: pooled; CompactSlot: pooled, a compact formula
   // A record keeps its address as the pool grows, and moves with the store.
   TStableVector<TPooled<TNumberRecord>> FNumbers;
   TStableVector<TPooled<TBoolErrRecord>> FBoolErrs;
+  TStableVector<TPooled<TCompactFormula>> FCompactFormulas;
+  // The stored forms of the compact formulas' texts; the last one, which the next formula of
+  // a column usually repeats.
+  TBulkBlocks FForms{64 * 1024};
+  std::byte* FFormNext = nullptr;
+  size_t FFormFree = 0;
+  std::string_view FLastForm;
+  std::string FFormScratch;
+  std::unique_ptr<ICompactFormulaMaker> FCompactMaker;
+  bool FHasCompact = false;  // some cell may be a compact formula
   std::vector<uint32_t> FFreeSlots;
   TFormulaCache FFormulas;
   // 1 + the highest column of any cell, kept as cells arrive: every export asks for it, and

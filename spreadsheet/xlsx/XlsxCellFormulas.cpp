@@ -32,6 +32,23 @@ std::unique_ptr<TParsedTokenList> SingleToken(TBaseParsedToken* token) {
   return std::make_unique<TParsedTokenList>(std::vector<TBaseParsedToken*>{token});
 }
 
+// The record of a plain arithmetic formula kept compact, as the load would have made it.
+class TPlainFormulaMaker final : public ICompactFormulaMaker {
+ public:
+  TPlainFormulaMaker(IFormulaWorkbook& workbook, int32_t sheet) : FWorkbook(workbook), FSheet(sheet) {}
+
+  std::unique_ptr<TCellRecord> Make(const TCompactFormula& formula, int32_t row, int32_t column) const override {
+    std::unique_ptr<TFormulaRecord> record = TFormulaRecord::CreateFromPlainText(
+        FWorkbook, row, column, formula.Text(row), FSheet, false, formula.RecalcAlways() ? 1 : 0, formula.Bx());
+    record->SetFormulaResult(TSingleFormulaValue(formula.Result()));
+    return record;
+  }
+
+ private:
+  IFormulaWorkbook& FWorkbook;
+  int32_t FSheet;
+};
+
 }  // namespace
 
 std::unique_ptr<TFormulaRecord> TXlsxCellReader::GetFormula(int32_t col) {
@@ -44,6 +61,7 @@ std::unique_ptr<TFormulaRecord> TXlsxCellReader::GetFormula(int32_t col) {
   const int32_t options = ca ? 1 : 0;
   const int32_t arrayOptions = aca ? 1 : 0;
   IFormulaWorkbook& workbook = FGlobals.FormulaServices();
+  FPlainFormula = false;
 
   bool sharedMaster = false;
   switch (kind) {
@@ -77,9 +95,12 @@ std::unique_ptr<TFormulaRecord> TXlsxCellReader::GetFormula(int32_t col) {
   // alike: their text is kept without the full parse. Shared and array masters, and loads
   // that keep every formula's tokens, take the parse.
   if (!sharedMaster && FArrayRange.IsNull() && !FMacroSheet && !TKeepFormulaTokens::Active() &&
-      IsPlainArithmetic(FFormulaText))
-    return TFormulaRecord::CreateFromPlainText(workbook, FRow, col, FFormulaText, FSheetIndex, FMacroSheet, options,
-                                               bx);
+      IsPlainArithmetic(FFormulaText)) {
+    FPlainFormula = true;
+    FPlainRecalc = ca;
+    FPlainBx = bx;
+    return nullptr;
+  }
   std::unique_ptr<TParsedTokenList> tokens = ParseFormulaText(col, sharedMaster);
   if (tokens == nullptr) return nullptr;
   if (sharedMaster) return GetSharedMaster(col, si, std::move(tokens), options, bx);
@@ -91,6 +112,25 @@ std::unique_ptr<TFormulaRecord> TXlsxCellReader::GetFormula(int32_t col) {
   return std::make_unique<TFormulaRecord>(workbook, FRow, col, FArrayRange,
                                           SingleToken(new TExp_Token(FArrayRange.Top, FArrayRange.Left)),
                                           std::move(tokens), TSingleFormulaValue(), options, arrayOptions, bx);
+}
+
+// A plain formula GetFormula left for later: kept compact in the store where its result is a
+// number and nothing can merge into it; otherwise its record, as for any formula.
+void TXlsxCellReader::StorePlainFormula(int32_t col, int32_t xf, TValueType type, bool hasValue) {
+  FPlainFormula = false;
+  TCellList& cells = FSheet.Cells();
+  IFormulaWorkbook& workbook = FGlobals.FormulaServices();
+  const bool number = type == TValueType::Number || type == TValueType::Date;
+  if (hasValue && !FValue.empty() && number && !FArrayExpanded) {
+    const double result = NumberOf(FValue, type);
+    if (!cells.HasCompactFormulaMaker())
+      cells.SetCompactFormulaMaker(std::make_unique<TPlainFormulaMaker>(workbook, FSheetIndex));
+    if (cells.AddCompactFormula(FRow, col, xf, result, FFormulaText, FPlainRecalc, FPlainBx)) return;
+  }
+  std::unique_ptr<TFormulaRecord> formula = TFormulaRecord::CreateFromPlainText(
+      workbook, FRow, col, FFormulaText, FSheetIndex, FMacroSheet, FPlainRecalc ? 1 : 0, FPlainBx);
+  SetFormulaValue(*formula, type, hasValue);
+  cells.AddRecord(FRow, col, xf, std::move(formula), FArrayExpanded);
 }
 
 // The master of shared formula si, whose tokens (relative to its cell) the later cells of the

@@ -227,7 +227,9 @@ void TXlsxCellReader::GetCell() {
         break;
     }
   }
-  if (formula == nullptr) {
+  if (FPlainFormula) {
+    StorePlainFormula(col, xf, type, hasValue);
+  } else if (formula == nullptr) {
     StoreSimpleCell(col, xf, type, hasValue);
   } else {
     SetFormulaValue(*formula, type, hasValue);

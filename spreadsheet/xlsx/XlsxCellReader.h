@@ -83,6 +83,7 @@ class TXlsxCellReader {
 
   // Formulas (XlsxCellFormulas.cpp).
   std::unique_ptr<TFormulaRecord> GetFormula(int32_t col);
+  void StorePlainFormula(int32_t col, int32_t xf, TValueType type, bool hasValue);
   std::unique_ptr<TFormulaRecord> GetDataTableFormula(int32_t col, int32_t options, bool bx);
   bool ReadFormulaText();
   std::unique_ptr<TParsedTokenList> ParseFormulaText(int32_t col, bool sharedMaster);
@@ -112,6 +113,11 @@ class TXlsxCellReader {
   // What the formula of the cell being read spreads over (at most one is set).
   TXlsCellRange FArrayRange;
   TXlsCellRange FTableRange;
+  // Set by GetFormula for plain arithmetic (its text in FFormulaText): the cell is stored
+  // once its value is known, compact when that is a number.
+  bool FPlainFormula = false;
+  bool FPlainRecalc = false;
+  bool FPlainBx = false;
 
   // Reused buffers: element names to wait for, the value text and the formula text.
   u16 FSheetDataName;
