@@ -490,8 +490,9 @@ void TCellList::DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlag
       entry.RowRecord.reset(&FRowRecords.emplace_back(defaultHeight));
     }
   }
-  // Loading is over: the row list stops growing, so its spare capacity goes back.
-  FRows.shrink_to_fit();
+  // The row list keeps its spare capacity: a large list is a mapping of its own whose spare
+  // pages were never written and so take no memory, while shrinking it would copy the whole
+  // list beside itself at the moment the loaded sheet is largest.
 }
 
 const TCellAndRowRecordList& TCellList::Cells(int32_t row) const {
