@@ -259,12 +259,15 @@ u16 TCompactFormula::Text(int32_t row) const {
 }
 
 bool TCompactFormula::MakeForm(u16v text, int32_t row, std::string& form) {
-  form.clear();
   if (text.size() > MaxLength) return false;
+  // Built in place: a mark and its distance take at most five bytes where they stand for
+  // at least one digit, so the room is bounded by five times the text.
+  char room[MaxLength * 5];
+  size_t length = 0;
   for (size_t i = 0; i < text.size();) {
     const char16_t c = text[i];
     if (c == 0 || c > 0x7F || c == static_cast<char16_t>(RowMark)) return false;
-    form += static_cast<char>(c);
+    room[length++] = static_cast<char>(c);
     ++i;
     // Column letters followed straight by digits: those digits are a relative row.
     if (!IsUpperAscii(c) || i >= text.size() || !IsDigitAscii(text[i]) || text[i] == u'0') continue;
@@ -273,12 +276,14 @@ bool TCompactFormula::MakeForm(u16v text, int32_t row, std::string& form) {
     while (end < text.size() && IsDigitAscii(text[end]) && end - i < 8) number = number * 10 + (text[end++] - u'0');
     if (end < text.size() && IsDigitAscii(text[end])) return false;
     const auto distance = static_cast<int32_t>(number - (int64_t(row) + 1));
-    form += RowMark;
-    form.append(reinterpret_cast<const char*>(&distance), sizeof distance);
+    room[length++] = RowMark;
+    std::memcpy(room + length, &distance, sizeof distance);
+    length += sizeof distance;
     i = end;
   }
+  form.assign(room, length);
   // Kept only where the form gives back exactly the text read.
-  return form.size() <= MaxLength && FormGives(form, row, text);
+  return length <= MaxLength && FormGives(form, row, text);
 }
 
 bool TCompactFormula::FormGives(std::string_view form, int32_t row, u16v text) {
