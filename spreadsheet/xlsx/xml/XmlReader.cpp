@@ -499,6 +499,30 @@ u16v TXmlReader::GetAttribute(u16v name, u16v namespaceName) const {
   return {};
 }
 
+void TXmlReader::GatherAttributes(const TXmlAttributeSet& set, u16v* values) const {
+  std::fill_n(values, set.Count(), u16v());
+  uint32_t found = 0;  // bit k: values[k] is settled
+  const size_t first = std::min(FAtts.size(), ArrayAttributes);
+  const char16_t* const text = FAttText.data();
+  // Among the first attributes the first of a name counts, whatever its prefix.
+  for (size_t i = 0; i < first; ++i) {
+    const TAttSlot& a = FAtts[i];
+    const int k = set.Find(text + a.LocalStart, a.NameStart + a.NameLength - a.LocalStart);
+    if (k < 0 || (found >> k & 1) != 0) continue;
+    values[k] = u16v(text + a.ValueStart, a.ValueLength);
+    found |= uint32_t(1) << k;
+  }
+  // Among the later ones only an unprefixed attribute counts, the last of a repeated name.
+  for (size_t i = FAtts.size(); i-- > first;) {
+    const TAttSlot& a = FAtts[i];
+    if (!AttNamespace(i).empty()) continue;
+    const int k = set.Find(text + a.LocalStart, a.NameStart + a.NameLength - a.LocalStart);
+    if (k < 0 || (found >> k & 1) != 0) continue;
+    values[k] = AttText(a.ValueStart, a.ValueLength);
+    found |= uint32_t(1) << k;
+  }
+}
+
 void TXmlReader::GetAttributes(std::vector<TXmlAtt>& atts) const {
   atts.clear();
   for (const TAttSlot& a : FAtts) {
@@ -518,7 +542,7 @@ bool TXmlReader::TryReadElementContentAsString(u16& text) {
   if (length + 1 < plain.size() && plain[length] == '<' && plain[length + 1] == '/') {
     AssignUtf8(plain.substr(0, length), text);
     FSource.Advance(length);
-    Read();
+    if (!TryReadOwnEndTag()) Read();
     return true;
   }
   text.clear();
@@ -565,6 +589,23 @@ bool TXmlReader::TryReadElementContentAsString(u16& text) {
       }
     }
   }
+}
+
+// At "</": the current element's own end tag written plainly, "</name>", is taken in one
+// step, as Read would take it (the name stays, being the same), without scanning it again;
+// anything else is left for Read.
+bool TXmlReader::TryReadOwnEndTag() {
+  const std::string_view pending = FSource.Pending();
+  const std::string& name = CurrentName().Bytes;
+  const size_t length = name.size() + 3;
+  if (pending.size() < length || pending[length - 1] != '>' || !SameBytes(name, pending.substr(2, name.size())))
+    return false;
+  ClearAttributes();
+  FIsEndElement = true;
+  FIsEmptyElement = false;
+  FNamespaces.EndElement();
+  FSource.Advance(length);
+  return true;
 }
 
 void TXmlReader::ReadElementContentAsString(u16& text) {
