@@ -151,22 +151,26 @@ void TXmlReader::ReadTag() {
   if (!TestEndOfTag()) ReadAttributes();
 }
 
+size_t TXmlReader::NameHint(std::string_view bytes) {
+  return bytes.empty() ? 0 : (static_cast<unsigned char>(bytes[0]) + bytes.size() * 5) % NameHints;
+}
+
 void TXmlReader::SetName(std::string_view bytes) {
   if (SameBytes(CurrentName().Bytes, bytes)) return;
-  // Two names taking turns (a cell and its value) are the next most common case.
-  const size_t previous = FPreviousName;
-  FPreviousName = FCurrentName;
-  if (SameBytes(FNames[previous].Bytes, bytes)) {
-    FCurrentName = previous;
+  // The names of a sheet (row, c, v, f, is, t) differ in their first byte or length, so
+  // the hint nearly always names the slot at once; it is only a hint and is checked.
+  size_t& hint = FNameHints[NameHint(bytes)];
+  if (SameBytes(FNames[hint].Bytes, bytes)) {
+    FCurrentName = hint;
     return;
   }
   for (size_t i = 0; i < KeptNames; ++i) {
     if (SameBytes(FNames[i].Bytes, bytes)) {
-      FCurrentName = i;
+      FCurrentName = hint = i;
       return;
     }
   }
-  FCurrentName = FNextNameSlot;
+  FCurrentName = hint = FNextNameSlot;
   FNextNameSlot = (FNextNameSlot + 1) % KeptNames;
   TTagName& name = FNames[FCurrentName];
   name.Bytes.assign(bytes);

@@ -183,8 +183,11 @@ class TXmlReader {
   const TTagName& CurrentName() const { return FNames[FCurrentName]; }
   std::array<TTagName, KeptNames> FNames;
   size_t FCurrentName = 0;
-  size_t FPreviousName = 0;
   size_t FNextNameSlot = 0;  // the slot the next new name takes, round the array
+  // The slot a name was last found in, by its first byte and length (NameHint).
+  static constexpr size_t NameHints = 32;
+  static size_t NameHint(std::string_view bytes);
+  std::array<size_t, NameHints> FNameHints{};
   bool FIsEndElement = false;
   bool FIsEmptyElement = false;
 
