@@ -38,6 +38,7 @@ bool InSet(const u16v (&set)[N], u16v name) {
 constexpr u16v AlternateContentName = u"AlternateContent";
 constexpr u16v ChoiceName = u"Choice";
 constexpr u16v FallbackName = u"Fallback";
+constexpr u16v FalseText = u"false";
 
 bool IsRequiresBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
@@ -334,7 +335,11 @@ u16v TOpenXmlReader::GetRelationship(u16v name) const {
 }
 
 bool TOpenXmlReader::ValueAsBool(u16v value, bool defaultValue) {
-  return value.empty() ? defaultValue : VadConvert::ToXlsxBoolean(value);
+  if (value.empty()) return defaultValue;
+  // A row's flags are nearly all written out as "false", several on every row: told at
+  // once; every other text goes through the full conversion, which also refuses.
+  if (value == FalseText) return false;
+  return VadConvert::ToXlsxBoolean(value);
 }
 
 int32_t TOpenXmlReader::ValueAsInt(u16v value, int32_t defaultValue) {
