@@ -42,6 +42,7 @@
 #include "spreadsheet/core/XlsCellRange.h"
 #include "spreadsheet/crypto/EncryptionData.h"
 #include "spreadsheet/xlsx/OpenXmlManager.h"
+#include "spreadsheet/xlsx/xml/XmlAttributeSet.h"
 
 namespace moravex {
 
@@ -199,17 +200,31 @@ class TOpenXmlReader : public TOpenXmlManager {
   // namespace. Empty when absent.
   u16v GetAttribute(u16v name) const;
   u16v GetAttribute(u16v name, u16v namespaceName) const;
+  // A set of attributes by local name in one pass over the tag, for the readers of elements
+  // met by the thousand (rows, cells): values (room for set.Count()) gets at k what
+  // GetAttribute(set.Name(k)) gives.
+  void GetAttributes(const TXmlAttributeSet& set, u16v* values) const;
   // The attribute of that name in the relationships namespace (r:id).
   u16v GetRelationship(u16v name) const;
   bool HasAttribute(u16v name) const { return !GetAttribute(name).empty(); }
   // "1", "true", "on" / "0", "false", "off", exact case; another text raises core error 1.
-  bool GetAttributeAsBool(u16v name, bool defaultValue) const;
+  bool GetAttributeAsBool(u16v name, bool defaultValue) const {
+    return ValueAsBool(GetAttribute(name), defaultValue);
+  }
   // Decimal integers; a text that is not one raises EConvertError.
-  int32_t GetAttributeAsInt(u16v name, int32_t defaultValue) const;
+  int32_t GetAttributeAsInt(u16v name, int32_t defaultValue) const {
+    return ValueAsInt(GetAttribute(name), defaultValue);
+  }
   int64_t GetAttributeAsLong(u16v name, int64_t defaultValue) const;
   // A number with "." as decimal point and no thousands separators, whatever the machine's
   // settings ("1,5" raises EConvertError).
-  double GetAttributeAsDouble(u16v name, double defaultValue) const;
+  double GetAttributeAsDouble(u16v name, double defaultValue) const {
+    return ValueAsDouble(GetAttribute(name), defaultValue);
+  }
+  // The same conversions of a value already taken (GetAttributes); empty gives the default.
+  static bool ValueAsBool(u16v value, bool defaultValue);
+  static int32_t ValueAsInt(u16v value, int32_t defaultValue);
+  static double ValueAsDouble(u16v value, double defaultValue);
   // Hexadecimal digits, so FF0000FF gives 4278190335. Without is64 the value must fit 32
   // bits. A text that is not hexadecimal (or too large) raises EConvertError.
   int64_t GetAttributeAsHex(u16v name, int64_t defaultValue, bool is64 = true) const;
@@ -258,7 +273,10 @@ class TOpenXmlReader : public TOpenXmlManager {
   bool IsChoiceSupported(u16v requirements) const;
   bool IsAcceptedNamespace(u16v namespaceName) const;
   // The end of a taken branch: passes over the rest of its AlternateContent element.
-  bool CheckEndOfAlternateContent(bool value);
+  // Outside every branch, which is nearly every tag of a part, it only gives value back:
+  // that test is inline because it runs for every tag and every end-of-element test.
+  bool CheckEndOfAlternateContent(bool value) { return FAcDepth <= 0 ? value : CheckEndOfBranch(value); }
+  bool CheckEndOfBranch(bool value);
   // From a branch's end (or an empty branch) past the end of its AlternateContent element.
   bool FinishAlternateContent();
   // Passes over the current element with the XML reader alone, noting an ended part.

@@ -33,6 +33,13 @@ bool InSet(const u16v (&set)[N], u16v name) {
 
 [[noreturn]] void FileInvalid() { XlsMessages::ThrowException(TXlsErr::ExcelInvalid); }
 
+// Names tested on every tag, as constant views: a literal would be measured again at every
+// compare, which showed as a large share of a cell's cost.
+constexpr u16v AlternateContentName = u"AlternateContent";
+constexpr u16v ChoiceName = u"Choice";
+constexpr u16v FallbackName = u"Fallback";
+constexpr u16v FalseText = u"false";
+
 bool IsRequiresBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
 // The next whitespace-separated piece of text from pos on (empty when none is left).
@@ -97,7 +104,7 @@ void TOpenXmlReader::AfterWholeElement(bool wasOpen) {
 }
 
 bool TOpenXmlReader::ResolveTag() {
-  if (!FXml->IsEndElement() && FXml->LocalName() == u"AlternateContent") {
+  if (!FXml->IsEndElement() && FXml->LocalName() == AlternateContentName) {
     if (FAcDepth > MaxAlternateContentDepth) FileInvalid();
     return ReadAlternateContent();
   }
@@ -120,8 +127,8 @@ bool TOpenXmlReader::ReadAlternateContent() {
   const u16 rawName(FXml->Name());
   if (!NextTag()) return false;
   while (!AtEndElement(rawName)) {
-    const bool isChoice = IsMarkupCompatibility(u"Choice");
-    if (!isChoice && !IsMarkupCompatibility(u"Fallback")) {
+    const bool isChoice = IsMarkupCompatibility(ChoiceName);
+    if (!isChoice && !IsMarkupCompatibility(FallbackName)) {
       SkipElementRaw();
       continue;
     }
@@ -174,9 +181,9 @@ bool TOpenXmlReader::IsChoiceSupported(u16v requirements) const {
 // At the end tag of a taken branch. The other branches of its AlternateContent element are
 // passed over whole, so a branch that holds an AlternateContent of its own cannot end the
 // pass early and let the rest of that branch through as content.
-bool TOpenXmlReader::CheckEndOfAlternateContent(bool value) {
-  if (FAcDepth <= 0 || !FXml->IsEndElement()) return value;
-  if (!IsMarkupCompatibility(u"Choice") && !IsMarkupCompatibility(u"Fallback")) return value;
+bool TOpenXmlReader::CheckEndOfBranch(bool value) {
+  if (!FXml->IsEndElement()) return value;
+  if (!IsMarkupCompatibility(ChoiceName) && !IsMarkupCompatibility(FallbackName)) return value;
   --FAcDepth;
   FAcBranchNamespaces.pop_back();
   return FinishAlternateContent();
@@ -184,7 +191,7 @@ bool TOpenXmlReader::CheckEndOfAlternateContent(bool value) {
 
 bool TOpenXmlReader::FinishAlternateContent() {
   if (!ReadRaw()) FileInvalid();
-  while (!FXml->IsEndElement() || FXml->LocalName() != u"AlternateContent") {
+  while (!FXml->IsEndElement() || FXml->LocalName() != AlternateContentName) {
     if (FXml->IsEndElement()) FileInvalid();  // an end tag that closes no branch: damaged
     SkipElementRaw();
     if (FCurrent.Ended) FileInvalid();
@@ -315,28 +322,37 @@ u16v TOpenXmlReader::GetAttribute(u16v name, u16v namespaceName) const {
   return FXml ? FXml->GetAttribute(name, namespaceName) : u16v();
 }
 
+void TOpenXmlReader::GetAttributes(const TXmlAttributeSet& set, u16v* values) const {
+  if (FXml) {
+    FXml->GatherAttributes(set, values);
+    return;
+  }
+  for (size_t k = 0; k < set.Count(); ++k) values[k] = u16v();
+}
+
 u16v TOpenXmlReader::GetRelationship(u16v name) const {
   return GetAttribute(name, Namespaces().RelationshipsNamespace);
 }
 
-bool TOpenXmlReader::GetAttributeAsBool(u16v name, bool defaultValue) const {
-  const u16v value = GetAttribute(name);
-  return value.empty() ? defaultValue : VadConvert::ToXlsxBoolean(value);
+bool TOpenXmlReader::ValueAsBool(u16v value, bool defaultValue) {
+  if (value.empty()) return defaultValue;
+  // A row's flags are nearly all written out as "false", several on every row: told at
+  // once; every other text goes through the full conversion, which also refuses.
+  if (value == FalseText) return false;
+  return VadConvert::ToXlsxBoolean(value);
 }
 
-int32_t TOpenXmlReader::GetAttributeAsInt(u16v name, int32_t defaultValue) const {
-  const u16v value = GetAttribute(name);
+int32_t TOpenXmlReader::ValueAsInt(u16v value, int32_t defaultValue) {
   return value.empty() ? defaultValue : Convert::ToInt32(value);
+}
+
+double TOpenXmlReader::ValueAsDouble(u16v value, double defaultValue) {
+  return value.empty() ? defaultValue : Convert::ToDouble(value, false);
 }
 
 int64_t TOpenXmlReader::GetAttributeAsLong(u16v name, int64_t defaultValue) const {
   const u16v value = GetAttribute(name);
   return value.empty() ? defaultValue : Convert::ToInt64(value);
-}
-
-double TOpenXmlReader::GetAttributeAsDouble(u16v name, double defaultValue) const {
-  const u16v value = GetAttribute(name);
-  return value.empty() ? defaultValue : Convert::ToDouble(value, false);
 }
 
 int64_t TOpenXmlReader::GetAttributeAsHex(u16v name, int64_t defaultValue, bool is64) const {

@@ -1,6 +1,8 @@
 // The rows and cells of sheetData; formulas are read in XlsxCellFormulas.cpp.
 #include "spreadsheet/xlsx/XlsxCellReader.h"
 
+#include <iterator>
+
 #include "spreadsheet/core/CellAddress.h"
 #include "spreadsheet/core/CellValueConvert.h"
 #include "spreadsheet/core/FormulaMessages.h"
@@ -45,6 +47,18 @@ constexpr u16v kThickBot = u"thickBot";
 constexpr u16v kType = u"t";
 constexpr u16v kIs = u"is";
 
+// The attributes of a cell and of a row, each gathered in one pass over the tag.
+constexpr u16v kCellNames[] = {kRef, kStyle, kType};
+constexpr TXmlAttributeSet kCellAttributes(kCellNames);
+enum { CellRef, CellStyle, CellType };
+constexpr u16v kRowNames[] = {kRef,    kStyle,        kCustomFormat, kHt,      kCustomHeight, kCollapsed,
+                              kHidden, kOutlineLevel, kPh,           kThickTop, kThickBot};
+constexpr TXmlAttributeSet kRowAttributes(kRowNames);
+enum {
+  RowRef, RowStyle, RowCustomFormat, RowHt, RowCustomHeight, RowCollapsed,
+  RowHidden, RowOutlineLevel, RowPh, RowThickTop, RowThickBot
+};
+
 // Twips of a row height in points, halves to even, within what a ROW record holds (a
 // damaged "ht" must not overflow the conversion).
 int32_t HeightInTwips(double points) {
@@ -52,6 +66,19 @@ int32_t HeightInTwips(double points) {
   if (!(twips > 0)) return 0;  // NaN too
   if (twips > 8192) return 8192;
   return static_cast<int32_t>(VadMath::Round(twips));
+}
+
+// A format index is nearly always a few plain digits, read here at once; any other text
+// (signs, blanks, hexadecimal, more digits) takes the full conversion, which also raises
+// for what is no number.
+int64_t PlainDigitsOrConvert(u16v s) {
+  if (s.empty() || s.size() > 9) return Convert::ToInt64(s);
+  int64_t value = 0;
+  for (const char16_t c : s) {
+    if (c < u'0' || c > u'9') return Convert::ToInt64(s);
+    value = value * 10 + (c - u'0');
+  }
+  return value;
 }
 
 // Element names are kept to wait for their end tags; a cell's is the same for every cell,
@@ -139,25 +166,27 @@ void TXlsxCellReader::ReadRow() {
 }
 
 void TXlsxCellReader::ReadRowRecord() {
-  const TOpenXmlReader& r = FReader;
+  using R = TOpenXmlReader;
+  u16v a[std::size(kRowNames)];
+  FReader.GetAttributes(kRowAttributes, a);
   // Without "r" a row follows the one before; the first such row is row 1.
-  const u16v number = r.GetAttribute(kRef);
+  const u16v number = a[RowRef];
   const int64_t rowNumber = number.empty() ? int64_t(FRow) + 2 : Convert::ToInt64(number);
   // Checked before anything is made: a row past the grid would grow the store without bound.
   if (rowNumber < 1 || rowNumber > int64_t(TVadConsts::Get_Max_Rows()) + 1)
     XlsMessages::ThrowException(TXlsErr::InvalidRow, Convert::ToString(rowNumber));
   FRow = static_cast<int32_t>(rowNumber - 1);
 
-  const int32_t xf = ReadCellXF(r.GetAttribute(kStyle));
-  const bool customFormat = r.GetAttributeAsBool(kCustomFormat, false);
-  const int32_t height = HeightInTwips(r.GetAttributeAsDouble(kHt, GetDefaultRowHeight()));
-  const bool customHeight = r.GetAttributeAsBool(kCustomHeight, false);
-  const bool collapsed = r.GetAttributeAsBool(kCollapsed, false);
-  const bool hidden = r.GetAttributeAsBool(kHidden, false);
-  const int32_t outlineLevel = r.GetAttributeAsInt(kOutlineLevel, 0);
-  const bool phonetic = r.GetAttributeAsBool(kPh, false);
-  const bool thickTop = r.GetAttributeAsBool(kThickTop, false);
-  const bool thickBottom = r.GetAttributeAsBool(kThickBot, false);
+  const int32_t xf = ReadCellXF(a[RowStyle]);
+  const bool customFormat = R::ValueAsBool(a[RowCustomFormat], false);
+  const int32_t height = HeightInTwips(R::ValueAsDouble(a[RowHt], GetDefaultRowHeight()));
+  const bool customHeight = R::ValueAsBool(a[RowCustomHeight], false);
+  const bool collapsed = R::ValueAsBool(a[RowCollapsed], false);
+  const bool hidden = R::ValueAsBool(a[RowHidden], false);
+  const int32_t outlineLevel = R::ValueAsInt(a[RowOutlineLevel], 0);
+  const bool phonetic = R::ValueAsBool(a[RowPh], false);
+  const bool thickTop = R::ValueAsBool(a[RowThickTop], false);
+  const bool thickBottom = R::ValueAsBool(a[RowThickBot], false);
   // The record makes the row count even without cells: it prints as a line of delimiters.
   FSheet.Cells().EmplaceRowRecord(FRow, xf, customFormat, height, customHeight, collapsed, hidden, outlineLevel,
                                   phonetic, thickTop, thickBottom);
@@ -171,12 +200,11 @@ int32_t TXlsxCellReader::ReadCellXF(u16v s) const {
   if (s.empty()) return 0;
   // A format past the table (or one that does not even fit 32 bits) is the default format:
   // cutting it to the 16 bits a cell keeps would pick some unrelated format instead.
-  const int64_t xf = Convert::ToInt64(s);
+  const int64_t xf = PlainDigitsOrConvert(s);
   return xf < 0 || xf >= FCellXFCount ? 0 : static_cast<int32_t>(xf);
 }
 
-int32_t TXlsxCellReader::ReadCellColumn() {
-  const u16v reference = FReader.GetAttribute(kRef);
+int32_t TXlsxCellReader::ReadCellColumn(u16v reference) {
   const u16v letters = TrimView(reference);
   if (letters.empty()) {
     if (FCol >= TVadConsts::Get_Max_Columns())
@@ -191,10 +219,12 @@ int32_t TXlsxCellReader::ReadCellColumn() {
 }
 
 void TXlsxCellReader::GetCell() {
-  const int32_t col = ReadCellColumn();
+  u16v a[std::size(kCellNames)];
+  FReader.GetAttributes(kCellAttributes, a);
+  const int32_t col = ReadCellColumn(a[CellRef]);
   FCol = col;
-  const int32_t xf = ReadCellXF(FReader.GetAttribute(kStyle));
-  const TValueType type = ValueTypeOf(FReader.GetAttribute(kType));
+  const int32_t xf = ReadCellXF(a[CellStyle]);
+  const TValueType type = ValueTypeOf(a[CellType]);
   // Reset only when a formula set them: building a null range for every cell showed as a
   // large part of a cell's cost.
   if (!FArrayRange.IsNull()) FArrayRange = TXlsCellRange::Null();

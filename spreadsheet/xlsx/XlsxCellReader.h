@@ -72,7 +72,7 @@ class TXlsxCellReader {
   void ReadRow();
   void ReadRowRecord();
   void GetCell();
-  int32_t ReadCellColumn();
+  int32_t ReadCellColumn(u16v reference);
   int32_t ReadCellXF(u16v s) const;
   // Stores a cell without formula at (FRow, col).
   void StoreSimpleCell(int32_t col, int32_t xf, TValueType type, bool hasValue);

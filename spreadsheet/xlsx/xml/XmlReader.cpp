@@ -151,22 +151,26 @@ void TXmlReader::ReadTag() {
   if (!TestEndOfTag()) ReadAttributes();
 }
 
+size_t TXmlReader::NameHint(std::string_view bytes) {
+  return bytes.empty() ? 0 : (static_cast<unsigned char>(bytes[0]) + bytes.size() * 5) % NameHints;
+}
+
 void TXmlReader::SetName(std::string_view bytes) {
   if (SameBytes(CurrentName().Bytes, bytes)) return;
-  // Two names taking turns (a cell and its value) are the next most common case.
-  const size_t previous = FPreviousName;
-  FPreviousName = FCurrentName;
-  if (SameBytes(FNames[previous].Bytes, bytes)) {
-    FCurrentName = previous;
+  // The names of a sheet (row, c, v, f, is, t) differ in their first byte or length, so
+  // the hint nearly always names the slot at once; it is only a hint and is checked.
+  size_t& hint = FNameHints[NameHint(bytes)];
+  if (SameBytes(FNames[hint].Bytes, bytes)) {
+    FCurrentName = hint;
     return;
   }
   for (size_t i = 0; i < KeptNames; ++i) {
     if (SameBytes(FNames[i].Bytes, bytes)) {
-      FCurrentName = i;
+      FCurrentName = hint = i;
       return;
     }
   }
-  FCurrentName = FNextNameSlot;
+  FCurrentName = hint = FNextNameSlot;
   FNextNameSlot = (FNextNameSlot + 1) % KeptNames;
   TTagName& name = FNames[FCurrentName];
   name.Bytes.assign(bytes);
@@ -499,6 +503,30 @@ u16v TXmlReader::GetAttribute(u16v name, u16v namespaceName) const {
   return {};
 }
 
+void TXmlReader::GatherAttributes(const TXmlAttributeSet& set, u16v* values) const {
+  std::fill_n(values, set.Count(), u16v());
+  uint32_t found = 0;  // bit k: values[k] is settled
+  const size_t first = std::min(FAtts.size(), ArrayAttributes);
+  const char16_t* const text = FAttText.data();
+  // Among the first attributes the first of a name counts, whatever its prefix.
+  for (size_t i = 0; i < first; ++i) {
+    const TAttSlot& a = FAtts[i];
+    const int k = set.Find(text + a.LocalStart, a.NameStart + a.NameLength - a.LocalStart);
+    if (k < 0 || (found >> k & 1) != 0) continue;
+    values[k] = u16v(text + a.ValueStart, a.ValueLength);
+    found |= uint32_t(1) << k;
+  }
+  // Among the later ones only an unprefixed attribute counts, the last of a repeated name.
+  for (size_t i = FAtts.size(); i-- > first;) {
+    const TAttSlot& a = FAtts[i];
+    if (!AttNamespace(i).empty()) continue;
+    const int k = set.Find(text + a.LocalStart, a.NameStart + a.NameLength - a.LocalStart);
+    if (k < 0 || (found >> k & 1) != 0) continue;
+    values[k] = AttText(a.ValueStart, a.ValueLength);
+    found |= uint32_t(1) << k;
+  }
+}
+
 void TXmlReader::GetAttributes(std::vector<TXmlAtt>& atts) const {
   atts.clear();
   for (const TAttSlot& a : FAtts) {
@@ -518,7 +546,7 @@ bool TXmlReader::TryReadElementContentAsString(u16& text) {
   if (length + 1 < plain.size() && plain[length] == '<' && plain[length + 1] == '/') {
     AssignUtf8(plain.substr(0, length), text);
     FSource.Advance(length);
-    Read();
+    if (!TryReadOwnEndTag()) Read();
     return true;
   }
   text.clear();
@@ -565,6 +593,23 @@ bool TXmlReader::TryReadElementContentAsString(u16& text) {
       }
     }
   }
+}
+
+// At "</": the current element's own end tag written plainly, "</name>", is taken in one
+// step, as Read would take it (the name stays, being the same), without scanning it again;
+// anything else is left for Read.
+bool TXmlReader::TryReadOwnEndTag() {
+  const std::string_view pending = FSource.Pending();
+  const std::string& name = CurrentName().Bytes;
+  const size_t length = name.size() + 3;
+  if (pending.size() < length || pending[length - 1] != '>' || !SameBytes(name, pending.substr(2, name.size())))
+    return false;
+  ClearAttributes();
+  FIsEndElement = true;
+  FIsEmptyElement = false;
+  FNamespaces.EndElement();
+  FSource.Advance(length);
+  return true;
 }
 
 void TXmlReader::ReadElementContentAsString(u16& text) {

@@ -35,6 +35,7 @@
 
 #include "platform/Stream.h"
 #include "platform/TextUtils.h"
+#include "spreadsheet/xlsx/xml/XmlAttributeSet.h"
 #include "spreadsheet/xlsx/xml/XmlNamespaceStack.h"
 #include "spreadsheet/xlsx/xml/XmlStreamReader.h"
 
@@ -100,6 +101,10 @@ class TXmlReader {
   // exactly that namespace (empty for unprefixed) matches, the last one of a repeated name.
   u16v GetAttribute(u16v name) const { return GetAttribute(name, u16v()); }
   u16v GetAttribute(u16v name, u16v namespaceName) const;
+  // The values of a set of attributes of the current start tag, found in one pass over its
+  // attributes, for a caller that asks for the same names on every element of a kind:
+  // values (room for set.Count()) gets at k what GetAttribute(set.Name(k)) gives.
+  void GatherAttributes(const TXmlAttributeSet& set, u16v* values) const;
   int AttributeCount() const { return static_cast<int>(FAtts.size()); }
   // The attributes of the current start tag in document order.
   void GetAttributes(std::vector<TXmlAtt>& atts) const;
@@ -138,6 +143,7 @@ class TXmlReader {
   // general path, which appends, clears it first.
   void ClearAttributes() { FAtts.clear(); }
   void ReadTag();
+  bool TryReadOwnEndTag();
   bool TryReadTagInBuffer();
   // Makes the tag name given as bytes the current name.
   void SetName(std::string_view bytes);
@@ -177,8 +183,11 @@ class TXmlReader {
   const TTagName& CurrentName() const { return FNames[FCurrentName]; }
   std::array<TTagName, KeptNames> FNames;
   size_t FCurrentName = 0;
-  size_t FPreviousName = 0;
   size_t FNextNameSlot = 0;  // the slot the next new name takes, round the array
+  // The slot a name was last found in, by its first byte and length (NameHint).
+  static constexpr size_t NameHints = 32;
+  static size_t NameHint(std::string_view bytes);
+  std::array<size_t, NameHints> FNameHints{};
   bool FIsEndElement = false;
   bool FIsEmptyElement = false;
 

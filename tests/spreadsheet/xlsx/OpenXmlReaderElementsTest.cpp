@@ -262,7 +262,7 @@ TEST(OpenXmlReaderNames, ElementsOutsideTheMainNamespaceCarryTheirNamespaceName)
 // ---- Attributes -----------------------------------------------------------------------------
 
 TEST(OpenXmlReaderAttributes, TypedGettersConvertOrFailWithTheirErrors) {
-  TOverXml over(Root("<a yes=\"on\" no=\"false\" cap=\"True\" empty=\"\" i=\"-12\" big=\"2147483648\" l=\"2147483648\""
+  TOverXml over(Root("<a yes=\"on\" no=\"false\" cap=\"True\" fcap=\"FALSE\" empty=\"\" i=\"-12\" big=\"2147483648\" l=\"2147483648\""
                      " d=\"1.5E3\" comma=\"1,5\" rgb=\"FF0000FF\" badhex=\"FG\" x:i=\"7\" xmlns:x=\"urn:x\"/>"));
   TOpenXmlReader& r = *over.Reader;
   ASSERT_TRUE(r.NextTag());
@@ -277,6 +277,7 @@ TEST(OpenXmlReaderAttributes, TypedGettersConvertOrFailWithTheirErrors) {
   } catch (const EVevoZedCoreException& e) {
     EXPECT_EQ(e.ErrorCode(), TVadErr(1));
   }
+  EXPECT_THROW(r.GetAttributeAsBool(u"fcap", true), EVevoZedCoreException) << "only \"false\" is read at once";
   EXPECT_EQ(r.GetAttributeAsInt(u"i", 5), -12);
   EXPECT_EQ(r.GetAttributeAsInt(u"empty", 5), 5) << "an empty value is absent, not an error";
   EXPECT_THROW(r.GetAttributeAsInt(u"big", 0), EConvertError);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <new>
 #include <ostream>
 #include <string>
@@ -383,6 +384,87 @@ TEST(XmlReaderAttributes, AnUndeclaredPrefixFailsOnlyWhenResolved) {
   EXPECT_EQ(d.R.GetAttribute(u"b"), u"1");
   EXPECT_EQ(XmlError([&] { d.R.GetAttribute(u"b", u"urn:z"); }), kNamespace);
   EXPECT_EQ(XmlError([&] { d.R.GetNamespace(); }), kNamespace);
+}
+
+// Gathering a set of names in one pass must give what asking for each name does, in every
+// case where the two could part: repeats, prefixes, entities, attributes past the first
+// eleven, characters past ASCII, malformed bytes.
+TEST(XmlReaderAttributes, GatheredValuesAreThoseAskedForOneByOne) {
+  static constexpr u16v names[] = {u"r", u"s", u"t", u"x", u"customHeight", u"thickTop", u"thickBot", u"a1", u"a13",
+                                   u"\u00E9"};
+  static constexpr TXmlAttributeSet set(names);
+  const std::string docs[] = {
+      "<c r='A1' s='2' t='n'/>",
+      "<c/>",
+      "<c t='s'><v>1</v></c>",
+      "<c r='A1' r='B2' s='' s='3'/>",
+      "<c xmlns:p='urn:x' xmlns:q='urn:x' p:r='1' q:s='2' s='3'/>",
+      "<c z:r='1' thickBot='1' thickTop='0'/>",
+      "<c r='&amp;A1' s='_x0031_' t=\"&#x41;\" customHeight='x&lt;'/>",
+      "<c \xC3\xA9='\xC3\xA9' r='\xE2\x82\xAC" "1' x='a\xFF\xC3'/>",
+  };
+  for (const std::string& xml : docs) {
+    TDoc d(xml);
+    ASSERT_TRUE(d.R.Read()) << xml;
+    u16v values[std::size(names)];
+    d.R.GatherAttributes(set, values);
+    for (size_t k = 0; k < std::size(names); ++k)
+      EXPECT_EQ(U8(values[k]), U8(d.R.GetAttribute(names[k]))) << xml << " " << U8(names[k]);
+  }
+}
+
+TEST(XmlReaderAttributes, GatheredValuesOfAManyAttributeTag) {
+  static constexpr u16v names[] = {u"r", u"s", u"t", u"a1", u"a13", u"a11"};
+  static constexpr TXmlAttributeSet set(names);
+  std::string xml = "<c xmlns:q='urn:q'";
+  for (int i = 1; i <= 11; ++i) xml += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+  xml += " q:r='qr' s='s12' a13='13' a13='13b' q:t='qt' q:a1='q1'/>";
+  TDoc d(xml);
+  ASSERT_TRUE(d.R.Read());
+  u16v values[std::size(names)];
+  d.R.GatherAttributes(set, values);
+  // Past the first eleven only unprefixed attributes count, the last of a repeated name.
+  EXPECT_EQ(values[0], u"");
+  EXPECT_EQ(values[1], u"s12");
+  EXPECT_EQ(values[2], u"");
+  EXPECT_EQ(values[3], u"1");
+  EXPECT_EQ(values[4], u"13b");
+  EXPECT_EQ(values[5], u"11");
+}
+
+// A value's own end tag is taken in one step; what it leaves must be what reading the tag
+// would: the end tag current under its own name and binding, no attributes left, and the
+// next tag next. A differing or spaced end tag takes the general read.
+TEST(XmlReaderContent, TheValuesEndTagIsCurrentAfterItsText) {
+  struct TCase {
+    std::string xml;
+    std::string endName;
+    std::string ns;
+  };
+  const TCase cases[] = {
+      {"<v a='1'>12</v><n/>", "v", ""},
+      {"<v a='1'>12</v ><n/>", "v", ""},
+      {"<v a='1'>12</w><n/>", "w", ""},
+      {"<v a='1'>12</vv><n/>", "vv", ""},
+      {"<p:v xmlns:p='urn:p' a='1'>12</p:v><n/>", "p:v", "urn:p"},
+  };
+  for (const TCase& c : cases) {
+    TDoc d(c.xml);
+    ASSERT_TRUE(d.R.Read());
+    u16 text;
+    ASSERT_TRUE(d.R.TryReadElementContentAsString(text)) << c.xml;
+    EXPECT_EQ(text, u"12");
+    EXPECT_EQ(U8(d.R.Name()), c.endName) << c.xml;
+    EXPECT_TRUE(d.R.IsEndElement());
+    EXPECT_FALSE(d.R.IsEmptyElement());
+    EXPECT_EQ(d.R.AttributeCount(), 0);
+    if (!c.ns.empty()) {
+      EXPECT_EQ(U8(d.R.GetNamespace()), c.ns);
+    }
+    ASSERT_TRUE(d.R.Read());
+    EXPECT_EQ(d.R.Name(), u"n");
+    EXPECT_FALSE(d.R.IsEndElement());
+  }
 }
 
 // ---- Skipping and capturing -------------------------------------------------------------
