@@ -6,9 +6,20 @@
 // every UTF-16 unit is stored in one to three bytes (ASCII in one, as UTF-8 would, and every
 // other unit on its own, lone surrogates included, so any text comes back exactly), and the
 // lines are found through one array of offsets. A line is decoded when it is asked for.
+//
+// Those bytes are kept packed: the lines are written into an open piece, and once it holds
+// PackBytes it is deflated (at the quickest level, about a fourth of its size for a bank
+// statement) and a new piece begun. The block is alive beside every transaction while a
+// large statement is written, and held whole it was a third of the process's memory. A line
+// of a packed piece is read by inflating the piece into a buffer that stays until another
+// piece is asked for: the readers walk the lines in order, so a piece is inflated about
+// once per walk. Reading is therefore not safe from two threads at once.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/BulkMemory.h"
@@ -22,6 +33,9 @@ class TLineBlock {
   TLineBlock() = default;
   // A copy of Lines, line for line.
   explicit TLineBlock(const TStringList& Lines);
+  // The source is left empty, ready to be filled again.
+  TLineBlock(TLineBlock&& Source) noexcept { *this = std::move(Source); }
+  TLineBlock& operator=(TLineBlock&& Source) noexcept;
 
   // Building a block a line at a time, for a reader that cannot measure its lines first
   // (a file decoded piece by piece). Reserve takes room for about Units units in Lines lines;
@@ -29,6 +43,9 @@ class TLineBlock {
   // memory. A line past the room moves the block to one twice as large.
   void Reserve(size_t Units, size_t Lines);
   void Append(u16v Line);
+
+  // The bytes of lines an open piece holds before it is packed; tests lower it.
+  static inline size_t PackBytes = size_t{256} << 10;
 
   int Count() const { return FStarts.empty() ? 0 : static_cast<int>(FStarts.size() - 1); }
   bool Empty() const { return Count() == 0; }
@@ -50,11 +67,30 @@ class TLineBlock {
   void Clear();
 
  private:
-  // The block replaced by one of Bytes holding what was written.
-  void Move(size_t Bytes);
+  // A packed piece: the bytes [First, First + Bytes) of the lines, deflated.
+  struct TPiece {
+    size_t First = 0;
+    size_t Bytes = 0;
+    std::unique_ptr<unsigned char[]> Packed;
+    size_t PackedBytes = 0;
+  };
 
-  TBulkBlock FBytes{0};
-  std::vector<size_t> FStarts;  // Count() + 1 offsets into FBytes; line i is [i, i + 1)
+  // The open piece replaced by one of Bytes holding what was written to it.
+  void Move(size_t Bytes);
+  // The open piece deflated into a packed one; the next line starts a new open piece.
+  void Pack();
+  // The bytes from From on (From inside a piece, or at the open piece's end).
+  const unsigned char* BytesAt(size_t From) const;
+  size_t OpenUsed() const { return FStarts.empty() ? 0 : FStarts.back() - FOpenFirst; }
+
+  std::vector<TPiece> FPieces;
+  TBulkBlock FOpen{0};
+  size_t FOpenFirst = 0;        // the offset of the open piece's first byte
+  uint64_t FPackedAscii[2] = {};  // the ASCII bytes the packed pieces hold, one bit each
+  std::vector<size_t> FStarts;  // Count() + 1 byte offsets; line i is [i, i + 1)
+  // The piece inflated last, and its bytes.
+  mutable size_t FInflated = SIZE_MAX;
+  mutable std::vector<unsigned char> FInflatedBytes;
 };
 
 }  // namespace moravex
