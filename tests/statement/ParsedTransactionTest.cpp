@@ -235,8 +235,12 @@ TEST_F(ParsedModelTest, RareFieldsReadAsUnsetUntilGiven) {
   EXPECT_EQ(t.Split(), nullptr);
   EXPECT_EQ(t.SplitCount(), 0);
   EXPECT_EQ(t.Reference(), u"");
+  EXPECT_EQ(t.Id(), 0);
+  EXPECT_EQ(t.Category(), 0);
   t.SetTicker(u"");
   EXPECT_TRUE(t.isTouched());
+  t.SetCategory(0);
+  EXPECT_EQ(t.Category(), 0);
 
   t.SetQuantity(-0.0);
   EXPECT_TRUE(std::signbit(t.Quantity()));
@@ -255,6 +259,13 @@ TEST_F(ParsedModelTest, RareFieldsReadAsUnsetUntilGiven) {
   EXPECT_EQ(t.Currency(), u"EUR");
   EXPECT_EQ(t.SettleDate(), kMar2);
   EXPECT_EQ(t.AlreadyAdded(), 2);
+  t.SetId(-7);
+  t.SetCategory(3);
+  EXPECT_EQ(t.Id(), -7);
+  EXPECT_EQ(t.Category(), 3);
+  t.SetCategory(0);
+  EXPECT_EQ(t.Category(), 0);
+  EXPECT_EQ(t.Id(), -7);
 }
 
 TEST_F(ParsedModelTest, NeedReverseVotes) {
