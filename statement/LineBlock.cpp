@@ -49,6 +49,7 @@ TLineBlock& TLineBlock::operator=(TLineBlock&& Source) noexcept {
   FPieces = std::exchange(Source.FPieces, {});
   FOpen = std::exchange(Source.FOpen, TBulkBlock(0));
   FOpenFirst = std::exchange(Source.FOpenFirst, 0);
+  FOpenFirstLine = std::exchange(Source.FOpenFirstLine, 0);
   FPackedAscii[0] = std::exchange(Source.FPackedAscii[0], 0);
   FPackedAscii[1] = std::exchange(Source.FPackedAscii[1], 0);
   FStarts = std::exchange(Source.FStarts, {});
@@ -67,7 +68,14 @@ void TLineBlock::Reserve(size_t Units, size_t Lines) {
 
 void TLineBlock::Append(u16v Line) {
   if (FStarts.empty()) FStarts.push_back(0);
-  if (OpenUsed() >= PackBytes) Pack();
+  if (OpenUsed() >= PackBytes && OpenUsed() > 0) Pack();
+  if (Line.size() > (UINT32_MAX - OpenUsed()) / kMostUnitBytes) {
+    // The piece's offsets must stay within 32 bits: the line starts a piece of its own.
+    size_t need = 0;
+    for (char16_t c : Line) need += UnitBytes(c);
+    if (need > UINT32_MAX - OpenUsed() && OpenUsed() > 0) Pack();
+    if (need > UINT32_MAX) throw std::length_error("TLineBlock: a line of 4 GB or more");
+  }
   const size_t used = OpenUsed();
   if (Line.size() > (FOpen.Size() - used) / kMostUnitBytes) {
     size_t need = 0;
@@ -77,7 +85,7 @@ void TLineBlock::Append(u16v Line) {
   std::byte* const start = FOpen.Data() + used;
   std::byte* out = start;
   for (char16_t c : Line) out = PutUnit(c, out);
-  FStarts.push_back(FStarts.back() + static_cast<size_t>(out - start));
+  FStarts.push_back(static_cast<uint32_t>(used + static_cast<size_t>(out - start)));
 }
 
 void TLineBlock::Move(size_t Bytes) {
@@ -99,38 +107,49 @@ void TLineBlock::Pack() {
   const int status = compress2(packed.data(), &packedBytes, bytes, static_cast<uLong>(used), Z_BEST_SPEED);
   // With room for the bound, deflate fails only when it cannot get its own memory.
   if (status != Z_OK) throw std::bad_alloc();
-  TPiece piece{FOpenFirst, used, std::make_unique<unsigned char[]>(packedBytes), packedBytes};
+  TPiece piece{FOpenFirst, used, FOpenFirstLine, std::make_unique<unsigned char[]>(packedBytes), packedBytes};
   std::memcpy(piece.Packed.get(), packed.data(), packedBytes);
   FPieces.push_back(std::move(piece));
   FOpenFirst += used;
+  FOpenFirstLine = static_cast<size_t>(Count());
+  // The next line starts the new piece.
+  FStarts.back() = 0;
 }
 
-const unsigned char* TLineBlock::BytesAt(size_t From) const {
-  if (From >= FOpenFirst) return reinterpret_cast<const unsigned char*>(FOpen.Data()) + (From - FOpenFirst);
-  const auto after = std::upper_bound(FPieces.begin(), FPieces.end(), From,
-                                      [](size_t offset, const TPiece& piece) { return offset < piece.First; });
-  const auto index = static_cast<size_t>(after - FPieces.begin()) - 1;
-  const TPiece& piece = FPieces[index];
-  if (FInflated != index) {
+const unsigned char* TLineBlock::Inflated(size_t Index) const {
+  const TPiece& piece = FPieces[Index];
+  if (FInflated != Index) {
     FInflated = SIZE_MAX;
     FInflatedBytes.resize(piece.Bytes);
     uLongf bytes = piece.Bytes;
     const int status = uncompress(FInflatedBytes.data(), &bytes, piece.Packed.get(), piece.PackedBytes);
     // The piece was deflated here from exactly these bytes.
     if (status != Z_OK || bytes != piece.Bytes) throw std::bad_alloc();
-    FInflated = index;
+    FInflated = Index;
   }
-  return FInflatedBytes.data() + (From - piece.First);
+  return FInflatedBytes.data();
 }
 
 const u16& TLineBlock::Get(int Index, u16& Buffer) const {
-  const size_t from = FStarts[static_cast<size_t>(Index)];
-  const size_t length = FStarts[static_cast<size_t>(Index) + 1] - from;
+  const auto line = static_cast<size_t>(Index);
+  const size_t from = FStarts[line];
+  size_t to = FStarts[line + 1];
+  const unsigned char* piece = nullptr;
+  if (line >= FOpenFirstLine) {
+    piece = reinterpret_cast<const unsigned char*>(FOpen.Data());
+  } else {
+    // A piece is packed at a line's end, so a line lies in one piece.
+    const auto after = std::upper_bound(FPieces.begin(), FPieces.end(), line,
+                                        [](size_t i, const TPiece& p) { return i < p.FirstLine; });
+    const auto index = static_cast<size_t>(after - FPieces.begin()) - 1;
+    const size_t nextFirstLine = index + 1 < FPieces.size() ? FPieces[index + 1].FirstLine : FOpenFirstLine;
+    if (line + 1 == nextFirstLine) to = FPieces[index].Bytes;
+    piece = Inflated(index);
+  }
   Buffer.clear();
-  if (length == 0) return Buffer;
-  // A piece is packed at a line's end, so a line lies in one piece.
-  const unsigned char* p = BytesAt(from);
-  const unsigned char* const end = p + length;
+  if (to == from) return Buffer;
+  const unsigned char* p = piece + from;
+  const unsigned char* const end = piece + to;
   // At most one unit per byte.
   Buffer.resize(static_cast<size_t>(end - p));
   char16_t* out = Buffer.data();
@@ -188,8 +207,9 @@ void TLineBlock::Clear() {
   std::vector<TPiece>().swap(FPieces);
   FOpen = TBulkBlock(0);
   FOpenFirst = 0;
+  FOpenFirstLine = 0;
   FPackedAscii[0] = FPackedAscii[1] = 0;
-  std::vector<size_t>().swap(FStarts);
+  std::vector<uint32_t>().swap(FStarts);
   FInflated = SIZE_MAX;
   std::vector<unsigned char>().swap(FInflatedBytes);
 }

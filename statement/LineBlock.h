@@ -52,7 +52,7 @@ class TLineBlock {
   // Whether any line holds Unit, an ASCII unit (below 0x80).
   bool Holds(char16_t Unit) const;
   // The bytes the lines take: no fewer than the units they hold.
-  size_t Bytes() const { return FStarts.empty() ? 0 : FStarts.back(); }
+  size_t Bytes() const { return FOpenFirst + OpenUsed(); }
   // Line Index (0 <= Index < Count()) decoded into Buffer, whose content it replaces;
   // returns Buffer. A reader of every line reuses one buffer this way.
   const u16& Get(int Index, u16& Buffer) const;
@@ -67,10 +67,12 @@ class TLineBlock {
   void Clear();
 
  private:
-  // A packed piece: the bytes [First, First + Bytes) of the lines, deflated.
+  // A packed piece: the bytes [First, First + Bytes) of the lines, deflated; they hold the
+  // lines from FirstLine up to the next piece's first.
   struct TPiece {
     size_t First = 0;
     size_t Bytes = 0;
+    size_t FirstLine = 0;
     std::unique_ptr<unsigned char[]> Packed;
     size_t PackedBytes = 0;
   };
@@ -79,15 +81,19 @@ class TLineBlock {
   void Move(size_t Bytes);
   // The open piece deflated into a packed one; the next line starts a new open piece.
   void Pack();
-  // The bytes from From on (From inside a piece, or at the open piece's end).
-  const unsigned char* BytesAt(size_t From) const;
-  size_t OpenUsed() const { return FStarts.empty() ? 0 : FStarts.back() - FOpenFirst; }
+  // The bytes of packed piece Index, inflated.
+  const unsigned char* Inflated(size_t Index) const;
+  size_t OpenUsed() const { return FStarts.empty() ? 0 : FStarts.back(); }
 
   std::vector<TPiece> FPieces;
   TBulkBlock FOpen{0};
   size_t FOpenFirst = 0;        // the offset of the open piece's first byte
+  size_t FOpenFirstLine = 0;    // the index of its first line
   uint64_t FPackedAscii[2] = {};  // the ASCII bytes the packed pieces hold, one bit each
-  std::vector<size_t> FStarts;  // Count() + 1 byte offsets; line i is [i, i + 1)
+  // Count() + 1 byte offsets, each into the piece where the line starts: line i is [i, i + 1),
+  // or to the end of its piece when line i + 1 starts the next. 32 bits suffice, as a piece is
+  // packed before it would outgrow them; for a million lines that spares 4 MB.
+  std::vector<uint32_t> FStarts;
   // The piece inflated last, and its bytes.
   mutable size_t FInflated = SIZE_MAX;
   mutable std::vector<unsigned char> FInflatedBytes;
