@@ -150,16 +150,17 @@ void FreeBulk(void* data, size_t bytes) noexcept {
 
 namespace {
 
-size_t SlotSize(size_t Bytes) {
-  constexpr size_t align = alignof(std::max_align_t);
+// A free slot holds the link to the next, so a slot is at least a pointer wide and aligned.
+size_t SlotSize(size_t Bytes, size_t Align) {
+  const size_t align = Align < alignof(void*) ? alignof(void*) : Align;
   const size_t least = Bytes < sizeof(void*) ? sizeof(void*) : Bytes;
   return (least + align - 1) / align * align;
 }
 
 }  // namespace
 
-TSlotPool::TSlotPool(size_t SlotBytes, size_t BlockBytes)
-    : FSlotBytes(SlotSize(SlotBytes)), FBlockBytes(BlockBytes > FSlotBytes ? BlockBytes : FSlotBytes) {}
+TSlotPool::TSlotPool(size_t SlotBytes, size_t BlockBytes, size_t SlotAlign)
+    : FSlotBytes(SlotSize(SlotBytes, SlotAlign)), FBlockBytes(BlockBytes > FSlotBytes ? BlockBytes : FSlotBytes) {}
 
 void* TSlotPool::Allocate() {
   std::byte* slot = nullptr;

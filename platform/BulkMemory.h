@@ -72,13 +72,15 @@ class TBulkBlocks {
   std::vector<TBulkBlock> FBlocks;
 };
 
-// Slots of SlotBytes bytes (rounded up to the alignment of any object), carved from blocks of
-// BlockBytes (at least one slot). A freed slot is reused by the next Allocate; when the last slot in use is
+// Slots of SlotBytes bytes (rounded up to SlotAlign, by default the alignment of any object),
+// carved from blocks of BlockBytes (at least one slot). A pool of one type aligns its slots as
+// that type needs: a record of 104 bytes then takes 104, not 112. A freed slot is reused by the next Allocate; when the last slot in use is
 // freed every block is released, so the pool holds memory only while its objects live.
 // Not thread-safe: one owner, one thread.
 class TSlotPool {
  public:
-  explicit TSlotPool(size_t SlotBytes, size_t BlockBytes = TBulkBlock::kLargeBlockBytes);
+  explicit TSlotPool(size_t SlotBytes, size_t BlockBytes = TBulkBlock::kLargeBlockBytes,
+                     size_t SlotAlign = alignof(std::max_align_t));
   ~TSlotPool() = default;
   TSlotPool(const TSlotPool&) = delete;
   TSlotPool& operator=(const TSlotPool&) = delete;

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <utility>
+
+#include <zlib.h>
 
 namespace moravex {
 
@@ -36,41 +39,117 @@ TLineBlock::TLineBlock(const TStringList& Lines) {
   size_t total = 0;
   for (const u16& line : Lines)
     for (char16_t c : line) total += UnitBytes(c);
-  FBytes = TBulkBlock(total);
+  FOpen = TBulkBlock(std::min(total, PackBytes * 2));
   FStarts.reserve(static_cast<size_t>(Lines.Count()) + 1);
   for (const u16& line : Lines) Append(line);
 }
 
+TLineBlock& TLineBlock::operator=(TLineBlock&& Source) noexcept {
+  if (this == &Source) return *this;
+  FPieces = std::exchange(Source.FPieces, {});
+  FOpen = std::exchange(Source.FOpen, TBulkBlock(0));
+  FOpenFirst = std::exchange(Source.FOpenFirst, 0);
+  FOpenFirstLine = std::exchange(Source.FOpenFirstLine, 0);
+  FPackedAscii[0] = std::exchange(Source.FPackedAscii[0], 0);
+  FPackedAscii[1] = std::exchange(Source.FPackedAscii[1], 0);
+  FStarts = std::exchange(Source.FStarts, {});
+  FInflated = std::exchange(Source.FInflated, SIZE_MAX);
+  FInflatedBytes = std::exchange(Source.FInflatedBytes, {});
+  return *this;
+}
+
 void TLineBlock::Reserve(size_t Units, size_t Lines) {
-  // Three bytes hold any unit, so nothing written within the reservation moves the block.
-  const size_t bytes = Units > SIZE_MAX / kMostUnitBytes ? SIZE_MAX : Units * kMostUnitBytes;
-  if (bytes > FBytes.Size()) Move(bytes);
+  // Three bytes hold any unit; the open piece needs room for a piece and the line that
+  // fills it past PackBytes, no more.
+  const size_t bytes = std::min(Units > SIZE_MAX / kMostUnitBytes ? SIZE_MAX : Units * kMostUnitBytes, PackBytes * 2);
+  if (bytes > FOpen.Size()) Move(bytes);
   FStarts.reserve(Lines + 1);
 }
 
 void TLineBlock::Append(u16v Line) {
   if (FStarts.empty()) FStarts.push_back(0);
-  const size_t used = FStarts.back();
-  if (Line.size() > (FBytes.Size() - used) / kMostUnitBytes) {
+  if (OpenUsed() >= PackBytes && OpenUsed() > 0) Pack();
+  if (Line.size() > (UINT32_MAX - OpenUsed()) / kMostUnitBytes) {
+    // The piece's offsets must stay within 32 bits: the line starts a piece of its own.
     size_t need = 0;
     for (char16_t c : Line) need += UnitBytes(c);
-    if (need > FBytes.Size() - used) Move(std::max(FBytes.Size() * 2, used + need));
+    if (need > UINT32_MAX - OpenUsed() && OpenUsed() > 0) Pack();
+    if (need > UINT32_MAX) throw std::length_error("TLineBlock: a line of 4 GB or more");
   }
-  std::byte* out = FBytes.Data() + used;
+  const size_t used = OpenUsed();
+  if (Line.size() > (FOpen.Size() - used) / kMostUnitBytes) {
+    size_t need = 0;
+    for (char16_t c : Line) need += UnitBytes(c);
+    if (need > FOpen.Size() - used) Move(std::max(FOpen.Size() * 2, used + need));
+  }
+  std::byte* const start = FOpen.Data() + used;
+  std::byte* out = start;
   for (char16_t c : Line) out = PutUnit(c, out);
-  FStarts.push_back(static_cast<size_t>(out - FBytes.Data()));
+  FStarts.push_back(static_cast<uint32_t>(used + static_cast<size_t>(out - start)));
 }
 
 void TLineBlock::Move(size_t Bytes) {
   TBulkBlock larger(Bytes);
-  const size_t used = FStarts.empty() ? 0 : FStarts.back();
-  if (used > 0) std::memcpy(larger.Data(), FBytes.Data(), used);
-  FBytes = std::move(larger);
+  const size_t used = OpenUsed();
+  if (used > 0) std::memcpy(larger.Data(), FOpen.Data(), used);
+  FOpen = std::move(larger);
+}
+
+void TLineBlock::Pack() {
+  const size_t used = OpenUsed();
+  const auto* bytes = reinterpret_cast<const unsigned char*>(FOpen.Data());
+  for (size_t i = 0; i < used; ++i)
+    if (bytes[i] < 0x80) FPackedAscii[bytes[i] >> 6] |= uint64_t{1} << (bytes[i] & 63);
+  uLongf packedBytes = compressBound(static_cast<uLong>(used));
+  // Deflated first into room for the worst case, kept for the next piece.
+  static thread_local std::vector<unsigned char> packed;
+  if (packed.size() < packedBytes) packed.resize(packedBytes);
+  const int status = compress2(packed.data(), &packedBytes, bytes, static_cast<uLong>(used), Z_BEST_SPEED);
+  // With room for the bound, deflate fails only when it cannot get its own memory.
+  if (status != Z_OK) throw std::bad_alloc();
+  TPiece piece{FOpenFirst, used, FOpenFirstLine, std::make_unique<unsigned char[]>(packedBytes), packedBytes};
+  std::memcpy(piece.Packed.get(), packed.data(), packedBytes);
+  FPieces.push_back(std::move(piece));
+  FOpenFirst += used;
+  FOpenFirstLine = static_cast<size_t>(Count());
+  // The next line starts the new piece.
+  FStarts.back() = 0;
+}
+
+const unsigned char* TLineBlock::Inflated(size_t Index) const {
+  const TPiece& piece = FPieces[Index];
+  if (FInflated != Index) {
+    FInflated = SIZE_MAX;
+    FInflatedBytes.resize(piece.Bytes);
+    uLongf bytes = piece.Bytes;
+    const int status = uncompress(FInflatedBytes.data(), &bytes, piece.Packed.get(), piece.PackedBytes);
+    // The piece was deflated here from exactly these bytes.
+    if (status != Z_OK || bytes != piece.Bytes) throw std::bad_alloc();
+    FInflated = Index;
+  }
+  return FInflatedBytes.data();
 }
 
 const u16& TLineBlock::Get(int Index, u16& Buffer) const {
-  const auto* p = reinterpret_cast<const unsigned char*>(FBytes.Data()) + FStarts[static_cast<size_t>(Index)];
-  const auto* end = reinterpret_cast<const unsigned char*>(FBytes.Data()) + FStarts[static_cast<size_t>(Index) + 1];
+  const auto line = static_cast<size_t>(Index);
+  const size_t from = FStarts[line];
+  size_t to = FStarts[line + 1];
+  const unsigned char* piece = nullptr;
+  if (line >= FOpenFirstLine) {
+    piece = reinterpret_cast<const unsigned char*>(FOpen.Data());
+  } else {
+    // A piece is packed at a line's end, so a line lies in one piece.
+    const auto after = std::upper_bound(FPieces.begin(), FPieces.end(), line,
+                                        [](size_t i, const TPiece& p) { return i < p.FirstLine; });
+    const auto index = static_cast<size_t>(after - FPieces.begin()) - 1;
+    const size_t nextFirstLine = index + 1 < FPieces.size() ? FPieces[index + 1].FirstLine : FOpenFirstLine;
+    if (line + 1 == nextFirstLine) to = FPieces[index].Bytes;
+    piece = Inflated(index);
+  }
+  Buffer.clear();
+  if (to == from) return Buffer;
+  const unsigned char* p = piece + from;
+  const unsigned char* const end = piece + to;
   // At most one unit per byte.
   Buffer.resize(static_cast<size_t>(end - p));
   char16_t* out = Buffer.data();
@@ -94,7 +173,9 @@ const u16& TLineBlock::Get(int Index, u16& Buffer) const {
 bool TLineBlock::Holds(char16_t Unit) const {
   // Every byte of a unit stored in two or three is 0x80 or above, so an ASCII byte is that
   // unit and no other.
-  return Bytes() > 0 && std::memchr(FBytes.Data(), static_cast<unsigned char>(Unit), Bytes()) != nullptr;
+  if (Unit >= 0x80) return false;
+  if (FPackedAscii[Unit >> 6] & (uint64_t{1} << (Unit & 63))) return true;
+  return OpenUsed() > 0 && std::memchr(FOpen.Data(), static_cast<unsigned char>(Unit), OpenUsed()) != nullptr;
 }
 
 u16 TLineBlock::operator[](int Index) const {
@@ -123,8 +204,14 @@ u16 TLineBlock::Text(u16v LineBreak) const {
 }
 
 void TLineBlock::Clear() {
-  FBytes = TBulkBlock(0);
-  std::vector<size_t>().swap(FStarts);
+  std::vector<TPiece>().swap(FPieces);
+  FOpen = TBulkBlock(0);
+  FOpenFirst = 0;
+  FOpenFirstLine = 0;
+  FPackedAscii[0] = FPackedAscii[1] = 0;
+  std::vector<uint32_t>().swap(FStarts);
+  FInflated = SIZE_MAX;
+  std::vector<unsigned char>().swap(FInflatedBytes);
 }
 
 }  // namespace moravex

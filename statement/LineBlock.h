@@ -6,9 +6,20 @@
 // every UTF-16 unit is stored in one to three bytes (ASCII in one, as UTF-8 would, and every
 // other unit on its own, lone surrogates included, so any text comes back exactly), and the
 // lines are found through one array of offsets. A line is decoded when it is asked for.
+//
+// Those bytes are kept packed: the lines are written into an open piece, and once it holds
+// PackBytes it is deflated (at the quickest level, about a fourth of its size for a bank
+// statement) and a new piece begun. The block is alive beside every transaction while a
+// large statement is written, and held whole it was a third of the process's memory. A line
+// of a packed piece is read by inflating the piece into a buffer that stays until another
+// piece is asked for: the readers walk the lines in order, so a piece is inflated about
+// once per walk. Reading is therefore not safe from two threads at once.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/BulkMemory.h"
@@ -22,6 +33,9 @@ class TLineBlock {
   TLineBlock() = default;
   // A copy of Lines, line for line.
   explicit TLineBlock(const TStringList& Lines);
+  // The source is left empty, ready to be filled again.
+  TLineBlock(TLineBlock&& Source) noexcept { *this = std::move(Source); }
+  TLineBlock& operator=(TLineBlock&& Source) noexcept;
 
   // Building a block a line at a time, for a reader that cannot measure its lines first
   // (a file decoded piece by piece). Reserve takes room for about Units units in Lines lines;
@@ -30,12 +44,15 @@ class TLineBlock {
   void Reserve(size_t Units, size_t Lines);
   void Append(u16v Line);
 
+  // The bytes of lines an open piece holds before it is packed; tests lower it.
+  static inline size_t PackBytes = size_t{256} << 10;
+
   int Count() const { return FStarts.empty() ? 0 : static_cast<int>(FStarts.size() - 1); }
   bool Empty() const { return Count() == 0; }
   // Whether any line holds Unit, an ASCII unit (below 0x80).
   bool Holds(char16_t Unit) const;
   // The bytes the lines take: no fewer than the units they hold.
-  size_t Bytes() const { return FStarts.empty() ? 0 : FStarts.back(); }
+  size_t Bytes() const { return FOpenFirst + OpenUsed(); }
   // Line Index (0 <= Index < Count()) decoded into Buffer, whose content it replaces;
   // returns Buffer. A reader of every line reuses one buffer this way.
   const u16& Get(int Index, u16& Buffer) const;
@@ -50,11 +67,36 @@ class TLineBlock {
   void Clear();
 
  private:
-  // The block replaced by one of Bytes holding what was written.
-  void Move(size_t Bytes);
+  // A packed piece: the bytes [First, First + Bytes) of the lines, deflated; they hold the
+  // lines from FirstLine up to the next piece's first.
+  struct TPiece {
+    size_t First = 0;
+    size_t Bytes = 0;
+    size_t FirstLine = 0;
+    std::unique_ptr<unsigned char[]> Packed;
+    size_t PackedBytes = 0;
+  };
 
-  TBulkBlock FBytes{0};
-  std::vector<size_t> FStarts;  // Count() + 1 offsets into FBytes; line i is [i, i + 1)
+  // The open piece replaced by one of Bytes holding what was written to it.
+  void Move(size_t Bytes);
+  // The open piece deflated into a packed one; the next line starts a new open piece.
+  void Pack();
+  // The bytes of packed piece Index, inflated.
+  const unsigned char* Inflated(size_t Index) const;
+  size_t OpenUsed() const { return FStarts.empty() ? 0 : FStarts.back(); }
+
+  std::vector<TPiece> FPieces;
+  TBulkBlock FOpen{0};
+  size_t FOpenFirst = 0;        // the offset of the open piece's first byte
+  size_t FOpenFirstLine = 0;    // the index of its first line
+  uint64_t FPackedAscii[2] = {};  // the ASCII bytes the packed pieces hold, one bit each
+  // Count() + 1 byte offsets, each into the piece where the line starts: line i is [i, i + 1),
+  // or to the end of its piece when line i + 1 starts the next. 32 bits suffice, as a piece is
+  // packed before it would outgrow them; for a million lines that spares 4 MB.
+  std::vector<uint32_t> FStarts;
+  // The piece inflated last, and its bytes.
+  mutable size_t FInflated = SIZE_MAX;
+  mutable std::vector<unsigned char> FInflatedBytes;
 };
 
 }  // namespace moravex

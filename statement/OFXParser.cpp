@@ -9,7 +9,7 @@
 
 #include "platform/Clock.h"
 #include "platform/NumberText.h"
-#include "platform/OpenTable.h"
+#include "statement/IdentifierCounts.h"
 #include "statement/AsciiFold.h"
 
 namespace moravex {
@@ -62,39 +62,6 @@ int& Counter() {
   static int counter = 0;
   return counter;
 }
-
-// How often each deterministic identifier of the current file has been given out, so that a
-// repeat can be told apart from the first one. Such an identifier is "R" and the decimal
-// text of a 32-bit hash, so the hash alone tells identifiers apart. A statement has up to
-// millions of lines, each needing a look-up: the hashes are counted in a flat table of
-// (count << 32 | hash) words, a slot being free while its count is 0.
-class TIdentifierCounts {
- public:
-  // Counts one more use of Hash and returns its uses so far.
-  uint32_t Add(uint32_t Hash) {
-    FTable.ReserveOne();
-    TSlot& slot =
-        FTable.Probe(Hash, [Hash](const TSlot& s) { return static_cast<uint32_t>(s.Word) == Hash; });
-    if (slot.Free()) {
-      slot.Word = Hash;
-      FTable.Filled();
-    }
-    slot.Word += kOne;
-    return static_cast<uint32_t>(slot.Word >> 32);
-  }
-  // Asks for Hash's slot ahead of Add (see TOpenTable::Prefetch).
-  void Prefetch(uint32_t Hash) const { FTable.Prefetch(Hash); }
-  void Clear() { FTable.Clear(); }
-
- private:
-  static constexpr uint64_t kOne = uint64_t{1} << 32;
-  struct TSlot {
-    uint64_t Word = 0;
-    bool Free() const { return Word == 0; }
-    uint64_t Hash() const { return static_cast<uint32_t>(Word); }
-  };
-  TOpenTable<TSlot> FTable;
-};
 
 TIdentifierCounts& FileIdentifiers() {
   static TIdentifierCounts ids;

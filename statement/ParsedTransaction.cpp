@@ -58,7 +58,7 @@ struct TTransactionPool {
   union {
     TSlotPool Slots;
   };
-  TTransactionPool() : Slots(sizeof(TParsedTransaction), kBlockBytes) {}
+  TTransactionPool() : Slots(sizeof(TParsedTransaction), kBlockBytes, alignof(TParsedTransaction)) {}
   ~TTransactionPool() {}  // deliberately leaves Slots alone: see above
 };
 

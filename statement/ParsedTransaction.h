@@ -133,7 +133,7 @@ class TParsedTransaction {
 
   // Stored properties.
   int Row() const { return FRow; }
-  int Id() const { return FId; }
+  int Id() const { return FExt ? FExt->Id : 0; }
   const u16& RawDate() const { return Text(FRawDate); }
   TDate Date() const { return FDate; }
   TDate SettleDate() const { return FExt ? FExt->SettleDate : 0; }
@@ -142,7 +142,7 @@ class TParsedTransaction {
   int TransactionType() const { return FTransactionType; }  // 0 none, 1 debit, 2 credit
   double AmountIn() const { return FAmountIn; }
   double AmountOut() const { return FAmountOut; }
-  int Category() const { return FCategory; }
+  int Category() const { return FExt ? FExt->Category : 0; }
   double Rate() const { return FExt ? FExt->Rate : 1.0; }
   const u16& RawClass() const { return ExtText(TTextField::RawClass); }
   const u16& ParentClass() const { return ExtText(TTextField::ParentClass); }
@@ -247,7 +247,10 @@ class TParsedTransaction {
   void SetDate(TDate v);
   void SetRawInvestmentAction(u16v v) { SetExtText(TTextField::RawInvestmentAction, v); }
   void SetRow(int v) { FRow = v; SetTouched(); }
-  void SetId(int v) { FId = v; SetTouched(); }
+  void SetId(int v) {
+    if (v != 0 || FExt) Ext().Id = v;
+    SetTouched();
+  }
   void SetRawDate(u16v v) { SetRawDate(MakeSharedText(v)); }
   // The same with a text shared with other rows.
   void SetRawDate(TSharedText v) {
@@ -263,7 +266,11 @@ class TParsedTransaction {
     if (v != 1.0 || FExt) Ext().Rate = v;
     SetTouched();
   }
-  void SetCategory(int v) { FCategory = v; SetTouched(); }
+  void SetCategory(int v) {
+    // Only split parts number their category.
+    if (v != 0 || FExt) Ext().Category = v;
+    SetTouched();
+  }
   void SetRawClass(u16v v) { SetExtText(TTextField::RawClass, v); SetTouched(); }
   void SetParentClass(u16v v) { SetExtText(TTextField::ParentClass, v); SetTouched(); }
   void SetIIFType(u16v v) { SetExtText(TTextField::IIFType, v); SetTouched(); }
@@ -356,6 +363,8 @@ class TParsedTransaction {
     double Fees = 0;
     double Markup = 0;
     int AlreadyAdded = 0;
+    int Id = 0;
+    int Category = 0;
     std::unique_ptr<TTextNode> Texts;
     std::unique_ptr<TParsedTransactionList> Split;
   };
@@ -389,9 +398,7 @@ class TParsedTransaction {
   // A statement holds a transaction per line, by the million: the fields are ordered so
   // that the record has no gaps, and the flags take a bit each.
   int FRow = 0;
-  int FId = 0;
   int FTransactionType = 0;
-  int FCategory = 0;
   // Where the transaction stands in its account's list (see TParsedAccount).
   uint32_t FAccountIndex = 0;
   bool FMemoIsRawMemo : 1 = false;

@@ -97,6 +97,29 @@ TEST(SlotPoolTest, SlotsAreDistinctReusedAndReleasedWhenAllAreFree) {
   pool.Free(again);
 }
 
+// A pool given the alignment of its one type packs its slots that close and no closer: a
+// slot of 104 bytes at 8 takes 104, each slot aligned and whole.
+TEST(SlotPoolTest, SlotsTakeTheAlignmentAskedFor) {
+  for (const size_t align : {size_t(1), size_t(8), size_t(16)}) {
+    SCOPED_TRACE(align);
+    TSlotPool pool(104, TBulkBlock::kLargeBlockBytes, align);
+    std::vector<std::byte*> slots;
+    for (int i = 0; i < 1000; ++i) {
+      slots.push_back(static_cast<std::byte*>(pool.Allocate()));
+      std::memset(slots.back(), i & 0xFF, 104);
+    }
+    const size_t step = align <= 8 ? 104 : 112;
+    for (size_t i = 0; i < slots.size(); ++i) {
+      ASSERT_EQ(reinterpret_cast<uintptr_t>(slots[i]) % (align < 8 ? 8 : align), 0u) << i;
+      ASSERT_EQ(slots[i][103], std::byte(i & 0xFF)) << i;
+      if (i > 0) {
+        ASSERT_EQ(static_cast<size_t>(slots[i] - slots[i - 1]), step) << i;
+      }
+    }
+    for (std::byte* p : slots) pool.Free(p);
+  }
+}
+
 // A vector on the bulk allocator keeps its content as it grows from heap buffers into mapped
 // ones and back down through shrink_to_fit; the large buffer starts on a huge-page boundary.
 TEST(BulkVector, GrowsFromTheHeapIntoMappedBuffersAndBack) {

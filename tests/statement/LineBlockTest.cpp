@@ -79,5 +79,45 @@ TEST(LineBlockTest, MovedAndClearedBlocksAreEmpty) {
   EXPECT_TRUE(TLineBlock(TStringList()).Empty());
 }
 
+// A large statement's lines are kept deflated in pieces. With pieces of a few bytes every
+// line lies at a piece's edge and some are longer than a piece: each still comes back
+// exactly, read in order or backwards (a piece inflated anew each time), the ASCII units of
+// packed pieces are found and no others, and a block moved away starts afresh.
+TEST(LineBlockTest, PackedPiecesGiveBackEveryLineExactly) {
+  const size_t saved = TLineBlock::PackBytes;
+  for (const size_t pieceBytes : {size_t(1), size_t(5), size_t(64)}) {
+    SCOPED_TRACE(pieceBytes);
+    TLineBlock::PackBytes = pieceBytes;
+    TLineBlock block;
+    block.Reserve(10, 10);
+    std::vector<u16> expected;
+    for (int round = 0; round < 30; ++round)
+      for (const u16& line : AwkwardLines()) {
+        block.Append(line);
+        expected.push_back(line);
+      }
+    block.Append(u"#");
+    expected.push_back(u"#");
+    EXPECT_EQ(block.Lines(), expected);
+    u16 buffer;
+    for (int i = block.Count() - 1; i >= 0; --i) ASSERT_EQ(block.Get(i, buffer), expected[static_cast<size_t>(i)]) << i;
+    EXPECT_TRUE(block.Holds(u','));
+    EXPECT_TRUE(block.Holds(u'#'));  // only in the open piece
+    EXPECT_FALSE(block.Holds(u'"'));
+    EXPECT_FALSE(block.Holds(u'\x3D'));
+    EXPECT_EQ(TLineBlock(TStringList(expected)).Text(), TStringList(expected).Text());
+
+    TLineBlock aside(std::move(block));
+    EXPECT_TRUE(block.Empty());
+    block.Append(u"again");
+    EXPECT_EQ(block.Lines(), std::vector<u16>{u"again"});
+    EXPECT_FALSE(block.Holds(u','));
+    EXPECT_EQ(aside[static_cast<int>(expected.size()) - 2], expected[expected.size() - 2]);
+    aside.Clear();
+    EXPECT_FALSE(aside.Holds(u','));
+  }
+  TLineBlock::PackBytes = saved;
+}
+
 }  // namespace
 }  // namespace moravex
