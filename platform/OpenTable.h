@@ -41,9 +41,18 @@ class TOpenTable {
   // Makes room for one more entry before a Probe that may fill a free slot; the caller then
   // calls Filled once it has filled it.
   void ReserveOne() {
-    if ((FUsed + 1) * 2 > FSlots.size()) Grow();
+    if ((FUsed + 1) * 2 > FSlots.size()) Grow(FSlots.empty() ? kFirstSize : FSlots.size() * 2);
   }
   void Filled() { ++FUsed; }
+  // Makes room for Entries in all at once, for a caller that knows about how many will come:
+  // growing by doubling holds the old and the new array together at each step, and the last
+  // step, the largest, comes when the table is at its fullest.
+  void Reserve(size_t Entries) {
+    if (Entries > SIZE_MAX / 4) return;  // no table that large could be had; grow as entries come
+    size_t size = FSlots.empty() ? kFirstSize : FSlots.size();
+    while (Entries * 2 > size) size *= 2;
+    if (size > FSlots.size()) Grow(size);
+  }
 
   // Asks for the first slot of hash ahead of its Probe: a large table is far bigger than the
   // caches, and reading its slot would otherwise stall the caller once per look-up.
@@ -52,6 +61,8 @@ class TOpenTable {
   }
 
   size_t Count() const { return FUsed; }
+  // The slots the table has room for (the memory it takes, counted in slots).
+  size_t SlotCount() const { return FSlots.size(); }
   // Frees the slots' memory too: a table that served one large file does not keep it.
   void Clear() {
     std::vector<S>().swap(FSlots);
@@ -66,10 +77,11 @@ class TOpenTable {
   size_t StartOf(uint64_t hash) const {
     return FShift >= 64 ? 0 : static_cast<size_t>((hash * 0x9E3779B97F4A7C15ull) >> FShift);
   }
-  void Grow() {
+  // Moves the entries into a new array of Size slots, a power of two.
+  void Grow(size_t Size) {
     std::vector<S> old;
     old.swap(FSlots);
-    FSlots.assign(old.empty() ? kFirstSize : old.size() * 2, S{});
+    FSlots.assign(Size, S{});
     FMask = FSlots.size() - 1;
     FShift = 64 - static_cast<unsigned>(__builtin_ctzll(FSlots.size()));
     for (const S& slot : old) {

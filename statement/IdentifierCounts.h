@@ -2,6 +2,7 @@
 // that a repeat can be told apart from the first one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/OpenTable.h"
@@ -19,6 +20,7 @@ class TIdentifierCounts {
   // Counts one more use of Hash and returns its uses so far.
   uint32_t Add(uint32_t Hash) {
     if (Hash == 0) return ++FZeroUses;
+    if (FSeen.Count() == 0) FSeen.Reserve(FExpected);
     FSeen.ReserveOne();
     TSeenSlot& slot = FSeen.Probe(Hash, [Hash](const TSeenSlot& s) { return s.Value == Hash; });
     if (slot.Free()) {
@@ -37,12 +39,17 @@ class TIdentifierCounts {
     repeat.Word += kOne;
     return static_cast<uint32_t>(repeat.Word >> 32);
   }
+  // About how many identifiers the file will give out: the table is sized for them at the
+  // first Add, so it does not grow, holding its old and new arrays at once, while the
+  // transactions are all alive. A file that gives none out takes no room for them.
+  void Expect(size_t Identifiers) { FExpected = Identifiers; }
   // Asks for Hash's slot ahead of Add (see TOpenTable::Prefetch).
   void Prefetch(uint32_t Hash) const { FSeen.Prefetch(Hash); }
   void Clear() {
     FSeen.Clear();
     FRepeats.Clear();
     FZeroUses = 0;
+    FExpected = 0;
   }
 
  private:
@@ -61,6 +68,7 @@ class TIdentifierCounts {
   TOpenTable<TSeenSlot> FSeen;
   TOpenTable<TRepeatSlot> FRepeats;
   uint32_t FZeroUses = 0;
+  size_t FExpected = 0;
 };
 
 }  // namespace moravex

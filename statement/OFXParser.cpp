@@ -359,6 +359,8 @@ void TOFXParser::AddOFXTag(TOFXLineSink& OFXLines, u16v OFXTag, u16v value, bool
 
 void TOFXParser::StartNewFile() { FileIdentifiers().Clear(); }
 
+void TOFXParser::ExpectRecords(size_t Records) { FileIdentifiers().Expect(Records); }
+
 void TOFXParser::AddOFXHeader(TOFXLineSink& OFXLines, u16v INTUBID) {
   StartNewFile();
   const u16& enc = Settings().Encoding;

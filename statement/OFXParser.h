@@ -38,6 +38,7 @@
 // GUI thread only; the settings are process-wide and unguarded.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -183,6 +184,9 @@ class TOFXParser {
   static void AddOFXHeader(TOFXLineSink& OFXLines, u16v INTUBID);
   // Forgets the FITIDs written so far, so the next file numbers its repeats afresh.
   static void StartNewFile();
+  // About how many records the file started will get (a hint: more or fewer are fine), so
+  // that the FITIDs made for them are counted in a table sized once.
+  static void ExpectRecords(size_t Records);
   // Open / close the message-set block of A's family (bank, credit card, investment).
   static void AddAccountTypeHeader(TStringList& OFXLines, const TParsedAccount* A);
   static void AddAccountTypeHeader(TOFXLineSink& OFXLines, const TParsedAccount* A);

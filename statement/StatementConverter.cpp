@@ -476,6 +476,7 @@ TQFXSaveResult TStatementConverter::SaveOFXFile(u16v Name, const TQFXSaveOptions
     TQFXOutput output(ToPath(Name), Options.Encoding);
     TOFXLineSink sink(output.Text);
     TOFXParser::AddOFXHeader(sink, result.INTUBID);
+    TOFXParser::ExpectRecords(transactions.size());
     int counter = 0;
     const auto flush = [&output] { output.RecordWritten(); };
     PrepareOFXAccountType(sink, kPassOneTypes, counter, flush);

@@ -58,5 +58,26 @@ TEST(OpenTableTest, FindsEveryEntryWhateverItsHashesShare) {
   }
 }
 
+// A reservation sizes the table once for what is to come: the entries already in it are moved
+// along, and as many entries as were reserved then go in without the table growing again.
+TEST(OpenTableTest, ReserveMakesRoomForTheEntriesToCome) {
+  const auto hash = [](uint64_t k) { return k * 0xD6E8FEB86659FD93ull; };
+  TOpenTable<TKeySlot> table;
+  for (uint64_t k = 1; k <= 100; ++k) ASSERT_TRUE(Enter(table, k, hash(k)));
+  table.Reserve(5000);
+  const size_t slots = table.SlotCount();
+  EXPECT_GE(slots, 10000u);
+  EXPECT_LT(slots, 20000u);  // no more than the next power of two
+  for (uint64_t k = 1; k <= 100; ++k) ASSERT_TRUE(Has(table, k, hash(k))) << k;
+  table.Reserve(10);  // never shrinks
+  EXPECT_EQ(table.SlotCount(), slots);
+  const uint64_t room = slots / 2;  // at most half full
+  for (uint64_t k = 101; k <= room; ++k) ASSERT_TRUE(Enter(table, k, hash(k))) << k;
+  EXPECT_EQ(table.SlotCount(), slots);
+  EXPECT_TRUE(Enter(table, room + 1, hash(room + 1)));
+  EXPECT_GT(table.SlotCount(), slots);  // past its room it grows as before
+  for (uint64_t k = 1; k <= room + 1; ++k) ASSERT_TRUE(Has(table, k, hash(k))) << k;
+}
+
 }  // namespace
 }  // namespace moravex
