@@ -33,6 +33,24 @@ std::byte* PutUnit(char16_t c, std::byte* out) {
   return out;
 }
 
+// Adds to Set (one bit per ASCII byte) the ASCII bytes of [Bytes, Bytes + Count). A piece is
+// a quarter of a megabyte: a mark per byte in a table, with no test and no read of what was
+// marked before, lets the loop go at the speed of its stores, and four tables let four bytes
+// be marked at once, as a byte that repeats would otherwise wait for its own mark.
+void AddAsciiBytes(uint64_t (&Set)[2], const unsigned char* Bytes, size_t Count) {
+  unsigned char seen[4][256] = {};
+  size_t i = 0;
+  for (; i + 4 <= Count; i += 4) {
+    seen[0][Bytes[i]] = 1;
+    seen[1][Bytes[i + 1]] = 1;
+    seen[2][Bytes[i + 2]] = 1;
+    seen[3][Bytes[i + 3]] = 1;
+  }
+  for (; i < Count; ++i) seen[0][Bytes[i]] = 1;
+  for (unsigned b = 0; b < 0x80; ++b)
+    if (seen[0][b] | seen[1][b] | seen[2][b] | seen[3][b]) Set[b >> 6] |= uint64_t{1} << (b & 63);
+}
+
 }  // namespace
 
 TLineBlock::TLineBlock(const TStringList& Lines) {
@@ -98,8 +116,7 @@ void TLineBlock::Move(size_t Bytes) {
 void TLineBlock::Pack() {
   const size_t used = OpenUsed();
   const auto* bytes = reinterpret_cast<const unsigned char*>(FOpen.Data());
-  for (size_t i = 0; i < used; ++i)
-    if (bytes[i] < 0x80) FPackedAscii[bytes[i] >> 6] |= uint64_t{1} << (bytes[i] & 63);
+  AddAsciiBytes(FPackedAscii, bytes, used);
   uLongf packedBytes = compressBound(static_cast<uLong>(used));
   // Deflated first into room for the worst case, kept for the next piece.
   static thread_local std::vector<unsigned char> packed;

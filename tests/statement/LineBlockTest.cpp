@@ -119,5 +119,22 @@ TEST(LineBlockTest, PackedPiecesGiveBackEveryLineExactly) {
   TLineBlock::PackBytes = saved;
 }
 
+// A unit that occurs once in a packed piece is found wherever in the piece it stands.
+TEST(LineBlockTest, HoldsAUnitSeenOnceAnywhereInAPackedPiece) {
+  const size_t saved = TLineBlock::PackBytes;
+  TLineBlock::PackBytes = 64;
+  for (size_t at = 0; at < 9; ++at) {
+    SCOPED_TRACE(at);
+    TLineBlock block;
+    block.Append(u16(at, u'x') + u'"' + u16(80 - at, u'z'));
+    block.Append(u"y");  // packs the first line
+    EXPECT_TRUE(block.Holds(u'"'));
+    EXPECT_TRUE(block.Holds(u'z'));
+    EXPECT_EQ(block.Holds(u'x'), at > 0);
+    EXPECT_FALSE(block.Holds(u'q'));
+  }
+  TLineBlock::PackBytes = saved;
+}
+
 }  // namespace
 }  // namespace moravex
