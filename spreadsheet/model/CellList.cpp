@@ -240,21 +240,37 @@ bool IsDigitAscii(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 }  // namespace
 
-u16 TCompactFormula::Text(int32_t row) const {
-  u16 text;
-  text.reserve(FLength);
-  for (size_t i = 0; i < FLength; ++i) {
-    if (FForm[i] != RowMark) {
-      text += static_cast<char16_t>(FForm[i]);
+namespace {
+
+// Hands each character of the text form stands for, for a cell at 0-based row, to put;
+// stops early, with false, when put returns false.
+template <typename TPut>
+bool ExpandForm(std::string_view form, int32_t row, TPut put) {
+  for (size_t i = 0; i < form.size(); ++i) {
+    if (form[i] != RowMark) {
+      if (!put(form[i])) return false;
       continue;
     }
     int32_t distance = 0;
-    std::memcpy(&distance, FForm + i + 1, sizeof distance);
+    std::memcpy(&distance, form.data() + i + 1, sizeof distance);
     i += sizeof distance;
     char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, int64_t(row) + 1 + distance).ptr;
-    for (const char* d = digits; d != end; ++d) text += static_cast<char16_t>(*d);
+    for (const char* d = digits; d != end; ++d)
+      if (!put(*d)) return false;
   }
+  return true;
+}
+
+}  // namespace
+
+u16 TCompactFormula::Text(int32_t row) const {
+  u16 text;
+  text.reserve(FLength);
+  ExpandForm(std::string_view(FForm, FLength), row, [&](char c) {
+    text += static_cast<char16_t>(c);
+    return true;
+  });
   return text;
 }
 
@@ -289,30 +305,20 @@ bool TCompactFormula::MakeForm(u16v text, int32_t row, std::string& form) {
 bool TCompactFormula::FormGives(std::string_view form, int32_t row, u16v text) {
   size_t at = 0;
   const auto next = [&](char c) { return at < text.size() && text[at++] == static_cast<char16_t>(c); };
-  for (size_t i = 0; i < form.size(); ++i) {
-    if (form[i] != RowMark) {
-      if (!next(form[i])) return false;
-      continue;
-    }
-    int32_t distance = 0;
-    std::memcpy(&distance, form.data() + i + 1, sizeof distance);
-    i += sizeof distance;
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, int64_t(row) + 1 + distance).ptr;
-    for (const char* d = digits; d != end; ++d)
-      if (!next(*d)) return false;
-  }
-  return at == text.size();
+  return ExpandForm(form, row, next) && at == text.size();
+}
+
+TCellRecord* TCellList::FormulaListEntry(const TCell& cell) const {
+  TCellRecord* record = cell.HasSlot() ? FRecords[cell.Slot()].get() : nullptr;
+  return record != nullptr && (FPooledSlots[cell.Slot()] == CompactSlot || record->IsFormula()) ? record : nullptr;
 }
 
 void TCellList::OnAdd(const TCell& cell) {
-  TCellRecord* record = cell.HasSlot() ? FRecords[cell.Slot()].get() : nullptr;
-  if (record != nullptr && (FPooledSlots[cell.Slot()] == CompactSlot || record->IsFormula())) FFormulas.Add(record);
+  if (TCellRecord* record = FormulaListEntry(cell)) FFormulas.Add(record);
 }
 
 void TCellList::OnDelete(const TCell& cell) {
-  TCellRecord* record = cell.HasSlot() ? FRecords[cell.Slot()].get() : nullptr;
-  if (record != nullptr && (FPooledSlots[cell.Slot()] == CompactSlot || record->IsFormula())) FFormulas.Remove(record);
+  if (TCellRecord* record = FormulaListEntry(cell)) FFormulas.Remove(record);
 }
 
 void TCellList::EnsureRows(int32_t row) {

@@ -265,6 +265,8 @@ class TCellList final : public ICellList {
   void SetRowFormats(int32_t row, int32_t firstColumn, int32_t lastColumn, bool fillGaps, const TNewXF& newXF,
                      std::vector<TCell>& scratch);
   void Merge(TCellAndRowRecordList& entry, TCell cell);
+  // The record a cell keeps in the formula list (a formula's or a compact formula's), or nullptr.
+  TCellRecord* FormulaListEntry(const TCell& cell) const;
   void OnAdd(const TCell& cell);
   void OnDelete(const TCell& cell);
 
