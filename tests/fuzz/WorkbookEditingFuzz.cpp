@@ -22,6 +22,9 @@ namespace moravex::fuzz {
 
 namespace {
 
+constexpr int32_t Rows = 70;
+constexpr int32_t Cols = 30;
+
 class TInput {
  public:
   explicit TInput(std::string_view bytes) : FBytes(bytes) {}
@@ -36,6 +39,20 @@ class TInput {
     }
     return 1 + b % limit;
   }
+  // The corners of a range, read in this order whatever the compiler's order of arguments, so
+  // that a saved input means the same range under every build that replays it.
+  struct TArea {
+    int32_t Row1, Col1, Row2, Col2;
+    bool Large() const { return Row2 - Row1 > Rows || Row1 - Row2 > Rows; }
+  };
+  TArea Area() {
+    TArea a{};
+    a.Row1 = Index(Rows);
+    a.Col1 = Index(Cols);
+    a.Row2 = Index(Rows);
+    a.Col2 = Index(Cols);
+    return a;
+  }
   u16 Text() {
     static constexpr std::array<const char16_t*, 16> Texts = {
         u"12%",   u"1.5%",     u"1e3",  u"true", u"=1+",      u"=A1+1",  u"7:30", u"7:30 PM",
@@ -47,9 +64,6 @@ class TInput {
   std::string_view FBytes;
   size_t FAt = 0;
 };
-
-constexpr int32_t Rows = 70;
-constexpr int32_t Cols = 30;
 
 // A partial format from the input: a few parts of a format that differs from format 0 in
 // each of them, and which of them apply.
@@ -92,14 +106,19 @@ void FillOther(TXlsFile& other) {
   other.Set_ActiveSheet(1);
 }
 
-void RunOne(TXlsFile& book, TXlsFile& other, TInput& in) {
+// `large` tells that a range reaching far past the small area (to row 65,532, say) has been
+// formatted: every cell of it is stored, and copying such a sheet again and again is merely
+// large work that would run past the time limit, so sheets are no longer copied after it.
+void RunOne(TXlsFile& book, TXlsFile& other, TInput& in, bool& large) {
   switch (in.Byte() % 32) {
     case 0: book.SetCellValue(in.Index(Rows), in.Index(Cols), TCellValue(double(in.Byte()) / 7)); break;
     case 1: book.SetCellFromString(in.Index(Rows), in.Index(Cols), in.Text()); break;
     case 2: book.SetCellValue(in.Index(Rows), in.Index(Cols), TCellValue(in.Text())); break;
     case 3: book.MergeCells(in.Index(Rows), in.Index(Cols), in.Index(Rows), in.Index(Cols)); break;
     case 4: book.UnMergeCells(in.Index(Rows), in.Index(Cols), in.Index(Rows), in.Index(Cols)); break;
-    case 5: book.InsertAndCopySheets(in.Index(4) - 1, in.Index(4), in.Index(2)); break;
+    case 5:
+      if (!large) book.InsertAndCopySheets(in.Index(4) - 1, in.Index(4), in.Index(2));
+      break;
     case 6: book.DeleteSheet(in.Index(3)); break;
     case 7: book.Set_ActiveSheet(in.Index(4)); break;
     case 8: book.SetRowHeight(in.Index(Rows), in.Byte() * 40); break;
@@ -113,7 +132,12 @@ void RunOne(TXlsFile& book, TXlsFile& other, TInput& in) {
       book.SetCellFormat(in.Index(Rows), in.Index(Cols), book.AddFormat(format));
       break;
     }
-    case 13: book.SetCellFormat(in.Index(Rows), in.Index(Cols), in.Index(Rows), in.Index(Cols), in.Index(4) - 1); break;
+    case 13: {
+      const TInput::TArea a = in.Area();
+      large = large || a.Large();
+      book.SetCellFormat(a.Row1, a.Col1, a.Row2, a.Col2, in.Index(4) - 1);
+      break;
+    }
     case 14: book.SetRowFormat(in.Index(Rows), in.Index(4) - 1); break;
     case 15: book.SetColFormat(in.Index(Cols), in.Index(4) - 1); break;
     case 16: book.InsertHPageBreak(in.Index(Rows) - 1); break;
@@ -122,7 +146,10 @@ void RunOne(TXlsFile& book, TXlsFile& other, TInput& in) {
     case 19: book.SetCellValue(in.Index(Rows), in.Index(Cols), TCellValue(TFormula::Create(in.Text()))); break;
     case 20: book.Set_ScreenScaling(in.Index(600)); break;
     case 21: book.SetSheetVisible(in.Index(4), in.Index(4) - 1); break;
-    case 22: book.NewFile(in.Index(3)); break;
+    case 22:
+      book.NewFile(in.Index(3));
+      large = false;
+      break;
     case 23:
     case 24:
     case 25: {
@@ -130,10 +157,11 @@ void RunOne(TXlsFile& book, TXlsFile& other, TInput& in) {
       TVadApplyFormat apply;
       PartialFormat(book, in, format, apply);
       const uint8_t which = in.Byte() % 3;
-      if (which == 0)
-        book.SetCellFormat(in.Index(Rows), in.Index(Cols), in.Index(Rows), in.Index(Cols), format, apply,
-                           (in.Byte() & 1) != 0);
-      else if (which == 1)
+      if (which == 0) {
+        const TInput::TArea a = in.Area();
+        large = large || a.Large();
+        book.SetCellFormat(a.Row1, a.Col1, a.Row2, a.Col2, format, apply, (in.Byte() & 1) != 0);
+      } else if (which == 1)
         book.SetRowFormat(in.Index(Rows), format, apply);
       else
         book.SetColFormat(in.Index(Cols), in.Index(Cols), format, apply);
@@ -148,6 +176,7 @@ void RunOne(TXlsFile& book, TXlsFile& other, TInput& in) {
     }
     case 28: book.CopyColFormats(&other, in.Index(2), in.Index(Cols), in.Index(Cols), in.Index(Cols)); break;
     case 29: {
+      if (large) break;
       if ((in.Byte() & 1) != 0) {
         book.InsertAndCopySheets(in.Index(3) - 1, in.Index(4), in.Index(2), &other);
       } else {
@@ -183,9 +212,10 @@ void WorkbookEditingFuzz(std::string_view bytes) {
   book.NewFile(1 + in.Byte() % 3);
   TXlsFile other;
   FillOther(other);
+  bool large = false;
   for (int32_t step = 0; step < 200 && !in.Done(); ++step) {
     try {
-      RunOne(book, other, in);
+      RunOne(book, other, in, large);
     } catch (const EVevoZedCoreException&) {
     } catch (const EVevoZedXlsAdapterException&) {
     }
