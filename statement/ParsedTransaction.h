@@ -159,7 +159,7 @@ class TParsedTransaction {
   const u16& CheckNum() const { return ExtText(TTextField::CheckNum); }
   const u16& TransType() const { return ExtText(TTextField::TransType); }
   int AlreadyAdded() const { return FExt ? FExt->AlreadyAdded : 0; }
-  TParsedAccount* Account() const { return FAccount; }
+  TParsedAccount* Account() const { return FDetached ? nullptr : FAccount; }
   double Balance() const { return FBalance; }
   const u16& Address() const { return ExtText(TTextField::Address); }
   const u16& Address2() const { return ExtText(TTextField::Address2); }
@@ -388,6 +388,19 @@ class TParsedTransaction {
   void SetExtNumber(double TExtension::*field, double v) {
     if (v != 0 || std::signbit(v) || FExt) Ext().*field = v;
   }
+  // The owning account of an adopted transaction, else null.
+  TParsedAccount* Owner() const { return FAdopted ? FAccount : nullptr; }
+  void AttachTo(TParsedAccount* A) {
+    FAccount = A;
+    FDetached = false;
+  }
+  // Leaves the account it is attached to; an adopted transaction keeps naming its owner.
+  void Detach() {
+    if (FAdopted)
+      FDetached = true;
+    else
+      FAccount = nullptr;
+  }
   // The payee changes while the mapped payee keeps the value it had.
   void KeepMappedPayee();
   // The raw memo changes while the memo keeps the value it had.
@@ -411,14 +424,20 @@ class TParsedTransaction {
   bool FHasCategory : 1 = false;
   bool FHasMemo : 1 = false;
   bool FHasAmount : 1 = false;
+  // An account owns this transaction (AdoptTransaction): the one FAccount names.
+  bool FAdopted : 1 = false;
+  // Attached to no account while FAccount still names its owner (see FAccount).
+  bool FDetached : 1 = false;
   TDate FDate = 0;
   TDate FInitiatedDate = 0;
   double FAmountIn = 0;
   double FAmountOut = 0;
   double FBalance = 0;
+  // The account the transaction is attached to. An adopted transaction is owned by the
+  // account it is attached to; detached, it stays owned by that account until it is attached
+  // elsewhere, so FAccount keeps naming the owner with FDetached set. A million transactions
+  // thus keep their owner in two bits rather than in a second pointer each.
   TParsedAccount* FAccount = nullptr;
-  // The account that owns this transaction (AdoptTransaction), else null.
-  TParsedAccount* FOwnerAccount = nullptr;
   std::unique_ptr<TExtension> FExt;
   TSharedText FRawDate;
   TSharedText FRawMemo;
