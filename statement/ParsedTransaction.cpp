@@ -315,7 +315,7 @@ u16 TParsedTransaction::Currency() const {
 }
 
 double TParsedTransaction::Price() const {
-  const double price = FExt ? FExt->Price : 0;
+  const double price = Numbers() ? Numbers()->Price : 0;
   if (price != 0) return price;
   const double amount = Amount();
   const double quantity = Quantity();
@@ -326,7 +326,7 @@ double TParsedTransaction::Price() const {
 
 double TParsedTransaction::SplitAmount() const {
   if (FSplitParent) return 0;
-  if (FSplitPart) return FExt ? FExt->SplitAmount : 0;
+  if (FSplitPart) return Numbers() ? Numbers()->SplitAmount : 0;
   return Amount();
 }
 

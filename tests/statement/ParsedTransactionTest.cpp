@@ -268,6 +268,30 @@ TEST_F(ParsedModelTest, RareFieldsReadAsUnsetUntilGiven) {
   EXPECT_EQ(t.Id(), -7);
 }
 
+// A row's rare texts and rare numbers are kept apart: giving either leaves the other's
+// values and defaults as they were.
+TEST_F(ParsedModelTest, RareTextsAndNumbersKeepEachOther) {
+  TParsedTransaction t;
+  t.SetCheckNum(u"7745");
+  t.SetRate(1.0);
+  t.SetId(0);
+  t.SetSplitAmount(0);
+  EXPECT_EQ(t.Rate(), 1.0);
+  EXPECT_EQ(t.Id(), 0);
+  t.SetRate(0.5);
+  t.SetSplitPart(true);
+  t.SetSplitAmount(-0.0);
+  t.SetReference(u"R9");
+  EXPECT_EQ(t.CheckNum(), u"7745");
+  EXPECT_EQ(t.Reference(), u"R9");
+  EXPECT_EQ(t.Rate(), 0.5);
+  EXPECT_TRUE(std::signbit(t.SplitAmount()));
+  EXPECT_EQ(t.Quantity(), 0);
+  t.SetCheckNum(u"");
+  EXPECT_EQ(t.CheckNum(), u"");
+  EXPECT_EQ(t.Rate(), 0.5);
+}
+
 TEST_F(ParsedModelTest, NeedReverseVotes) {
   struct Case {
     const char16_t* memo;
