@@ -69,6 +69,10 @@ TTransactionPool& TransactionPool() {
 
 }  // namespace
 
+// A million-row statement holds a million of these: a byte more is a megabyte more.
+static_assert(sizeof(void*) != 8 || sizeof(TParsedTransaction) <= 88,
+              "a transaction outgrew its 88 bytes");
+
 void* TParsedTransaction::operator new(size_t Bytes) {
   if (Bytes != sizeof(TParsedTransaction)) return ::operator new(Bytes);
   TTransactionPool& pool = TransactionPool();
@@ -456,28 +460,26 @@ void TParsedTransaction::SetReference2(u16v v) {
   SetTouched();
 }
 
+void TParsedTransaction::StoreAmounts(double In, double Out) {
+  // Only +0 may go unstored: -0 and NaN read back as given.
+  const auto plusZero = [](double v) { return v == 0 && !std::signbit(v); };
+  FAmountIsOut = plusZero(In) && !plusZero(Out);
+  FAmount = FAmountIsOut ? Out : In;
+  SetExtNumber(&TExtNumbers::OtherAmount, FAmountIsOut ? In : Out);
+  FHasAmount = true;
+  SetTouched();
+}
+
 void TParsedTransaction::SetAmount(double v) {
-  FAmountIn = 0;
-  FAmountOut = 0;
   if (v > 0)
-    FAmountIn = v;
+    StoreAmounts(v, 0);
   else
-    FAmountOut = -v;
-  FHasAmount = true;
-  SetTouched();
+    StoreAmounts(0, -v);
 }
 
-void TParsedTransaction::SetAmountIn(double v) {
-  FAmountIn = v;
-  FHasAmount = true;
-  SetTouched();
-}
+void TParsedTransaction::SetAmountIn(double v) { StoreAmounts(v, AmountOut()); }
 
-void TParsedTransaction::SetAmountOut(double v) {
-  FAmountOut = v;
-  FHasAmount = true;
-  SetTouched();
-}
+void TParsedTransaction::SetAmountOut(double v) { StoreAmounts(AmountIn(), v); }
 
 void TParsedTransaction::SetDate(TDate v) {
   // A range left to compute is the one of the dates before this change.

@@ -140,8 +140,8 @@ class TParsedTransaction {
   TDate TradeDate() const { return Numbers() ? Numbers()->TradeDate : 0; }
   TDate InitiatedDate() const { return FInitiatedDate; }
   int TransactionType() const { return FTransactionType; }  // 0 none, 1 debit, 2 credit
-  double AmountIn() const { return FAmountIn; }
-  double AmountOut() const { return FAmountOut; }
+  double AmountIn() const { return FAmountIsOut ? OtherAmount() : FAmount; }
+  double AmountOut() const { return FAmountIsOut ? FAmount : OtherAmount(); }
   int Category() const { return Numbers() ? Numbers()->Category : 0; }
   double Rate() const { return Numbers() ? Numbers()->Rate : 1.0; }
   const u16& RawClass() const { return ExtText(TTextField::RawClass); }
@@ -188,7 +188,7 @@ class TParsedTransaction {
   const u16& MappedCategory() const { return ExtText(TTextField::MappedCategory); }
 
   // Derived properties.
-  double Amount() const { return FAmountIn - FAmountOut; }
+  double Amount() const { return AmountIn() - AmountOut(); }
   // RawJustCategory + " /" + trimmed RawTag (the " /" stands also without tags).
   u16 RawCategory() const;
   u16 ClassTag() const;
@@ -362,6 +362,7 @@ class TParsedTransaction {
     double SplitAmount = 0;
     double Fees = 0;
     double Markup = 0;
+    double OtherAmount = 0;  // see FAmount
     int AlreadyAdded = 0;
     int Id = 0;
     int Category = 0;
@@ -401,6 +402,9 @@ class TParsedTransaction {
   void SetExtNumber(double TExtNumbers::*field, double v) {
     if (v != 0 || std::signbit(v) || Numbers()) ExtNumbers().*field = v;
   }
+  double OtherAmount() const { return Numbers() ? Numbers()->OtherAmount : 0; }
+  // Stores both sides of the amount (see FAmount).
+  void StoreAmounts(double In, double Out);
   // The owning account of an adopted transaction, else null.
   TParsedAccount* Owner() const { return FAdopted ? FAccount : nullptr; }
   void AttachTo(TParsedAccount* A) {
@@ -441,10 +445,13 @@ class TParsedTransaction {
   bool FAdopted : 1 = false;
   // Attached to no account while FAccount still names its owner (see FAccount).
   bool FDetached : 1 = false;
+  // FAmount is the amount out (see FAmount).
+  bool FAmountIsOut : 1 = false;
   TDate FDate = 0;
   TDate FInitiatedDate = 0;
-  double FAmountIn = 0;
-  double FAmountOut = 0;
+  // A bank line has money in or money out, seldom both: FAmount holds the side FAmountIsOut
+  // names, and the other side, unless it is +0, lives in the rare numbers (OtherAmount).
+  double FAmount = 0;
   double FBalance = 0;
   // The account the transaction is attached to. An adopted transaction is owned by the
   // account it is attached to; detached, it stays owned by that account until it is attached
