@@ -69,7 +69,7 @@ TParsedAccount::~TParsedAccount() {
   // The transactions that a list or a parent owns outlive the account, unattached; the
   // ones handed to the account go with it.
   for (TParsedTransaction* t : FTransactions)
-    if (t) t->FAccount = nullptr;
+    if (t) t->Detach();
   FTransactions.clear();
   FHoles = FLead = FBase = 0;
   FOwned.clear();
@@ -115,7 +115,7 @@ bool TParsedAccount::DetachTransaction(TParsedTransaction* T) {
   if (FLead > 16 && FLead * 2 > FTransactions.size()) DropLeadingHoles();
   const size_t inner = FHoles - FLead;
   if (inner > 16 && inner * 2 > FTransactions.size()) Compact();
-  if (T->FAccount == this) T->FAccount = nullptr;
+  if (T->Account() == this) T->Detach();
   return true;
 }
 
@@ -161,10 +161,11 @@ void TParsedAccount::ComputeRange() const {
 }
 
 void TParsedAccount::AddTransaction(TParsedTransaction* T) {
-  if (!T || T->FAccount == this) return;
+  if (!T || T->Account() == this) return;
   // A transaction listed by two accounts would leave a dangling pointer in one of them.
-  if (T->FAccount) T->FAccount->RemoveTransaction(T);
-  TParsedAccount* owner = T->FOwnerAccount;
+  if (TParsedAccount* from = T->Account()) from->RemoveTransaction(T);
+  // An adopted transaction belongs to the account it is attached to.
+  TParsedAccount* owner = T->Owner();
   if (owner && owner != this) {
     auto it =
         std::find_if(owner->FOwned.begin(), owner->FOwned.end(),
@@ -172,7 +173,8 @@ void TParsedAccount::AddTransaction(TParsedTransaction* T) {
     if (it != owner->FOwned.end()) {
       FOwned.push_back(std::move(*it));
       owner->FOwned.erase(it);
-      T->FOwnerAccount = this;
+    } else {
+      T->FAdopted = false;  // not in its owner's list: whoever holds it frees it
     }
   }
   // A transaction keeps its index in 32 bits: an account that has taken four billion
@@ -180,7 +182,7 @@ void TParsedAccount::AddTransaction(TParsedTransaction* T) {
   if (FBase + FTransactions.size() > MostAccountIndex) Renumber();
   T->FAccountIndex = static_cast<uint32_t>(FBase + FTransactions.size());
   FTransactions.push_back(T);
-  T->FAccount = this;
+  T->AttachTo(this);
   // A range left to compute covers T as well once it is computed.
   if (!FRangePending) UpdateMinMaxDateForTransaction(T);
 }
@@ -189,7 +191,7 @@ TParsedTransaction* TParsedAccount::AdoptTransaction(std::unique_ptr<TParsedTran
   if (!T) return nullptr;
   TParsedTransaction* t = T.get();
   AddTransaction(t);
-  t->FOwnerAccount = this;
+  t->FAdopted = true;
   FOwned.push_back(std::move(T));
   return t;
 }

@@ -69,6 +69,10 @@ TTransactionPool& TransactionPool() {
 
 }  // namespace
 
+// A million-row statement holds a million of these: a byte more is a megabyte more.
+static_assert(sizeof(void*) != 8 || sizeof(TParsedTransaction) <= 88,
+              "a transaction outgrew its 88 bytes");
+
 void* TParsedTransaction::operator new(size_t Bytes) {
   if (Bytes != sizeof(TParsedTransaction)) return ::operator new(Bytes);
   TTransactionPool& pool = TransactionPool();
@@ -118,14 +122,14 @@ TParsedTransaction::TParsedTransaction(u16v ALabel, u16v AFileName) {
 TParsedTransaction::~TParsedTransaction() {
   // Split parts first: one of them may be attached to an account too.
   if (FExt) FExt->Split.reset();
-  if (FAccount) FAccount->RemoveTransaction(this);
+  if (TParsedAccount* a = Account()) a->RemoveTransaction(this);
 }
 
 TParsedAccount* TParsedTransaction::AssignAccount(u16v ALabel, u16v AFileName) {
   TParsedAccount* found = TParsedAccount::FindByLabel(ALabel);
   if (!found) found = TParsedAccount::Create(AFileName);
-  if (found != FAccount) {
-    if (FAccount) FAccount->RemoveTransaction(this);
+  if (found != Account()) {
+    if (Account()) Account()->RemoveTransaction(this);
     found->AddTransaction(this);
   }
   SetTouched();
@@ -134,8 +138,8 @@ TParsedAccount* TParsedTransaction::AssignAccount(u16v ALabel, u16v AFileName) {
 
 TParsedAccount* TParsedTransaction::SwitchAccount(TParsedAccount* A) {
   if (!A) return nullptr;
-  if (A != FAccount) {
-    if (FAccount) FAccount->RemoveTransaction(this);
+  if (A != Account()) {
+    if (Account()) Account()->RemoveTransaction(this);
     A->AddTransaction(this);
   }
   SetTouched();
@@ -280,12 +284,12 @@ void TParsedTransaction::DestroyButKeepAccount(std::unique_ptr<TParsedTransactio
   if (!T) return;
   // Leaving the transaction in the account's list would leave a dangling pointer there;
   // what "keep" preserves is the account's date range.
-  if (TParsedAccount* a = T->FAccount) {
+  if (TParsedAccount* a = T->Account()) {
     // The range kept is the one of the list with T still in it.
     a->SettleRange();
     if (a->DetachTransaction(T.get())) a->FRangeExact = false;
   }
-  T->FAccount = nullptr;
+  T->Detach();
   T.reset();
 }
 
@@ -311,11 +315,11 @@ u16 TParsedTransaction::DescriptionOriginal() const { return Description(); }
 u16 TParsedTransaction::Currency() const {
   const u16& currency = ExtText(TTextField::Currency);
   if (!currency.empty()) return currency;
-  return FAccount ? FAccount->Currency() : u16();
+  return Account() ? Account()->Currency() : u16();
 }
 
 double TParsedTransaction::Price() const {
-  const double price = FExt ? FExt->Price : 0;
+  const double price = Numbers() ? Numbers()->Price : 0;
   if (price != 0) return price;
   const double amount = Amount();
   const double quantity = Quantity();
@@ -326,41 +330,41 @@ double TParsedTransaction::Price() const {
 
 double TParsedTransaction::SplitAmount() const {
   if (FSplitParent) return 0;
-  if (FSplitPart) return FExt ? FExt->SplitAmount : 0;
+  if (FSplitPart) return Numbers() ? Numbers()->SplitAmount : 0;
   return Amount();
 }
 
 double TParsedTransaction::OutputAmount() const { return FSplitPart ? SplitAmount() : Amount(); }
 
-u16 TParsedTransaction::AccountName() const { return FAccount ? FAccount->AccountName() : u16(); }
+u16 TParsedTransaction::AccountName() const { return Account() ? Account()->AccountName() : u16(); }
 u16 TParsedTransaction::AccountRawType() const {
-  return FAccount ? FAccount->AccountRawType() : u16();
+  return Account() ? Account()->AccountRawType() : u16();
 }
-u16 TParsedTransaction::BankID() const { return FAccount ? FAccount->BankID() : u16(); }
-u16 TParsedTransaction::BranchID() const { return FAccount ? FAccount->BranchID() : u16(); }
-u16 TParsedTransaction::FileName() const { return FAccount ? FAccount->FileName() : u16(); }
-u16 TParsedTransaction::IntuBID() const { return FAccount ? FAccount->IntuBID() : u16(); }
+u16 TParsedTransaction::BankID() const { return Account() ? Account()->BankID() : u16(); }
+u16 TParsedTransaction::BranchID() const { return Account() ? Account()->BranchID() : u16(); }
+u16 TParsedTransaction::FileName() const { return Account() ? Account()->FileName() : u16(); }
+u16 TParsedTransaction::IntuBID() const { return Account() ? Account()->IntuBID() : u16(); }
 u16 TParsedTransaction::FinancialOrganization() const {
-  return FAccount ? FAccount->FinancialOrganization() : u16();
+  return Account() ? Account()->FinancialOrganization() : u16();
 }
 u16 TParsedTransaction::FinancialOrganizationID() const {
-  return FAccount ? FAccount->FinancialOrganizationID() : u16();
+  return Account() ? Account()->FinancialOrganizationID() : u16();
 }
-u16 TParsedTransaction::AccountID() const { return FAccount ? FAccount->GetAccountID() : u16(); }
-uint8_t TParsedTransaction::AccountType() const { return FAccount ? FAccount->AccountType() : 0; }
-double TParsedTransaction::AccountBalance() const { return FAccount ? FAccount->Balance() : 0; }
-int TParsedTransaction::AccountOrderId() const { return FAccount ? FAccount->OrderID() : 0; }
+u16 TParsedTransaction::AccountID() const { return Account() ? Account()->GetAccountID() : u16(); }
+uint8_t TParsedTransaction::AccountType() const { return Account() ? Account()->AccountType() : 0; }
+double TParsedTransaction::AccountBalance() const { return Account() ? Account()->Balance() : 0; }
+int TParsedTransaction::AccountOrderId() const { return Account() ? Account()->OrderID() : 0; }
 
 u16 TParsedTransaction::ParentAccountName() const {
-  const TParsedAccount* p = FAccount ? FAccount->ParentAccount() : nullptr;
+  const TParsedAccount* p = Account() ? Account()->ParentAccount() : nullptr;
   return p ? p->AccountName() : u16();
 }
 u16 TParsedTransaction::ParentAccountID() const {
-  const TParsedAccount* p = FAccount ? FAccount->ParentAccount() : nullptr;
+  const TParsedAccount* p = Account() ? Account()->ParentAccount() : nullptr;
   return p ? p->AccountID() : u16();
 }
 u16 TParsedTransaction::ParentAccountType() const {
-  const TParsedAccount* p = FAccount ? FAccount->ParentAccount() : nullptr;
+  const TParsedAccount* p = Account() ? Account()->ParentAccount() : nullptr;
   return p ? p->AccountRawType() : u16();
 }
 
@@ -456,39 +460,38 @@ void TParsedTransaction::SetReference2(u16v v) {
   SetTouched();
 }
 
+void TParsedTransaction::StoreAmounts(double In, double Out) {
+  // Only +0 may go unstored: -0 and NaN read back as given.
+  const auto plusZero = [](double v) { return v == 0 && !std::signbit(v); };
+  FAmountIsOut = plusZero(In) && !plusZero(Out);
+  FAmount = FAmountIsOut ? Out : In;
+  SetExtNumber(&TExtNumbers::OtherAmount, FAmountIsOut ? In : Out);
+  FHasAmount = true;
+  SetTouched();
+}
+
 void TParsedTransaction::SetAmount(double v) {
-  FAmountIn = 0;
-  FAmountOut = 0;
   if (v > 0)
-    FAmountIn = v;
+    StoreAmounts(v, 0);
   else
-    FAmountOut = -v;
-  FHasAmount = true;
-  SetTouched();
+    StoreAmounts(0, -v);
 }
 
-void TParsedTransaction::SetAmountIn(double v) {
-  FAmountIn = v;
-  FHasAmount = true;
-  SetTouched();
-}
+void TParsedTransaction::SetAmountIn(double v) { StoreAmounts(v, AmountOut()); }
 
-void TParsedTransaction::SetAmountOut(double v) {
-  FAmountOut = v;
-  FHasAmount = true;
-  SetTouched();
-}
+void TParsedTransaction::SetAmountOut(double v) { StoreAmounts(AmountIn(), v); }
 
 void TParsedTransaction::SetDate(TDate v) {
   // A range left to compute is the one of the dates before this change.
-  if (FAccount) FAccount->SettleRange();
+  TParsedAccount* const a = Account();
+  if (a) a->SettleRange();
   const TDate old = FDate;
   FDate = v;
   if (FInitiatedDate == 0) FInitiatedDate = v;
-  if (FAccount) {
+  if (a) {
     // Re-dating only widens the range; an old date on its edge may no longer be there.
-    if (old != 0 && old != v) FAccount->FRangeExact = false;
-    FAccount->UpdateMinMaxDateForTransaction(this);
+    if (old != 0 && old != v) a->FRangeExact = false;
+    a->UpdateMinMaxDateForTransaction(this);
   }
   SetTouched();
 }

@@ -133,17 +133,17 @@ class TParsedTransaction {
 
   // Stored properties.
   int Row() const { return FRow; }
-  int Id() const { return FExt ? FExt->Id : 0; }
+  int Id() const { return Numbers() ? Numbers()->Id : 0; }
   const u16& RawDate() const { return Text(FRawDate); }
   TDate Date() const { return FDate; }
-  TDate SettleDate() const { return FExt ? FExt->SettleDate : 0; }
-  TDate TradeDate() const { return FExt ? FExt->TradeDate : 0; }
+  TDate SettleDate() const { return Numbers() ? Numbers()->SettleDate : 0; }
+  TDate TradeDate() const { return Numbers() ? Numbers()->TradeDate : 0; }
   TDate InitiatedDate() const { return FInitiatedDate; }
   int TransactionType() const { return FTransactionType; }  // 0 none, 1 debit, 2 credit
-  double AmountIn() const { return FAmountIn; }
-  double AmountOut() const { return FAmountOut; }
-  int Category() const { return FExt ? FExt->Category : 0; }
-  double Rate() const { return FExt ? FExt->Rate : 1.0; }
+  double AmountIn() const { return FAmountIsOut ? OtherAmount() : FAmount; }
+  double AmountOut() const { return FAmountIsOut ? FAmount : OtherAmount(); }
+  int Category() const { return Numbers() ? Numbers()->Category : 0; }
+  double Rate() const { return Numbers() ? Numbers()->Rate : 1.0; }
   const u16& RawClass() const { return ExtText(TTextField::RawClass); }
   const u16& ParentClass() const { return ExtText(TTextField::ParentClass); }
   const u16& IIFType() const { return ExtText(TTextField::IIFType); }
@@ -158,8 +158,8 @@ class TParsedTransaction {
   const u16& Reference2() const { return ExtText(TTextField::Reference2); }
   const u16& CheckNum() const { return ExtText(TTextField::CheckNum); }
   const u16& TransType() const { return ExtText(TTextField::TransType); }
-  int AlreadyAdded() const { return FExt ? FExt->AlreadyAdded : 0; }
-  TParsedAccount* Account() const { return FAccount; }
+  int AlreadyAdded() const { return Numbers() ? Numbers()->AlreadyAdded : 0; }
+  TParsedAccount* Account() const { return FDetached ? nullptr : FAccount; }
   double Balance() const { return FBalance; }
   const u16& Address() const { return ExtText(TTextField::Address); }
   const u16& Address2() const { return ExtText(TTextField::Address2); }
@@ -171,13 +171,13 @@ class TParsedTransaction {
   const u16& SecurityID() const { return ExtText(TTextField::SecurityID); }
   const u16& Ticker() const { return ExtText(TTextField::Ticker); }
   const u16& SecurityType() const { return ExtText(TTextField::SecurityType); }
-  double Quantity() const { return FExt ? FExt->Quantity : 0; }
-  double Commission() const { return FExt ? FExt->Commission : 0; }
-  double AmountTransferred() const { return FExt ? FExt->AmountTransferred : 0; }
+  double Quantity() const { return Numbers() ? Numbers()->Quantity : 0; }
+  double Commission() const { return Numbers() ? Numbers()->Commission : 0; }
+  double AmountTransferred() const { return Numbers() ? Numbers()->AmountTransferred : 0; }
   bool SplitPart() const { return FSplitPart; }
   bool SplitParent() const { return FSplitParent; }
-  double Fees() const { return FExt ? FExt->Fees : 0; }
-  double Markup() const { return FExt ? FExt->Markup : 0; }
+  double Fees() const { return Numbers() ? Numbers()->Fees : 0; }
+  double Markup() const { return Numbers() ? Numbers()->Markup : 0; }
   const u16& OptionSellType() const { return ExtText(TTextField::OptionSellType); }
   const u16& OptionBuyType() const { return ExtText(TTextField::OptionBuyType); }
   bool IsAdjustment() const { return FIsAdjustment; }
@@ -188,7 +188,7 @@ class TParsedTransaction {
   const u16& MappedCategory() const { return ExtText(TTextField::MappedCategory); }
 
   // Derived properties.
-  double Amount() const { return FAmountIn - FAmountOut; }
+  double Amount() const { return AmountIn() - AmountOut(); }
   // RawJustCategory + " /" + trimmed RawTag (the " /" stands also without tags).
   u16 RawCategory() const;
   u16 ClassTag() const;
@@ -248,7 +248,7 @@ class TParsedTransaction {
   void SetRawInvestmentAction(u16v v) { SetExtText(TTextField::RawInvestmentAction, v); }
   void SetRow(int v) { FRow = v; SetTouched(); }
   void SetId(int v) {
-    if (v != 0 || FExt) Ext().Id = v;
+    if (v != 0 || Numbers()) ExtNumbers().Id = v;
     SetTouched();
   }
   void SetRawDate(u16v v) { SetRawDate(MakeSharedText(v)); }
@@ -257,18 +257,18 @@ class TParsedTransaction {
     FRawDate = std::move(v);
     SetTouched();
   }
-  void SetSettleDate(TDate v) { SetExtNumber(&TExtension::SettleDate, v); SetTouched(); }
-  void SetTradeDate(TDate v) { SetExtNumber(&TExtension::TradeDate, v); SetTouched(); }
+  void SetSettleDate(TDate v) { SetExtNumber(&TExtNumbers::SettleDate, v); SetTouched(); }
+  void SetTradeDate(TDate v) { SetExtNumber(&TExtNumbers::TradeDate, v); SetTouched(); }
   void SetInitiatedDate(TDate v) { FInitiatedDate = v; SetTouched(); }
   void SetTransactionType(int v) { FTransactionType = v; SetTouched(); }
   void SetRate(double v) {
     // 1.0 is the default: a rate of 1 needs no extension.
-    if (v != 1.0 || FExt) Ext().Rate = v;
+    if (v != 1.0 || Numbers()) ExtNumbers().Rate = v;
     SetTouched();
   }
   void SetCategory(int v) {
     // Only split parts number their category.
-    if (v != 0 || FExt) Ext().Category = v;
+    if (v != 0 || Numbers()) ExtNumbers().Category = v;
     SetTouched();
   }
   void SetRawClass(u16v v) { SetExtText(TTextField::RawClass, v); SetTouched(); }
@@ -277,7 +277,7 @@ class TParsedTransaction {
   void SetInvItem(u16v v) { SetExtText(TTextField::InvItem, v); SetTouched(); }
   void SetMappedCategory(u16v v) { SetExtText(TTextField::MappedCategory, v); SetTouched(); }
   void SetAlreadyAdded(int v) {
-    if (v != 0 || FExt) Ext().AlreadyAdded = v;
+    if (v != 0 || Numbers()) ExtNumbers().AlreadyAdded = v;
     SetTouched();
   }
   void SetTransType(u16v v) { SetExtText(TTextField::TransType, v); SetTouched(); }
@@ -293,18 +293,18 @@ class TParsedTransaction {
   void SetSecurityID(u16v v) { SetExtText(TTextField::SecurityID, v); SetTouched(); }
   void SetTicker(u16v v) { SetExtText(TTextField::Ticker, v); SetTouched(); }
   void SetSecurityType(u16v v) { SetExtText(TTextField::SecurityType, v); SetTouched(); }
-  void SetPrice(double v) { SetExtNumber(&TExtension::Price, v); SetTouched(); }
-  void SetQuantity(double v) { SetExtNumber(&TExtension::Quantity, v); SetTouched(); }
-  void SetCommission(double v) { SetExtNumber(&TExtension::Commission, v); SetTouched(); }
+  void SetPrice(double v) { SetExtNumber(&TExtNumbers::Price, v); SetTouched(); }
+  void SetQuantity(double v) { SetExtNumber(&TExtNumbers::Quantity, v); SetTouched(); }
+  void SetCommission(double v) { SetExtNumber(&TExtNumbers::Commission, v); SetTouched(); }
   void SetAmountTransferred(double v) {
-    SetExtNumber(&TExtension::AmountTransferred, v);
+    SetExtNumber(&TExtNumbers::AmountTransferred, v);
     SetTouched();
   }
   void SetSplitPart(bool v) { FSplitPart = v; SetTouched(); }
   void SetSplitParent(bool v) { FSplitParent = v; SetTouched(); }
-  void SetSplitAmount(double v) { SetExtNumber(&TExtension::SplitAmount, v); SetTouched(); }
-  void SetFees(double v) { SetExtNumber(&TExtension::Fees, v); SetTouched(); }
-  void SetMarkup(double v) { SetExtNumber(&TExtension::Markup, v); SetTouched(); }
+  void SetSplitAmount(double v) { SetExtNumber(&TExtNumbers::SplitAmount, v); SetTouched(); }
+  void SetFees(double v) { SetExtNumber(&TExtNumbers::Fees, v); SetTouched(); }
+  void SetMarkup(double v) { SetExtNumber(&TExtNumbers::Markup, v); SetTouched(); }
   void SetBalance(double v) { FBalance = v; SetTouched(); }
 
  private:
@@ -350,8 +350,8 @@ class TParsedTransaction {
     u16 Text;
   };
 
-  // The fields that a bank line seldom has, made on the first non-default value.
-  struct TExtension {
+  // The numbers that a bank line seldom has, made on the first non-default value.
+  struct TExtNumbers {
     TDate SettleDate = 0;
     TDate TradeDate = 0;
     double Rate = 1.0;
@@ -362,9 +362,16 @@ class TParsedTransaction {
     double SplitAmount = 0;
     double Fees = 0;
     double Markup = 0;
+    double OtherAmount = 0;  // see FAmount
     int AlreadyAdded = 0;
     int Id = 0;
     int Category = 0;
+  };
+  // What a bank line seldom has, made when the first of it is given. The numbers take a
+  // record of their own: the rows of a statement that have a check number, its only rare
+  // field, then take three pointers and the number's node rather than room for every number.
+  struct TExtension {
+    std::unique_ptr<TExtNumbers> Numbers;
     std::unique_ptr<TTextNode> Texts;
     std::unique_ptr<TParsedTransactionList> Split;
   };
@@ -372,6 +379,13 @@ class TParsedTransaction {
   TExtension& Ext() {
     if (!FExt) FExt = std::make_unique<TExtension>();
     return *FExt;
+  }
+  // The rare numbers, or null while every one has its default.
+  const TExtNumbers* Numbers() const { return FExt ? FExt->Numbers.get() : nullptr; }
+  TExtNumbers& ExtNumbers() {
+    TExtension& e = Ext();
+    if (!e.Numbers) e.Numbers = std::make_unique<TExtNumbers>();
+    return *e.Numbers;
   }
   static const u16& EmptyText();
   static const u16& Text(const TSharedText& v) { return v ? *v : EmptyText(); }
@@ -385,8 +399,24 @@ class TParsedTransaction {
   void SetExtText(TTextField Field, u16v v) { SetExtText(Field, u16(v)); }
   void SetExtText(TTextField Field, u16&& v);
   // Likewise +0, the default; -0 and NaN are stored as given.
-  void SetExtNumber(double TExtension::*field, double v) {
-    if (v != 0 || std::signbit(v) || FExt) Ext().*field = v;
+  void SetExtNumber(double TExtNumbers::*field, double v) {
+    if (v != 0 || std::signbit(v) || Numbers()) ExtNumbers().*field = v;
+  }
+  double OtherAmount() const { return Numbers() ? Numbers()->OtherAmount : 0; }
+  // Stores both sides of the amount (see FAmount).
+  void StoreAmounts(double In, double Out);
+  // The owning account of an adopted transaction, else null.
+  TParsedAccount* Owner() const { return FAdopted ? FAccount : nullptr; }
+  void AttachTo(TParsedAccount* A) {
+    FAccount = A;
+    FDetached = false;
+  }
+  // Leaves the account it is attached to; an adopted transaction keeps naming its owner.
+  void Detach() {
+    if (FAdopted)
+      FDetached = true;
+    else
+      FAccount = nullptr;
   }
   // The payee changes while the mapped payee keeps the value it had.
   void KeepMappedPayee();
@@ -411,14 +441,23 @@ class TParsedTransaction {
   bool FHasCategory : 1 = false;
   bool FHasMemo : 1 = false;
   bool FHasAmount : 1 = false;
+  // An account owns this transaction (AdoptTransaction): the one FAccount names.
+  bool FAdopted : 1 = false;
+  // Attached to no account while FAccount still names its owner (see FAccount).
+  bool FDetached : 1 = false;
+  // FAmount is the amount out (see FAmount).
+  bool FAmountIsOut : 1 = false;
   TDate FDate = 0;
   TDate FInitiatedDate = 0;
-  double FAmountIn = 0;
-  double FAmountOut = 0;
+  // A bank line has money in or money out, seldom both: FAmount holds the side FAmountIsOut
+  // names, and the other side, unless it is +0, lives in the rare numbers (OtherAmount).
+  double FAmount = 0;
   double FBalance = 0;
+  // The account the transaction is attached to. An adopted transaction is owned by the
+  // account it is attached to; detached, it stays owned by that account until it is attached
+  // elsewhere, so FAccount keeps naming the owner with FDetached set. A million transactions
+  // thus keep their owner in two bits rather than in a second pointer each.
   TParsedAccount* FAccount = nullptr;
-  // The account that owns this transaction (AdoptTransaction), else null.
-  TParsedAccount* FOwnerAccount = nullptr;
   std::unique_ptr<TExtension> FExt;
   TSharedText FRawDate;
   TSharedText FRawMemo;

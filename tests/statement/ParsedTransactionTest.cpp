@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace moravex {
 namespace {
@@ -29,6 +32,45 @@ TEST_F(ParsedModelTest, AmountSetters) {
   t.SetAmountIn(-2);  // stored as given
   t.SetAmountOut(5);
   EXPECT_EQ(t.Amount(), -7);
+}
+
+// Money in and money out are kept apart whatever the order they are given in, signed zeros
+// and NaN as given, and a rare field given between them changes neither.
+TEST_F(ParsedModelTest, AmountSidesKeepTheirValues) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  enum TOp { In, Out, Both, Rare };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<TOp, double>> steps;
+    double in, out;
+  } cases[] = {
+      {"InOnly", {{In, 4}}, 4, 0},
+      {"OutOnly", {{Out, 4}}, 0, 4},
+      {"BothSides", {{Out, 5}, {In, 2}}, 2, 5},
+      {"InThenOutThenInCleared", {{In, 2}, {Out, 5}, {In, 0}}, 0, 5},
+      {"OutClearedKeepsIn", {{Out, 5}, {In, 2}, {Out, 0}}, 2, 0},
+      {"NegativeZeroIn", {{Out, 5}, {In, -0.0}}, -0.0, 5},
+      {"NegativeZeroOut", {{In, 3}, {Out, -0.0}}, 3, -0.0},
+      {"ZeroAmountIsNegativeZeroOut", {{In, 3}, {Both, 0}}, 0, -0.0},
+      {"NaNOut", {{In, 1}, {Out, nan}}, 1, nan},
+      {"RareFieldBetween", {{Out, 5}, {Rare, 0}, {In, 2}, {Rare, 0}}, 2, 5},
+      {"SignedAmountAfterBoth", {{In, 2}, {Out, 5}, {Both, 7}}, 7, 0},
+  };
+  const auto same = [](double a, double b) {
+    return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b));
+  };
+  for (const Case& c : cases) {
+    TParsedTransaction t;
+    for (const auto& [op, v] : c.steps) {
+      if (op == In) t.SetAmountIn(v);
+      if (op == Out) t.SetAmountOut(v);
+      if (op == Both) t.SetAmount(v);
+      if (op == Rare) t.SetFees(1.5);
+    }
+    EXPECT_TRUE(same(t.AmountIn(), c.in)) << c.name << " in " << t.AmountIn();
+    EXPECT_TRUE(same(t.AmountOut(), c.out)) << c.name << " out " << t.AmountOut();
+    EXPECT_TRUE(same(t.Amount(), c.in - c.out)) << c.name;
+  }
 }
 
 TEST_F(ParsedModelTest, CategoryAndTags) {
@@ -266,6 +308,30 @@ TEST_F(ParsedModelTest, RareFieldsReadAsUnsetUntilGiven) {
   t.SetCategory(0);
   EXPECT_EQ(t.Category(), 0);
   EXPECT_EQ(t.Id(), -7);
+}
+
+// A row's rare texts and rare numbers are kept apart: giving either leaves the other's
+// values and defaults as they were.
+TEST_F(ParsedModelTest, RareTextsAndNumbersKeepEachOther) {
+  TParsedTransaction t;
+  t.SetCheckNum(u"7745");
+  t.SetRate(1.0);
+  t.SetId(0);
+  t.SetSplitAmount(0);
+  EXPECT_EQ(t.Rate(), 1.0);
+  EXPECT_EQ(t.Id(), 0);
+  t.SetRate(0.5);
+  t.SetSplitPart(true);
+  t.SetSplitAmount(-0.0);
+  t.SetReference(u"R9");
+  EXPECT_EQ(t.CheckNum(), u"7745");
+  EXPECT_EQ(t.Reference(), u"R9");
+  EXPECT_EQ(t.Rate(), 0.5);
+  EXPECT_TRUE(std::signbit(t.SplitAmount()));
+  EXPECT_EQ(t.Quantity(), 0);
+  t.SetCheckNum(u"");
+  EXPECT_EQ(t.CheckNum(), u"");
+  EXPECT_EQ(t.Rate(), 0.5);
 }
 
 TEST_F(ParsedModelTest, NeedReverseVotes) {

@@ -77,6 +77,39 @@ TEST_F(ParsedModelTest, AdoptedTransactionFollowsItsAccountWhenMoved) {
   EXPECT_EQ(TParsedAccount::RegistryCount(), 0);
 }
 
+// Removed from the account that adopted it, a transaction belongs to no account for all its
+// account fields and dates, yet that account still owns it: attached again it is listed once,
+// attached elsewhere it goes with its new account and outlives the one it left.
+TEST_F(ParsedModelTest, DetachedAdoptedTransactionIsInNoAccountYetStaysOwned) {
+  TParsedAccount* a = TParsedAccount::Create(u"a.ofx");
+  a->SetAccountName(u"Checking");
+  a->SetCurrency(u"USD");
+  TParsedAccount* b = TParsedAccount::Create(u"b.ofx");
+  TParsedTransaction* t = a->AdoptTransaction(std::make_unique<TParsedTransaction>());
+  t->SetDate(kMar5);
+  a->RemoveTransaction(t);
+  EXPECT_EQ(t->Account(), nullptr);
+  EXPECT_EQ(t->AccountName(), u"");
+  EXPECT_EQ(t->Currency(), u"");
+  t->SetDate(kMar9);  // widens no account's range
+  EXPECT_EQ(a->GetMaxDate(), kMar5);
+  EXPECT_FALSE(a->HasTransactions());
+
+  a->AddTransaction(t);
+  a->AddTransaction(t);
+  EXPECT_EQ(a->Transactions(), std::vector<TParsedTransaction*>{t});
+  EXPECT_EQ(a->GetMaxDate(), kMar9);
+  a->RemoveTransaction(t);
+  t->SwitchAccount(b);
+  TParsedAccount::Destroy(a);
+  t->SetMemo(u"alive");  // b owns it now
+  EXPECT_EQ(t->Account(), b);
+  EXPECT_EQ(b->Transactions(), std::vector<TParsedTransaction*>{t});
+  EXPECT_EQ(t->Memo(), u"alive");
+  TParsedAccount::Destroy(b);  // and frees it
+  EXPECT_EQ(TParsedAccount::RegistryCount(), 0);
+}
+
 TEST_F(ParsedModelTest, DestroyingAnAccountClearsParentLinksAndNotifies) {
   TParsedAccount* child = TParsedAccount::Create(u"a.csv");
   child->SetAccountName(u"Child");
