@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 
 #include "spreadsheet/core/NumberConvert.h"
@@ -236,7 +237,10 @@ bool TXmlReader::TryReadTagInBuffer() {
   if (!FAtts.empty()) {
     // Kept as bytes: the cells' readers take most values so, and the source's buffer may be
     // refilled (Eof) while the attributes are still wanted.
-    FAttBytes.assign(base, static_cast<size_t>(p - base));
+    // The buffer only grows, to the longest tag met: a copy into it is all a tag costs.
+    FAttByteCount = static_cast<size_t>(p - base);
+    if (FAttBytes.size() < FAttByteCount) FAttBytes.resize(FAttByteCount);
+    std::memcpy(FAttBytes.data(), base, FAttByteCount);
     FAttForm = TAttForm::Bytes;
   }
   FSource.Advance(static_cast<size_t>(p - begin));
@@ -251,8 +255,8 @@ bool TXmlReader::TryReadTagInBuffer() {
 void TXmlReader::WidenAttributes() const {
   // An ASCII tag, nearly every one, is widened in one pass and its byte offsets serve as
   // they are; one with other characters is decoded attribute by attribute.
-  if (FAttText.size() < FAttBytes.size()) FAttText.resize(FAttBytes.size());
-  if (WidenAscii(FAttBytes, FAttText.data())) {
+  if (FAttText.size() < FAttByteCount) FAttText.resize(FAttByteCount);
+  if (WidenAscii(std::string_view(FAttBytes.data(), FAttByteCount), FAttText.data())) {
     FAttForm = TAttForm::Widened;
   } else {
     DecodeAttributes(FAttBytes.data());

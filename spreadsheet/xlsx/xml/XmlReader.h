@@ -255,7 +255,8 @@ class TXmlReader {
   };
   enum class TAttForm : uint8_t { Bytes, Widened, Decoded };
   mutable TAttForm FAttForm = TAttForm::Decoded;
-  std::string FAttBytes;
+  std::string FAttBytes;     // its first FAttByteCount bytes are the tag's
+  size_t FAttByteCount = 0;
   mutable u16 FAttText;
   mutable std::vector<TAttSlot> FAtts;
   u16 FScratch;          // reused by the scans that need a buffer of their own
