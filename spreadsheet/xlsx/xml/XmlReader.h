@@ -163,8 +163,9 @@ class TXmlReader {
       if (kept[i] != bytes[i]) return false;
     return true;
   }
-  // FAttText is left as it is: the in-place tag read overwrites it from its start, and the
-  // general path, which appends, clears it first.
+  // The texts are left as they are: the in-place tag read overwrites FAttBytes from its
+  // start, widening overwrites FAttText so, and the general path, which appends, clears
+  // FAttText first.
   void ClearAttributes() { FAtts.clear(); }
   // The length of the plain text at the input that an end tag follows in the buffer, or
   // npos; then the move past that text and the end tag.
