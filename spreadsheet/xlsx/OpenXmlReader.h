@@ -31,6 +31,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Stream.h"
@@ -168,6 +170,10 @@ class TOpenXmlReader : public TOpenXmlManager {
   // Text content of the current element (references and escapes decoded); the current tag
   // is then the one after the element's end. A child element raises "Invalid XML file.".
   void ReadValueAsString(u16& text);
+  // Its common case as bytes (TXmlReader::TryReadElementContentAsBytes): plain text right
+  // before the end tag goes to bytes as UTF-8 and the reader moves as ReadValueAsString
+  // would. False, with nothing consumed, for any other content: ReadValueAsString serves.
+  bool TryReadValueAsBytes(std::string& bytes);
 
   // Saves the alternate-content level and sets another; PopAlternateContent restores it.
   void PushAlternateContent(TExcelFileFormat level);
@@ -204,6 +210,9 @@ class TOpenXmlReader : public TOpenXmlManager {
   // met by the thousand (rows, cells): values (room for set.Count()) gets at k what
   // GetAttribute(set.Name(k)) gives.
   void GetAttributes(const TXmlAttributeSet& set, u16v* values) const;
+  // The same as bytes (TXmlReader::GatherAttributeBytes), for a caller that parses them
+  // without UTF-16; false when only GetAttributes can give them.
+  bool GetAttributeBytes(const TXmlAttributeSet& set, std::string_view* values) const;
   // The attribute of that name in the relationships namespace (r:id).
   u16v GetRelationship(u16v name) const;
   bool HasAttribute(u16v name) const { return !GetAttribute(name).empty(); }

@@ -280,6 +280,14 @@ void TOpenXmlReader::ReadValueAsString(u16& text) {
   AfterWholeElement(wasOpen);
 }
 
+bool TOpenXmlReader::TryReadValueAsBytes(std::string& bytes) {
+  if (IsEnd()) return false;
+  const bool wasOpen = IsOpenStart();
+  if (!FXml->TryReadElementContentAsBytes(bytes)) return false;
+  AfterWholeElement(wasOpen);
+  return true;
+}
+
 void TOpenXmlReader::PushAlternateContent(TExcelFileFormat level) {
   FAcLevels.push_back(FAcLevel);
   FAcLevel = level;
@@ -328,6 +336,10 @@ void TOpenXmlReader::GetAttributes(const TXmlAttributeSet& set, u16v* values) co
     return;
   }
   for (size_t k = 0; k < set.Count(); ++k) values[k] = u16v();
+}
+
+bool TOpenXmlReader::GetAttributeBytes(const TXmlAttributeSet& set, std::string_view* values) const {
+  return FXml && FXml->GatherAttributeBytes(set, values);
 }
 
 u16v TOpenXmlReader::GetRelationship(u16v name) const {

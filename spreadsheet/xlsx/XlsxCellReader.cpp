@@ -20,7 +20,9 @@
 #include "spreadsheet/workbook/Sheet.h"
 #include "spreadsheet/workbook/WorkbookGlobals.h"
 #include "spreadsheet/xlsx/OpenXmlReader.h"
+#include "spreadsheet/xlsx/XlsxPlainValues.h"
 #include "spreadsheet/xlsx/XlsxSSTReader.h"
+#include "spreadsheet/xlsx/xml/XmlText.h"
 
 namespace moravex {
 
@@ -30,8 +32,6 @@ namespace {
 
 // Names met on every row and cell, as constant views: their lengths are counted when the
 // program is compiled, where a literal would be measured again at every compare.
-constexpr u16v kStr = u"str";
-constexpr u16v kInlineStr = u"inlineStr";
 constexpr u16v kRow = u"row";
 constexpr u16v kRef = u"r";
 constexpr u16v kStyle = u"s";
@@ -58,6 +58,19 @@ enum {
   RowRef, RowStyle, RowCustomFormat, RowHt, RowCustomHeight, RowCollapsed,
   RowHidden, RowOutlineLevel, RowPh, RowThickTop, RowThickBot
 };
+
+// The row flags read as Booleans, absent meaning false.
+constexpr int kRowFlags[] = {RowCustomFormat, RowCustomHeight, RowCollapsed, RowHidden,
+                             RowPh,           RowThickTop,     RowThickBot};
+
+// Whether t, as UTF-16 or as bytes, is exactly the ASCII text name.
+template <class View>
+bool SameAscii(View t, std::string_view name) {
+  if (t.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (t[i] != static_cast<typename View::value_type>(name[i])) return false;
+  return true;
+}
 
 // Twips of a row height in points, halves to even, within what a ROW record holds (a
 // damaged "ht" must not overflow the conversion).
@@ -104,24 +117,26 @@ TXlsxCellReader::TXlsxCellReader(TOpenXmlReader& reader, TWorkbookGlobals& globa
 
 TXlsxCellReader::~TXlsxCellReader() = default;
 
-TXlsxCellReader::TValueType TXlsxCellReader::ValueTypeOf(u16v t) {
-  // Compared exactly and untrimmed: "S" or " s" are no type this reader knows.
+template <class View>
+TXlsxCellReader::TValueType TXlsxCellReader::ValueTypeOf(View t) {
+  // Compared exactly and untrimmed: "S" or " s" are no type this reader knows. As bytes, a
+  // character past ASCII is no type either, as it is none in UTF-16.
   if (t.size() == 1) {
     switch (t[0]) {
-      case u'b':
+      case 'b':
         return TValueType::Boolean;
-      case u'd':
+      case 'd':
         return TValueType::Date;
-      case u'e':
+      case 'e':
         return TValueType::Error;
-      case u's':
+      case 's':
         return TValueType::SharedString;
       default:
         return TValueType::Number;
     }
   }
-  if (t == kStr) return TValueType::Str;
-  if (t == kInlineStr) return TValueType::InlineString;
+  if (SameAscii(t, "str")) return TValueType::Str;
+  if (SameAscii(t, "inlineStr")) return TValueType::InlineString;
   return TValueType::Number;
 }
 
@@ -166,41 +181,71 @@ void TXlsxCellReader::ReadRow() {
 }
 
 void TXlsxCellReader::ReadRowRecord() {
+  TRowAttributes row;
+  if (!TryPlainRowAttributes(row)) ReadRowAttributes(row);
+  // The record makes the row count even without cells: it prints as a line of delimiters.
+  FSheet.Cells().EmplaceRowRecord(FRow, row.Xf, row.Flags[0], row.Height, row.Flags[1], row.Flags[2], row.Flags[3],
+                                  row.OutlineLevel, row.Flags[4], row.Flags[5], row.Flags[6]);
+}
+
+void TXlsxCellReader::SetRowNumber(int64_t rowNumber) {
+  // Checked before anything is made: a row past the grid would grow the store without bound.
+  if (rowNumber < 1 || rowNumber > int64_t(TVadConsts::Get_Max_Rows()) + 1)
+    XlsMessages::ThrowException(TXlsErr::InvalidRow, Convert::ToString(rowNumber));
+  FRow = static_cast<int32_t>(rowNumber - 1);
+}
+
+bool TXlsxCellReader::TryPlainRowAttributes(TRowAttributes& row) {
+  using namespace XlsxPlainValues;
+  std::string_view b[std::size(kRowNames)];
+  if (!FReader.GetAttributeBytes(kRowAttributes, b)) return false;
+  // Without "r" a row follows the one before; the first such row is row 1.
+  int64_t rowNumber = int64_t(FRow) + 2, xf = 0, outlineLevel = 0;
+  double height = GetDefaultRowHeight();
+  if (!b[RowRef].empty() && !TryDigits(b[RowRef], rowNumber)) return false;
+  if (!b[RowStyle].empty() && !TryDigits(b[RowStyle], xf)) return false;
+  if (!b[RowHt].empty() && !TryDecimal(b[RowHt], height)) return false;
+  if (!b[RowOutlineLevel].empty() && !(TryDigits(b[RowOutlineLevel], outlineLevel) && outlineLevel <= INT32_MAX))
+    return false;
+  for (size_t k = 0; k < std::size(kRowFlags); ++k) {
+    const std::string_view flag = b[kRowFlags[k]];
+    row.Flags[k] = false;
+    if (!flag.empty() && !TryBoolean(flag, row.Flags[k])) return false;
+  }
+  // Every text was plain, so none of them can fail the row now but its number.
+  SetRowNumber(rowNumber);
+  row.Xf = XFInRange(xf);
+  row.Height = HeightInTwips(height);
+  row.OutlineLevel = static_cast<int32_t>(outlineLevel);
+  return true;
+}
+
+void TXlsxCellReader::ReadRowAttributes(TRowAttributes& row) {
   using R = TOpenXmlReader;
   u16v a[std::size(kRowNames)];
   FReader.GetAttributes(kRowAttributes, a);
   // Without "r" a row follows the one before; the first such row is row 1.
   const u16v number = a[RowRef];
-  const int64_t rowNumber = number.empty() ? int64_t(FRow) + 2 : Convert::ToInt64(number);
-  // Checked before anything is made: a row past the grid would grow the store without bound.
-  if (rowNumber < 1 || rowNumber > int64_t(TVadConsts::Get_Max_Rows()) + 1)
-    XlsMessages::ThrowException(TXlsErr::InvalidRow, Convert::ToString(rowNumber));
-  FRow = static_cast<int32_t>(rowNumber - 1);
-
-  const int32_t xf = ReadCellXF(a[RowStyle]);
-  const bool customFormat = R::ValueAsBool(a[RowCustomFormat], false);
-  const int32_t height = HeightInTwips(R::ValueAsDouble(a[RowHt], GetDefaultRowHeight()));
-  const bool customHeight = R::ValueAsBool(a[RowCustomHeight], false);
-  const bool collapsed = R::ValueAsBool(a[RowCollapsed], false);
-  const bool hidden = R::ValueAsBool(a[RowHidden], false);
-  const int32_t outlineLevel = R::ValueAsInt(a[RowOutlineLevel], 0);
-  const bool phonetic = R::ValueAsBool(a[RowPh], false);
-  const bool thickTop = R::ValueAsBool(a[RowThickTop], false);
-  const bool thickBottom = R::ValueAsBool(a[RowThickBot], false);
-  // The record makes the row count even without cells: it prints as a line of delimiters.
-  FSheet.Cells().EmplaceRowRecord(FRow, xf, customFormat, height, customHeight, collapsed, hidden, outlineLevel,
-                                  phonetic, thickTop, thickBottom);
+  SetRowNumber(number.empty() ? int64_t(FRow) + 2 : Convert::ToInt64(number));
+  row.Xf = ReadCellXF(a[RowStyle]);
+  row.Flags[0] = R::ValueAsBool(a[RowCustomFormat], false);
+  row.Height = HeightInTwips(R::ValueAsDouble(a[RowHt], GetDefaultRowHeight()));
+  row.Flags[1] = R::ValueAsBool(a[RowCustomHeight], false);
+  row.Flags[2] = R::ValueAsBool(a[RowCollapsed], false);
+  row.Flags[3] = R::ValueAsBool(a[RowHidden], false);
+  row.OutlineLevel = R::ValueAsInt(a[RowOutlineLevel], 0);
+  for (size_t k = 4; k < std::size(kRowFlags); ++k) row.Flags[k] = R::ValueAsBool(a[kRowFlags[k]], false);
 }
 
 double TXlsxCellReader::GetDefaultRowHeight() const { return FSheet.Get_DefRowHeight() / 20.0; }
 
 // ---- cells ----
 
-int32_t TXlsxCellReader::ReadCellXF(u16v s) const {
-  if (s.empty()) return 0;
+int32_t TXlsxCellReader::ReadCellXF(u16v s) const { return s.empty() ? 0 : XFInRange(PlainDigitsOrConvert(s)); }
+
+int32_t TXlsxCellReader::XFInRange(int64_t xf) const {
   // A format past the table (or one that does not even fit 32 bits) is the default format:
   // cutting it to the 16 bits a cell keeps would pick some unrelated format instead.
-  const int64_t xf = PlainDigitsOrConvert(s);
   return xf < 0 || xf >= FCellXFCount ? 0 : static_cast<int32_t>(xf);
 }
 
@@ -218,13 +263,32 @@ int32_t TXlsxCellReader::ReadCellColumn(u16v reference) {
   return column - 1;
 }
 
+bool TXlsxCellReader::TryPlainCellAttributes(int32_t& col, int32_t& xf, TValueType& type) const {
+  using namespace XlsxPlainValues;
+  std::string_view b[std::size(kCellNames)];
+  int32_t column = 0;
+  int64_t style = 0;
+  if (!FReader.GetAttributeBytes(kCellAttributes, b) ||
+      !TryColumnLetters(b[CellRef], TVadConsts::Get_MaxColCount(), column) ||
+      (!b[CellStyle].empty() && !TryDigits(b[CellStyle], style)))
+    return false;
+  col = column - 1;
+  xf = XFInRange(style);
+  type = ValueTypeOf(b[CellType]);
+  return true;
+}
+
 void TXlsxCellReader::GetCell() {
-  u16v a[std::size(kCellNames)];
-  FReader.GetAttributes(kCellAttributes, a);
-  const int32_t col = ReadCellColumn(a[CellRef]);
+  int32_t col = 0, xf = 0;
+  TValueType type = TValueType::Number;
+  if (!TryPlainCellAttributes(col, xf, type)) {
+    u16v a[std::size(kCellNames)];
+    FReader.GetAttributes(kCellAttributes, a);
+    col = ReadCellColumn(a[CellRef]);
+    xf = ReadCellXF(a[CellStyle]);
+    type = ValueTypeOf(a[CellType]);
+  }
   FCol = col;
-  const int32_t xf = ReadCellXF(a[CellStyle]);
-  const TValueType type = ValueTypeOf(a[CellType]);
   // Reset only when a formula set them: building a null range for every cell showed as a
   // large part of a cell's cost.
   if (!FArrayRange.IsNull()) FArrayRange = TXlsCellRange::Null();
@@ -239,6 +303,7 @@ void TXlsxCellReader::GetCell() {
   if (!FReader.NextTag()) FileInvalid();
   std::unique_ptr<TFormulaRecord> formula;
   bool hasValue = false;
+  FValueInBytes = false;
   FInline.Clear();
   while (!FReader.AtEndElement(FCellName)) {
     switch (FReader.RecordNameChar()) {
@@ -246,7 +311,10 @@ void TXlsxCellReader::GetCell() {
         formula = GetFormula(col);
         break;
       case u'v':
-        FReader.ReadValueAsString(FValue);
+        // Plain text, nearly every value, is kept as bytes: a number or a string's index
+        // is read from them without UTF-16.
+        FValueInBytes = FReader.TryReadValueAsBytes(FValueBytes);
+        if (!FValueInBytes) FReader.ReadValueAsString(FValue);
         hasValue = true;
         break;
       default:
@@ -257,6 +325,8 @@ void TXlsxCellReader::GetCell() {
         break;
     }
   }
+  // The formulas' readers take the value as text.
+  if (FPlainFormula || formula != nullptr) ValueText();
   if (FPlainFormula) {
     StorePlainFormula(col, xf, type, hasValue);
   } else if (formula == nullptr) {
@@ -271,6 +341,20 @@ void TXlsxCellReader::GetCell() {
     PopulateArrayFormula(FTableRange);
 }
 
+const u16& TXlsxCellReader::ValueText() {
+  if (FValueInBytes) {
+    AssignUtf8(FValueBytes, FValue);
+    FValueInBytes = false;
+  }
+  return FValue;
+}
+
+double TXlsxCellReader::NumberOfValue(TValueType type) {
+  double value = 0;
+  if (type == TValueType::Number && FValueInBytes && XlsxPlainValues::TryDecimal(FValueBytes, value)) return value;
+  return NumberOf(ValueText(), type);
+}
+
 double TXlsxCellReader::NumberOf(u16v text, TValueType type) const {
   if (type == TValueType::Date) return TVadDateTime::FromISO8601Local(text, FDates1904);
   // The invariant reading: "." is the decimal point, no thousands separators ("1,5" fails).
@@ -279,7 +363,7 @@ double TXlsxCellReader::NumberOf(u16v text, TValueType type) const {
 
 void TXlsxCellReader::StoreSimpleCell(int32_t col, int32_t xf, TValueType type, bool hasValue) {
   TCellList& cells = FSheet.Cells();
-  if ((!hasValue || FValue.empty()) && type != TValueType::InlineString) {
+  if ((!hasValue || ValueEmpty()) && type != TValueType::InlineString) {
     // A blank cell still carries its format and counts for the sheet's columns.
     cells.AddRecord(TCell::CreateBlank(col, xf), FRow, FArrayExpanded);
     return;
@@ -287,16 +371,17 @@ void TXlsxCellReader::StoreSimpleCell(int32_t col, int32_t xf, TValueType type, 
   switch (type) {
     case TValueType::Number:
     case TValueType::Date:
-      StoreNumber(col, xf, NumberOf(FValue, type));
+      StoreNumber(col, xf, NumberOfValue(type));
       return;
     case TValueType::Boolean:
-      StoreBoolErr(col, xf, VadConvert::ToXlsxBoolean(FValue) ? 1 : 0, 0);
+      StoreBoolErr(col, xf, VadConvert::ToXlsxBoolean(ValueText()) ? 1 : 0, 0);
       return;
     case TValueType::Error:
-      StoreBoolErr(col, xf, TFormulaMessages::StringToErrCode(FValue, true), 1);
+      StoreBoolErr(col, xf, TFormulaMessages::StringToErrCode(ValueText(), true), 1);
       return;
     case TValueType::SharedString: {
-      const int64_t index = Convert::ToInt64(FValue);
+      int64_t index = 0;
+      if (!FValueInBytes || !XlsxPlainValues::TryDigits(FValueBytes, index)) index = Convert::ToInt64(ValueText());
       if (index < 0) FileInvalid();  // no item of the shared-strings part has such a place
       cells.AddRecord(TCell::CreateSST(col, xf, FGlobals.SST().AttachToSST(index)), FRow, FArrayExpanded);
       return;
@@ -309,7 +394,7 @@ void TXlsxCellReader::StoreSimpleCell(int32_t col, int32_t xf, TValueType type, 
       return;
     }
     case TValueType::Str:
-      cells.AddRecord(FRow, col, xf, std::make_unique<TxLabelRecord>(FValue), FArrayExpanded);
+      cells.AddRecord(FRow, col, xf, std::make_unique<TxLabelRecord>(ValueText()), FArrayExpanded);
       return;
   }
 }

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "platform/TextUtils.h"
@@ -58,7 +59,18 @@ class TXlsxCellReader {
  private:
   // The kinds of value a cell's "t" names. Anything not listed reads as a number.
   enum class TValueType : uint8_t { Number, Boolean, Date, Error, SharedString, InlineString, Str };
-  static TValueType ValueTypeOf(u16v t);
+  // t as UTF-16 or as the part's bytes.
+  template <class View>
+  static TValueType ValueTypeOf(View t);
+
+  // What a row element gives its ROW record. Flags: customFormat, customHeight, collapsed,
+  // hidden, ph, thickTop, thickBot.
+  struct TRowAttributes {
+    int32_t Xf = 0;
+    int32_t Height = 0;
+    int32_t OutlineLevel = 0;
+    bool Flags[7] = {};
+  };
 
   // One shared-formula master of the current sheetData: its cell and its parsed tokens,
   // taken relative to that cell and kept by the workbook's function cache, from which the
@@ -71,9 +83,21 @@ class TXlsxCellReader {
 
   void ReadRow();
   void ReadRowRecord();
+  // The row's and the cell's attributes from their bytes when every text is plain
+  // (XlsxPlainValues.h); false leaves them to the general reading, which raises as before.
+  bool TryPlainRowAttributes(TRowAttributes& row);
+  void ReadRowAttributes(TRowAttributes& row);
+  void SetRowNumber(int64_t rowNumber);
+  bool TryPlainCellAttributes(int32_t& col, int32_t& xf, TValueType& type) const;
   void GetCell();
   int32_t ReadCellColumn(u16v reference);
   int32_t ReadCellXF(u16v s) const;
+  int32_t XFInRange(int64_t xf) const;
+  // The cell's value text, widened from its bytes when it was kept so.
+  const u16& ValueText();
+  bool ValueEmpty() const { return FValueInBytes ? FValueBytes.empty() : FValue.empty(); }
+  // The value as a number of that type, read from the bytes when they are plain.
+  double NumberOfValue(TValueType type);
   // Stores a cell without formula at (FRow, col).
   void StoreSimpleCell(int32_t col, int32_t xf, TValueType type, bool hasValue);
   void StoreNumber(int32_t col, int32_t xf, double value);
@@ -124,6 +148,9 @@ class TXlsxCellReader {
   u16 FRowName;
   u16 FCellName;
   u16 FValue;
+  // The value as the part's bytes instead, when FValueInBytes (FValue is then stale).
+  std::string FValueBytes;
+  bool FValueInBytes = false;
   u16 FFormulaText;
   // The text of the cell's inline string, if any: some writers put one in every row.
   TXlsxStringItem FInline;

@@ -2,11 +2,15 @@
 // namespaces looked up, and elements passed over, read as text or rebuilt as XML in turn.
 // Damaged parts may only fail with the reader's own messages or a conversion error, never
 // crash, hang or allocate beyond what the input can back; an element rebuilt as XML must
-// read back with the same name and attributes.
+// read back with the same name and attributes. Attribute values and element text taken as
+// bytes must decode to what the UTF-16 reads give.
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FuzzTargets.h"
+#include "platform/Encoding.h"
 #include "platform/Errors.h"
 #include "platform/Stream.h"
 #include "spreadsheet/core/VevoZedException.h"
@@ -30,6 +34,18 @@ void LookUp(TXmlReader& r, const TXmlAtt& a) {
   } catch (const EVevoZedException& e) {
     FuzzCheck(std::string(e.what()) == "Namespace not found.", "only an unbound prefix fails a lookup");
   }
+}
+
+// Called before anything asks for the tag's attributes as UTF-16.
+void CheckGatheredBytes(const TXmlReader& r) {
+  static constexpr u16v names[] = {u"r", u"s", u"t", u"x"};
+  static constexpr TXmlAttributeSet set(names);
+  std::string_view bytes[std::size(names)];
+  if (!r.GatherAttributeBytes(set, bytes)) return;
+  u16v values[std::size(names)];
+  r.GatherAttributes(set, values);
+  for (size_t k = 0; k < std::size(names); ++k)
+    FuzzCheck(DecodeBytes(bytes[k], CP_UTF8) == values[k], "attribute bytes decode to the attribute values");
 }
 
 // The rebuilt XML, as UTF-16LE with its mark so every code unit reads back unchanged.
@@ -64,7 +80,9 @@ void Walk(TXmlReader& r, uint8_t mode) {
   u16 text;
   std::vector<TXmlAtt> atts;
   unsigned step = mode;
+  std::string bytes;
   for (bool more = r.Read(); more;) {
+    CheckGatheredBytes(r);
     r.GetAttributes(atts);
     FuzzCheck(static_cast<int>(atts.size()) == r.AttributeCount(), "attribute count");
     for (const TXmlAtt& a : atts) LookUp(r, a);
@@ -78,7 +96,7 @@ void Walk(TXmlReader& r, uint8_t mode) {
       more = r.Read();
       continue;
     }
-    switch (step++ % 5) {
+    switch (step++ % 6) {
       case 0:
         r.Skip();
         more = !r.Eof();
@@ -104,6 +122,11 @@ void Walk(TXmlReader& r, uint8_t mode) {
       case 3:
         r.ReadUntilCloseTag(text);
         more = r.Read();
+        break;
+      case 4:
+        // Taken as bytes, the element is read through the tag after it, as a text read
+        // ends; refused, nothing was consumed and the walk reads on.
+        more = r.TryReadElementContentAsBytes(bytes) ? !r.Eof() : r.Read();
         break;
       default:
         more = r.Read();

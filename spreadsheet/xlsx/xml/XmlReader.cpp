@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 
 #include "spreadsheet/core/NumberConvert.h"
@@ -30,7 +31,8 @@ enum : uint8_t {
   NameEnd = 2,         // ends a name; nothing else does and no character is refused
   StopInDouble = 4,    // ends a run of plain text in a value quoted with '"'
   StopInSingle = 8,    // the same with "'"
-  ContentSpecial = 16  // ends a run of plain element content
+  ContentSpecial = 16, // ends a run of plain element content
+  Colon = 32           // ends a prefix
 };
 constexpr std::array<uint8_t, 256> ByteClasses = [] {
   std::array<uint8_t, 256> t{};
@@ -41,6 +43,7 @@ constexpr std::array<uint8_t, 256> ByteClasses = [] {
   t['\''] |= StopInSingle;
   t['<'] |= ContentSpecial;
   t['\r'] |= ContentSpecial;
+  t[':'] |= Colon;
   return t;
 }();
 bool Is(char c, uint8_t classes) { return (ByteClasses[static_cast<unsigned char>(c)] & classes) != 0; }
@@ -58,14 +61,6 @@ bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0
 bool SameChars(const char16_t* text, u16v name) {
   for (size_t i = 0; i < name.size(); ++i)
     if (text[i] != name[i]) return false;
-  return true;
-}
-
-// Whether kept holds exactly bytes; a plain loop for the same reason as SameChars.
-bool SameBytes(const std::string& kept, std::string_view bytes) {
-  if (kept.size() != bytes.size()) return false;
-  for (size_t i = 0; i < bytes.size(); ++i)
-    if (kept[i] != bytes[i]) return false;
   return true;
 }
 
@@ -144,6 +139,7 @@ void TXmlReader::ReadTag() {
   // The general path, which may cross a refill of the byte source.
   ClearAttributes();
   FAttText.clear();
+  FAttForm = TAttForm::Decoded;
   FBytes.clear();
   ReadName(FBytes);
   SetName(FBytes);
@@ -151,19 +147,8 @@ void TXmlReader::ReadTag() {
   if (!TestEndOfTag()) ReadAttributes();
 }
 
-size_t TXmlReader::NameHint(std::string_view bytes) {
-  return bytes.empty() ? 0 : (static_cast<unsigned char>(bytes[0]) + bytes.size() * 5) % NameHints;
-}
-
-void TXmlReader::SetName(std::string_view bytes) {
-  if (SameBytes(CurrentName().Bytes, bytes)) return;
-  // The names of a sheet (row, c, v, f, is, t) differ in their first byte or length, so
-  // the hint nearly always names the slot at once; it is only a hint and is checked.
+void TXmlReader::FindName(std::string_view bytes) {
   size_t& hint = FNameHints[NameHint(bytes)];
-  if (SameBytes(FNames[hint].Bytes, bytes)) {
-    FCurrentName = hint;
-    return;
-  }
   for (size_t i = 0; i < KeptNames; ++i) {
     if (SameBytes(FNames[i].Bytes, bytes)) {
       FCurrentName = hint = i;
@@ -206,23 +191,37 @@ bool TXmlReader::TryReadTagInBuffer() {
       empty = true;
       break;
     }
+    // The local name starts after the last colon, noted on the way rather than searched
+    // for again.
     const char* const attName = p;
-    while (p < end && !EndsName(*p)) ++p;
+    const char* localName = p;
+    for (;;) {
+      while (p < end && !Is(*p, NameEnd | Colon)) ++p;
+      if (p == end || *p != ':') break;
+      localName = ++p;
+    }
     if (p == end || p == attName) return false;
     const char* const nameEnd = p;
-    while (p < end && IsBlank(*p)) ++p;
-    if (p == end || *p != '=') return false;
-    ++p;
-    while (p < end && IsBlank(*p)) ++p;
-    if (p == end || (*p != '"' && *p != '\'')) return false;
+    // Nearly every attribute is written name="value": blanks are looked for only when
+    // the next byte is not the one expected.
+    if (*p != '=') {
+      while (p < end && IsBlank(*p)) ++p;
+      if (p == end || *p != '=') return false;
+    }
+    if (++p == end) return false;
+    if (*p != '"' && *p != '\'') {
+      while (p < end && IsBlank(*p)) ++p;
+      if (p == end || (*p != '"' && *p != '\'')) return false;
+    }
     const char quote = *p++;
     const uint8_t stops = ValueStops(quote);
     const char* const value = p;
     while (p < end && !Is(*p, stops)) ++p;
     if (p == end || *p != quote) return false;
-    const size_t local = LocalStartOf(attName, nameEnd);
-    const std::string_view localName(attName + local, static_cast<size_t>(nameEnd - attName) - local);
-    if (localName == XmlnsBytes || (local != 0 && std::string_view(attName, local - 1) == XmlnsBytes)) return false;
+    const size_t local = static_cast<size_t>(localName - attName);
+    if (std::string_view(localName, static_cast<size_t>(nameEnd - localName)) == XmlnsBytes ||
+        (local != 0 && std::string_view(attName, local - 1) == XmlnsBytes))
+      return false;
     // The slot is filled where it lies: building it aside and copying it in stalls on the
     // copy, at a cost that showed on every attribute of a large sheet.
     TAttSlot& a = FAtts.emplace_back();
@@ -234,14 +233,15 @@ bool TXmlReader::TryReadTagInBuffer() {
     a.ValueLength = static_cast<size_t>(p - value);
     ++p;
   }
-  // Half the tags repeat the name before them (a value's start and end): no call for those.
-  if (!SameBytes(CurrentName().Bytes, name)) SetName(name);
+  SetName(name);
   if (!FAtts.empty()) {
-    // An ASCII tag, nearly every one, is widened in one pass and its byte offsets serve as
-    // they are; one with other characters is decoded attribute by attribute.
-    const std::string_view atts(base, static_cast<size_t>(p - base));
-    if (FAttText.size() < atts.size()) FAttText.resize(atts.size());
-    if (!WidenAscii(atts, FAttText.data())) DecodeAttributes(base);
+    // Kept as bytes: the cells' readers take most values so, and the source's buffer may be
+    // refilled (Eof) while the attributes are still wanted.
+    // The buffer only grows, to the longest tag met: a copy into it is all a tag costs.
+    FAttByteCount = static_cast<size_t>(p - base);
+    if (FAttBytes.size() < FAttByteCount) FAttBytes.resize(FAttByteCount);
+    std::memcpy(FAttBytes.data(), base, FAttByteCount);
+    FAttForm = TAttForm::Bytes;
   }
   FSource.Advance(static_cast<size_t>(p - begin));
   if (empty) {
@@ -252,7 +252,19 @@ bool TXmlReader::TryReadTagInBuffer() {
   return true;
 }
 
-void TXmlReader::DecodeAttributes(const char* base) {
+void TXmlReader::WidenAttributes() const {
+  // An ASCII tag, nearly every one, is widened in one pass and its byte offsets serve as
+  // they are; one with other characters is decoded attribute by attribute.
+  if (FAttText.size() < FAttByteCount) FAttText.resize(FAttByteCount);
+  if (WidenAscii(std::string_view(FAttBytes.data(), FAttByteCount), FAttText.data())) {
+    FAttForm = TAttForm::Widened;
+  } else {
+    DecodeAttributes(FAttBytes.data());
+    FAttForm = TAttForm::Decoded;
+  }
+}
+
+void TXmlReader::DecodeAttributes(const char* base) const {
   FAttText.clear();
   for (TAttSlot& a : FAtts) {
     const size_t nameStart = FAttText.size();
@@ -343,6 +355,7 @@ void TXmlReader::ReadAttributes() {
 void TXmlReader::ResolveLaterAttributes() {
   // The later attributes are found by namespace name, so their prefixes are resolved now,
   // after every declaration of the tag; the first ones resolve when a lookup needs them.
+  WideAttributes();  // first: decoding moves the slots' offsets
   for (size_t i = ArrayAttributes; i < FAtts.size(); ++i) {
     TAttSlot& a = FAtts[i];
     if (a.LocalStart == a.NameStart) continue;
@@ -477,6 +490,7 @@ u16v TXmlReader::LookupNamespace(u16v prefix) const {
 }
 
 u16v TXmlReader::AttNamespace(size_t i) const {
+  WideAttributes();
   const TAttSlot& a = FAtts[i];
   if (i >= ArrayAttributes)
     return a.NamespaceEntry < 0 ? u16v() : FNamespaces.EntryNamespace(static_cast<size_t>(a.NamespaceEntry));
@@ -487,7 +501,7 @@ u16v TXmlReader::GetAttribute(u16v name, u16v namespaceName) const {
   const size_t first = std::min(FAtts.size(), ArrayAttributes);
   // Asked for several times on every cell: the slots' offsets are trusted here (the tag
   // read made them) instead of being checked again on each compare.
-  const char16_t* const text = FAttText.data();
+  const char16_t* const text = WideAttributes().data();
   for (size_t i = 0; i < first; ++i) {
     const TAttSlot& a = FAtts[i];
     const size_t length = a.NameStart + a.NameLength - a.LocalStart;
@@ -507,7 +521,7 @@ void TXmlReader::GatherAttributes(const TXmlAttributeSet& set, u16v* values) con
   std::fill_n(values, set.Count(), u16v());
   uint32_t found = 0;  // bit k: values[k] is settled
   const size_t first = std::min(FAtts.size(), ArrayAttributes);
-  const char16_t* const text = FAttText.data();
+  const char16_t* const text = WideAttributes().data();
   // Among the first attributes the first of a name counts, whatever its prefix.
   for (size_t i = 0; i < first; ++i) {
     const TAttSlot& a = FAtts[i];
@@ -527,8 +541,25 @@ void TXmlReader::GatherAttributes(const TXmlAttributeSet& set, u16v* values) con
   }
 }
 
+bool TXmlReader::GatherAttributeBytes(const TXmlAttributeSet& set, std::string_view* values) const {
+  if (FAttForm == TAttForm::Decoded && !FAtts.empty()) return false;
+  if (FAtts.size() > ArrayAttributes || !set.AsciiNames()) return false;
+  std::fill_n(values, set.Count(), std::string_view());
+  uint32_t found = 0;  // bit k: values[k] is settled
+  const char* const text = FAttBytes.data();
+  // As GatherAttributes among the first attributes: the first of a name, whatever its prefix.
+  for (const TAttSlot& a : FAtts) {
+    const int k = set.Find(text + a.LocalStart, a.NameStart + a.NameLength - a.LocalStart);
+    if (k < 0 || (found >> k & 1) != 0) continue;
+    values[k] = std::string_view(text + a.ValueStart, a.ValueLength);
+    found |= uint32_t(1) << k;
+  }
+  return true;
+}
+
 void TXmlReader::GetAttributes(std::vector<TXmlAtt>& atts) const {
   atts.clear();
+  WideAttributes();
   for (const TAttSlot& a : FAtts) {
     atts.push_back({AttText(a.LocalStart, a.NameStart + a.NameLength - a.LocalStart),
                     AttText(a.ValueStart, a.ValueLength),
@@ -538,15 +569,23 @@ void TXmlReader::GetAttributes(std::vector<TXmlAtt>& atts) const {
 
 // ---- Element content ------------------------------------------------------------------
 
-bool TXmlReader::TryReadElementContentAsString(u16& text) {
-  // The common content, plain text right before the end tag, taken in one step.
+size_t TXmlReader::PlainContentLength() const {
   const std::string_view plain = FSource.Pending();
   size_t length = 0;
   while (length < plain.size() && !IsContentSpecial(plain[length])) ++length;
-  if (length + 1 < plain.size() && plain[length] == '<' && plain[length + 1] == '/') {
-    AssignUtf8(plain.substr(0, length), text);
-    FSource.Advance(length);
-    if (!TryReadOwnEndTag()) Read();
+  return length + 1 < plain.size() && plain[length] == '<' && plain[length + 1] == '/' ? length : npos;
+}
+
+void TXmlReader::FinishPlainContent(size_t length) {
+  FSource.Advance(length);
+  if (!TryReadOwnEndTag()) Read();
+}
+
+bool TXmlReader::TryReadElementContentAsString(u16& text) {
+  // The common content, plain text right before the end tag, taken in one step.
+  if (const size_t length = PlainContentLength(); length != npos) {
+    AssignUtf8(FSource.Pending().substr(0, length), text);
+    FinishPlainContent(length);
     return true;
   }
   text.clear();
@@ -619,6 +658,16 @@ void TXmlReader::ReadElementContentAsString(u16& text) {
     RaiseInvalidXml();
   }
   Read();
+}
+
+bool TXmlReader::TryReadElementContentAsBytes(std::string& bytes) {
+  if (FIsEmptyElement) return false;
+  const size_t length = PlainContentLength();
+  if (length == npos) return false;
+  bytes.assign(FSource.Pending().substr(0, length));
+  FinishPlainContent(length);
+  Read();
+  return true;
 }
 
 int32_t TXmlReader::ReadElementContentAsInt() {
@@ -752,6 +801,7 @@ void TXmlReader::ReadUntilCloseTag(u16& text) {
 }
 
 void TXmlReader::ReadOuterXml(u16& text) {
+  WideAttributes();
   std::vector<bool> declared(FNamespaces.Count());
   u16 head = u"<";
   head += Name();

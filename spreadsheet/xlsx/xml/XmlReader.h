@@ -11,7 +11,10 @@
 // markup is ASCII, so '<', '>', quotes, '&' and the ends of names are found byte by byte
 // (or by memchr) without decoding anything. Only what a caller is handed becomes UTF-16 (a
 // tag's name and attributes, an element's text, captured XML): ASCII widened in one pass,
-// anything else through the platform's decoder. Every name, attribute and namespace is kept
+// anything else through the platform's decoder. A tag's attributes are widened only when
+// first asked for as UTF-16; a caller that parses numbers or short ASCII tokens from them
+// (a cell's reference, style and type) may take their bytes instead, and so may the reader
+// of a plain element text such as a cell's value. Every name, attribute and namespace is kept
 // in buffers that the parser reuses, so reading an element allocates nothing once the
 // buffers have grown to the largest tag met. The views it hands out (names, attribute
 // values, namespace names) point into those buffers: they stay valid until the next call
@@ -105,6 +108,14 @@ class TXmlReader {
   // attributes, for a caller that asks for the same names on every element of a kind:
   // values (room for set.Count()) gets at k what GetAttribute(set.Name(k)) gives.
   void GatherAttributes(const TXmlAttributeSet& set, u16v* values) const;
+  // The same values as the bytes the part holds, for a caller that needs no UTF-16: they
+  // hold no reference or escape, and each, decoded alone as UTF-8 (malformed bytes to
+  // U+FFFD), is what GatherAttributes gives. False, and values left as they are, when the
+  // tag was not read in place (a value with a reference or escape, a namespace declared, a
+  // tag cut by a refill), when it has more than ArrayAttributes attributes, when it holds
+  // characters past ASCII and was already asked for as UTF-16, or when a name of the set is
+  // not ASCII: GatherAttributes serves then.
+  bool GatherAttributeBytes(const TXmlAttributeSet& set, std::string_view* values) const;
   int AttributeCount() const { return static_cast<int>(FAtts.size()); }
   // The attributes of the current start tag in document order.
   void GetAttributes(std::vector<TXmlAtt>& atts) const;
@@ -119,6 +130,11 @@ class TXmlReader {
   // The same for any element, ending on the tag after the element: an empty element gives
   // the empty text; an element with a child raises "Invalid XML file.".
   void ReadElementContentAsString(u16& text);
+  // Its commonest case taken as bytes: on a start tag whose content is plain text (no
+  // reference, escape, line end, comment, CDATA or child) followed by an end tag in the
+  // buffer, the text's UTF-8 bytes go to bytes and the reader stands where
+  // ReadElementContentAsString leaves it. Otherwise false with nothing consumed.
+  bool TryReadElementContentAsBytes(std::string& bytes);
   // That text, trimmed of spaces and control characters, as a signed 32-bit decimal
   // integer (EConvertError when it is not one).
   int32_t ReadElementContentAsInt();
@@ -139,17 +155,50 @@ class TXmlReader {
   void ReadOuterXml(u16& text);
 
  private:
-  // FAttText is left as it is: the in-place tag read overwrites it from its start, and the
-  // general path, which appends, clears it first.
+  // Whether kept holds exactly bytes. Names are a few bytes long: a plain loop beats a call
+  // to the library's compare, which showed on every cell.
+  static bool SameBytes(const std::string& kept, std::string_view bytes) {
+    if (kept.size() != bytes.size()) return false;
+    for (size_t i = 0; i < bytes.size(); ++i)
+      if (kept[i] != bytes[i]) return false;
+    return true;
+  }
+  // The texts are left as they are: the in-place tag read overwrites FAttBytes from its
+  // start, widening overwrites FAttText so, and the general path, which appends, clears
+  // FAttText first.
   void ClearAttributes() { FAtts.clear(); }
+  // The length of the plain text at the input that an end tag follows in the buffer, or
+  // npos; then the move past that text and the end tag.
+  size_t PlainContentLength() const;
+  void FinishPlainContent(size_t length);
   void ReadTag();
   bool TryReadOwnEndTag();
   bool TryReadTagInBuffer();
-  // Makes the tag name given as bytes the current name.
-  void SetName(std::string_view bytes);
+  // Makes the tag name given as bytes the current name. Half the tags repeat the name before
+  // them (a value's start and end). The names of a sheet (row, c, v, f, is, t) differ in
+  // their first byte or length, so the hint nearly always names the slot of another at once;
+  // it is only a hint and is checked. Both tests are made inline in the tag reads: only a
+  // name found neither way takes FindName, which looks through the names kept or keeps a
+  // new one.
+  void SetName(std::string_view bytes) {
+    if (SameBytes(CurrentName().Bytes, bytes)) return;
+    const size_t hint = FNameHints[NameHint(bytes)];
+    if (SameBytes(FNames[hint].Bytes, bytes)) {
+      FCurrentName = hint;
+      return;
+    }
+    FindName(bytes);
+  }
+  void FindName(std::string_view bytes);
   // Fills FAttText from the attribute slots, whose offsets count bytes from base; each
   // slot then counts UTF-16 units in FAttText.
-  void DecodeAttributes(const char* base);
+  void DecodeAttributes(const char* base) const;
+  // The attributes as UTF-16, made from FAttBytes the first time they are asked for.
+  const u16& WideAttributes() const {
+    if (FAttForm == TAttForm::Bytes) WidenAttributes();
+    return FAttText;
+  }
+  void WidenAttributes() const;
   void ResolveLaterAttributes();
   void ReadName(std::string& into);
   void ReadAttributes();
@@ -166,7 +215,7 @@ class TXmlReader {
   void DeclarePrefix(u16v prefix, std::vector<bool>& declared, u16& into) const;
   void DeclareCapturedPrefixes(u16v content, std::vector<bool>& declared, u16& into) const;
   u16v AttNamespace(size_t i) const;
-  u16v AttText(size_t start, size_t length) const { return u16v(FAttText.data() + start, length); }
+  u16v AttText(size_t start, size_t length) const { return u16v(WideAttributes().data() + start, length); }
 
   TXmlStreamReader FSource;
   TXmlNamespaceStack FNamespaces;
@@ -186,21 +235,31 @@ class TXmlReader {
   size_t FNextNameSlot = 0;  // the slot the next new name takes, round the array
   // The slot a name was last found in, by its first byte and length (NameHint).
   static constexpr size_t NameHints = 32;
-  static size_t NameHint(std::string_view bytes);
+  static size_t NameHint(std::string_view bytes) {
+    return bytes.empty() ? 0 : (static_cast<unsigned char>(bytes[0]) + bytes.size() * 5) % NameHints;
+  }
   std::array<size_t, NameHints> FNameHints{};
   bool FIsEndElement = false;
   bool FIsEmptyElement = false;
 
-  // Attribute names and values of the current tag, in FAttText: a tag read in place has its
-  // text after the name widened there as it stands, so the slots keep the offsets of its
-  // bytes; the general path appends names and values one after another. The slots hold
-  // offsets rather than views, so that FAttText may grow while a tag is read.
+  // Attribute names and values of the current tag. A tag read in place has its bytes after
+  // the name copied into FAttBytes as they stand (Bytes), and the slots count bytes there;
+  // asked for as UTF-16, an ASCII tag is widened into FAttText at the same offsets
+  // (Widened), any other decoded attribute by attribute, the slots then counting units in
+  // FAttText (Decoded). The general path appends names and values to FAttText one after
+  // another (Decoded). The slots hold offsets rather than views, so that the texts may grow
+  // while a tag is read. Widening on request changes what the reader holds, not what it
+  // reads, so the const accessors may do it: the members it writes are mutable.
   struct TAttSlot {
     size_t NameStart, NameLength, LocalStart, ValueStart, ValueLength;
     int NamespaceEntry;  // resolved binding of a later attribute's prefix, -1 when none
   };
-  u16 FAttText;
-  std::vector<TAttSlot> FAtts;
+  enum class TAttForm : uint8_t { Bytes, Widened, Decoded };
+  mutable TAttForm FAttForm = TAttForm::Decoded;
+  std::string FAttBytes;     // its first FAttByteCount bytes are the tag's
+  size_t FAttByteCount = 0;
+  mutable u16 FAttText;
+  mutable std::vector<TAttSlot> FAtts;
   u16 FScratch;          // reused by the scans that need a buffer of their own
   std::string FBytes;    // bytes gathered across refills: a name, captured XML
   u16 FReferenceName;    // the name of a reference, decoded

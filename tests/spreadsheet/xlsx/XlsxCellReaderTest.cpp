@@ -136,6 +136,51 @@ TEST(XlsxCellReader, FormatsPastTheTableAreTheDefaultFormat) {
   }
 }
 
+// Plain texts are read from the part's bytes, anything else by the general conversions: a
+// row and its cell written plainly and written with references (which only the general path
+// reads) must load alike, and characters past ASCII must read as before, as text and as
+// the number they are not.
+TEST(XlsxCellReader, PlainAndGeneralTextsReadAlike) {
+  const struct {
+    const char* Plain;
+    const char* General;
+  } cases[] = {
+      {"<row r=\"2\" s=\"3\" ht=\"20.5\" hidden=\"1\" customHeight=\"true\" outlineLevel=\"2\">"
+       "<c r=\"B2\" s=\"3\"><v>-139.88</v></c><c r=\"C2\" t=\"s\"><v>2</v></c></row>",
+       "<row r=\"&#50;\" s=\"&#51;\" ht=\"2&#48;.5\" hidden=\"&#49;\" customHeight=\"t&#114;ue\" outlineLevel=\"&#50;\">"
+       "<c r=\"&#66;2\" s=\"&#51;\"><v>-139.&#56;8</v></c><c r=\"C2\" t=\"&#115;\"><v>&#50;</v></c></row>"},
+      {"<row r=\"2\"><c r=\"B2\" t=\"str\"><v>\xC3\xA9 a\xFF</v></c></row>",
+       "<row r=\"2\"><c r=\"B2\" t=\"str\"><v>&#xE9; a\xFF</v></c></row>"},
+      {"<row r=\"2\"><c r=\"B2\"><v>1.5</v></c></row>", "<row r=\"2\"><c r=\"b2\"><v>1.5E0</v></c></row>"},
+      {"<row r=\"2\"><c r=\"B2\" t=\"n\"><v>-0</v></c></row>",
+       "<row r=\"2\"><c r=\"B2\" t=\"&#110;\"><v>-0</v></c></row>"},
+      {"<row r=\"2\"><c r=\"B2\" t=\"d\"><v>2020-01-31</v></c></row>",
+       "<row r=\"2\"><c r=\"B2\" t=\"d\"><v>2020-01-3&#49;</v></c></row>"},
+  };
+  for (const auto& c : cases) {
+    TSheetFixture plainFx, generalFx;
+    const TSheet& plain = plainFx.Load(Sheet(c.Plain));
+    const TSheet& general = generalFx.Load(Sheet(c.General));
+    for (int32_t col = 0; col < 4; ++col) {
+      const TCellSeen p = CellAt(plain, 1, col), g = CellAt(general, 1, col);
+      EXPECT_EQ(p.Value, g.Value) << c.Plain << " " << col;
+      EXPECT_EQ(p.XF, g.XF) << c.Plain << " " << col;
+    }
+    const TRowRecord* p = plain.Cells().Cells(1).RowRecord.get();
+    const TRowRecord* g = general.Cells().Cells(1).RowRecord.get();
+    ASSERT_TRUE(p && g) << c.Plain;
+    EXPECT_EQ(p->Height(), g->Height()) << c.Plain;
+    EXPECT_EQ(p->IsHidden(), g->IsHidden()) << c.Plain;
+    EXPECT_EQ(p->Options(), g->Options()) << c.Plain;
+    EXPECT_EQ(p->XF(), g->XF()) << c.Plain;
+  }
+  TSheetFixture fx;
+  EXPECT_EQ(ValueAt(fx.Load(OneCell(" t=\"str\"", "<v>\xC3\xA9</v>")), 0, 0), "s:\xC3\xA9");
+  EXPECT_EQ(Failure(OneCell("", "<v>\xD9\xA1</v>")), "convert");  // an Arabic-Indic digit is no number here
+  EXPECT_EQ(Failure(OneCell(" t=\"s\"", "<v>\xD9\xA1</v>")), "convert");
+  EXPECT_EQ(Failure(Sheet("<row r=\"\xD9\xA1\"/>")), "convert");
+}
+
 TEST(XlsxCellReader, RowsWithoutCellsStillCount) {
   TSheetFixture fx;
   const TSheet& sheet = fx.Load(Sheet("<row r=\"1\"><c><v>1</v></c></row><row r=\"3\" hidden=\"1\" ht=\"20.5\" "

@@ -7,6 +7,7 @@
 #include <new>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Encoding.h"
@@ -432,6 +433,98 @@ TEST(XmlReaderAttributes, GatheredValuesOfAManyAttributeTag) {
   EXPECT_EQ(values[5], u"11");
 }
 
+// A tag read in place keeps its attributes as bytes; decoded, they must be what the UTF-16
+// gathering gives, whichever is asked first. A tag the general path read, one with more
+// attributes than are searched in order, and a set with a name past ASCII give no bytes.
+TEST(XmlReaderAttributes, GatheredBytesDecodeToTheGatheredValues) {
+  static constexpr u16v names[] = {u"r", u"s", u"t", u"x"};
+  static constexpr TXmlAttributeSet set(names);
+  std::string many = "<c";
+  for (int i = 1; i <= 12; ++i) many += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+  const struct {
+    std::string xml;
+    bool bytes;
+  } cases[] = {
+      {"<c r='A1' s='2' t='n'/>", true},
+      {"<c>", true},
+      {"<c r='A1' r='B2' s='' s=\"3\"/>", true},
+      {"<c z:r='1' x = \"x>y\"/>", true},
+      {"<c \xC3\xA9='\xC3\xA9' r='\xE2\x82\xAC" "1' x='a\xFF\xC3'/>", true},
+      {"<c r='&amp;A1' s='1'/>", false},
+      {"<c s='_x0031_'/>", false},
+      {"<c xmlns:p='urn:x' p:r='1'/>", false},
+      {many + " r='A1'/>", false},
+  };
+  for (const auto& c : cases) {
+    for (const bool bytesFirst : {true, false}) {
+      TDoc d(c.xml);
+      ASSERT_TRUE(d.R.Read()) << c.xml;
+      std::string_view bytes[std::size(names)];
+      u16v values[std::size(names)];
+      bool gave = false;
+      if (bytesFirst) gave = d.R.GatherAttributeBytes(set, bytes);
+      d.R.GatherAttributes(set, values);
+      // Asked after UTF-16, a tag past ASCII is decoded already and gives no bytes.
+      if (!bytesFirst) gave = d.R.GatherAttributeBytes(set, bytes);
+      const bool ascii = c.xml.find('\xC3') == std::string::npos;
+      EXPECT_EQ(gave, c.bytes && (bytesFirst || ascii)) << c.xml << " " << bytesFirst;
+      if (!gave) continue;
+      for (size_t k = 0; k < std::size(names); ++k)
+        EXPECT_EQ(DecodeBytes(bytes[k], CP_UTF8), values[k]) << c.xml << " " << U8(names[k]);
+    }
+  }
+  static constexpr u16v wideNames[] = {u"r", u"\u00E9"};
+  static constexpr TXmlAttributeSet wideSet(wideNames);
+  TDoc d("<c r='A1'/>");
+  ASSERT_TRUE(d.R.Read());
+  std::string_view bytes[2];
+  EXPECT_FALSE(d.R.GatherAttributeBytes(wideSet, bytes));
+}
+
+// Plain content is taken as bytes, leaving the reader as the text read leaves it; any other
+// content is refused with nothing consumed, so the text read that follows sees it whole.
+TEST(XmlReaderContent, PlainContentIsTakenAsBytes) {
+  const struct {
+    std::string inner;
+    bool bytes;
+  } cases[] = {
+      {"12.5</v>", true},
+      {"\xC3\xA9\xFF 1</v>", true},
+      {"</v>", true},
+      {"7</v >", true},
+      {"7</w>", true},
+      {"a&amp;b</v>", false},
+      {"a_x0041_</v>", false},
+      {"a\r\nb</v>", false},
+      {"<![CDATA[1]]></v>", false},
+      {"1<!--c--></v>", false},
+      {"1<w/></v>", false},
+  };
+  for (const auto& c : cases) {
+    const std::string xml = "<v a='1'>" + c.inner + "<n/>";
+    TDoc bytesRead(xml), textRead(xml);
+    ASSERT_TRUE(bytesRead.R.Read());
+    ASSERT_TRUE(textRead.R.Read());
+    std::string bytes = "stale";
+    const bool gave = bytesRead.R.TryReadElementContentAsBytes(bytes);
+    EXPECT_EQ(gave, c.bytes) << c.inner;
+    u16 expected, text;
+    const std::string expectedError = XmlError([&] { textRead.R.ReadElementContentAsString(expected); });
+    if (gave) {
+      text = DecodeBytes(bytes, CP_UTF8);
+    } else {
+      EXPECT_EQ(XmlError([&] { bytesRead.R.ReadElementContentAsString(text); }), expectedError) << c.inner;
+    }
+    EXPECT_EQ(text, expected) << c.inner;
+    EXPECT_EQ(bytesRead.R.Name(), textRead.R.Name()) << c.inner;
+    EXPECT_EQ(bytesRead.R.IsEndElement(), textRead.R.IsEndElement()) << c.inner;
+  }
+  TDoc empty("<v/><n/>");
+  ASSERT_TRUE(empty.R.Read());
+  std::string bytes;
+  EXPECT_FALSE(empty.R.TryReadElementContentAsBytes(bytes));
+}
+
 // A value's own end tag is taken in one step; what it leaves must be what reading the tag
 // would: the end tag current under its own name and binding, no attributes left, and the
 // next tag next. A differing or spaced end tag takes the general read.
@@ -577,6 +670,13 @@ TEST(XmlReaderBuffer, TagsReadTheSameWhereverTheBufferEnds) {
     SCOPED_TRACE(pad);
     ReadTo(d.R, u"c");
     ASSERT_FALSE(d.R.Eof());
+    static constexpr u16v names[] = {u"r", u"s"};
+    static constexpr TXmlAttributeSet set(names);
+    std::string_view bytes[2];
+    if (d.R.GatherAttributeBytes(set, bytes)) {
+      EXPECT_EQ(bytes[0], "A1");
+      EXPECT_EQ(bytes[1], "x>y");
+    }
     EXPECT_TRUE(d.R.IsEmptyElement());
     EXPECT_EQ(d.R.AttributeCount(), 3);
     EXPECT_EQ(d.R.GetAttribute(u"r"), u"A1");
@@ -590,6 +690,29 @@ TEST(XmlReaderBuffer, TagsReadTheSameWhereverTheBufferEnds) {
     ASSERT_TRUE(d.R.Read());
     EXPECT_EQ(d.R.Name(), u"v");
   }
+}
+
+// A value's text and end tag cut anywhere by the buffer's end: taken as bytes where they lie
+// whole in it, by the text read otherwise, the same text either way.
+TEST(XmlReaderBuffer, ValuesReadTheSameWhereverTheBufferEnds) {
+  const std::string tail = "<v>-139.88</v><n/>" + std::string(TXmlStreamReader::BlockSize, ' ') + "</r>";
+  int taken = 0;
+  for (size_t pad = TXmlStreamReader::BlockSize - 24; pad < TXmlStreamReader::BlockSize; ++pad) {
+    TDoc d("<r>" + std::string(pad - 3, ' ') + tail);
+    SCOPED_TRACE(pad);
+    ReadTo(d.R, u"v");
+    std::string bytes;
+    u16 text;
+    if (d.R.TryReadElementContentAsBytes(bytes)) {
+      ++taken;
+      text = DecodeBytes(bytes, CP_UTF8);
+    } else {
+      d.R.ReadElementContentAsString(text);
+    }
+    EXPECT_EQ(text, u"-139.88");
+    EXPECT_EQ(d.R.Name(), u"n");
+  }
+  EXPECT_GT(taken, 0);
 }
 
 // The reader decodes only the runs it hands out: names, values and text past ASCII, with
