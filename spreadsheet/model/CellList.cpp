@@ -19,6 +19,11 @@ void TFormulaCache::Remove(TCellRecord* formula) {
   if (it != FItems.end()) FItems.erase(it);
 }
 
+void TFormulaCache::Forget(TCellRecord* formula) {
+  auto it = std::find(FItems.begin(), FItems.end(), formula);
+  if (it != FItems.end()) *it = nullptr;
+}
+
 const TCell& TCellAndRowRecordList::Get_Item(int32_t index) const {
   CheckIndex(index, Count());
   return Cells[static_cast<size_t>(index)];
@@ -70,6 +75,7 @@ void TCellList::Clear() {
   FNumbers.clear();
   FBoolErrs.clear();
   FCompactFormulas.clear();
+  FFirstPendingCompact = 0;
   FForms.Clear();
   FFormNext = nullptr;
   FFormFree = 0;
@@ -150,7 +156,9 @@ bool TCellList::AddCompactFormula(int32_t row, int32_t column, int32_t xf, doubl
   if (FCompactMaker == nullptr) XlsMessages::ThrowException(TXlsErr::InternalError);
   if (!TCompactFormula::MakeForm(text, row, FFormScratch)) return false;
   const char* form = KeepForm(FFormScratch);
-  TCompactFormula& formula = FCompactFormulas.emplace_back(result, form, FFormScratch.size(), recalcAlways, bx);
+  const auto listPlace = static_cast<uint32_t>(FFormulas.Items().size());
+  TCompactFormula& formula =
+      FCompactFormulas.emplace_back(result, form, FFormScratch.size(), recalcAlways, bx, listPlace);
   const uint32_t slot = TakeSlot(&formula, true);
   FPooledSlots[slot] = CompactSlot;
   FHasCompact = true;
@@ -174,14 +182,10 @@ const char* TCellList::KeepForm(std::string_view form) {
 }
 
 // The cells are walked in row order, so each record is made for the row and column its
-// cell stands at, and the formula list keeps its order: each compact entry is replaced by
-// its record where it stands.
+// cell stands at; the records then take their places in the formula list, in the order the
+// cells arrived.
 void TCellList::MakeCompactRecords() {
   std::unordered_map<const TCellRecord*, TCellRecord*> made;
-  const auto replaceInList = [&] {
-    for (TCellRecord*& item : FFormulas.Items())
-      if (const auto it = made.find(item); it != made.end()) item = it->second;
-  };
   try {
     for (size_t r = 0; r < FRows.size(); ++r) {
       for (const TCell& cell : FRows[r].Cells) {
@@ -195,11 +199,36 @@ void TCellList::MakeCompactRecords() {
       }
     }
   } catch (...) {
-    replaceInList();  // what was made stays consistent; the rest stays compact
+    PlaceMadeRecords(made);  // what was made stays consistent; the rest stays compact
     throw;
   }
-  replaceInList();
+  PlaceMadeRecords(made);
   FHasCompact = false;
+  FFirstPendingCompact = FCompactFormulas.size();
+}
+
+// The compact formulas arrived in the order of their pool, each at its place of the list,
+// and the list only grew meanwhile (an entry that left it left a gap): one merge of the two
+// in that order gives the list as it would be had every cell entered with its record.
+void TCellList::PlaceMadeRecords(const std::unordered_map<const TCellRecord*, TCellRecord*>& made) {
+  const std::vector<TCellRecord*>& old = FFormulas.Items();
+  std::vector<TCellRecord*> merged;
+  merged.reserve(old.size() + made.size());
+  size_t next = 0;
+  const auto copyUpTo = [&](size_t end) {
+    for (; next < end && next < old.size(); ++next)
+      if (old[next] != nullptr) merged.push_back(old[next]);
+  };
+  for (size_t k = FFirstPendingCompact; k < FCompactFormulas.size(); ++k) {
+    TCompactFormula& compact = FCompactFormulas[k];
+    copyUpTo(compact.ListPlace());
+    if (const auto it = made.find(&compact); it != made.end())
+      merged.push_back(it->second);
+    else
+      compact.SetListPlace(static_cast<uint32_t>(merged.size()));
+  }
+  copyUpTo(old.size());
+  FFormulas.Items() = std::move(merged);
 }
 
 void TCellList::AddPoolRecord(int32_t row, int32_t column, int32_t xf, TCellRecord* record) {
@@ -223,8 +252,6 @@ TCellRecord* TCellList::Get_AsCell(const TCell& cell) const {
   return cell.HasSlot() ? FRecords[cell.Slot()].get() : nullptr;
 }
 
-// A compact formula takes its place in the formula list like a record, so that the list
-// keeps the order the cells arrived in once their records are made.
 // ---- compact formula texts ----
 //
 // The form is the text's ASCII bytes, except that the digits of a row number not preceded
@@ -310,7 +337,7 @@ bool TCompactFormula::FormGives(std::string_view form, int32_t row, u16v text) {
 
 TCellRecord* TCellList::FormulaListEntry(const TCell& cell) const {
   TCellRecord* record = cell.HasSlot() ? FRecords[cell.Slot()].get() : nullptr;
-  return record != nullptr && (FPooledSlots[cell.Slot()] == CompactSlot || record->IsFormula()) ? record : nullptr;
+  return record != nullptr && FPooledSlots[cell.Slot()] != CompactSlot && record->IsFormula() ? record : nullptr;
 }
 
 void TCellList::OnAdd(const TCell& cell) {
@@ -318,7 +345,13 @@ void TCellList::OnAdd(const TCell& cell) {
 }
 
 void TCellList::OnDelete(const TCell& cell) {
-  if (TCellRecord* record = FormulaListEntry(cell)) FFormulas.Remove(record);
+  TCellRecord* record = FormulaListEntry(cell);
+  if (record == nullptr) return;
+  // While compact cells wait for their records, the places they are to take stay put.
+  if (FHasCompact)
+    FFormulas.Forget(record);
+  else
+    FFormulas.Remove(record);
 }
 
 void TCellList::EnsureRows(int32_t row) {
@@ -462,6 +495,8 @@ void TCellList::AddRowRecord(int32_t row, const TxBaseRecord& body, const TBiff8
 
 void TCellList::MergeFromPxlCells(TCellList& source) {
   if (!FRows.empty() || !FRecords.empty()) XlsMessages::ThrowException(TXlsErr::InternalError);
+  // The formula list is made again below in row order, so every record is made first.
+  source.ExpandCompactFormulas();
   // Rows and the record table move together, so every slot a cell names stays valid.
   FRows = std::move(source.FRows);
   FRecords = std::move(source.FRecords);
@@ -469,6 +504,7 @@ void TCellList::MergeFromPxlCells(TCellList& source) {
   FNumbers = std::move(source.FNumbers);
   FBoolErrs = std::move(source.FBoolErrs);
   FCompactFormulas = std::move(source.FCompactFormulas);
+  FFirstPendingCompact = std::exchange(source.FFirstPendingCompact, 0);
   FForms = std::move(source.FForms);
   FFormNext = std::exchange(source.FFormNext, nullptr);
   FFormFree = std::exchange(source.FFormFree, 0);

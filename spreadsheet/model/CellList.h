@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,9 @@ class TFormulaCache {
  public:
   void Add(TCellRecord* formula) { FItems.push_back(formula); }
   void Remove(TCellRecord* formula);
+  // Remove, leaving nullptr where the record stood, so that the places of the entries after
+  // it stay as they are (the store drops such gaps when it makes its compact records).
+  void Forget(TCellRecord* formula);
   void Clear() { FItems.clear(); }
   const std::vector<TCellRecord*>& Items() const { return FItems; }
   std::vector<TCellRecord*>& Items() { return FItems; }
@@ -55,9 +59,10 @@ class TCompactFormula : public TCellRecord {
   // Texts of ASCII characters up to this long (plain arithmetic is both).
   static constexpr size_t MaxLength = 255;
 
-  TCompactFormula(double result, const char* form, size_t length, bool recalcAlways, bool bx)
+  TCompactFormula(double result, const char* form, size_t length, bool recalcAlways, bool bx, uint32_t listPlace)
       : FResult(result),
         FForm(form),
+        FListPlace(listPlace),
         FLength(static_cast<uint8_t>(length)),
         FFlags(static_cast<uint8_t>((recalcAlways ? 1 : 0) | (bx ? 2 : 0))) {}
 
@@ -68,6 +73,11 @@ class TCompactFormula : public TCellRecord {
   u16 Text(int32_t row) const;
   bool RecalcAlways() const { return (FFlags & 1) != 0; }
   bool Bx() const { return (FFlags & 2) != 0; }
+  // Where the cell's record goes in the store's formula list once made: before the entry
+  // that stood at this place of the list when the cell arrived. The cell itself takes no
+  // place in the list while it is compact.
+  uint32_t ListPlace() const { return FListPlace; }
+  void SetListPlace(uint32_t place) { FListPlace = place; }
 
   // The stored form of text (ASCII, at most MaxLength) for a cell at 0-based row: into form,
   // false where text cannot be kept compact.
@@ -79,6 +89,7 @@ class TCompactFormula : public TCellRecord {
 
   double FResult;
   const char* FForm;  // in the store's pool, shared by equal forms
+  uint32_t FListPlace;
   uint8_t FLength;
   uint8_t FFlags;
 };
@@ -265,8 +276,13 @@ class TCellList final : public ICellList {
   void SetRowFormats(int32_t row, int32_t firstColumn, int32_t lastColumn, bool fillGaps, const TNewXF& newXF,
                      std::vector<TCell>& scratch);
   void Merge(TCellAndRowRecordList& entry, TCell cell);
-  // The record a cell keeps in the formula list (a formula's or a compact formula's), or nullptr.
+  // The record a cell keeps in the formula list (a formula's), or nullptr; a compact
+  // formula keeps none until its record is made.
   TCellRecord* FormulaListEntry(const TCell& cell) const;
+  // The formula list with the made records of compact cells put in their places (made maps
+  // a compact formula to its record); a compact formula not made gets its place in the new
+  // list.
+  void PlaceMadeRecords(const std::unordered_map<const TCellRecord*, TCellRecord*>& made);
   void OnAdd(const TCell& cell);
   void OnDelete(const TCell& cell);
 
@@ -291,6 +307,8 @@ class TCellList final : public ICellList {
   TStableVector<TPooled<TNumberRecord>> FNumbers;
   TStableVector<TPooled<TBoolErrRecord>> FBoolErrs;
   TStableVector<TPooled<TCompactFormula>> FCompactFormulas;
+  // The compact formulas before this one all had their records made.
+  size_t FFirstPendingCompact = 0;
   // The stored forms of the compact formulas' texts; the last one, which the next formula of
   // a column usually repeats.
   TBulkBlocks FForms{64 * 1024};
