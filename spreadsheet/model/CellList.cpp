@@ -49,6 +49,8 @@ bool TCellAndRowRecordList::Find(int32_t column, int32_t& index) const {
   }
 }
 
+static_assert(sizeof(TCellAndRowRecordList) == 24, "a row is its cells' place, count and room and its ROW record");
+
 TCellList::TCellList(TSST* sst, TExcelFileQueries* fonts) : FSST(sst), FFonts(fonts) {}
 
 TCellList::~TCellList() { Clear(); }

@@ -115,12 +115,11 @@ struct TRowRecordRelease {
 };
 using TRowRecordPtr = std::unique_ptr<TRowRecord, TRowRecordRelease>;
 
-// One row: its cells sorted by column (one per column), its ROW record or none.
+// One row: its cells sorted by column (one per column), its ROW record or none. A sheet
+// has one for nearly every row, so it is kept to these 24 bytes.
 struct TCellAndRowRecordList {
   TRowCells Cells;
   TRowRecordPtr RowRecord;
-  // First used column in bits 16-29, last in 0-15; for the writers, never set by reading.
-  uint32_t UsedRange = 0;
 
   int32_t Count() const { return static_cast<int32_t>(Cells.size()); }
   // "Index out of bounds" outside 0 .. Count - 1.
