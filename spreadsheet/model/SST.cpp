@@ -28,13 +28,13 @@ int64_t BytesInChain(const TxBaseRecord& record, int64_t from) {
 
 }  // namespace
 
-std::byte* TSSTCharPool::Room(size_t bytes) {
+std::byte* TSSTCharPool::Room(size_t bytes, bool even) {
   if (bytes > FirstBlockBytes / 4) {
     // A long string gets a block of its own; the current block stays in use.
     return FBlocks.AddAlone(bytes);
   }
-  // Every string starts on an even byte: its UTF-16 characters are then read in place.
-  const size_t padding = reinterpret_cast<uintptr_t>(FNext) & 1;
+  // A 16-bit string starts on an even byte: its characters are then read in place.
+  const size_t padding = even ? reinterpret_cast<uintptr_t>(FNext) & 1 : 0;
   if (FFree < bytes + padding) {
     const std::span<std::byte> block = FBlocks.Add(bytes);
     FNext = block.data();
@@ -57,14 +57,17 @@ const std::byte* TSSTCharPool::Add(const TSSTKey& s) {
                             static_cast<uint8_t>((narrow ? TSSTEntry::Narrow : 0) | (extra ? TSSTEntry::HasExtra : 0))};
   const size_t extraBytes = extra ? sizeof(TExtra*) : 0;
   const size_t charBytes = s.Text.size() * (narrow ? 1 : sizeof(char16_t));
-  if (extra) FExtras.reserve(FExtras.size() + 1);  // so that keeping it below cannot fail
-  std::byte* const data = Room(sizeof header + extraBytes + charBytes);
-  std::memcpy(data, &header, sizeof header);
-  std::byte* chars = data + sizeof header;
+  // The runs are kept first: should the room then fail, they stay unused until the pool goes.
+  const TExtra* kept = nullptr;
   if (extra) {
     FExtras.push_back(std::make_unique<TExtra>(
         TExtra{TBytes(s.RichRuns.begin(), s.RichRuns.end()), TBytes(s.FarEast.begin(), s.FarEast.end())}));
-    const TExtra* const kept = FExtras.back().get();
+    kept = FExtras.back().get();
+  }
+  std::byte* const data = Room(sizeof header + extraBytes + charBytes, !narrow);
+  std::memcpy(data, &header, sizeof header);
+  std::byte* chars = data + sizeof header;
+  if (extra) {
     std::memcpy(chars, &kept, sizeof kept);
     chars += sizeof kept;
   }

@@ -48,8 +48,9 @@ class TSSTCharPool {
   const std::byte* Add(const TSSTKey& s);
 
  private:
-  // Room for bytes, aligned to two bytes so that UTF-16 characters can be read in place.
-  std::byte* Room(size_t bytes);
+  // Room for bytes, starting on an even byte where even is set (UTF-16 characters follow a
+  // header of an even size, and are read in place).
+  std::byte* Room(size_t bytes, bool even);
 
   // The first block 64 KB; a large table's blocks grow from there.
   static constexpr size_t FirstBlockBytes = 65536;
