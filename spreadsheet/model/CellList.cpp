@@ -78,6 +78,7 @@ void TCellList::Clear() {
   FBoolErrs.clear();
   FCompactFormulas.clear();
   FFirstPendingCompact = 0;
+  FCompactPlaces.clear();
   FForms.Clear();
   FFormNext = nullptr;
   FFormFree = 0;
@@ -157,11 +158,18 @@ bool TCellList::AddCompactFormula(int32_t row, int32_t column, int32_t xf, doubl
   (void)TCell::CreateEmpty(column, xf);
   if (FCompactMaker == nullptr) XlsMessages::ThrowException(TXlsErr::InternalError);
   if (!TCompactFormula::MakeForm(text, row, FFormScratch)) return false;
+  TCompactFormula::Prefix(FFormScratch, recalcAlways, bx);
   const char* form = KeepForm(FFormScratch);
-  const auto listPlace = static_cast<uint32_t>(FFormulas.Items().size());
-  TCompactFormula& formula =
-      FCompactFormulas.emplace_back(result, form, FFormScratch.size(), recalcAlways, bx, listPlace);
-  const uint32_t slot = TakeSlot(&formula, true);
+  // The place is kept first: a formula of the pool always has its place among the runs.
+  AddPlace(FCompactPlaces, static_cast<uint32_t>(FFormulas.Items().size()));
+  TCompactFormula* formula = nullptr;
+  try {
+    formula = &FCompactFormulas.emplace_back(result, form);
+  } catch (...) {
+    if (--FCompactPlaces.back().second == 0) FCompactPlaces.pop_back();
+    throw;
+  }
+  const uint32_t slot = TakeSlot(formula, true);
   FPooledSlots[slot] = CompactSlot;
   FHasCompact = true;
   AddRecord(TCell::CreateSlot(column, xf, slot), row);
@@ -207,6 +215,7 @@ void TCellList::MakeCompactRecords() {
   PlaceMadeRecords(made);
   FHasCompact = false;
   FFirstPendingCompact = FCompactFormulas.size();
+  FCompactPlaces.clear();
 }
 
 // The compact formulas arrived in the order of their pool, each at its place of the list,
@@ -221,16 +230,30 @@ void TCellList::PlaceMadeRecords(const std::unordered_map<const TCellRecord*, TC
     for (; next < end && next < old.size(); ++next)
       if (old[next] != nullptr) merged.push_back(old[next]);
   };
-  for (size_t k = FFirstPendingCompact; k < FCompactFormulas.size(); ++k) {
-    TCompactFormula& compact = FCompactFormulas[k];
-    copyUpTo(compact.ListPlace());
-    if (const auto it = made.find(&compact); it != made.end())
-      merged.push_back(it->second);
-    else
-      compact.SetListPlace(static_cast<uint32_t>(merged.size()));
+  std::vector<std::pair<uint32_t, uint32_t>> waiting;  // the runs of the formulas not made
+  size_t k = FFirstPendingCompact;
+  for (const auto& [place, count] : FCompactPlaces) {
+    copyUpTo(place);
+    for (uint32_t i = 0; i < count; ++i, ++k) {
+      if (const auto it = made.find(&FCompactFormulas[k]); it != made.end())
+        merged.push_back(it->second);
+      else
+        AddPlace(waiting, static_cast<uint32_t>(merged.size()));
+    }
   }
   copyUpTo(old.size());
   FFormulas.Items() = std::move(merged);
+  FCompactPlaces = std::move(waiting);
+}
+
+void TCellList::AddPlace(std::vector<std::pair<uint32_t, uint32_t>>& runs, uint32_t place) {
+  if (!runs.empty() && runs.back().first == place) {
+    ++runs.back().second;
+    return;
+  }
+  // Doubling, so that the room for the next run is always there before it is needed.
+  if (runs.size() == runs.capacity()) runs.reserve(std::max<size_t>(16, 2 * runs.capacity()));
+  runs.emplace_back(place, 1);
 }
 
 void TCellList::AddPoolRecord(int32_t row, int32_t column, int32_t xf, TCellRecord* record) {
@@ -293,10 +316,19 @@ bool ExpandForm(std::string_view form, int32_t row, TPut put) {
 
 }  // namespace
 
+static_assert(sizeof(TCompactFormula) == 24, "a compact formula is its result and the place of its form");
+
+void TCompactFormula::Prefix(std::string& form, bool recalcAlways, bool bx) {
+  const char prefix[2] = {static_cast<char>(static_cast<uint8_t>(form.size())),
+                          static_cast<char>((recalcAlways ? 1 : 0) | (bx ? 2 : 0))};
+  form.insert(0, prefix, 2);
+}
+
 u16 TCompactFormula::Text(int32_t row) const {
+  const auto length = static_cast<uint8_t>(FForm[0]);
   u16 text;
-  text.reserve(FLength);
-  ExpandForm(std::string_view(FForm, FLength), row, [&](char c) {
+  text.reserve(length);
+  ExpandForm(std::string_view(FForm + 2, length), row, [&](char c) {
     text += static_cast<char16_t>(c);
     return true;
   });
@@ -507,6 +539,7 @@ void TCellList::MergeFromPxlCells(TCellList& source) {
   FBoolErrs = std::move(source.FBoolErrs);
   FCompactFormulas = std::move(source.FCompactFormulas);
   FFirstPendingCompact = std::exchange(source.FFirstPendingCompact, 0);
+  FCompactPlaces = std::move(source.FCompactPlaces);
   FForms = std::move(source.FForms);
   FFormNext = std::exchange(source.FFormNext, nullptr);
   FFormFree = std::exchange(source.FFormFree, 0);

@@ -59,39 +59,32 @@ class TCompactFormula : public TCellRecord {
   // Texts of ASCII characters up to this long (plain arithmetic is both).
   static constexpr size_t MaxLength = 255;
 
-  TCompactFormula(double result, const char* form, size_t length, bool recalcAlways, bool bx, uint32_t listPlace)
-      : FResult(result),
-        FForm(form),
-        FListPlace(listPlace),
-        FLength(static_cast<uint8_t>(length)),
-        FFlags(static_cast<uint8_t>((recalcAlways ? 1 : 0) | (bx ? 2 : 0))) {}
+  // form is a kept form as MakeForm gives it, after the two bytes Prefix makes.
+  TCompactFormula(double result, const char* form) : FResult(result), FForm(form) {}
 
   // A formula record's id: the record stands for one.
   int32_t Get_GetId() const override { return 0x0006; }
   double Result() const { return FResult; }
   // The formula text, "=" first, of the cell at 0-based row.
   u16 Text(int32_t row) const;
-  bool RecalcAlways() const { return (FFlags & 1) != 0; }
-  bool Bx() const { return (FFlags & 2) != 0; }
-  // Where the cell's record goes in the store's formula list once made: before the entry
-  // that stood at this place of the list when the cell arrived. The cell itself takes no
-  // place in the list while it is compact.
-  uint32_t ListPlace() const { return FListPlace; }
-  void SetListPlace(uint32_t place) { FListPlace = place; }
+  bool RecalcAlways() const { return (Flags() & 1) != 0; }
+  bool Bx() const { return (Flags() & 2) != 0; }
 
   // The stored form of text (ASCII, at most MaxLength) for a cell at 0-based row: into form,
   // false where text cannot be kept compact.
   static bool MakeForm(u16v text, int32_t row, std::string& form);
+  // The two bytes kept before a form: its length and the flags.
+  static void Prefix(std::string& form, bool recalcAlways, bool bx);
 
  private:
   // Whether form, written back for row, is exactly text.
   static bool FormGives(std::string_view form, int32_t row, u16v text);
+  uint8_t Flags() const { return static_cast<uint8_t>(FForm[1]); }
 
   double FResult;
-  const char* FForm;  // in the store's pool, shared by equal forms
-  uint32_t FListPlace;
-  uint8_t FLength;
-  uint8_t FFlags;
+  // In the store's pool, shared by equal forms with equal flags: the length of the form, the
+  // flags, then the form. A sheet may hold a compact cell in every row: these are 24 bytes.
+  const char* FForm;
 };
 
 // Makes the full record of a compact formula cell standing at 0-based (row, column).
@@ -282,6 +275,9 @@ class TCellList final : public ICellList {
   // a compact formula to its record); a compact formula not made gets its place in the new
   // list.
   void PlaceMadeRecords(const std::unordered_map<const TCellRecord*, TCellRecord*>& made);
+  // One more compact formula, at the end of those runs stand for, whose record is to go at
+  // place of the formula list.
+  static void AddPlace(std::vector<std::pair<uint32_t, uint32_t>>& runs, uint32_t place);
   void OnAdd(const TCell& cell);
   void OnDelete(const TCell& cell);
 
@@ -308,6 +304,11 @@ class TCellList final : public ICellList {
   TStableVector<TPooled<TCompactFormula>> FCompactFormulas;
   // The compact formulas before this one all had their records made.
   size_t FFirstPendingCompact = 0;
+  // Where the records of the compact formulas from FFirstPendingCompact on go in the formula
+  // list, in pool order: runs of (place, count), each the place of the list before which the
+  // formulas of the run go (a compact formula takes no place in the list while it is one;
+  // the formulas of a sheet whose every formula cell is compact make one run).
+  std::vector<std::pair<uint32_t, uint32_t>> FCompactPlaces;
   // The stored forms of the compact formulas' texts; the last one, which the next formula of
   // a column usually repeats.
   TBulkBlocks FForms{64 * 1024};

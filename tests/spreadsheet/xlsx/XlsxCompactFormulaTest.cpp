@@ -165,6 +165,28 @@ TEST(XlsxCompactFormula, EditsOfACompactCellEndAsOnItsRecord) {
   }
 }
 
+// Cells that repeat one formula row by row share its stored form only where their flags
+// agree too: each keeps its own "calculate always" flag.
+TEST(XlsxCompactFormula, EqualFormsWithOtherFlagsKeepTheirOwn) {
+  const std::string sheet =
+      Sheet("<row r=\"1\"><c r=\"B1\"><f ca=\"1\">A1+1</f><v>1</v></c></row>"
+            "<row r=\"2\"><c r=\"B2\"><f>A2+1</f><v>1</v></c></row>"
+            "<row r=\"3\"><c r=\"B3\"><f ca=\"1\">A3+1</f><v>1</v></c></row>");
+  TSheetFixture keptFx, compactFx;
+  const TSheet& kept = LoadSheet(keptFx, sheet, true);
+  const TSheet& compact = LoadSheet(compactFx, sheet, false);
+  for (int32_t r = 0; r < 3; ++r) ASSERT_NE(compact.Cells().CompactFormulaOf(CellOf(compact, r, 1)), nullptr);
+  for (int32_t r = 0; r < 3; ++r) {
+    SCOPED_TRACE(r);
+    const auto* expected = dynamic_cast<const TFormulaRecord*>(kept.Cells().Get_AsCell(CellOf(kept, r, 1)));
+    const auto* actual = dynamic_cast<const TFormulaRecord*>(compact.Cells().Get_AsCell(CellOf(compact, r, 1)));
+    ASSERT_NE(expected, nullptr);
+    ASSERT_NE(actual, nullptr);
+    EXPECT_EQ(actual->OptionFlags, expected->OptionFlags);
+    EXPECT_EQ(ValueAt(compact, r, 1), ValueAt(kept, r, 1));
+  }
+}
+
 // The formula list as (row, column) pairs, in its order.
 std::vector<std::pair<int32_t, int32_t>> ListPlaces(const TSheet& sheet) {
   std::vector<std::pair<int32_t, int32_t>> places;
