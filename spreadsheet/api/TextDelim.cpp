@@ -218,7 +218,7 @@ class TRowWriter {
     // Shared strings and a formula's cached text are written from where they are stored.
     const TSST* sst = FCells->Get_SST();
     if (cell.IsSST() && sst != nullptr && format.ShowsTextAsIs) {
-      WriteField(sst->Entry(cell.SSTIndex()).Text());
+      WriteField(sst->Entry(cell.SSTIndex()).Text(FSSTText));
       return;
     }
     // Numbers, most of the rest, are read from the cell or its record as they are stored:
@@ -309,6 +309,7 @@ class TRowWriter {
   TFieldFormats FFormats;
   TRenderedNumbers FRendered;
   u16 FText;  // the text of the last cell rendered outside FRendered, its buffer reused
+  u16 FSSTText;  // a shared string kept one byte a character, widened; its buffer reused
   const TCellList* FCells = nullptr;
   char16_t FDelimiter;
   int32_t FLeft, FRight;

@@ -19,6 +19,11 @@ void TFormulaCache::Remove(TCellRecord* formula) {
   if (it != FItems.end()) FItems.erase(it);
 }
 
+void TFormulaCache::Forget(TCellRecord* formula) {
+  auto it = std::find(FItems.begin(), FItems.end(), formula);
+  if (it != FItems.end()) *it = nullptr;
+}
+
 const TCell& TCellAndRowRecordList::Get_Item(int32_t index) const {
   CheckIndex(index, Count());
   return Cells[static_cast<size_t>(index)];
@@ -43,6 +48,8 @@ bool TCellAndRowRecordList::Find(int32_t column, int32_t& index) const {
     index += column - k;
   }
 }
+
+static_assert(sizeof(TCellAndRowRecordList) == 24, "a row is its cells' place, count and room and its ROW record");
 
 TCellList::TCellList(TSST* sst, TExcelFileQueries* fonts) : FSST(sst), FFonts(fonts) {}
 
@@ -70,6 +77,8 @@ void TCellList::Clear() {
   FNumbers.clear();
   FBoolErrs.clear();
   FCompactFormulas.clear();
+  FFirstPendingCompact = 0;
+  FCompactPlaces.clear();
   FForms.Clear();
   FFormNext = nullptr;
   FFormFree = 0;
@@ -149,9 +158,18 @@ bool TCellList::AddCompactFormula(int32_t row, int32_t column, int32_t xf, doubl
   (void)TCell::CreateEmpty(column, xf);
   if (FCompactMaker == nullptr) XlsMessages::ThrowException(TXlsErr::InternalError);
   if (!TCompactFormula::MakeForm(text, row, FFormScratch)) return false;
+  TCompactFormula::Prefix(FFormScratch, recalcAlways, bx);
   const char* form = KeepForm(FFormScratch);
-  TCompactFormula& formula = FCompactFormulas.emplace_back(result, form, FFormScratch.size(), recalcAlways, bx);
-  const uint32_t slot = TakeSlot(&formula, true);
+  // The place is kept first: a formula of the pool always has its place among the runs.
+  AddPlace(FCompactPlaces, static_cast<uint32_t>(FFormulas.Items().size()));
+  TCompactFormula* formula = nullptr;
+  try {
+    formula = &FCompactFormulas.emplace_back(result, form);
+  } catch (...) {
+    if (--FCompactPlaces.back().second == 0) FCompactPlaces.pop_back();
+    throw;
+  }
+  const uint32_t slot = TakeSlot(formula, true);
   FPooledSlots[slot] = CompactSlot;
   FHasCompact = true;
   AddRecord(TCell::CreateSlot(column, xf, slot), row);
@@ -174,14 +192,10 @@ const char* TCellList::KeepForm(std::string_view form) {
 }
 
 // The cells are walked in row order, so each record is made for the row and column its
-// cell stands at, and the formula list keeps its order: each compact entry is replaced by
-// its record where it stands.
+// cell stands at; the records then take their places in the formula list, in the order the
+// cells arrived.
 void TCellList::MakeCompactRecords() {
   std::unordered_map<const TCellRecord*, TCellRecord*> made;
-  const auto replaceInList = [&] {
-    for (TCellRecord*& item : FFormulas.Items())
-      if (const auto it = made.find(item); it != made.end()) item = it->second;
-  };
   try {
     for (size_t r = 0; r < FRows.size(); ++r) {
       for (const TCell& cell : FRows[r].Cells) {
@@ -195,11 +209,51 @@ void TCellList::MakeCompactRecords() {
       }
     }
   } catch (...) {
-    replaceInList();  // what was made stays consistent; the rest stays compact
+    PlaceMadeRecords(made);  // what was made stays consistent; the rest stays compact
     throw;
   }
-  replaceInList();
+  PlaceMadeRecords(made);
   FHasCompact = false;
+  FFirstPendingCompact = FCompactFormulas.size();
+  FCompactPlaces.clear();
+}
+
+// The compact formulas arrived in the order of their pool, each at its place of the list,
+// and the list only grew meanwhile (an entry that left it left a gap): one merge of the two
+// in that order gives the list as it would be had every cell entered with its record.
+void TCellList::PlaceMadeRecords(const std::unordered_map<const TCellRecord*, TCellRecord*>& made) {
+  const std::vector<TCellRecord*>& old = FFormulas.Items();
+  std::vector<TCellRecord*> merged;
+  merged.reserve(old.size() + made.size());
+  size_t next = 0;
+  const auto copyUpTo = [&](size_t end) {
+    for (; next < end && next < old.size(); ++next)
+      if (old[next] != nullptr) merged.push_back(old[next]);
+  };
+  std::vector<std::pair<uint32_t, uint32_t>> waiting;  // the runs of the formulas not made
+  size_t k = FFirstPendingCompact;
+  for (const auto& [place, count] : FCompactPlaces) {
+    copyUpTo(place);
+    for (uint32_t i = 0; i < count; ++i, ++k) {
+      if (const auto it = made.find(&FCompactFormulas[k]); it != made.end())
+        merged.push_back(it->second);
+      else
+        AddPlace(waiting, static_cast<uint32_t>(merged.size()));
+    }
+  }
+  copyUpTo(old.size());
+  FFormulas.Items() = std::move(merged);
+  FCompactPlaces = std::move(waiting);
+}
+
+void TCellList::AddPlace(std::vector<std::pair<uint32_t, uint32_t>>& runs, uint32_t place) {
+  if (!runs.empty() && runs.back().first == place) {
+    ++runs.back().second;
+    return;
+  }
+  // Doubling, so that the room for the next run is always there before it is needed.
+  if (runs.size() == runs.capacity()) runs.reserve(std::max<size_t>(16, 2 * runs.capacity()));
+  runs.emplace_back(place, 1);
 }
 
 void TCellList::AddPoolRecord(int32_t row, int32_t column, int32_t xf, TCellRecord* record) {
@@ -223,8 +277,6 @@ TCellRecord* TCellList::Get_AsCell(const TCell& cell) const {
   return cell.HasSlot() ? FRecords[cell.Slot()].get() : nullptr;
 }
 
-// A compact formula takes its place in the formula list like a record, so that the list
-// keeps the order the cells arrived in once their records are made.
 // ---- compact formula texts ----
 //
 // The form is the text's ASCII bytes, except that the digits of a row number not preceded
@@ -264,10 +316,19 @@ bool ExpandForm(std::string_view form, int32_t row, TPut put) {
 
 }  // namespace
 
+static_assert(sizeof(TCompactFormula) == 24, "a compact formula is its result and the place of its form");
+
+void TCompactFormula::Prefix(std::string& form, bool recalcAlways, bool bx) {
+  const char prefix[2] = {static_cast<char>(static_cast<uint8_t>(form.size())),
+                          static_cast<char>((recalcAlways ? 1 : 0) | (bx ? 2 : 0))};
+  form.insert(0, prefix, 2);
+}
+
 u16 TCompactFormula::Text(int32_t row) const {
+  const auto length = static_cast<uint8_t>(FForm[0]);
   u16 text;
-  text.reserve(FLength);
-  ExpandForm(std::string_view(FForm, FLength), row, [&](char c) {
+  text.reserve(length);
+  ExpandForm(std::string_view(FForm + 2, length), row, [&](char c) {
     text += static_cast<char16_t>(c);
     return true;
   });
@@ -310,7 +371,7 @@ bool TCompactFormula::FormGives(std::string_view form, int32_t row, u16v text) {
 
 TCellRecord* TCellList::FormulaListEntry(const TCell& cell) const {
   TCellRecord* record = cell.HasSlot() ? FRecords[cell.Slot()].get() : nullptr;
-  return record != nullptr && (FPooledSlots[cell.Slot()] == CompactSlot || record->IsFormula()) ? record : nullptr;
+  return record != nullptr && FPooledSlots[cell.Slot()] != CompactSlot && record->IsFormula() ? record : nullptr;
 }
 
 void TCellList::OnAdd(const TCell& cell) {
@@ -318,7 +379,13 @@ void TCellList::OnAdd(const TCell& cell) {
 }
 
 void TCellList::OnDelete(const TCell& cell) {
-  if (TCellRecord* record = FormulaListEntry(cell)) FFormulas.Remove(record);
+  TCellRecord* record = FormulaListEntry(cell);
+  if (record == nullptr) return;
+  // While compact cells wait for their records, the places they are to take stay put.
+  if (FHasCompact)
+    FFormulas.Forget(record);
+  else
+    FFormulas.Remove(record);
 }
 
 void TCellList::EnsureRows(int32_t row) {
@@ -462,6 +529,8 @@ void TCellList::AddRowRecord(int32_t row, const TxBaseRecord& body, const TBiff8
 
 void TCellList::MergeFromPxlCells(TCellList& source) {
   if (!FRows.empty() || !FRecords.empty()) XlsMessages::ThrowException(TXlsErr::InternalError);
+  // The formula list is made again below in row order, so every record is made first.
+  source.ExpandCompactFormulas();
   // Rows and the record table move together, so every slot a cell names stays valid.
   FRows = std::move(source.FRows);
   FRecords = std::move(source.FRecords);
@@ -469,6 +538,8 @@ void TCellList::MergeFromPxlCells(TCellList& source) {
   FNumbers = std::move(source.FNumbers);
   FBoolErrs = std::move(source.FBoolErrs);
   FCompactFormulas = std::move(source.FCompactFormulas);
+  FFirstPendingCompact = std::exchange(source.FFirstPendingCompact, 0);
+  FCompactPlaces = std::move(source.FCompactPlaces);
   FForms = std::move(source.FForms);
   FFormNext = std::exchange(source.FFormNext, nullptr);
   FFormFree = std::exchange(source.FFormFree, 0);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -31,6 +32,9 @@ class TFormulaCache {
  public:
   void Add(TCellRecord* formula) { FItems.push_back(formula); }
   void Remove(TCellRecord* formula);
+  // Remove, leaving nullptr where the record stood, so that the places of the entries after
+  // it stay as they are (the store drops such gaps when it makes its compact records).
+  void Forget(TCellRecord* formula);
   void Clear() { FItems.clear(); }
   const std::vector<TCellRecord*>& Items() const { return FItems; }
   std::vector<TCellRecord*>& Items() { return FItems; }
@@ -55,32 +59,32 @@ class TCompactFormula : public TCellRecord {
   // Texts of ASCII characters up to this long (plain arithmetic is both).
   static constexpr size_t MaxLength = 255;
 
-  TCompactFormula(double result, const char* form, size_t length, bool recalcAlways, bool bx)
-      : FResult(result),
-        FForm(form),
-        FLength(static_cast<uint8_t>(length)),
-        FFlags(static_cast<uint8_t>((recalcAlways ? 1 : 0) | (bx ? 2 : 0))) {}
+  // form is a kept form as MakeForm gives it, after the two bytes Prefix makes.
+  TCompactFormula(double result, const char* form) : FResult(result), FForm(form) {}
 
   // A formula record's id: the record stands for one.
   int32_t Get_GetId() const override { return 0x0006; }
   double Result() const { return FResult; }
   // The formula text, "=" first, of the cell at 0-based row.
   u16 Text(int32_t row) const;
-  bool RecalcAlways() const { return (FFlags & 1) != 0; }
-  bool Bx() const { return (FFlags & 2) != 0; }
+  bool RecalcAlways() const { return (Flags() & 1) != 0; }
+  bool Bx() const { return (Flags() & 2) != 0; }
 
   // The stored form of text (ASCII, at most MaxLength) for a cell at 0-based row: into form,
   // false where text cannot be kept compact.
   static bool MakeForm(u16v text, int32_t row, std::string& form);
+  // The two bytes kept before a form: its length and the flags.
+  static void Prefix(std::string& form, bool recalcAlways, bool bx);
 
  private:
   // Whether form, written back for row, is exactly text.
   static bool FormGives(std::string_view form, int32_t row, u16v text);
+  uint8_t Flags() const { return static_cast<uint8_t>(FForm[1]); }
 
   double FResult;
-  const char* FForm;  // in the store's pool, shared by equal forms
-  uint8_t FLength;
-  uint8_t FFlags;
+  // In the store's pool, shared by equal forms with equal flags: the length of the form, the
+  // flags, then the form. A sheet may hold a compact cell in every row: these are 24 bytes.
+  const char* FForm;
 };
 
 // Makes the full record of a compact formula cell standing at 0-based (row, column).
@@ -104,12 +108,11 @@ struct TRowRecordRelease {
 };
 using TRowRecordPtr = std::unique_ptr<TRowRecord, TRowRecordRelease>;
 
-// One row: its cells sorted by column (one per column), its ROW record or none.
+// One row: its cells sorted by column (one per column), its ROW record or none. A sheet
+// has one for nearly every row, so it is kept to these 24 bytes.
 struct TCellAndRowRecordList {
   TRowCells Cells;
   TRowRecordPtr RowRecord;
-  // First used column in bits 16-29, last in 0-15; for the writers, never set by reading.
-  uint32_t UsedRange = 0;
 
   int32_t Count() const { return static_cast<int32_t>(Cells.size()); }
   // "Index out of bounds" outside 0 .. Count - 1.
@@ -265,8 +268,16 @@ class TCellList final : public ICellList {
   void SetRowFormats(int32_t row, int32_t firstColumn, int32_t lastColumn, bool fillGaps, const TNewXF& newXF,
                      std::vector<TCell>& scratch);
   void Merge(TCellAndRowRecordList& entry, TCell cell);
-  // The record a cell keeps in the formula list (a formula's or a compact formula's), or nullptr.
+  // The record a cell keeps in the formula list (a formula's), or nullptr; a compact
+  // formula keeps none until its record is made.
   TCellRecord* FormulaListEntry(const TCell& cell) const;
+  // The formula list with the made records of compact cells put in their places (made maps
+  // a compact formula to its record); a compact formula not made gets its place in the new
+  // list.
+  void PlaceMadeRecords(const std::unordered_map<const TCellRecord*, TCellRecord*>& made);
+  // One more compact formula, at the end of those runs stand for, whose record is to go at
+  // place of the formula list.
+  static void AddPlace(std::vector<std::pair<uint32_t, uint32_t>>& runs, uint32_t place);
   void OnAdd(const TCell& cell);
   void OnDelete(const TCell& cell);
 
@@ -291,6 +302,13 @@ class TCellList final : public ICellList {
   TStableVector<TPooled<TNumberRecord>> FNumbers;
   TStableVector<TPooled<TBoolErrRecord>> FBoolErrs;
   TStableVector<TPooled<TCompactFormula>> FCompactFormulas;
+  // The compact formulas before this one all had their records made.
+  size_t FFirstPendingCompact = 0;
+  // Where the records of the compact formulas from FFirstPendingCompact on go in the formula
+  // list, in pool order: runs of (place, count), each the place of the list before which the
+  // formulas of the run go (a compact formula takes no place in the list while it is one;
+  // the formulas of a sheet whose every formula cell is compact make one run).
+  std::vector<std::pair<uint32_t, uint32_t>> FCompactPlaces;
   // The stored forms of the compact formulas' texts; the last one, which the next formula of
   // a column usually repeats.
   TBulkBlocks FForms{64 * 1024};

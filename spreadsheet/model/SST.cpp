@@ -1,6 +1,7 @@
 #include "spreadsheet/model/SST.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/Errors.h"
 #include "spreadsheet/core/VevoZedHash.h"
@@ -27,51 +28,117 @@ int64_t BytesInChain(const TxBaseRecord& record, int64_t from) {
 
 }  // namespace
 
-const char16_t* TSSTCharPool::Add(u16v text) {
-  if (text.size() > FirstBlockChars / 4) {
+std::byte* TSSTCharPool::Room(size_t bytes, bool even) {
+  if (bytes > FirstBlockBytes / 4) {
     // A long string gets a block of its own; the current block stays in use.
-    auto* const chars = reinterpret_cast<char16_t*>(FBlocks.AddAlone(text.size() * sizeof(char16_t)));
-    std::copy(text.begin(), text.end(), chars);
-    return chars;
+    return FBlocks.AddAlone(bytes);
   }
-  if (FFree < text.size()) {
-    const std::span<std::byte> block = FBlocks.Add(text.size() * sizeof(char16_t));
-    FNext = reinterpret_cast<char16_t*>(block.data());
-    FFree = block.size() / sizeof(char16_t);
+  // A 16-bit string starts on an even byte: its characters are then read in place.
+  const size_t padding = even ? reinterpret_cast<uintptr_t>(FNext) & 1 : 0;
+  if (FFree < bytes + padding) {
+    const std::span<std::byte> block = FBlocks.Add(bytes);
+    FNext = block.data();
+    FFree = block.size();
+  } else {
+    FNext += padding;
+    FFree -= padding;
   }
-  char16_t* result = FNext;
-  std::copy(text.begin(), text.end(), result);
-  FNext += text.size();
-  FFree -= text.size();
+  std::byte* const result = FNext;
+  FNext += bytes;
+  FFree -= bytes;
   return result;
 }
 
-TSSTEntry::TSSTEntry(const TSSTKey& s, TSSTCharPool& pool)
-    : FChars(pool.Add(s.Text)),
-      FLength(static_cast<uint32_t>(s.Text.size())),
-      FHash(s.Hash),
-      FOptionFlags(s.OptionFlags) {
-  if (!s.RichRuns.empty() || !s.FarEast.empty())
-    FExtra = std::make_unique<TExtra>(
-        TExtra{TBytes(s.RichRuns.begin(), s.RichRuns.end()), TBytes(s.FarEast.begin(), s.FarEast.end())});
+const std::byte* TSSTCharPool::Add(const TSSTKey& s) {
+  if (s.Text.size() > 0xFFFF) XlsMessages::ThrowException(TXlsErr::InvalidString);
+  const bool narrow = !HasWideChars(s.Text);
+  const bool extra = !s.RichRuns.empty() || !s.FarEast.empty();
+  TSSTEntry::THeader header{static_cast<uint16_t>(s.Text.size()), s.OptionFlags,
+                            static_cast<uint8_t>((narrow ? TSSTEntry::Narrow : 0) | (extra ? TSSTEntry::HasExtra : 0))};
+  const size_t extraBytes = extra ? sizeof(TExtra*) : 0;
+  const size_t charBytes = s.Text.size() * (narrow ? 1 : sizeof(char16_t));
+  // The runs are kept first: should the room then fail, they stay unused until the pool goes.
+  const TExtra* kept = nullptr;
+  if (extra) {
+    FExtras.push_back(std::make_unique<TExtra>(
+        TExtra{TBytes(s.RichRuns.begin(), s.RichRuns.end()), TBytes(s.FarEast.begin(), s.FarEast.end())}));
+    kept = FExtras.back().get();
+  }
+  std::byte* const data = Room(sizeof header + extraBytes + charBytes, !narrow);
+  std::memcpy(data, &header, sizeof header);
+  std::byte* chars = data + sizeof header;
+  if (extra) {
+    std::memcpy(chars, &kept, sizeof kept);
+    chars += sizeof kept;
+  }
+  if (narrow)
+    std::transform(s.Text.begin(), s.Text.end(), reinterpret_cast<uint8_t*>(chars),
+                   [](char16_t c) { return static_cast<uint8_t>(c); });
+  else
+    std::memcpy(chars, s.Text.data(), charBytes);
+  return data;
+}
+
+static_assert(sizeof(TSSTEntry::THeader) == 4, "the header of a kept string is four bytes");
+static_assert(sizeof(TSSTEntry) == 16, "an entry is its string's place, hash and count of users");
+
+TSSTEntry::THeader TSSTEntry::Header() const {
+  THeader header;
+  std::memcpy(&header, FData, sizeof header);
+  return header;
+}
+
+const TSSTCharPool::TExtra* TSSTEntry::Extra() const {
+  if ((Header().Form & HasExtra) == 0) return nullptr;
+  const TSSTCharPool::TExtra* extra = nullptr;
+  std::memcpy(&extra, FData + sizeof(THeader), sizeof extra);
+  return extra;
+}
+
+const std::byte* TSSTEntry::Chars() const {
+  return FData + sizeof(THeader) + ((Header().Form & HasExtra) != 0 ? sizeof(TSSTCharPool::TExtra*) : 0);
+}
+
+u16v TSSTEntry::Text(u16& room) const {
+  const THeader header = Header();
+  if ((header.Form & Narrow) == 0) return {reinterpret_cast<const char16_t*>(Chars()), header.Length};
+  const auto* bytes = reinterpret_cast<const uint8_t*>(Chars());
+  room.assign(bytes, bytes + header.Length);
+  return room;
+}
+
+u16 TSSTEntry::Text() const {
+  u16 text;
+  return u16(Text(text));
 }
 
 std::span<const uint8_t> TSSTEntry::RichRuns() const {
-  return FExtra ? std::span<const uint8_t>(FExtra->RichRuns) : std::span<const uint8_t>();
+  const TSSTCharPool::TExtra* extra = Extra();
+  return extra != nullptr ? std::span<const uint8_t>(extra->RichRuns) : std::span<const uint8_t>();
 }
 
 std::span<const uint8_t> TSSTEntry::FarEast() const {
-  return FExtra ? std::span<const uint8_t>(FExtra->FarEast) : std::span<const uint8_t>();
+  const TSSTCharPool::TExtra* extra = Extra();
+  return extra != nullptr ? std::span<const uint8_t>(extra->FarEast) : std::span<const uint8_t>();
 }
 
 bool TSSTEntry::Equals(const TSSTKey& s) const {
-  return FOptionFlags == s.OptionFlags && FHash == s.Hash && Text() == s.Text &&
-         std::ranges::equal(RichRuns(), s.RichRuns) && std::ranges::equal(FarEast(), s.FarEast);
+  if (FHash != s.Hash) return false;
+  const THeader header = Header();
+  if (header.OptionFlags != s.OptionFlags || header.Length != s.Text.size()) return false;
+  const std::byte* chars = Chars();
+  if ((header.Form & Narrow) != 0) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(chars);
+    if (!std::equal(s.Text.begin(), s.Text.end(), bytes, [](char16_t c, uint8_t b) { return c == b; })) return false;
+  } else if (std::memcmp(chars, s.Text.data(), s.Text.size() * sizeof(char16_t)) != 0) {
+    return false;
+  }
+  return std::ranges::equal(RichRuns(), s.RichRuns) && std::ranges::equal(FarEast(), s.FarEast);
 }
 
 TCellValue TSSTEntry::GetValue(const TExcelFileQueries* fonts) const {
-  if (RichRuns().empty()) return TCellValue(u16(Text()));
-  return TCellValue(TRichString::CreateWithoutCopy(u16(Text()), TRTFRun::ToRTFRunArray(fonts, RichRuns())));
+  if (RichRuns().empty()) return TCellValue(Text());
+  return TCellValue(TRichString::CreateWithoutCopy(Text(), TRTFRun::ToRTFRunArray(fonts, RichRuns())));
 }
 
 TSST::TSST() { Rehash(16); }

@@ -22,19 +22,42 @@
 
 namespace moravex {
 
-// Where the entries keep their characters: large blocks filled one after the other, so a
-// table of a million short strings makes a few hundred allocations instead of a million.
+struct TSSTKey;
+
+// Where the entries keep their strings: large blocks filled one after the other, so a table
+// of a million short strings makes a few hundred allocations instead of a million. Each
+// string is laid out as a small header (its length, option flags and form), then, for the
+// rare string with rich-text runs or far-east bytes, the address of those, then its
+// characters: one byte each where every one is at most U+00FF (nearly every string of a
+// statement), else UTF-16 units. Most shared strings are short and ASCII, and holding them
+// in UTF-16 beside a full record each doubled what they take.
 class TSSTCharPool {
  public:
-  // A stable copy of the characters, alive as long as the pool.
-  const char16_t* Add(u16v text);
+  // The run and far-east bytes of a string that has either.
+  struct TExtra {
+    TBytes RichRuns;
+    TBytes FarEast;
+  };
+
+  TSSTCharPool() = default;
+  TSSTCharPool(const TSSTCharPool&) = delete;
+  TSSTCharPool& operator=(const TSSTCharPool&) = delete;
+
+  // A stable copy of s laid out as above, alive as long as the pool. A text over 65535
+  // characters (more than any stored string holds) raises reader message 15.
+  const std::byte* Add(const TSSTKey& s);
 
  private:
+  // Room for bytes, starting on an even byte where even is set (UTF-16 characters follow a
+  // header of an even size, and are read in place).
+  std::byte* Room(size_t bytes, bool even);
+
   // The first block 64 KB; a large table's blocks grow from there.
-  static constexpr size_t FirstBlockChars = 32768;
-  TBulkBlocks FBlocks{FirstBlockChars * sizeof(char16_t)};
-  size_t FFree = 0;  // characters left in the last block
-  char16_t* FNext = nullptr;
+  static constexpr size_t FirstBlockBytes = 65536;
+  TBulkBlocks FBlocks{FirstBlockBytes};
+  size_t FFree = 0;  // bytes left in the last block
+  std::byte* FNext = nullptr;
+  std::vector<std::unique_ptr<TExtra>> FExtras;
 };
 
 // A string as the table compares and stores it, its parts seen in place: a string read from
@@ -49,15 +72,18 @@ struct TSSTKey {
   static TSSTKey Of(const TExcelString& s) { return {s.Text, s.Hash, s.OptionFlags, s.RichRuns, s.FarEastData}; }
 };
 
-// One distinct string. Kept compact (its characters in the table's pool, its option flags
-// and hash, the count of users, and the rare run and far-east bytes out of line): a
-// workbook may hold millions.
+// One distinct string: where its laid-out form starts in the table's pool, its hash and the
+// count of its users, 16 bytes in all: a workbook may hold millions.
 class TSSTEntry {
  public:
-  TSSTEntry(const TSSTKey& s, TSSTCharPool& pool);
+  TSSTEntry(const TSSTKey& s, TSSTCharPool& pool) : FData(pool.Add(s)), FHash(s.Hash) {}
 
-  u16v Text() const { return {FChars, FLength}; }
-  uint8_t OptionFlags() const { return FOptionFlags; }
+  // The characters: in place where they are kept as UTF-16, else widened into room.
+  u16v Text(u16& room) const;
+  // A copy of the characters.
+  u16 Text() const;
+  size_t Length() const { return Header().Length; }
+  uint8_t OptionFlags() const { return Header().OptionFlags; }
   int32_t Hash() const { return FHash; }
   int32_t RefCount() const { return FRefCount; }
   std::span<const uint8_t> RichRuns() const;
@@ -69,17 +95,23 @@ class TSSTEntry {
   // Plain text, or a rich string with the runs' fonts from the font source.
   TCellValue GetValue(const TExcelFileQueries* fonts) const;
 
- private:
-  struct TExtra {
-    TBytes RichRuns;
-    TBytes FarEast;
+  // The header that starts a string's form in the pool.
+  struct THeader {
+    uint16_t Length;
+    uint8_t OptionFlags;
+    uint8_t Form;  // Narrow | HasExtra
   };
-  const char16_t* FChars;
-  uint32_t FLength;
+  static constexpr uint8_t Narrow = 1;    // one byte a character
+  static constexpr uint8_t HasExtra = 2;  // the address of a TExtra follows the header
+
+ private:
+  THeader Header() const;
+  const TSSTCharPool::TExtra* Extra() const;
+  const std::byte* Chars() const;
+
+  const std::byte* FData;
   int32_t FHash;
   int32_t FRefCount = 0;
-  uint8_t FOptionFlags;
-  std::unique_ptr<TExtra> FExtra;
 };
 
 class TSST {

@@ -17,6 +17,7 @@ using testing::TStoredString;
 
 constexpr int kExcelInvalid = 4;
 constexpr int kErrorReadingRecord = 14;
+constexpr int kInvalidString = 15;
 
 TStoredString S(u16 text, uint8_t flags = 0, TBytes runs = {}, TBytes farEast = {}) {
   TStoredString s;
@@ -83,6 +84,45 @@ TEST(SST, EqualStringsShareOneEntryAndWidthsAndCaseDiffer) {
   sst.Load(*wideRecord);
   EXPECT_NE(sst.AttachToSST(0), a);
   EXPECT_EQ(sst.Get_Count(), 3);
+}
+
+// A string is kept one byte a character where every character is at most U+00FF, else in
+// UTF-16; either way it reads back as it came, joins an equal string and no other, and a
+// 16-bit string kept right after an odd-length 8-bit one still reads in place.
+TEST(SST, StringsKeptInEitherWidthReadBackAndMatchOnlyThemselves) {
+  const u16 longest(0xFFFF, u'z');
+  const u16 longestWide = u"\u0416" + u16(0xFFFE, u'z');
+  const std::vector<u16> texts = {u"",
+                                  u"a",
+                                  u"REF 1 CARD 0001",
+                                  u"caf\u00E9 \u00FF\u0080",
+                                  u"\u0416\u0417",
+                                  u"x\U0001F600y",
+                                  u16(1, char16_t(0xD83D)),  // a lone surrogate
+                                  u"a\u0100",
+                                  longest,
+                                  longestWide};
+  TSST sst;
+  std::vector<uint32_t> entries;
+  for (const u16& text : texts) entries.push_back(sst.AddString(nullptr, text, {}));
+  ASSERT_EQ(sst.Get_Count(), static_cast<int32_t>(texts.size()));
+  u16 room;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TSSTEntry& entry = sst.Entry(entries[i]);
+    EXPECT_EQ(entry.Text(), texts[i]);
+    EXPECT_EQ(entry.Text(room), texts[i]);
+    EXPECT_EQ(entry.Length(), texts[i].size());
+    EXPECT_EQ(entry.GetValue(nullptr), TCellValue(texts[i]));
+    // The same characters find the entry again; one character more or changed does not.
+    EXPECT_EQ(sst.AddString(nullptr, texts[i], {}), entries[i]);
+    EXPECT_EQ(entry.RefCount(), 2);
+  }
+  EXPECT_EQ(sst.Get_Count(), static_cast<int32_t>(texts.size()));
+  // A character past U+00FF where a one-byte string has its own: another string.
+  EXPECT_NE(sst.AddString(nullptr, u"caf\u0169 \u00FF\u0080", {}), entries[3]);
+  EXPECT_NE(sst.AddString(nullptr, u"a\u0101", {}), entries[7]);
+  EXPECT_EQ(ReaderErrorCode([&] { sst.AddString(nullptr, longest + u"z", {}); }), kInvalidString);
 }
 
 TEST(SST, UniqueCountOnlySizesTheTable) {

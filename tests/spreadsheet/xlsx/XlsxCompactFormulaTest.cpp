@@ -6,6 +6,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "XlsxSheetTestFixture.h"
 #include "spreadsheet/formula/FormulaRecord.h"
@@ -160,6 +162,78 @@ TEST(XlsxCompactFormula, EditsOfACompactCellEndAsOnItsRecord) {
     EXPECT_EQ(CellAt(compact, 0, 1).XF, CellAt(kept, 0, 1).XF);
     EXPECT_EQ(compact.Cells().FormulaCache().Items().size(), c.Formulas);
     EXPECT_EQ(kept.Cells().FormulaCache().Items().size(), c.Formulas);
+  }
+}
+
+// Cells that repeat one formula row by row share its stored form only where their flags
+// agree too: each keeps its own "calculate always" flag.
+TEST(XlsxCompactFormula, EqualFormsWithOtherFlagsKeepTheirOwn) {
+  const std::string sheet =
+      Sheet("<row r=\"1\"><c r=\"B1\"><f ca=\"1\">A1+1</f><v>1</v></c></row>"
+            "<row r=\"2\"><c r=\"B2\"><f>A2+1</f><v>1</v></c></row>"
+            "<row r=\"3\"><c r=\"B3\"><f ca=\"1\">A3+1</f><v>1</v></c></row>");
+  TSheetFixture keptFx, compactFx;
+  const TSheet& kept = LoadSheet(keptFx, sheet, true);
+  const TSheet& compact = LoadSheet(compactFx, sheet, false);
+  for (int32_t r = 0; r < 3; ++r) ASSERT_NE(compact.Cells().CompactFormulaOf(CellOf(compact, r, 1)), nullptr);
+  for (int32_t r = 0; r < 3; ++r) {
+    SCOPED_TRACE(r);
+    const auto* expected = dynamic_cast<const TFormulaRecord*>(kept.Cells().Get_AsCell(CellOf(kept, r, 1)));
+    const auto* actual = dynamic_cast<const TFormulaRecord*>(compact.Cells().Get_AsCell(CellOf(compact, r, 1)));
+    ASSERT_NE(expected, nullptr);
+    ASSERT_NE(actual, nullptr);
+    EXPECT_EQ(actual->OptionFlags, expected->OptionFlags);
+    EXPECT_EQ(ValueAt(compact, r, 1), ValueAt(kept, r, 1));
+  }
+}
+
+// The formula list as (row, column) pairs, in its order.
+std::vector<std::pair<int32_t, int32_t>> ListPlaces(const TSheet& sheet) {
+  std::vector<std::pair<int32_t, int32_t>> places;
+  for (const TCellRecord* record : sheet.Cells().FormulaCache().Items()) {
+    const auto& formula = dynamic_cast<const TFormulaRecord&>(*record);
+    places.emplace_back(formula.Row, formula.Col);
+  }
+  return places;
+}
+
+// Compact cells take no place in the formula list until their records are made, and then
+// take the places they arrived at, around formulas that kept their records and whatever
+// left the list meanwhile.
+TEST(XlsxCompactFormula, RecordsMadeLaterTakeTheirPlacesInTheFormulaList) {
+  const std::string sheet =
+      Sheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f>A1+1</f><v>2</v></c>"
+            "<c r=\"C1\"><f>SUM(A1:B1)</f><v>3</v></c><c r=\"D1\"><f>A1+3</f><v>4</v></c></row>"
+            "<row r=\"2\"><c r=\"B2\"><f>B1+1</f><v>3</v></c><c r=\"C2\"><f>SUM(B1:B2)</f><v>5</v></c>"
+            "<c r=\"D2\"><f>D1+1</f><v>5</v></c></row>");
+  const struct {
+    const char* Name;
+    void (*Edit)(TCellList& cells);
+  } cases[] = {
+      {"no edit", [](TCellList&) {}},
+      {"a kept formula between compact cells overwritten", [](TCellList& cells) { cells.AddNumber(0, 2, 0, 9); }},
+      {"a compact cell overwritten", [](TCellList& cells) { cells.AddNumber(0, 3, 0, 9); }},
+      {"both, the first row's last cell first",
+       [](TCellList& cells) {
+         cells.AddRecord(TCell::CreateBlank(3, 0), 0);
+         cells.AddNumber(1, 2, 0, 9);
+         cells.AddNumber(0, 1, 0, 9);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TSheetFixture keptFx, compactFx;
+    TSheet& kept = LoadSheet(keptFx, sheet, true);
+    TSheet& compact = LoadSheet(compactFx, sheet, false);
+    ASSERT_NE(compact.Cells().CompactFormulaOf(CellOf(compact, 1, 3)), nullptr);
+    c.Edit(kept.Cells());
+    c.Edit(compact.Cells());
+    ASSERT_NE(compact.Cells().CompactFormulaOf(CellOf(compact, 1, 3)), nullptr);
+    EXPECT_EQ(ListPlaces(compact), ListPlaces(kept));
+    // Once made, the list changes as any other: a made record leaves it when overwritten.
+    compact.Cells().AddNumber(1, 1, 0, 9);
+    kept.Cells().AddNumber(1, 1, 0, 9);
+    EXPECT_EQ(ListPlaces(compact), ListPlaces(kept));
   }
 }
 
