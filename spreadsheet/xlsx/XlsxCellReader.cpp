@@ -85,13 +85,8 @@ int32_t HeightInTwips(double points) {
 // (signs, blanks, hexadecimal, more digits) takes the full conversion, which also raises
 // for what is no number.
 int64_t PlainDigitsOrConvert(u16v s) {
-  if (s.empty() || s.size() > 9) return Convert::ToInt64(s);
   int64_t value = 0;
-  for (const char16_t c : s) {
-    if (c < u'0' || c > u'9') return Convert::ToInt64(s);
-    value = value * 10 + (c - u'0');
-  }
-  return value;
+  return XlsxPlainValues::TryDigits(s, value) ? value : Convert::ToInt64(s);
 }
 
 // Element names are kept to wait for their end tags; a cell's is the same for every cell,

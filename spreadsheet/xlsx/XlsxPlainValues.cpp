@@ -6,19 +6,23 @@ namespace {
 
 bool IsDigitByte(char c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
-
-bool TryDigits(std::string_view s, int64_t& value) {
+template <class View>
+bool DigitsOf(View s, int64_t& value) {
   // Eighteen digits never overflow 63 bits.
   if (s.empty() || s.size() > 18) return false;
   int64_t v = 0;
-  for (const char c : s) {
-    if (!IsDigitByte(c)) return false;
+  for (const auto c : s) {
+    if (c < '0' || c > '9') return false;
     v = v * 10 + (c - '0');
   }
   value = v;
   return true;
 }
+
+}  // namespace
+
+bool TryDigits(std::string_view s, int64_t& value) { return DigitsOf(s, value); }
+bool TryDigits(std::u16string_view s, int64_t& value) { return DigitsOf(s, value); }
 
 bool TryDecimal(std::string_view s, double& value) {
   constexpr double PowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,

@@ -15,8 +15,10 @@
 
 namespace moravex::XlsxPlainValues {
 
-// 1 to 18 digits "0"-"9" and nothing else: their value, as Convert::ToInt64 reads them.
+// 1 to 18 digits "0"-"9" and nothing else: their value, as Convert::ToInt64 reads them;
+// for the part's bytes and for text already in UTF-16 alike.
 bool TryDigits(std::string_view s, int64_t& value);
+bool TryDigits(std::u16string_view s, int64_t& value);
 
 // [-]digits[.digits] with 1 to 15 digits in all, not minus zero: the number as
 // Convert::ToDouble reads it with "." as the decimal point. The digits and the power of ten
