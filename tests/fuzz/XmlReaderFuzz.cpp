@@ -2,8 +2,9 @@
 // namespaces looked up, and elements passed over, read as text or rebuilt as XML in turn.
 // Damaged parts may only fail with the reader's own messages or a conversion error, never
 // crash, hang or allocate beyond what the input can back; an element rebuilt as XML must
-// read back with the same name and attributes. Attribute values and element text taken as
-// bytes must decode to what the UTF-16 reads give.
+// read back with the same name and attributes. Attribute values taken as bytes must decode
+// to what the UTF-16 reads give; element text taken as bytes must leave the walk able to read
+// on, as a text read does.
 #include <iterator>
 #include <string>
 #include <string_view>
