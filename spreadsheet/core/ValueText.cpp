@@ -7,34 +7,34 @@
 
 namespace moravex {
 
-namespace {
-
 // Most numbers a sheet holds are amounts and counts with a few decimals: exactly N / 10^k
 // for an integer N of at most 15 digits, which is then the whole text (digits, with the
 // point k places from the right) when k is the least such count. Rounding to 15
 // significant digits keeps N as it is, and the text is positional for decimal exponents
-// -3 to 15, which holds from 0.0001 on. False, with nothing appended, for any other
-// number: the general conversion writes it.
-bool TryAppendExactDecimal(double d, const TFormatSettings& settings, u16& out) {
+// -3 to 15, which holds from 0.0001 on.
+bool TryAppendShortDecimal(double d, int maxDigits, char16_t separator, u16& out) {
   const double a = d < 0 ? -d : d;
   if (!(a >= 0.0001 && a < 1e15)) return false;
   char digits[16];
   int32_t decimals = 0;
   const size_t n = LeastExactDecimalDigits(a, decimals, digits);
-  if (n == 0) return false;
+  if (n == 0 || n > static_cast<size_t>(maxDigits)) return false;
   if (static_cast<int32_t>(n) - decimals < -3) return false;
-  if (d < 0) out.push_back(u'-');
+  // Built aside and appended at once: a push per character costs more than the digits.
+  char16_t text[24];  // sign, "0", separator, 3 zeros, 15 digits
+  char16_t* p = text;
+  if (d < 0) *p++ = u'-';
   const size_t whole = n > static_cast<size_t>(decimals) ? n - static_cast<size_t>(decimals) : 0;
-  if (whole == 0) out.push_back(u'0');
-  for (size_t i = 0; i < whole; ++i) out.push_back(static_cast<char16_t>(digits[i]));
-  if (decimals == 0) return true;
-  out.push_back(settings.DecimalSeparator);
-  out.append(static_cast<size_t>(decimals) - (n - whole), u'0');
-  for (size_t i = whole; i < n; ++i) out.push_back(static_cast<char16_t>(digits[i]));
+  if (whole == 0) *p++ = u'0';
+  for (size_t i = 0; i < whole; ++i) *p++ = static_cast<char16_t>(digits[i]);
+  if (decimals != 0) {
+    *p++ = separator;
+    for (size_t i = n - whole; i < static_cast<size_t>(decimals); ++i) *p++ = u'0';
+    for (size_t i = whole; i < n; ++i) *p++ = static_cast<char16_t>(digits[i]);
+  }
+  out.append(text, static_cast<size_t>(p - text));
   return true;
 }
-
-}  // namespace
 
 u16 GeneralNumberText(double d, const TFormatSettings& settings) {
   u16 text;
@@ -43,7 +43,7 @@ u16 GeneralNumberText(double d, const TFormatSettings& settings) {
 }
 
 void AppendGeneralNumberText(double d, const TFormatSettings& settings, u16& out) {
-  if (TryAppendExactDecimal(d, settings, out)) return;
+  if (TryAppendShortDecimal(d, 15, settings.DecimalSeparator, out)) return;
   // The general format marks positive exponents with "+" after the fact; values show
   // them without it, so that mark is the one thing taken back here.
   u16 text = VadMath::FloatToStrGeneral(15, 5, settings, d);

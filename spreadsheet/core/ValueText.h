@@ -15,6 +15,13 @@ u16 GeneralNumberText(double d, const TFormatSettings& settings);
 // The same text, appended to out.
 void AppendGeneralNumberText(double d, const TFormatSettings& settings, u16& out);
 
+// When d is exactly N / 10^k for an integer N of at most maxDigits (1..15) digits, with k the
+// least such count and |d| from 0.0001 on, appends its positional text (digits, the
+// separator k places from the right, a leading "0" before a fraction) and returns true:
+// that text is then the general text of d to any precision of maxDigits or more, and reads
+// back as d. False, with nothing appended, for any other number.
+bool TryAppendShortDecimal(double d, int maxDigits, char16_t separator, u16& out);
+
 // The short date, then a blank and the long time unless the time of day is midnight.
 u16 DateTimeText(TDateTime dt, const TFormatSettings& settings);
 

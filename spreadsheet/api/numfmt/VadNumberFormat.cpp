@@ -60,6 +60,18 @@ bool ReadsBackAs(u16v text, char16_t decimalSeparator, double v) {
   return error == std::errc() && at == end && read == v;
 }
 
+// The significant digits a General cell of standard width has room for, by magnitude.
+int GeneralPrecision(double a) { return a < 1E10 ? 10 : (a < 1E11 ? 11 : 6); }
+
+// Most General numbers are short decimals, whose text is their digits as they stand: it is
+// what the general conversion gives them and it reads back, so neither the conversion nor
+// the check is needed. Only with the usual separators: any other one takes the check.
+bool TryAppendShortGeneral(double v, u16& out) {
+  const char16_t separator = TVevoZedFormatSettings::Current().ActiveRecord().DecimalSeparator;
+  if (separator != u'.' && separator != u',') return false;
+  return TryAppendShortDecimal(v, GeneralPrecision(std::fabs(v)), separator, out);
+}
+
 u16 BooleanText(const TCellValue& value) { return value.NumberValue() != 0 ? u"TRUE" : u"FALSE"; }
 
 // "[$-F800]" and "[$-F400]": the machine's long date, the long time pattern.
@@ -91,7 +103,7 @@ void FormatSerial(const TParsedFormat& format, double serial, const TDateTime* d
     return;
   }
   if (chosen.UseGeneral) {
-    out += FormatEmptyFormat(TCellValue(serial));
+    if (!TryAppendShortGeneral(serial, out)) out += FormatEmptyFormat(TCellValue(serial));
     return;
   }
   // Plain number and date sections, the bulk of a statement's cells, skip the section walk
@@ -264,11 +276,10 @@ u16 FormatEmptyFormat(const TCellValue& value) {
     case TCellValueKind::Number: {
       const double v = value.NumberValue();
       if (!std::isfinite(v)) return u"#NUM!";
-      const double a = std::fabs(v);
+      u16 text;
+      if (TryAppendShortGeneral(v, text)) return text;
       const TFormatSettings& settings = TVevoZedFormatSettings::Current().ActiveRecord();
-      // The significant digits a General cell of standard width has room for, by magnitude.
-      const int precision = a < 1E10 ? 10 : (a < 1E11 ? 11 : 6);
-      u16 text = VadMath::FloatToStrGeneral(precision, 0, settings, v);
+      text = VadMath::FloatToStrGeneral(GeneralPrecision(std::fabs(v)), 0, settings, v);
       // The text is all the converter ever sees of the cell: a short text that stands for
       // another number (123456789.12 as 123456789.1, a balance losing its cents) would be
       // read as that other number, so such a cell shows all 15 digits a spreadsheet keeps.

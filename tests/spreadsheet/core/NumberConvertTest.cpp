@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestAmounts.h"
 #include "TestSettings.h"
 #include "platform/Errors.h"
 #include "platform/FormatSettings.h"
@@ -212,14 +213,8 @@ TEST(GeneralNumberText, ReadsAsTheGeneralConversionWritesIt) {
                                 99999999999999.9, 0.1 + 0.2, 1.0 / 3,    2.675,       -1234.56,     1e-300,
                                 5e-324,   1.7976931348623157e308, 4503599627370495.5, 0.1234567890123456};
   // Amounts with 0 to 6 decimals at every magnitude, as a statement holds them.
-  uint64_t seed = 12345;
-  for (int i = 0; i < 4000; ++i) {
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    const int decimals = static_cast<int>(seed >> 61) % 7;
-    const double whole = static_cast<double>((seed >> 8) % 10'000'000'000'000ull);
-    const double v = whole / std::pow(10.0, decimals + static_cast<int>((seed >> 4) % 9));
-    values.push_back(i % 2 == 0 ? v : -v);
-  }
+  const std::vector<double> amounts = testing::SampleAmounts(12345, 4000);
+  values.insert(values.end(), amounts.begin(), amounts.end());
   const TFormatSettings comma = testing::GermanSettings();
   for (const TFormatSettings* settings : {&Inv(), &comma}) {
     for (double v : values) {

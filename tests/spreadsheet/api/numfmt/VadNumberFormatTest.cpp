@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "spreadsheet/api/numfmt/ParsedFormatCache.h"
 #include "spreadsheet/api/numfmt/VadNumberFormat.h"
 #include "spreadsheet/core/ExcelFileQueries.h"
 #include "spreadsheet/core/Formula.h"
 #include "spreadsheet/core/FormulaMessages.h"
+#include "spreadsheet/core/VadMath.h"
 #include "spreadsheet/core/VadFont.h"
 #include "spreadsheet/core/VevoZedFormatSettings.h"
+#include "TestAmounts.h"
 #include "TestSettings.h"
 #include "TestText.h"
 
@@ -117,6 +122,29 @@ TEST_F(NumberFormatTest, EmptyFormatRoundsTo15DigitsBeforeItsOwnPrecision) {
   // spreadsheet keeps them, are what shows, never a text a unit short of them.
   EXPECT_EQ(U8(nf::FormatValue(TCellValue(std::nextafter(1.0000000005, 0.0)), u"", nullptr)), "1.0000000005");
   EXPECT_EQ(U8(nf::FormatValue(TCellValue(std::nextafter(-1.0000000005, 0.0)), u"", nullptr)), "-1.0000000005");
+}
+
+// Short decimals take a shortcut past the general conversion: every amount, exact or a bit
+// off, at every magnitude and on both sides of the precision's edges, must show as the
+// conversion and its read-back check would have it.
+TEST_F(NumberFormatTest, EmptyFormatShowsShortDecimalsAsTheGeneralConversionDoes) {
+  std::vector<double> values = {1e-4,         9.9999e-5,    0.00011,       9999999999,   1e10,      12345678901,
+                                99999999999,  1e11,         123456789012,  42000,        -0.5,      1234567.891,
+                                123456789.12, 0.1 + 0.2,    -94.65000000000001, 2335.05, 999999.9999, 0.000123456789};
+  const std::vector<double> amounts = testing::SampleAmounts(4242, 4000);
+  values.insert(values.end(), amounts.begin(), amounts.end());
+  for (const TFormatSettings& record : {UsSettings(), GermanSettings()}) {
+    SettingsScope scope{u"xx", record};
+    for (const double v : values) {
+      const double a = std::fabs(v);
+      u16 expected = VadMath::FloatToStrGeneral(a < 1E10 ? 10 : (a < 1E11 ? 11 : 6), 0, record, v);
+      std::string ascii = U8(expected);
+      std::replace(ascii.begin(), ascii.end(), ',', '.');
+      if (std::strtod(ascii.c_str(), nullptr) != v) expected = VadMath::FloatToStrGeneral(15, 0, record, v);
+      EXPECT_EQ(U8(nf::FormatValue(TCellValue(v), u"", nullptr)), U8(expected)) << v;
+      EXPECT_EQ(U8(nf::FormatEmptyFormat(TCellValue(v))), U8(expected)) << v;
+    }
+  }
 }
 
 // Era codes ("g", "e") have no rules here: a date run holding one shows the machine's short
