@@ -174,6 +174,11 @@ class TOpenXmlReader : public TOpenXmlManager {
   // before the end tag goes to bytes as UTF-8 and the reader moves as ReadValueAsString
   // would. False, with nothing consumed, for any other content: ReadValueAsString serves.
   bool TryReadValueAsBytes(std::string& bytes);
+  // On the start tag of an element whose whole content is one plain leaf, "<leaf>text</leaf>"
+  // (TXmlReader::TryReadPlainLeafToEnd): the leaf's text to bytes, and the reader stands on
+  // the element's end tag, as it would after ReadValueAsString on the leaf. False, with
+  // nothing consumed, for anything else, and inside an alternate-content branch.
+  bool TryReadPlainLeafToEnd(std::string_view leaf, std::string& bytes);
 
   // Saves the alternate-content level and sets another; PopAlternateContent restores it.
   void PushAlternateContent(TExcelFileFormat level);

@@ -288,6 +288,12 @@ bool TOpenXmlReader::TryReadValueAsBytes(std::string& bytes) {
   return true;
 }
 
+bool TOpenXmlReader::TryReadPlainLeafToEnd(std::string_view leaf, std::string& bytes) {
+  if (IsEnd() || FAcDepth > 0 || !FXml->TryReadPlainLeafToEnd(leaf, bytes)) return false;
+  --FCurrent.Open;  // the leaf opened and closed; the element's end tag closes it
+  return true;
+}
+
 void TOpenXmlReader::PushAlternateContent(TExcelFileFormat level) {
   FAcLevels.push_back(FAcLevel);
   FAcLevel = level;

@@ -295,11 +295,18 @@ void TXlsxCellReader::GetCell() {
     return;
   }
   KeepName(FCellName, FReader.RecordRawName());
-  if (!FReader.NextTag()) FileInvalid();
   std::unique_ptr<TFormulaRecord> formula;
   bool hasValue = false;
   FValueInBytes = false;
   FInline.Clear();
+  // Most cells hold a value alone, "<v>text</v>", taken with the cell's end tag in one step;
+  // the loop then only meets that end tag.
+  if (FReader.TryReadPlainLeafToEnd("v", FValueBytes)) {
+    FValueInBytes = true;
+    hasValue = true;
+  } else if (!FReader.NextTag()) {
+    FileInvalid();
+  }
   while (!FReader.AtEndElement(FCellName)) {
     switch (FReader.RecordNameChar()) {
       case u'f':

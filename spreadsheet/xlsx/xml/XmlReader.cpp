@@ -670,6 +670,35 @@ bool TXmlReader::TryReadElementContentAsBytes(std::string& bytes) {
   return true;
 }
 
+bool TXmlReader::TryReadPlainLeafToEnd(std::string_view leaf, std::string& bytes) {
+  if (FIsEndElement || FIsEmptyElement) return false;
+  const std::string_view pending = FSource.Pending();
+  const std::string_view name = CurrentName().Bytes;
+  // "<leaf>" with no attribute and no blank.
+  const size_t start = leaf.size() + 2;
+  if (pending.size() < start || pending[0] != '<' || pending.substr(1, leaf.size()) != leaf ||
+      pending[start - 1] != '>')
+    return false;
+  size_t end = start;
+  while (end < pending.size() && !IsContentSpecial(pending[end])) ++end;
+  // "</leaf></name>" right after the text.
+  const std::string_view tail = pending.substr(end);
+  const size_t leafEnd = leaf.size() + 3;
+  if (tail.size() < leafEnd + name.size() + 3 || tail[0] != '<' || tail[1] != '/' ||
+      tail.substr(2, leaf.size()) != leaf || tail[leafEnd - 1] != '>' || tail[leafEnd] != '<' ||
+      tail[leafEnd + 1] != '/' || tail.substr(leafEnd + 2, name.size()) != name ||
+      tail[leafEnd + 2 + name.size()] != '>')
+    return false;
+  bytes.assign(pending.substr(start, end - start));
+  FSource.Advance(end + leafEnd + name.size() + 3);
+  // The child's start and end leave the namespaces as they were: only the element's own
+  // end is left to count.
+  ClearAttributes();
+  FIsEndElement = true;
+  FNamespaces.EndElement();
+  return true;
+}
+
 int32_t TXmlReader::ReadElementContentAsInt() {
   ReadElementContentAsString(FScratch);
   u16v s = FScratch;

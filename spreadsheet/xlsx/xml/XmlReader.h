@@ -135,6 +135,12 @@ class TXmlReader {
   // buffer, the text's UTF-8 bytes go to bytes and the reader stands where
   // ReadElementContentAsString leaves it. Otherwise false with nothing consumed.
   bool TryReadElementContentAsBytes(std::string& bytes);
+  // On the start tag of an element (not empty) whose whole content is one child written
+  // "<leaf>", plain text as above, "</leaf>", followed at once by the element's own end tag,
+  // all of it in the buffer: the child's text goes to bytes, and the reader stands on the
+  // element's end tag, as Read would leave it after the child. Otherwise false with nothing
+  // consumed. A sheet's number cell is nearly always such an element.
+  bool TryReadPlainLeafToEnd(std::string_view leaf, std::string& bytes);
   // That text, trimmed of spaces and control characters, as a signed 32-bit decimal
   // integer (EConvertError when it is not one).
   int32_t ReadElementContentAsInt();

@@ -692,27 +692,125 @@ TEST(XmlReaderBuffer, TagsReadTheSameWhereverTheBufferEnds) {
   }
 }
 
-// A value's text and end tag cut anywhere by the buffer's end: taken as bytes where they lie
-// whole in it, by the text read otherwise, the same text either way.
-TEST(XmlReaderBuffer, ValuesReadTheSameWhereverTheBufferEnds) {
-  const std::string tail = "<v>-139.88</v><n/>" + std::string(TXmlStreamReader::BlockSize, ' ') + "</r>";
+// Reads element, then "<n/>", placed so that the buffer's end falls at each of its last span
+// bytes: read takes the value from the element's start tag and says whether it took the
+// one-step path. The text and the tag after it must be the same at every cut; returns how
+// many cuts took the one-step path.
+int ReadAtEveryCut(const std::string& element, u16v start, size_t span,
+                   const std::function<bool(TXmlReader&, u16&)>& read) {
+  const std::string tail = element + "<n/>" + std::string(TXmlStreamReader::BlockSize, ' ') + "</r>";
   int taken = 0;
-  for (size_t pad = TXmlStreamReader::BlockSize - 24; pad < TXmlStreamReader::BlockSize; ++pad) {
+  for (size_t pad = TXmlStreamReader::BlockSize - span; pad < TXmlStreamReader::BlockSize; ++pad) {
     TDoc d("<r>" + std::string(pad - 3, ' ') + tail);
     SCOPED_TRACE(pad);
-    ReadTo(d.R, u"v");
-    std::string bytes;
+    ReadTo(d.R, start);
     u16 text;
-    if (d.R.TryReadElementContentAsBytes(bytes)) {
-      ++taken;
-      text = DecodeBytes(bytes, CP_UTF8);
-    } else {
-      d.R.ReadElementContentAsString(text);
-    }
+    if (read(d.R, text)) ++taken;
     EXPECT_EQ(text, u"-139.88");
     EXPECT_EQ(d.R.Name(), u"n");
   }
+  return taken;
+}
+
+// A value's text and end tag cut anywhere by the buffer's end: taken as bytes where they lie
+// whole in it, by the text read otherwise, the same text either way.
+TEST(XmlReaderBuffer, ValuesReadTheSameWhereverTheBufferEnds) {
+  const int taken = ReadAtEveryCut("<v>-139.88</v>", u"v", 24, [](TXmlReader& r, u16& text) {
+    std::string bytes;
+    if (!r.TryReadElementContentAsBytes(bytes)) {
+      r.ReadElementContentAsString(text);
+      return false;
+    }
+    text = DecodeBytes(bytes, CP_UTF8);
+    return true;
+  });
   EXPECT_GT(taken, 0);
+}
+
+// A cell holding one plain value is taken with its end tag in one step: the reader must then
+// stand where the tag-by-tag walk would, on the cell's end tag under its own name and
+// binding with no attributes, the next tag next. Any other content is refused with nothing
+// consumed, and the walk reads it as before.
+TEST(XmlReaderContent, APlainLeafIsTakenWithItsParentsEndTag) {
+  struct TCase {
+    std::string xml;
+    bool taken;
+    std::string bytes;
+  };
+  const TCase cases[] = {
+      {"<c a='1'><v>12</v></c>", true, "12"},
+      {"<c><v></v></c>", true, ""},
+      {"<p:c xmlns:p='urn:p'><v>-1.5</v></p:c>", true, "-1.5"},
+      {"<c/>", false, ""},
+      {"<c><v>1&amp;2</v></c>", false, ""},
+      {"<c><v>1_x0041_</v></c>", false, ""},
+      {"<c><v>1\r\n2</v></c>", false, ""},
+      {"<c><v a='1'>12</v></c>", false, ""},
+      {"<c><v >12</v></c>", false, ""},
+      {"<c><vv>12</vv></c>", false, ""},
+      {"<c><v>12</v ></c>", false, ""},
+      {"<c><v>12</v></c >", false, ""},
+      {"<c><v>12</v><f/></c>", false, ""},
+      {"<c><v>12</v> </c>", false, ""},
+      {"<c><v>12</v></cc>", false, ""},
+      {"<c><v><![CDATA[12]]></v></c>", false, ""},
+  };
+  for (const TCase& c : cases) {
+    TDoc d("<r>" + c.xml + "<n/></r>");
+    ReadTo(d.R, c.xml.starts_with("<p:") ? u16v(u"p:c") : u16v(u"c"));
+    const u16 name(d.R.Name());
+    std::string bytes = "stale";
+    ASSERT_EQ(d.R.TryReadPlainLeafToEnd("v", bytes), c.taken) << c.xml;
+    if (c.taken) {
+      EXPECT_EQ(bytes, c.bytes) << c.xml;
+      EXPECT_EQ(d.R.Name(), name) << c.xml;
+      EXPECT_TRUE(d.R.IsEndElement());
+      EXPECT_FALSE(d.R.IsEmptyElement());
+      EXPECT_EQ(d.R.AttributeCount(), 0);
+      if (name == u"p:c") {
+        EXPECT_EQ(U8(d.R.GetNamespace()), "urn:p");
+      }
+    } else {
+      // Nothing consumed: the walk meets the cell's first child or the next tag.
+      EXPECT_EQ(bytes, "stale") << c.xml;
+      ASSERT_TRUE(d.R.Read());
+      EXPECT_NE(d.R.Name(), u"r") << c.xml;
+      ReadTo(d.R, u"n");
+    }
+    ASSERT_TRUE(d.R.Read());
+    if (c.taken) {
+      EXPECT_EQ(d.R.Name(), u"n") << c.xml;
+    }
+  }
+  TDoc end("<r><c><v>1</v></c></r>");
+  ReadTo(end.R, u"c");
+  ASSERT_TRUE(end.R.Read());
+  ASSERT_TRUE(end.R.Read());
+  ASSERT_TRUE(end.R.Read());  // </c>
+  std::string bytes;
+  EXPECT_FALSE(end.R.TryReadPlainLeafToEnd("v", bytes));
+}
+
+// A cell cut anywhere by the buffer's end: taken in one step where it lies whole in the
+// buffer, by the walk otherwise, the same value and the same next tag either way.
+TEST(XmlReaderBuffer, PlainLeavesReadTheSameWhereverTheBufferEnds) {
+  const int taken = ReadAtEveryCut("<c><v>-139.88</v></c>", u"c", 30, [](TXmlReader& r, u16& text) {
+    std::string bytes;
+    const bool oneStep = r.TryReadPlainLeafToEnd("v", bytes);
+    if (oneStep) {
+      text = DecodeBytes(bytes, CP_UTF8);
+    } else {
+      EXPECT_TRUE(r.Read());
+      EXPECT_EQ(r.Name(), u"v");
+      r.ReadElementContentAsString(text);
+    }
+    EXPECT_EQ(r.Name(), u"c");
+    EXPECT_TRUE(r.IsEndElement());
+    EXPECT_TRUE(r.Read());
+    return oneStep;
+  });
+  EXPECT_GT(taken, 0);
+  EXPECT_LT(taken, 30);
 }
 
 // The reader decodes only the runs it hands out: names, values and text past ASCII, with
