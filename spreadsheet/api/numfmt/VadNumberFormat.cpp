@@ -232,10 +232,11 @@ TRenderEnd RenderNumberInto(double number, const TParsedFormat& format, TRenderS
   try {
     if (number == 0 && s.Workbook != nullptr && s.Workbook->Get_HideZeroValues()) return TRenderEnd::PlainText;
     s.Dates1904 = s.Workbook != nullptr && s.Workbook->Get_OptionsDates1904();
-    if (format.Sections.Format.empty())
-      out += FormatEmptyFormat(TCellValue(number));
-    else
+    if (format.Sections.Format.empty()) {
+      if (!TryAppendShortGeneral(number, out)) out += FormatEmptyFormat(TCellValue(number));
+    } else {
       FormatSerial(format, number, nullptr, s, out);
+    }
     return TRenderEnd::Rendered;
   } catch (...) {
     // As RenderInto below.

@@ -64,6 +64,14 @@ bool SameChars(const char16_t* text, u16v name) {
   return true;
 }
 
+// Whether the bytes at text are those of s, which the caller knows are there. As SameChars:
+// a plain loop over a few bytes beats the library's compare.
+bool BytesAt(const char* text, std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i)
+    if (text[i] != s[i]) return false;
+  return true;
+}
+
 // Index of the local name in the name [begin, end): after its last colon.
 template <class Char>
 size_t LocalStartOf(const Char* begin, const Char* end) {
@@ -673,24 +681,21 @@ bool TXmlReader::TryReadElementContentAsBytes(std::string& bytes) {
 bool TXmlReader::TryReadPlainLeafToEnd(std::string_view leaf, std::string& bytes) {
   if (FIsEndElement || FIsEmptyElement) return false;
   const std::string_view pending = FSource.Pending();
+  const char* const p = pending.data();
   const std::string_view name = CurrentName().Bytes;
   // "<leaf>" with no attribute and no blank.
   const size_t start = leaf.size() + 2;
-  if (pending.size() < start || pending[0] != '<' || pending.substr(1, leaf.size()) != leaf ||
-      pending[start - 1] != '>')
-    return false;
+  if (pending.size() < start || p[0] != '<' || !BytesAt(p + 1, leaf) || p[start - 1] != '>') return false;
   size_t end = start;
-  while (end < pending.size() && !IsContentSpecial(pending[end])) ++end;
+  while (end < pending.size() && !IsContentSpecial(p[end])) ++end;
   // "</leaf></name>" right after the text.
-  const std::string_view tail = pending.substr(end);
-  const size_t leafEnd = leaf.size() + 3;
-  if (tail.size() < leafEnd + name.size() + 3 || tail[0] != '<' || tail[1] != '/' ||
-      tail.substr(2, leaf.size()) != leaf || tail[leafEnd - 1] != '>' || tail[leafEnd] != '<' ||
-      tail[leafEnd + 1] != '/' || tail.substr(leafEnd + 2, name.size()) != name ||
-      tail[leafEnd + 2 + name.size()] != '>')
+  const size_t leafEnd = end + leaf.size() + 3;
+  const size_t after = leafEnd + name.size() + 3;
+  if (pending.size() < after || !BytesAt(p + end, "</") || !BytesAt(p + end + 2, leaf) || p[leafEnd - 1] != '>' ||
+      !BytesAt(p + leafEnd, "</") || !BytesAt(p + leafEnd + 2, name) || p[after - 1] != '>')
     return false;
-  bytes.assign(pending.substr(start, end - start));
-  FSource.Advance(end + leafEnd + name.size() + 3);
+  bytes.assign(p + start, end - start);
+  FSource.Advance(after);
   // The child's start and end leave the namespaces as they were: only the element's own
   // end is left to count.
   ClearAttributes();
