@@ -103,7 +103,11 @@ u16v TSSTEntry::Text(u16& room) const {
   const THeader header = Header();
   if ((header.Form & Narrow) == 0) return {reinterpret_cast<const char16_t*>(Chars()), header.Length};
   const auto* bytes = reinterpret_cast<const uint8_t*>(Chars());
-  room.assign(bytes, bytes + header.Length);
+  // Sized first and widened in a plain loop, which the compiler does a block at a time:
+  // assigning the byte range goes one unit at a time, and the export widens every string.
+  room.resize(header.Length);
+  char16_t* units = room.data();
+  for (size_t i = 0; i < header.Length; ++i) units[i] = bytes[i];
   return room;
 }
 

@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -178,7 +179,11 @@ class TOpenXmlReader : public TOpenXmlManager {
   // (TXmlReader::TryReadPlainLeafToEnd): the leaf's text to bytes, and the reader stands on
   // the element's end tag, as it would after ReadValueAsString on the leaf. False, with
   // nothing consumed, for anything else, and inside an alternate-content branch.
-  bool TryReadPlainLeafToEnd(std::string_view leaf, std::string& bytes);
+  bool TryReadPlainLeafToEnd(std::string_view leaf, std::string& bytes) {
+    return TryReadPlainLeafToEnd(std::span<const std::string_view>(&leaf, 1), bytes);
+  }
+  // The same through nested children, each alone in its parent ({"is", "t"}).
+  bool TryReadPlainLeafToEnd(std::span<const std::string_view> path, std::string& bytes);
 
   // Saves the alternate-content level and sets another; PopAlternateContent restores it.
   void PushAlternateContent(TExcelFileFormat level);

@@ -288,9 +288,9 @@ bool TOpenXmlReader::TryReadValueAsBytes(std::string& bytes) {
   return true;
 }
 
-bool TOpenXmlReader::TryReadPlainLeafToEnd(std::string_view leaf, std::string& bytes) {
-  if (IsEnd() || FAcDepth > 0 || !FXml->TryReadPlainLeafToEnd(leaf, bytes)) return false;
-  --FCurrent.Open;  // the leaf opened and closed; the element's end tag closes it
+bool TOpenXmlReader::TryReadPlainLeafToEnd(std::span<const std::string_view> path, std::string& bytes) {
+  if (IsEnd() || FAcDepth > 0 || !FXml->TryReadPlainLeafToEnd(path, bytes)) return false;
+  --FCurrent.Open;  // the children opened and closed; the element's end tag closes it
   return true;
 }
 

@@ -678,26 +678,36 @@ bool TXmlReader::TryReadElementContentAsBytes(std::string& bytes) {
   return true;
 }
 
-bool TXmlReader::TryReadPlainLeafToEnd(std::string_view leaf, std::string& bytes) {
-  if (FIsEndElement || FIsEmptyElement) return false;
+bool TXmlReader::TryReadPlainLeafToEnd(std::span<const std::string_view> path, std::string& bytes) {
+  if (FIsEndElement || FIsEmptyElement || path.empty()) return false;
   const std::string_view pending = FSource.Pending();
   const char* const p = pending.data();
-  const std::string_view name = CurrentName().Bytes;
-  // "<leaf>" with no attribute and no blank.
-  const size_t start = leaf.size() + 2;
-  if (pending.size() < start || p[0] != '<' || !BytesAt(p + 1, leaf) || p[start - 1] != '>') return false;
-  size_t end = start;
-  while (end < pending.size() && !IsContentSpecial(p[end])) ++end;
-  // "</leaf></name>" right after the text.
-  const size_t leafEnd = end + leaf.size() + 3;
-  const size_t after = leafEnd + name.size() + 3;
-  if (pending.size() < after || !BytesAt(p + end, "</") || !BytesAt(p + end + 2, leaf) || p[leafEnd - 1] != '>' ||
-      !BytesAt(p + leafEnd, "</") || !BytesAt(p + leafEnd + 2, name) || p[after - 1] != '>')
-    return false;
+  size_t at = 0;
+  // "<a><b>", with no attribute and no blank.
+  for (const std::string_view step : path) {
+    if (pending.size() - at < step.size() + 2 || p[at] != '<' || !BytesAt(p + at + 1, step) ||
+        p[at + step.size() + 1] != '>')
+      return false;
+    at += step.size() + 2;
+  }
+  const size_t start = at;
+  while (at < pending.size() && !IsContentSpecial(p[at])) ++at;
+  const size_t end = at;
+  // "</b></a></name>" right after the text.
+  const auto closes = [&](std::string_view step) {
+    if (pending.size() - at < step.size() + 3 || p[at] != '<' || p[at + 1] != '/' || !BytesAt(p + at + 2, step) ||
+        p[at + step.size() + 2] != '>')
+      return false;
+    at += step.size() + 3;
+    return true;
+  };
+  for (size_t i = path.size(); i-- > 0;)
+    if (!closes(path[i])) return false;
+  if (!closes(CurrentName().Bytes)) return false;
   bytes.assign(p + start, end - start);
-  FSource.Advance(after);
-  // The child's start and end leave the namespaces as they were: only the element's own
-  // end is left to count.
+  FSource.Advance(at);
+  // The children's starts and ends leave the namespaces as they were: only the element's
+  // own end is left to count.
   ClearAttributes();
   FIsEndElement = true;
   FNamespaces.EndElement();

@@ -32,6 +32,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,7 +141,12 @@ class TXmlReader {
   // all of it in the buffer: the child's text goes to bytes, and the reader stands on the
   // element's end tag, as Read would leave it after the child. Otherwise false with nothing
   // consumed. A sheet's number cell is nearly always such an element.
-  bool TryReadPlainLeafToEnd(std::string_view leaf, std::string& bytes);
+  bool TryReadPlainLeafToEnd(std::string_view leaf, std::string& bytes) {
+    return TryReadPlainLeafToEnd(std::span<const std::string_view>(&leaf, 1), bytes);
+  }
+  // The same through nested children, each alone in its parent: path {"is", "t"} takes
+  // "<is><t>text</t></is>" and the element's end tag, as an inline string cell is written.
+  bool TryReadPlainLeafToEnd(std::span<const std::string_view> path, std::string& bytes);
   // That text, trimmed of spaces and control characters, as a signed 32-bit decimal
   // integer (EConvertError when it is not one).
   int32_t ReadElementContentAsInt();

@@ -782,6 +782,29 @@ TEST(XmlReaderContent, APlainLeafIsTakenWithItsParentsEndTag) {
       EXPECT_EQ(d.R.Name(), u"n") << c.xml;
     }
   }
+  // Nested children, as an inline string is written.
+  const std::string_view inlineText[] = {"is", "t"};
+  const std::pair<std::string, bool> nested[] = {
+      {"<c><is><t>a b</t></is></c>", true},   {"<c><is><t>a b</t></is><v>1</v></c>", false},
+      {"<c><is><t>a</t><t>b</t></is></c>", false}, {"<c><is><r><t>a</t></r></is></c>", false},
+      {"<c><is><t xml:space='preserve'>a</t></is></c>", false}, {"<c><is><t>a</t></c>", false},
+  };
+  for (const auto& [xml, taken] : nested) {
+    TDoc d("<r>" + xml + "<n/></r>");
+    ReadTo(d.R, u"c");
+    std::string bytes;
+    ASSERT_EQ(d.R.TryReadPlainLeafToEnd(inlineText, bytes), taken) << xml;
+    if (taken) {
+      EXPECT_EQ(bytes, "a b");
+      EXPECT_EQ(d.R.Name(), u"c");
+      EXPECT_TRUE(d.R.IsEndElement());
+      ASSERT_TRUE(d.R.Read());
+      EXPECT_EQ(d.R.Name(), u"n");
+    } else {
+      ASSERT_TRUE(d.R.Read());
+      EXPECT_EQ(d.R.Name(), u"is") << xml;
+    }
+  }
   TDoc end("<r><c><v>1</v></c></r>");
   ReadTo(end.R, u"c");
   ASSERT_TRUE(end.R.Read());
