@@ -4,7 +4,8 @@
 // crash, hang or allocate beyond what the input can back; an element rebuilt as XML must
 // read back with the same name and attributes. Attribute values taken as bytes must decode
 // to what the UTF-16 reads give; element text taken as bytes must leave the walk able to read
-// on, as a text read does.
+// on, as a text read does; a plain leaf taken with its parent's end must leave the walk on
+// that end.
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -97,7 +98,7 @@ void Walk(TXmlReader& r, uint8_t mode) {
       more = r.Read();
       continue;
     }
-    switch (step++ % 6) {
+    switch (step++ % 7) {
       case 0:
         r.Skip();
         more = !r.Eof();
@@ -129,6 +130,17 @@ void Walk(TXmlReader& r, uint8_t mode) {
         // ends; refused, nothing was consumed and the walk reads on.
         more = r.TryReadElementContentAsBytes(bytes) ? !r.Eof() : r.Read();
         break;
+      case 5: {
+        // Taken in one step, a leaf leaves the walk on its parent's end tag, as reading
+        // through the children would; refused, nothing was consumed and the walk reads on.
+        static constexpr std::string_view inlineText[] = {"is", "t"};
+        const u16 name(r.Name());
+        const bool taken =
+            step % 2 == 0 ? r.TryReadPlainLeafToEnd("v", bytes) : r.TryReadPlainLeafToEnd(inlineText, bytes);
+        FuzzCheck(!taken || (r.IsEndElement() && r.Name() == name), "a leaf taken in one step ends on its parent's end");
+        more = r.Read();
+        break;
+      }
       default:
         more = r.Read();
     }
