@@ -704,13 +704,14 @@ bool TXmlReader::TryReadPlainLeafToEnd(std::span<const std::string_view> path, s
   for (size_t i = path.size(); i-- > 0;)
     if (!closes(path[i])) return false;
   if (!closes(CurrentName().Bytes)) return false;
+  // The levels the children's tags open and close, and the element's end, counted as
+  // reading them would count them: too deep a nesting fails here as it would there.
+  for (size_t i = 0; i < path.size(); ++i) FNamespaces.IncLevel();
+  for (size_t i = 0; i <= path.size(); ++i) FNamespaces.EndElement();
   bytes.assign(p + start, end - start);
   FSource.Advance(at);
-  // The children's starts and ends leave the namespaces as they were: only the element's
-  // own end is left to count.
   ClearAttributes();
   FIsEndElement = true;
-  FNamespaces.EndElement();
   return true;
 }
 

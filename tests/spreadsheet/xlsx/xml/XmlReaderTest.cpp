@@ -805,6 +805,17 @@ TEST(XmlReaderContent, APlainLeafIsTakenWithItsParentsEndTag) {
       EXPECT_EQ(d.R.Name(), u"is") << xml;
     }
   }
+  // A child one level past the deepest nesting fails as reading it would.
+  std::string deep;
+  for (int i = 1; i < TXmlNamespaceStack::MaxOpenElements; ++i) deep += "<a>";
+  TDoc tooDeep(deep + "<c><v>1</v></c>");
+  TDoc tooDeepRead(deep + "<c><v>1</v></c>");
+  ReadTo(tooDeep.R, u"c");
+  ReadTo(tooDeepRead.R, u"c");
+  const std::string expected = XmlError([&] { tooDeepRead.R.Read(); });
+  ASSERT_FALSE(expected.empty());
+  std::string value;
+  EXPECT_EQ(XmlError([&] { tooDeep.R.TryReadPlainLeafToEnd("v", value); }), expected);
   TDoc end("<r><c><v>1</v></c></r>");
   ReadTo(end.R, u"c");
   ASSERT_TRUE(end.R.Read());
