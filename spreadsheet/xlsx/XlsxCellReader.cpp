@@ -384,7 +384,10 @@ void TXlsxCellReader::StoreSimpleCell(int32_t col, int32_t xf, TValueType type, 
     case TValueType::InlineString: {
       // The text of "is" with its runs, read like a shared string; a "v" beside it is
       // ignored. Runs keep their fonts only where the workbook object can file them.
-      const uint32_t entry = FGlobals.SST().AddString(FGlobals.Owner(), FInline.Text(), FInline.Runs());
+      TSST& sst = FGlobals.SST();
+      const uint32_t entry = FInline.IsAscii()
+                                 ? sst.AddNarrowString(FInline.Ascii())
+                                 : sst.AddString(FGlobals.Owner(), FInline.Text(), FInline.Runs());
       cells.AddRecord(TCell::CreateSST(col, xf, entry), FRow, FArrayExpanded);
       return;
     }
