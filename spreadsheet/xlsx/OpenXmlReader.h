@@ -174,6 +174,11 @@ class TOpenXmlReader : public TOpenXmlManager {
   // before the end tag goes to bytes as UTF-8 and the reader moves as ReadValueAsString
   // would. False, with nothing consumed, for any other content: ReadValueAsString serves.
   bool TryReadValueAsBytes(std::string& bytes);
+  // On a start tag holding only one child element of plain text, written without blanks or
+  // attributes (TXmlReader::TryReadOnlyChildAsBytes): that text's bytes, and the reader on
+  // the element's end tag as reading the child would leave it. False, with nothing consumed,
+  // for anything else.
+  bool TryReadOnlyChildAsBytes(std::string_view child, std::string& bytes);
 
   // Saves the alternate-content level and sets another; PopAlternateContent restores it.
   void PushAlternateContent(TExcelFileFormat level);

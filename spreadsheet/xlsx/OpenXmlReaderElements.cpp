@@ -288,6 +288,12 @@ bool TOpenXmlReader::TryReadValueAsBytes(std::string& bytes) {
   return true;
 }
 
+bool TOpenXmlReader::TryReadOnlyChildAsBytes(std::string_view child, std::string& bytes) {
+  if (IsEnd() || !FXml->TryReadOnlyChildAsBytes(child, bytes)) return false;
+  CountTag();  // the element's end tag; the child opened and closed
+  return true;
+}
+
 void TOpenXmlReader::PushAlternateContent(TExcelFileFormat level) {
   FAcLevels.push_back(FAcLevel);
   FAcLevel = level;

@@ -21,10 +21,15 @@ void TXlsxStringItem::Read(TOpenXmlReader& reader) {
     reader.NextTag();
     return;
   }
-  // The loop of ForEachChildElement, with a first "t" of plain text taken as bytes.
+  // The loop of ForEachChildElement, with a first "t" of plain text taken as bytes: the
+  // commonest item, that "t" alone, in one step where it is written without attributes.
   if (FName != reader.RecordRawName()) FName.assign(reader.RecordRawName());
-  reader.NextTag();
-  if (TryReadPlainText(reader)) {
+  bool plain = reader.TryReadOnlyChildAsBytes("t", FBytes);
+  if (!plain) {
+    reader.NextTag();
+    plain = TryReadPlainText(reader);
+  }
+  if (plain) {
     if (reader.AtEndElement(FName)) {
       FAscii = IsAsciiText(FBytes);
       if (!FAscii) AssignUtf8(FBytes, FText);

@@ -3,8 +3,8 @@
 // Damaged parts may only fail with the reader's own messages or a conversion error, never
 // crash, hang or allocate beyond what the input can back; an element rebuilt as XML must
 // read back with the same name and attributes. Attribute values taken as bytes must decode
-// to what the UTF-16 reads give; element text taken as bytes must leave the walk able to read
-// on, as a text read does.
+// to what the UTF-16 reads give; element text taken as bytes, alone or as an element's only
+// child, must leave the walk able to read on, as a text read does.
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -125,6 +125,12 @@ void Walk(TXmlReader& r, uint8_t mode) {
         more = r.Read();
         break;
       case 4:
+        // An only child of plain text taken with its parent's end leaves that end tag current.
+        if (r.TryReadOnlyChildAsBytes("t", bytes)) {
+          FuzzCheck(r.IsEndElement(), "an only child taken leaves the parent's end tag current");
+          more = r.Read();
+          break;
+        }
         // Taken as bytes, the element is read through the tag after it, as a text read
         // ends; refused, nothing was consumed and the walk reads on.
         more = r.TryReadElementContentAsBytes(bytes) ? !r.Eof() : r.Read();

@@ -58,7 +58,8 @@ bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0
 
 // Whether the characters at text are those of name. Names are a few characters long: a
 // plain loop beats a call to the library's compare, which showed on every cell.
-bool SameChars(const char16_t* text, u16v name) {
+template <class Char>
+bool SameChars(const Char* text, std::basic_string_view<Char> name) {
   for (size_t i = 0; i < name.size(); ++i)
     if (text[i] != name[i]) return false;
   return true;
@@ -667,6 +668,33 @@ bool TXmlReader::TryReadElementContentAsBytes(std::string& bytes) {
   bytes.assign(FSource.Pending().substr(0, length));
   FinishPlainContent(length);
   Read();
+  return true;
+}
+
+bool TXmlReader::TryReadOnlyChildAsBytes(std::string_view child, std::string& bytes) {
+  if (FIsEmptyElement || FIsEndElement) return false;
+  // Tested byte by byte in place: this runs once for every inline string of a sheet.
+  const std::string_view pending = FSource.Pending();
+  const char* const p = pending.data();
+  const std::string& own = CurrentName().Bytes;
+  const size_t start = child.size() + 2;  // after "<" child ">"
+  if (pending.size() < start || p[0] != '<' || p[start - 1] != '>' || !SameChars(p + 1, child)) return false;
+  size_t end = start;
+  while (end < pending.size() && !IsContentSpecial(p[end])) ++end;
+  // "</" child ">" "</" own ">" from end on
+  const size_t ownEnd = end + child.size() + 3, length = ownEnd + own.size() + 3;
+  if (pending.size() < length || p[end] != '<' || p[end + 1] != '/' || !SameChars(p + end + 2, child) ||
+      p[ownEnd - 1] != '>' || p[ownEnd] != '<' || p[ownEnd + 1] != '/' ||
+      !SameChars(p + ownEnd + 2, std::string_view(own)) || p[length - 1] != '>')
+    return false;
+  // The levels the child's tags would open and close, so that too deep a nesting still fails.
+  FNamespaces.IncLevel();
+  FNamespaces.EndElement();
+  FNamespaces.EndElement();
+  bytes.assign(p + start, end - start);
+  ClearAttributes();
+  FIsEndElement = true;
+  FSource.Advance(length);
   return true;
 }
 

@@ -525,6 +525,71 @@ TEST(XmlReaderContent, PlainContentIsTakenAsBytes) {
   EXPECT_FALSE(empty.R.TryReadElementContentAsBytes(bytes));
 }
 
+// An element holding one child of plain text is taken in one step where it is written
+// tightly; the reader must then stand where reading the child and the end tag leaves it.
+// Anything else is refused with nothing consumed, and reads tag by tag as before.
+TEST(XmlReaderContent, AnOnlyChildOfPlainTextIsTakenWithItsParentsEnd) {
+  const struct {
+    std::string inner;
+    const char* bytes;  // null: refused
+  } cases[] = {
+      {"<t>CORNER HARDWARE</t></is>", "CORNER HARDWARE"},
+      {"<t>\xC3\xA9\xFF</t></is>", "\xC3\xA9\xFF"},
+      {"<t></t></is>", ""},
+      {"<t/></is>", nullptr},
+      {"<t xml:space='preserve'> a</t></is>", nullptr},
+      {"<t >a</t></is>", nullptr},
+      {"<p:t xmlns:p='urn:p'>a</p:t></is>", nullptr},
+      {"<tt>a</tt></is>", nullptr},
+      {"<t>a&amp;b</t></is>", nullptr},
+      {"<t>a_x0041_</t></is>", nullptr},
+      {"<t>a<!--c--></t></is>", nullptr},
+      {"<t>a</t ></is>", nullptr},
+      {"<t>a</tt></is>", nullptr},
+      {"<t>a</t> </is>", nullptr},
+      {"<t>a</t><t>b</t></is>", nullptr},
+      {"<t>a</t></iz>", nullptr},
+      {"<t>a</t></is ><n/>", nullptr},
+      {" <t>a</t></is>", nullptr},
+      {"</is>", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inner);
+    const std::string xml = "<r><is>" + c.inner + "<n/></r>";
+    TDoc taken(xml), stepwise(xml);
+    ReadTo(taken.R, u"is");
+    ReadTo(stepwise.R, u"is");
+    std::string bytes = "stale";
+    ASSERT_EQ(taken.R.TryReadOnlyChildAsBytes("t", bytes), c.bytes != nullptr);
+    if (c.bytes != nullptr) {
+      EXPECT_EQ(bytes, c.bytes);
+      ASSERT_TRUE(stepwise.R.Read());
+      u16 text;
+      stepwise.R.ReadElementContentAsString(text);
+      EXPECT_EQ(text, DecodeBytes(bytes, CP_UTF8));
+      EXPECT_EQ(taken.R.Name(), u"is");
+      EXPECT_TRUE(taken.R.IsEndElement());
+      EXPECT_FALSE(taken.R.IsEmptyElement());
+      EXPECT_EQ(taken.R.AttributeCount(), 0);
+    }
+    // Refused or taken, the tags that follow are those the stepwise read meets.
+    for (;;) {
+      EXPECT_EQ(taken.R.Name(), stepwise.R.Name());
+      EXPECT_EQ(taken.R.IsEndElement(), stepwise.R.IsEndElement());
+      const bool more = stepwise.R.Read();
+      ASSERT_EQ(taken.R.Read(), more);
+      if (!more) break;
+    }
+  }
+  // The child's level counts: at the deepest level allowed it fails as its tag would.
+  std::string deep;
+  for (int i = 0; i < 255; ++i) deep += "<e>";
+  TDoc d(deep + "<is><t>a</t></is>");
+  ReadTo(d.R, u"is");
+  std::string bytes;
+  EXPECT_EQ(XmlError([&] { d.R.TryReadOnlyChildAsBytes("t", bytes); }), kInvalid);
+}
+
 // A value's own end tag is taken in one step; what it leaves must be what reading the tag
 // would: the end tag current under its own name and binding, no attributes left, and the
 // next tag next. A differing or spaced end tag takes the general read.
