@@ -121,8 +121,9 @@ void TXlsxCellReader::StorePlainFormula(int32_t col, int32_t xf, TValueType type
   TCellList& cells = FSheet.Cells();
   IFormulaWorkbook& workbook = FGlobals.FormulaServices();
   const bool number = type == TValueType::Number || type == TValueType::Date;
-  if (hasValue && !FValue.empty() && number && !FArrayExpanded) {
-    const double result = NumberOf(FValue, type);
+  if (hasValue && !ValueEmpty() && number && !FArrayExpanded) {
+    // A plain number is read from the value's bytes, as a cell's own is.
+    const double result = NumberOfValue(type);
     if (!cells.HasCompactFormulaMaker())
       cells.SetCompactFormulaMaker(std::make_unique<TPlainFormulaMaker>(workbook, FSheetIndex));
     if (cells.AddCompactFormula(FRow, col, xf, result, FFormulaText, FPlainRecalc, FPlainBx)) return;

@@ -320,8 +320,6 @@ void TXlsxCellReader::GetCell() {
         break;
     }
   }
-  // The formulas' readers take the value as text.
-  if (FPlainFormula || formula != nullptr) ValueText();
   if (FPlainFormula) {
     StorePlainFormula(col, xf, type, hasValue);
   } else if (formula == nullptr) {
@@ -417,12 +415,12 @@ void TXlsxCellReader::StoreBoolErr(int32_t col, int32_t xf, uint8_t value, uint8
     cells.AddRecord(FRow, col, xf, std::make_unique<TBoolErrRecord>(value, errorFlag), true);
 }
 
-void TXlsxCellReader::SetFormulaValue(TFormulaRecord& formula, TValueType type, bool hasValue) const {
+void TXlsxCellReader::SetFormulaValue(TFormulaRecord& formula, TValueType type, bool hasValue) {
   if (!hasValue) return;  // the record starts without a cached result
   if (type == TValueType::SharedString || type == TValueType::InlineString) FileInvalid();
   // An empty "v" says the writer did not compute the formula: no cached result, so the
   // cell prints empty rather than a 0 the file never held.
-  if (FValue.empty()) return;
+  if (ValueText().empty()) return;
   switch (type) {
     case TValueType::Boolean:
       formula.SetFormulaResult(TSingleFormulaValue(VadConvert::ToXlsxBoolean(FValue)));

@@ -102,7 +102,8 @@ class TXlsxCellReader {
   void StoreSimpleCell(int32_t col, int32_t xf, TValueType type, bool hasValue);
   void StoreNumber(int32_t col, int32_t xf, double value);
   void StoreBoolErr(int32_t col, int32_t xf, uint8_t value, uint8_t errorFlag);
-  void SetFormulaValue(TFormulaRecord& formula, TValueType type, bool hasValue) const;
+  // The cached result of a formula record, from the value as text.
+  void SetFormulaValue(TFormulaRecord& formula, TValueType type, bool hasValue);
   double NumberOf(u16v text, TValueType type) const;
 
   // Formulas (XlsxCellFormulas.cpp).

@@ -270,6 +270,31 @@ TEST(XlsxCellReader, FormulaCachedResults) {
   }
 }
 
+// The cached number of a plain formula is read from the value's bytes when they are a plain
+// decimal, else through the text: either way it must be the number, or the failure, that
+// the same value gives a cell without formula.
+TEST(XlsxCellReader, PlainFormulasTakeTheirCachedNumberAsACellDoes) {
+  const char* values[] = {"2335.05", "-139.88", "0.1",     "007", "123456789012345678",
+                          "3.0E2",   "1e400",   " 7",      "7 ",  "&#51;",
+                          "1,5",     "abc",     "\xD9\xA1"};
+  for (const char* v : values) {
+    SCOPED_TRACE(v);
+    for (const char* type : {"", " t=\"n\"", " t=\"d\""}) {
+      const std::string plain = OneCell(type, std::string("<v>") + v + "</v>");
+      const std::string formula = OneCell(type, std::string("<f>G2+F3</f><v>") + v + "</v>");
+      const std::string failure = Failure(plain);
+      ASSERT_EQ(Failure(formula), failure) << type;
+      if (failure != "none") continue;
+      TSheetFixture plainFx, formulaFx;
+      EXPECT_EQ(ValueAt(formulaFx.Load(formula), 0, 0), "f:=G2+F3|" + ValueAt(plainFx.Load(plain), 0, 0))
+          << type;
+    }
+  }
+  // A cell keeps no sign on zero, a formula's result does: the general reading's -0.
+  TSheetFixture fx;
+  EXPECT_EQ(ValueAt(fx.Load(OneCell("", "<f>G2+F3</f><v>-0</v>")), 0, 0), "f:=G2+F3|n:-0");
+}
+
 TEST(XlsxCellReader, SharedFormulasMoveToEachCell) {
   TSheetFixture fx;
   const TSheet& sheet = fx.Load(Sheet(
