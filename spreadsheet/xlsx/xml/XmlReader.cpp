@@ -677,8 +677,15 @@ bool TXmlReader::TryReadOnlyChildAsBytes(std::string_view child, std::string& by
   const std::string_view pending = FSource.Pending();
   const char* const p = pending.data();
   const std::string& own = CurrentName().Bytes;
-  const size_t start = child.size() + 2;  // after "<" child ">"
-  if (pending.size() < start || p[0] != '<' || p[start - 1] != '>' || !SameChars(p + 1, child)) return false;
+  // After "<" child ">", or the child with the one attribute XML itself gives content, which
+  // changes nothing of what this reader hands out (it never trims).
+  size_t start = child.size() + 2;
+  if (pending.size() < start || p[0] != '<' || !SameChars(p + 1, child)) return false;
+  if (p[start - 1] != '>') {
+    constexpr std::string_view preserve = " xml:space=\"preserve\">";
+    if (pending.size() < start - 1 + preserve.size() || !SameChars(p + start - 1, preserve)) return false;
+    start += preserve.size() - 1;
+  }
   size_t end = start;
   while (end < pending.size() && !IsContentSpecial(p[end])) ++end;
   // "</" child ">" "</" own ">" from end on

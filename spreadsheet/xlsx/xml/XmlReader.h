@@ -137,10 +137,10 @@ class TXmlReader {
   bool TryReadElementContentAsBytes(std::string& bytes);
   // The same one level down, for an element that holds nothing but one child of plain text
   // (an inline string's "is" with its "t"): on a start tag followed in the buffer by exactly
-  // "<" child ">", plain text as above, "</" child ">" and the element's own end tag with no
-  // blank or attribute anywhere, the text's UTF-8 bytes go to bytes and the element's end tag
-  // is the current node, as if each tag had been read in turn. Otherwise false with nothing
-  // consumed.
+  // "<" child ">" (or "<" child " xml:space=\"preserve\">"), plain text as above, "</" child
+  // ">" and the element's own end tag with no other blank or attribute anywhere, the text's
+  // UTF-8 bytes go to bytes and the element's end tag is the current node, as if each tag
+  // had been read in turn. Otherwise false with nothing consumed.
   bool TryReadOnlyChildAsBytes(std::string_view child, std::string& bytes);
   // That text, trimmed of spaces and control characters, as a signed 32-bit decimal
   // integer (EConvertError when it is not one).
