@@ -784,6 +784,35 @@ TEST(XmlReaderBuffer, ValuesReadTheSameWhereverTheBufferEnds) {
   EXPECT_GT(taken, 0);
 }
 
+// The same for an inline string's only child: taken in one step where the whole of it lies
+// in the buffer, read tag by tag otherwise, the same text and the same tag after it.
+TEST(XmlReaderBuffer, AnOnlyChildReadsTheSameWhereverTheBufferEnds) {
+  const std::string tail = "<is><t xml:space=\"preserve\">CORNER HARDWARE</t></is><n/>" +
+                           std::string(TXmlStreamReader::BlockSize, ' ') + "</r>";
+  int taken = 0;
+  for (size_t pad = TXmlStreamReader::BlockSize - 56; pad < TXmlStreamReader::BlockSize; ++pad) {
+    TDoc d("<r>" + std::string(pad - 3, ' ') + tail);
+    SCOPED_TRACE(pad);
+    ReadTo(d.R, u"is");
+    std::string bytes;
+    u16 text;
+    if (d.R.TryReadOnlyChildAsBytes("t", bytes)) {
+      ++taken;
+      text = DecodeBytes(bytes, CP_UTF8);
+      ASSERT_TRUE(d.R.IsEndElement());
+      ASSERT_TRUE(d.R.Read());
+    } else {
+      ASSERT_TRUE(d.R.Read());
+      d.R.ReadElementContentAsString(text);
+      ASSERT_TRUE(d.R.Read());
+    }
+    EXPECT_EQ(text, u"CORNER HARDWARE");
+    EXPECT_EQ(d.R.Name(), u"n");
+  }
+  EXPECT_GT(taken, 0);
+  EXPECT_LT(taken, 56);
+}
+
 // The reader decodes only the runs it hands out: names, values and text past ASCII, with
 // references and escapes beside them and malformed bytes in a value, must read as the whole
 // text decodes wherever the buffer's end cuts them, in a UTF-8 part and in a UTF-16 one
