@@ -761,56 +761,51 @@ TEST(XmlReaderBuffer, TagsReadTheSameWhereverTheBufferEnds) {
   }
 }
 
-// A value's text and end tag cut anywhere by the buffer's end: taken as bytes where they lie
-// whole in it, by the text read otherwise, the same text either way.
+// A value's text and end tag, or an inline string's only child, cut anywhere by the buffer's
+// end: taken as bytes where they lie whole in it, by the text read (tag by tag) otherwise, the
+// same text and the same tag after it either way.
 TEST(XmlReaderBuffer, ValuesReadTheSameWhereverTheBufferEnds) {
-  const std::string tail = "<v>-139.88</v><n/>" + std::string(TXmlStreamReader::BlockSize, ' ') + "</r>";
-  int taken = 0;
-  for (size_t pad = TXmlStreamReader::BlockSize - 24; pad < TXmlStreamReader::BlockSize; ++pad) {
-    TDoc d("<r>" + std::string(pad - 3, ' ') + tail);
-    SCOPED_TRACE(pad);
-    ReadTo(d.R, u"v");
-    std::string bytes;
-    u16 text;
-    if (d.R.TryReadElementContentAsBytes(bytes)) {
-      ++taken;
-      text = DecodeBytes(bytes, CP_UTF8);
-    } else {
-      d.R.ReadElementContentAsString(text);
+  const struct {
+    std::string element;
+    size_t span;  // the element starts at each of the buffer's last span bytes
+    u16v name;
+    u16v text;
+    // Each leaves the reader on the tag after the element.
+    std::function<bool(TXmlReader&, std::string&)> takeBytes;
+    std::function<void(TXmlReader&, u16&)> readText;
+  } cases[] = {
+      {"<v>-139.88</v>", 24, u"v", u"-139.88",
+       [](TXmlReader& r, std::string& b) { return r.TryReadElementContentAsBytes(b); },
+       [](TXmlReader& r, u16& t) { r.ReadElementContentAsString(t); }},
+      {"<is><t xml:space=\"preserve\">CORNER HARDWARE</t></is>", 56, u"is", u"CORNER HARDWARE",
+       [](TXmlReader& r, std::string& b) { return r.TryReadOnlyChildAsBytes("t", b) && r.Read(); },
+       [](TXmlReader& r, u16& t) {
+         r.Read();
+         r.ReadElementContentAsString(t);
+         r.Read();
+       }},
+  };
+  for (const auto& c : cases) {
+    const std::string tail = c.element + "<n/>" + std::string(TXmlStreamReader::BlockSize, ' ') + "</r>";
+    size_t taken = 0;
+    for (size_t pad = TXmlStreamReader::BlockSize - c.span; pad < TXmlStreamReader::BlockSize; ++pad) {
+      TDoc d("<r>" + std::string(pad - 3, ' ') + tail);
+      SCOPED_TRACE(c.element + " at " + std::to_string(pad));
+      ReadTo(d.R, c.name);
+      std::string bytes;
+      u16 text;
+      if (c.takeBytes(d.R, bytes)) {
+        ++taken;
+        text = DecodeBytes(bytes, CP_UTF8);
+      } else {
+        c.readText(d.R, text);
+      }
+      EXPECT_EQ(text, c.text);
+      EXPECT_EQ(d.R.Name(), u"n");
     }
-    EXPECT_EQ(text, u"-139.88");
-    EXPECT_EQ(d.R.Name(), u"n");
+    EXPECT_GT(taken, 0u) << c.element;
+    EXPECT_LT(taken, c.span) << c.element;
   }
-  EXPECT_GT(taken, 0);
-}
-
-// The same for an inline string's only child: taken in one step where the whole of it lies
-// in the buffer, read tag by tag otherwise, the same text and the same tag after it.
-TEST(XmlReaderBuffer, AnOnlyChildReadsTheSameWhereverTheBufferEnds) {
-  const std::string tail = "<is><t xml:space=\"preserve\">CORNER HARDWARE</t></is><n/>" +
-                           std::string(TXmlStreamReader::BlockSize, ' ') + "</r>";
-  int taken = 0;
-  for (size_t pad = TXmlStreamReader::BlockSize - 56; pad < TXmlStreamReader::BlockSize; ++pad) {
-    TDoc d("<r>" + std::string(pad - 3, ' ') + tail);
-    SCOPED_TRACE(pad);
-    ReadTo(d.R, u"is");
-    std::string bytes;
-    u16 text;
-    if (d.R.TryReadOnlyChildAsBytes("t", bytes)) {
-      ++taken;
-      text = DecodeBytes(bytes, CP_UTF8);
-      ASSERT_TRUE(d.R.IsEndElement());
-      ASSERT_TRUE(d.R.Read());
-    } else {
-      ASSERT_TRUE(d.R.Read());
-      d.R.ReadElementContentAsString(text);
-      ASSERT_TRUE(d.R.Read());
-    }
-    EXPECT_EQ(text, u"CORNER HARDWARE");
-    EXPECT_EQ(d.R.Name(), u"n");
-  }
-  EXPECT_GT(taken, 0);
-  EXPECT_LT(taken, 56);
 }
 
 // The reader decodes only the runs it hands out: names, values and text past ASCII, with
