@@ -38,6 +38,12 @@ constexpr bool IsAsciiText(u16v s) {
   for (char16_t c : s) any |= c;
   return any < 0x80;
 }
+// The same for bytes (UTF-8 whose every byte is a character of its own).
+constexpr bool IsAsciiText(std::string_view s) {
+  unsigned char any = 0;
+  for (char c : s) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
+}
 
 // ---- Code points and UTF-8
 

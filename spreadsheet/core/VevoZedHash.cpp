@@ -53,21 +53,29 @@ uint32_t MurmurInt32(uint32_t v, uint32_t seed) {
   return Fmix32(h);
 }
 
+// MurmurHash3 over text as its UTF-16LE bytes, seed 0. Blocks are two characters each, read
+// straight from the text, so no byte copy is made; a text of one byte a character
+// (U+0000-U+00FF) gives the hash its widened form gets.
+template <class Unit>
+uint32_t MurmurUnits(const Unit* s, size_t length) {
+  uint32_t h = 0;
+  const size_t pairs = length / 2;
+  for (size_t i = 0; i < pairs; ++i) h = Step(h, uint32_t(s[2 * i]) | uint32_t(s[2 * i + 1]) << 16);
+  if (length & 1) h ^= MixBlock(s[length - 1]);
+  h ^= static_cast<uint32_t>(2 * length);
+  return Fmix32(h);
+}
+
 }  // namespace
 
 int32_t VevoZedHash(const void* data, size_t length, uint32_t seed) {
   return static_cast<int32_t>(Murmur(static_cast<const uint8_t*>(data), length, seed));
 }
 
-int32_t VevoZedHash(u16v s) {
-  // Blocks are two code units each, read straight from the text, so no byte copy is made.
-  uint32_t h = 0;
-  const size_t pairs = s.size() / 2;
-  for (size_t i = 0; i < pairs; ++i)
-    h = Step(h, uint32_t(s[2 * i]) | uint32_t(s[2 * i + 1]) << 16);
-  if (s.size() & 1) h ^= MixBlock(s.back());
-  h ^= static_cast<uint32_t>(2 * s.size());
-  return static_cast<int32_t>(Fmix32(h));
+int32_t VevoZedHash(u16v s) { return static_cast<int32_t>(MurmurUnits(s.data(), s.size())); }
+
+int32_t VevoZedHashNarrow(std::string_view chars) {
+  return static_cast<int32_t>(MurmurUnits(reinterpret_cast<const uint8_t*>(chars.data()), chars.size()));
 }
 
 int32_t HashCoder::Hash(u16v s) { return s.empty() ? 0 : VevoZedHash(s); }

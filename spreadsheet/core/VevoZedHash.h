@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "platform/TextUtils.h"
@@ -25,6 +26,10 @@ int32_t VevoZedHash(const void* data, size_t length, uint32_t seed);
 // MurmurHash3 over the text's code units as little-endian bytes (2 per unit), seed 0,
 // read in place.
 int32_t VevoZedHash(u16v s);
+// The same hash for text whose characters are U+0000-U+00FF, given one byte each (ASCII
+// read from a part, or a narrow shared string): what VevoZedHash gives the text widened,
+// so a string hashes alike however it was read.
+int32_t VevoZedHashNarrow(std::string_view chars);
 // The same function under the name the hashed name switches use.
 inline int32_t SwitchHash(u16v s) { return VevoZedHash(s); }
 

@@ -50,13 +50,15 @@ std::byte* TSSTCharPool::Room(size_t bytes, bool even) {
 }
 
 const std::byte* TSSTCharPool::Add(const TSSTKey& s) {
-  if (s.Text.size() > 0xFFFF) XlsMessages::ThrowException(TXlsErr::InvalidString);
-  const bool narrow = !HasWideChars(s.Text);
+  const size_t length = s.Length();
+  if (length > 0xFFFF) XlsMessages::ThrowException(TXlsErr::InvalidString);
+  const bool narrow = s.Narrow || !HasWideChars(s.Text);
   const bool extra = !s.RichRuns.empty() || !s.FarEast.empty();
-  TSSTEntry::THeader header{static_cast<uint16_t>(s.Text.size()), s.OptionFlags,
-                            static_cast<uint8_t>((narrow ? TSSTEntry::Narrow : 0) | (extra ? TSSTEntry::HasExtra : 0))};
+  TSSTEntry::THeader header{
+      static_cast<uint16_t>(length), s.OptionFlags,
+      static_cast<uint8_t>((narrow ? TSSTEntry::Narrow : 0) | (extra ? TSSTEntry::HasExtra : 0))};
   const size_t extraBytes = extra ? sizeof(TExtra*) : 0;
-  const size_t charBytes = s.Text.size() * (narrow ? 1 : sizeof(char16_t));
+  const size_t charBytes = length * (narrow ? 1 : sizeof(char16_t));
   // The runs are kept first: should the room then fail, they stay unused until the pool goes.
   const TExtra* kept = nullptr;
   if (extra) {
@@ -71,7 +73,9 @@ const std::byte* TSSTCharPool::Add(const TSSTKey& s) {
     std::memcpy(chars, &kept, sizeof kept);
     chars += sizeof kept;
   }
-  if (narrow)
+  if (s.Narrow)
+    std::copy(s.NarrowText.begin(), s.NarrowText.end(), reinterpret_cast<char*>(chars));
+  else if (narrow)
     std::transform(s.Text.begin(), s.Text.end(), reinterpret_cast<uint8_t*>(chars),
                    [](char16_t c) { return static_cast<uint8_t>(c); });
   else
@@ -129,9 +133,14 @@ std::span<const uint8_t> TSSTEntry::FarEast() const {
 bool TSSTEntry::Equals(const TSSTKey& s) const {
   if (FHash != s.Hash) return false;
   const THeader header = Header();
-  if (header.OptionFlags != s.OptionFlags || header.Length != s.Text.size()) return false;
+  if (header.OptionFlags != s.OptionFlags || header.Length != s.Length()) return false;
   const std::byte* chars = Chars();
-  if ((header.Form & Narrow) != 0) {
+  if (s.Narrow) {
+    // A string kept in UTF-16 has a character past U+00FF, which narrow text cannot hold.
+    if ((header.Form & Narrow) == 0) return false;
+    if (!s.NarrowText.empty() && std::memcmp(chars, s.NarrowText.data(), s.NarrowText.size()) != 0)
+      return false;
+  } else if ((header.Form & Narrow) != 0) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(chars);
     if (!std::equal(s.Text.begin(), s.Text.end(), bytes, [](char16_t c, uint8_t b) { return c == b; })) return false;
   } else if (std::memcmp(chars, s.Text.data(), s.Text.size() * sizeof(char16_t)) != 0) {
@@ -198,7 +207,8 @@ void TSST::Load(TxBaseRecord& sst) {
 
 uint32_t TSST::InternText(TExcelFileQueries* fonts, u16v text, std::span<const TRTFRun> runs) {
   if (text.size() > 0xFFFF) XlsMessages::ThrowException(TXlsErr::InvalidString);
-  TSSTKey key{text, VevoZedHash(text), HasWideChars(text) ? TExcelString::Wide : uint8_t(0), {}, {}};
+  TSSTKey key{text, VevoZedHash(text), HasWideChars(text) ? TExcelString::Wide : uint8_t(0), {}, {}, {},
+              false};
   TBytes richRuns;
   if (!runs.empty()) {
     richRuns = TRTFRun::ToRawByteArray(fonts, runs);
@@ -208,9 +218,19 @@ uint32_t TSST::InternText(TExcelFileQueries* fonts, u16v text, std::span<const T
   return Intern(key);
 }
 
+uint32_t TSST::InternNarrow(std::string_view chars) {
+  TSSTKey key;
+  key.Hash = VevoZedHashNarrow(chars);
+  key.NarrowText = chars;
+  key.Narrow = true;
+  return Intern(key);
+}
+
 void TSST::LoadXml(TExcelFileQueries* fonts, u16v text, std::span<const TRTFRun> runs) {
   FIndex.push_back(InternText(fonts, text, runs));
 }
+
+void TSST::LoadXmlNarrow(std::string_view chars) { FIndex.push_back(InternNarrow(chars)); }
 
 uint32_t TSST::AddString(const TRichString& text, TExcelFileQueries* fonts) {
   return AddString(fonts, text.ToString(), text.GetRuns());
@@ -218,6 +238,12 @@ uint32_t TSST::AddString(const TRichString& text, TExcelFileQueries* fonts) {
 
 uint32_t TSST::AddString(TExcelFileQueries* fonts, u16v text, std::span<const TRTFRun> runs) {
   const uint32_t index = InternText(fonts, text, runs);
+  FEntries[index].AddRef();
+  return index;
+}
+
+uint32_t TSST::AddNarrowString(std::string_view chars) {
+  const uint32_t index = InternNarrow(chars);
   FEntries[index].AddRef();
   return index;
 }

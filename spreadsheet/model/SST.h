@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "platform/BulkMemory.h"
@@ -62,14 +63,24 @@ class TSSTCharPool {
 
 // A string as the table compares and stores it, its parts seen in place: a string read from
 // an XLSX part is looked up without being copied first, and copied once if it is new.
+//
+// A plain string read from a part as ASCII comes as its bytes instead (NarrowText, with
+// Narrow set and Text empty): it is looked up and kept without ever being widened, and it
+// is the same entry as the same text given in UTF-16, since it hashes and compares alike.
 struct TSSTKey {
   u16v Text;
   int32_t Hash = 0;
   uint8_t OptionFlags = 0;
   std::span<const uint8_t> RichRuns;
   std::span<const uint8_t> FarEast;
+  // The characters one byte each (U+0000-U+00FF) in place of Text.
+  std::string_view NarrowText;
+  bool Narrow = false;
 
-  static TSSTKey Of(const TExcelString& s) { return {s.Text, s.Hash, s.OptionFlags, s.RichRuns, s.FarEastData}; }
+  static TSSTKey Of(const TExcelString& s) {
+    return {s.Text, s.Hash, s.OptionFlags, s.RichRuns, s.FarEastData, {}, false};
+  }
+  size_t Length() const { return Narrow ? NarrowText.size() : Text.size(); }
 };
 
 // One distinct string: where its laid-out form starts in the table's pool, its hash and the
@@ -131,10 +142,16 @@ class TSST {
   // Appends one stored item (an XLSX shared-strings item) to the index list.
   void LoadXml(TExcelFileQueries* fonts, const TRichString& item) { LoadXml(fonts, item.ToString(), item.GetRuns()); }
   void LoadXml(TExcelFileQueries* fonts, u16v text, std::span<const TRTFRun> runs);
+  // Appends a plain item given one byte a character, as AddNarrowString takes it.
+  void LoadXmlNarrow(std::string_view chars);
   // The entry of a string, with one reference added for the caller; the index list is not
   // touched.
   uint32_t AddString(const TRichString& text, TExcelFileQueries* fonts);
   uint32_t AddString(TExcelFileQueries* fonts, u16v text, std::span<const TRTFRun> runs);
+  // The same for a plain text whose characters are all U+0000-U+00FF, one byte each (ASCII
+  // read from a part): the entry AddString gives that text widened, found or kept without
+  // widening it.
+  uint32_t AddNarrowString(std::string_view chars);
   // The entry at a stored position, with one reference added. A position at or past the
   // items read raises reader message 4; a negative one "Index out of bounds".
   uint32_t AttachToSST(int64_t index);
@@ -162,6 +179,7 @@ class TSST {
   // Finds or adds the entry of text with runs: the same entry TExcelString::Create would key
   // (a text over 65535 characters raises reader message 15), with the runs' bytes.
   uint32_t InternText(TExcelFileQueries* fonts, u16v text, std::span<const TRTFRun> runs);
+  uint32_t InternNarrow(std::string_view chars);
   void Reserve(int64_t count);
   void Rehash(size_t slotCount);
 

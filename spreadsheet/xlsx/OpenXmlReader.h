@@ -212,6 +212,8 @@ class TOpenXmlReader : public TOpenXmlManager {
 
   // ---- Attributes of the current start tag (an empty value counts as absent) ----
 
+  // How many attributes the current start tag has: with none, every lookup gives its default.
+  int AttributeCount() const;
   // The attribute of that local name, whatever its prefix; or of that local name in that
   // namespace. Empty when absent.
   u16v GetAttribute(u16v name) const;

@@ -330,6 +330,8 @@ u16v TOpenXmlReader::RecordNamespace() const { return FXml ? FXml->GetNamespace(
 
 // ---- Attributes ------------------------------------------------------------------------
 
+int TOpenXmlReader::AttributeCount() const { return FXml ? FXml->AttributeCount() : 0; }
+
 u16v TOpenXmlReader::GetAttribute(u16v name) const { return FXml ? FXml->GetAttribute(name) : u16v(); }
 
 u16v TOpenXmlReader::GetAttribute(u16v name, u16v namespaceName) const {

@@ -53,11 +53,14 @@ class TPlainFormulaMaker final : public ICompactFormulaMaker {
 
 std::unique_ptr<TFormulaRecord> TXlsxCellReader::GetFormula(int32_t col) {
   TOpenXmlReader& r = FReader;
-  const TXlsxName kind = XlsAdapterSwitch::HashGetFormula(r.GetAttribute(u"t"));
-  const int32_t si = r.GetAttributeAsInt(u"si", -1);
-  const bool ca = r.GetAttributeAsBool(u"ca", false);
-  const bool aca = r.GetAttributeAsBool(u"aca", false);
-  const bool bx = r.GetAttributeAsBool(u"bx", false);
+  // Most formulas of a sheet are written without attributes: each one then takes its default
+  // without being looked for.
+  const bool plainTag = r.AttributeCount() == 0;
+  const TXlsxName kind = XlsAdapterSwitch::HashGetFormula(plainTag ? u16v() : r.GetAttribute(u"t"));
+  const int32_t si = plainTag ? -1 : r.GetAttributeAsInt(u"si", -1);
+  const bool ca = !plainTag && r.GetAttributeAsBool(u"ca", false);
+  const bool aca = !plainTag && r.GetAttributeAsBool(u"aca", false);
+  const bool bx = !plainTag && r.GetAttributeAsBool(u"bx", false);
   const int32_t options = ca ? 1 : 0;
   const int32_t arrayOptions = aca ? 1 : 0;
   IFormulaWorkbook& workbook = FGlobals.FormulaServices();
@@ -121,8 +124,9 @@ void TXlsxCellReader::StorePlainFormula(int32_t col, int32_t xf, TValueType type
   TCellList& cells = FSheet.Cells();
   IFormulaWorkbook& workbook = FGlobals.FormulaServices();
   const bool number = type == TValueType::Number || type == TValueType::Date;
-  if (hasValue && !FValue.empty() && number && !FArrayExpanded) {
-    const double result = NumberOf(FValue, type);
+  if (hasValue && !ValueEmpty() && number && !FArrayExpanded) {
+    // A plain number is read from the value's bytes, as a cell's own is.
+    const double result = NumberOfValue(type);
     if (!cells.HasCompactFormulaMaker())
       cells.SetCompactFormulaMaker(std::make_unique<TPlainFormulaMaker>(workbook, FSheetIndex));
     if (cells.AddCompactFormula(FRow, col, xf, result, FFormulaText, FPlainRecalc, FPlainBx)) return;

@@ -299,12 +299,12 @@ void TXlsxCellReader::GetCell() {
   bool hasValue = false;
   FValueInBytes = false;
   FInline.Clear();
-  // Most cells hold a value alone, "<v>text</v>", taken with the cell's end tag in one step;
-  // the loop then only meets that end tag.
+  // Most cells hold a value alone, "<v>text</v>", or an inline string alone, taken with the
+  // cell's end tag in one step; the loop then only meets that end tag.
   if (FReader.TryReadPlainLeafToEnd("v", FValueBytes)) {
     FValueInBytes = true;
     hasValue = true;
-  } else if (!FReader.NextTag()) {
+  } else if (!(type == TValueType::InlineString && TryReadPlainInlineString()) && !FReader.NextTag()) {
     FileInvalid();
   }
   while (!FReader.AtEndElement(FCellName)) {
@@ -327,8 +327,6 @@ void TXlsxCellReader::GetCell() {
         break;
     }
   }
-  // The formulas' readers take the value as text.
-  if (FPlainFormula || formula != nullptr) ValueText();
   if (FPlainFormula) {
     StorePlainFormula(col, xf, type, hasValue);
   } else if (formula == nullptr) {
@@ -341,6 +339,13 @@ void TXlsxCellReader::GetCell() {
     PopulateArrayFormula(FArrayRange);
   else if (!FTableRange.IsNull())
     PopulateArrayFormula(FTableRange);
+}
+
+// The loop reads an "is" of the main namespace only: an unprefixed cell of that namespace
+// holds such an "is" unprefixed, as the one-step read takes it.
+bool TXlsxCellReader::TryReadPlainInlineString() {
+  static constexpr std::string_view path[] = {"is", "t"};
+  return FCellName == u"c" && FReader.RecordName() == u"c" && FInline.TryReadPlain(FReader, path);
 }
 
 const u16& TXlsxCellReader::ValueText() {
@@ -391,7 +396,10 @@ void TXlsxCellReader::StoreSimpleCell(int32_t col, int32_t xf, TValueType type, 
     case TValueType::InlineString: {
       // The text of "is" with its runs, read like a shared string; a "v" beside it is
       // ignored. Runs keep their fonts only where the workbook object can file them.
-      const uint32_t entry = FGlobals.SST().AddString(FGlobals.Owner(), FInline.Text(), FInline.Runs());
+      TSST& sst = FGlobals.SST();
+      const uint32_t entry = FInline.IsAscii()
+                                 ? sst.AddNarrowString(FInline.Ascii())
+                                 : sst.AddString(FGlobals.Owner(), FInline.Text(), FInline.Runs());
       cells.AddRecord(TCell::CreateSST(col, xf, entry), FRow, FArrayExpanded);
       return;
     }
@@ -421,12 +429,12 @@ void TXlsxCellReader::StoreBoolErr(int32_t col, int32_t xf, uint8_t value, uint8
     cells.AddRecord(FRow, col, xf, std::make_unique<TBoolErrRecord>(value, errorFlag), true);
 }
 
-void TXlsxCellReader::SetFormulaValue(TFormulaRecord& formula, TValueType type, bool hasValue) const {
+void TXlsxCellReader::SetFormulaValue(TFormulaRecord& formula, TValueType type, bool hasValue) {
   if (!hasValue) return;  // the record starts without a cached result
   if (type == TValueType::SharedString || type == TValueType::InlineString) FileInvalid();
   // An empty "v" says the writer did not compute the formula: no cached result, so the
   // cell prints empty rather than a 0 the file never held.
-  if (FValue.empty()) return;
+  if (ValueText().empty()) return;
   switch (type) {
     case TValueType::Boolean:
       formula.SetFormulaResult(TSingleFormulaValue(VadConvert::ToXlsxBoolean(FValue)));

@@ -94,6 +94,8 @@ class TXlsxCellReader {
   int32_t ReadCellXF(u16v s) const;
   int32_t XFInRange(int64_t xf) const;
   // The cell's value text, widened from its bytes when it was kept so.
+  // At a cell's start tag: its content read in one step when it is a plain inline string alone.
+  bool TryReadPlainInlineString();
   const u16& ValueText();
   bool ValueEmpty() const { return FValueInBytes ? FValueBytes.empty() : FValue.empty(); }
   // The value as a number of that type, read from the bytes when they are plain.
@@ -102,7 +104,8 @@ class TXlsxCellReader {
   void StoreSimpleCell(int32_t col, int32_t xf, TValueType type, bool hasValue);
   void StoreNumber(int32_t col, int32_t xf, double value);
   void StoreBoolErr(int32_t col, int32_t xf, uint8_t value, uint8_t errorFlag);
-  void SetFormulaValue(TFormulaRecord& formula, TValueType type, bool hasValue) const;
+  // The cached result of a formula record, from the value as text.
+  void SetFormulaValue(TFormulaRecord& formula, TValueType type, bool hasValue);
   double NumberOf(u16v text, TValueType type) const;
 
   // Formulas (XlsxCellFormulas.cpp).

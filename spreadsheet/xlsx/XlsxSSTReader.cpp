@@ -11,27 +11,72 @@
 #include "spreadsheet/xlsx/XlsAdapterSwitch.h"
 #include "spreadsheet/xlsx/XlsxChildElements.h"
 #include "spreadsheet/xlsx/XlsxStyleElements.h"
+#include "spreadsheet/xlsx/xml/XmlText.h"
 
 namespace moravex {
 
 void TXlsxStringItem::Read(TOpenXmlReader& reader) {
   Clear();
-  ForEachChildElement(reader, [&] {
-    switch (reader.RecordNameChar()) {
-      case u't':
-        AppendText(reader);
-        break;
-      case u'r':
-        ReadRun(reader);
-        break;
-      default:  // rPh, phoneticPr and anything longer
-        reader.Skip();
-        break;
+  if (reader.Get_IsSimpleTag()) {
+    reader.NextTag();
+    return;
+  }
+  // The loop of ForEachChildElement, with a first "t" of plain text taken as bytes: the
+  // commonest item, that "t" alone, in one step where it is written without attributes.
+  if (FName != reader.RecordRawName()) FName.assign(reader.RecordRawName());
+  bool plain = reader.TryReadPlainLeafToEnd("t", FBytes);
+  if (!plain) {
+    reader.NextTag();
+    plain = TryReadPlainText(reader);
+  }
+  if (plain) {
+    if (reader.AtEndElement(FName)) {
+      KeepBytes();
+      return;
     }
-  });
+    // More follows (a phonetic reading, a run): the text so far as the loop would have read it.
+    AssignUtf8(FBytes, FText);
+  }
+  while (!reader.AtEndElement(FName)) ReadChild(reader);
+}
+
+bool TXlsxStringItem::TryReadPlain(TOpenXmlReader& reader, std::span<const std::string_view> path) {
+  Clear();
+  if (!reader.TryReadPlainLeafToEnd(path, FBytes)) return false;
+  KeepBytes();
+  return true;
+}
+
+void TXlsxStringItem::KeepBytes() {
+  FAscii = IsAsciiText(FBytes);
+  if (!FAscii) AssignUtf8(FBytes, FText);
+}
+
+void TXlsxStringItem::ReadChild(TOpenXmlReader& reader) {
+  switch (reader.RecordNameChar()) {
+    case u't':
+      AppendText(reader);
+      break;
+    case u'r':
+      ReadRun(reader);
+      break;
+    default:  // rPh, phoneticPr and anything longer
+      reader.Skip();
+      break;
+  }
+}
+
+bool TXlsxStringItem::TryReadPlainText(TOpenXmlReader& reader) {
+  return !reader.AtEndElement() && reader.RecordNameChar() == u't' && reader.TryReadValueAsBytes(FBytes);
+}
+
+void TXlsxStringItem::Widen() {
+  FText.assign(FBytes.begin(), FBytes.end());
+  FAscii = false;
 }
 
 TRichString TXlsxStringItem::Take() {
+  if (FAscii) Widen();
   return TRichString::CreateWithoutCopy(std::exchange(FText, u16()), std::exchange(FRuns, {}));
 }
 
@@ -87,7 +132,10 @@ void TXlsxSSTReader::ReadSST(TOpenXmlReader& reader, TWorkbookGlobals& globals) 
     ForEachChildElement(reader, [&] {
       if (XlsAdapterSwitch::HashReadActualSST(reader.RecordLocalName()) == TXlsxName::si) {
         item.Read(reader);
-        sst.LoadXml(fonts, item.Text(), item.Runs());
+        if (item.IsAscii())
+          sst.LoadXmlNarrow(item.Ascii());
+        else
+          sst.LoadXml(fonts, item.Text(), item.Runs());
       } else {
         reader.Skip();
       }

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "spreadsheet/core/RichString.h"
@@ -27,24 +29,48 @@ class TXlsxStringItem {
  public:
   // The item the reader stands on (an "si" or "is" start or empty tag); the reader is left
   // on the tag after the item. Text and runs hold until the next Read or Take.
+  //
+  // The commonest item, a single "t" of plain ASCII text (no reference, escape, line end,
+  // CDATA or comment in it), is kept as its bytes: IsAscii, with the text in Ascii, which
+  // the table keys without widening. Text widens it when asked.
   void Read(TOpenXmlReader& reader);
-  u16v Text() const { return FText; }
+  // On the start tag of an element whose whole content is the item written plainly, path
+  // naming its tags ({"is", "t"} for an inline string's "<is><t>text</t></is>"): the item,
+  // as Read would give it, and the reader on the element's end tag
+  // (TOpenXmlReader::TryReadPlainLeafToEnd). False, with nothing consumed, otherwise.
+  bool TryReadPlain(TOpenXmlReader& reader, std::span<const std::string_view> path);
+  bool IsAscii() const { return FAscii; }
+  std::string_view Ascii() const { return FBytes; }
+  u16v Text() {
+    if (FAscii) Widen();
+    return FText;
+  }
   std::span<const TRTFRun> Runs() const { return FRuns; }
   // An empty item, the buffers kept.
   void Clear() {
     FText.clear();
     FRuns.clear();
+    FAscii = false;
   }
   // Hands the text and runs over, leaving the buffers empty.
   TRichString Take();
 
  private:
+  void ReadChild(TOpenXmlReader& reader);
+  // On the item's first child: takes a "t" of plain text as bytes, false when it is none.
+  bool TryReadPlainText(TOpenXmlReader& reader);
+  void Widen();
+  // Keeps the text read as bytes: as they are when ASCII, else decoded.
+  void KeepBytes();
   void AppendText(TOpenXmlReader& reader);
   void ReadRun(TOpenXmlReader& reader);
 
+  u16 FName;  // of the item's element, to wait for its end tag
   u16 FText;
   u16 FPiece;
   std::vector<TRTFRun> FRuns;
+  std::string FBytes;
+  bool FAscii = false;
 };
 
 class TXlsxSSTReader {

@@ -135,8 +135,9 @@ void Walk(TXmlReader& r, uint8_t mode) {
         // through the children would; refused, nothing was consumed and the walk reads on.
         static constexpr std::string_view inlineText[] = {"is", "t"};
         const u16 name(r.Name());
-        const bool taken =
-            step % 2 == 0 ? r.TryReadPlainLeafToEnd("v", bytes) : r.TryReadPlainLeafToEnd(inlineText, bytes);
+        const bool taken = step % 3 == 0   ? r.TryReadPlainLeafToEnd("v", bytes)
+                           : step % 3 == 1 ? r.TryReadPlainLeafToEnd("t", bytes)
+                                           : r.TryReadPlainLeafToEnd(inlineText, bytes);
         FuzzCheck(!taken || (r.IsEndElement() && r.Name() == name), "a leaf taken in one step ends on its parent's end");
         more = r.Read();
         break;

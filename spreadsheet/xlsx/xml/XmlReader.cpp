@@ -58,17 +58,10 @@ bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0
 
 // Whether the characters at text are those of name. Names are a few characters long: a
 // plain loop beats a call to the library's compare, which showed on every cell.
-bool SameChars(const char16_t* text, u16v name) {
+template <class Char>
+bool SameChars(const Char* text, std::basic_string_view<Char> name) {
   for (size_t i = 0; i < name.size(); ++i)
     if (text[i] != name[i]) return false;
-  return true;
-}
-
-// Whether the bytes at text are those of s, which the caller knows are there. As SameChars:
-// a plain loop over a few bytes beats the library's compare.
-bool BytesAt(const char* text, std::string_view s) {
-  for (size_t i = 0; i < s.size(); ++i)
-    if (text[i] != s[i]) return false;
   return true;
 }
 
@@ -683,19 +676,27 @@ bool TXmlReader::TryReadPlainLeafToEnd(std::span<const std::string_view> path, s
   const std::string_view pending = FSource.Pending();
   const char* const p = pending.data();
   size_t at = 0;
-  // "<a><b>", with no attribute and no blank.
-  for (const std::string_view step : path) {
-    if (pending.size() - at < step.size() + 2 || p[at] != '<' || !BytesAt(p + at + 1, step) ||
-        p[at + step.size() + 1] != '>')
+  // "<a><b>", with no attribute and no blank; the leaf may say that its blanks are kept,
+  // which changes nothing here: this reader never trims text.
+  constexpr std::string_view preserve = " xml:space=\"preserve\">";
+  for (size_t i = 0; i < path.size(); ++i) {
+    const std::string_view step = path[i];
+    if (pending.size() - at < step.size() + 2 || p[at] != '<' || !SameChars(p + at + 1, step)) return false;
+    at += step.size() + 1;
+    if (p[at] == '>') {
+      ++at;
+    } else if (i + 1 == path.size() && pending.size() - at >= preserve.size() && SameChars(p + at, preserve)) {
+      at += preserve.size();
+    } else {
       return false;
-    at += step.size() + 2;
+    }
   }
   const size_t start = at;
   while (at < pending.size() && !IsContentSpecial(p[at])) ++at;
   const size_t end = at;
   // "</b></a></name>" right after the text.
   const auto closes = [&](std::string_view step) {
-    if (pending.size() - at < step.size() + 3 || p[at] != '<' || p[at + 1] != '/' || !BytesAt(p + at + 2, step) ||
+    if (pending.size() - at < step.size() + 3 || p[at] != '<' || p[at + 1] != '/' || !SameChars(p + at + 2, step) ||
         p[at + step.size() + 2] != '>')
       return false;
     at += step.size() + 3;

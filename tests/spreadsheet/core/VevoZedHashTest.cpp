@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "spreadsheet/core/VevoZedHash.h"
@@ -36,6 +37,17 @@ TEST(VevoZedHashTest, StringHashIsTheByteHashOfUtf16LE) {
     }
     EXPECT_EQ(VevoZedHash(s), VevoZedHash(bytes.data(), bytes.size(), 0)) << Utf16ToUtf8(s);
     EXPECT_EQ(VevoZedHash(s), HashCoder::Hash(std::span<const uint8_t>(bytes)));
+  }
+}
+
+// A text read as one byte a character must land where its UTF-16 form does: every tail
+// length, and bytes past ASCII taken as U+0080-U+00FF.
+TEST(VevoZedHashTest, NarrowTextHashesAsItsWidenedForm) {
+  for (std::string_view s :
+       {"", "a", "ab", "abc", "abcd", "abcde", "REF 1 CARD 0001", "caf\xE9 \xFF\x80", "\0x"}) {
+    u16 wide;
+    for (char c : s) wide += static_cast<char16_t>(static_cast<unsigned char>(c));
+    EXPECT_EQ(VevoZedHashNarrow(s), VevoZedHash(wide)) << s;
   }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "SpreadsheetErrorCodes.h"
 #include "platform/Errors.h"
 #include "spreadsheet/core/BiffChainBuilder.h"
@@ -123,6 +126,47 @@ TEST(SST, StringsKeptInEitherWidthReadBackAndMatchOnlyThemselves) {
   EXPECT_NE(sst.AddString(nullptr, u"caf\u0169 \u00FF\u0080", {}), entries[3]);
   EXPECT_NE(sst.AddString(nullptr, u"a\u0101", {}), entries[7]);
   EXPECT_EQ(ReaderErrorCode([&] { sst.AddString(nullptr, longest + u"z", {}); }), kInvalidString);
+}
+
+// A plain text read as bytes is the entry of the same text given in UTF-16, whichever came
+// first, with the same count of users; it never joins a string kept in UTF-16 or stored
+// with other flags.
+TEST(SST, NarrowTextIsTheEntryOfItsWidenedText) {
+  const std::string longest(0xFFFF, 'z');
+  const std::vector<std::string> texts = {"", "a", "REF 1 CARD 0001", "caf\xE9 \xFF\x80", longest};
+  TSST sst;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 20));
+    u16 wide;
+    for (char c : text) wide += static_cast<char16_t>(static_cast<unsigned char>(c));
+    const uint32_t narrowFirst = sst.AddNarrowString(text);
+    EXPECT_EQ(sst.Entry(narrowFirst).Text(), wide);
+    EXPECT_EQ(sst.AddString(nullptr, wide, {}), narrowFirst);
+    EXPECT_EQ(sst.AddNarrowString(text), narrowFirst);
+    EXPECT_EQ(sst.Entry(narrowFirst).RefCount(), 3);
+  }
+  EXPECT_EQ(sst.Get_Count(), static_cast<int32_t>(texts.size()));
+  // UTF-16 first, then the bytes.
+  const uint32_t wideFirst = sst.AddString(nullptr, u"Wide first", {});
+  EXPECT_EQ(sst.AddNarrowString("Wide first"), wideFirst);
+  // Bytes that a string kept in UTF-16 holds as the low halves of its characters.
+  const uint32_t pastLatin = sst.AddString(nullptr, u"a\u0162", {});
+  EXPECT_NE(sst.AddNarrowString("ab"), pastLatin);
+  // The same characters stored 16-bit by a binary file are another string, as in UTF-16.
+  TBytes stored = Counts(1, 1);
+  stored.insert(stored.end(), {3, 0, 1, 'a', 0, 'b', 0, 'c', 0});
+  auto record = MakeChain(TSST::RecordId, {stored});
+  sst.Load(*record);
+  const uint32_t storedWide = sst.AttachToSST(0);
+  EXPECT_NE(sst.AddNarrowString("abc"), storedWide);
+  EXPECT_EQ(sst.AddNarrowString("abc"), sst.AddString(nullptr, u"abc", {}));
+  EXPECT_EQ(ReaderErrorCode([&] { sst.AddNarrowString(longest + "z"); }), kInvalidString);
+  // Loaded items take their places as the UTF-16 ones do.
+  sst.LoadXmlNarrow("a");
+  sst.LoadXml(nullptr, u"a", {});
+  EXPECT_EQ(sst.StoredCount(), 3);
+  EXPECT_EQ(sst.AttachToSST(1), sst.AttachToSST(2));
+  EXPECT_EQ(sst.Entry(sst.AttachToSST(1)).Text(), u"a");
 }
 
 TEST(SST, UniqueCountOnlySizesTheTable) {

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "XlsxSheetTestFixture.h"
 #include "spreadsheet/model/RowRecord.h"
+#include "spreadsheet/model/SST.h"
 
 namespace moravex {
 namespace {
@@ -86,6 +88,57 @@ TEST(XlsxCellReader, InlineStringsOfConsecutiveCellsStayApart) {
   EXPECT_EQ(runsAt(1), 0u);
   // The rich text, the plain text, the empty text and the escaped one: four entries.
   EXPECT_EQ(fx.Globals.SST().Get_Count() - entriesBefore, 4);
+}
+
+// A plain ASCII inline string is keyed from the part's bytes, every other form through
+// UTF-16: whichever way a text is read, and read as a shared string too, it is one entry
+// with one user per cell.
+TEST(XlsxCellReader, InlineTextsOfEveryFormAreTheEntryOfTheirText) {
+  const struct {
+    const char* Text;
+    std::vector<const char*> Forms;
+  } cases[] = {
+      {"ab",
+       {"<is><t>ab</t></is>", "<is><t xml:space=\"preserve\">ab</t></is>", "<is><t>a</t><t>b</t></is>",
+        "<is><r><t>ab</t></r></is>", "<is><t>a</t><r><t>b</t></r></is>",
+        "<is><t>ab</t><rPh sb=\"0\" eb=\"1\"><t>X</t></rPh></is>",
+        "<is><phoneticPr fontId=\"1\"/><t>ab</t></is>", "<is><t>a&#98;</t></is>",
+        "<is><t>a<!-- c -->b</t></is>", "<is><t><![CDATA[ab]]></t></is>", "<is><t>ab</t><!-- c --></is>",
+        "<is>\n<t>ab</t>\n</is>"}},
+      {"\xC3\xA9", {"<is><t>\xC3\xA9</t></is>", "<is><t>&#xE9;</t></is>"}},
+      {"a & b", {"<is><t>a &amp; b</t></is>", "<is><t>a </t><t>&amp; b</t></is>"}},
+      {"", {"<is><t></t></is>", "<is><t/></is>", "<is/>", "<is></is>", "<v>1</v>"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    TSheetFixture fx({U(c.Text).c_str()});
+    std::string row = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>";
+    for (const char* form : c.Forms) row += std::string("<c t=\"inlineStr\">") + form + "</c>";
+    const TSheet& sheet = fx.Load(Sheet(row + "</row>"));
+    for (int32_t col = 0; col <= static_cast<int32_t>(c.Forms.size()); ++col)
+      EXPECT_EQ(ValueAt(sheet, 0, col), std::string("s:") + c.Text) << col;
+    const TSST& sst = fx.Globals.SST();
+    EXPECT_EQ(sst.Get_Count(), 1);
+    EXPECT_EQ(sst.Entry(0).RefCount(), static_cast<int32_t>(c.Forms.size()) + 1);
+  }
+}
+
+// Texts cut by the end of the reader's buffer take the general path, the rest the plain one:
+// both must give the same text and meet in the same entries.
+TEST(XlsxCellReader, InlineTextsAcrossBufferRefillsReadWhole) {
+  constexpr int kTexts = 101, kCells = 3000;
+  const auto text = [](int i) {
+    return "T" + std::to_string(i % kTexts) + std::string(i % kTexts % 29, 'x');
+  };
+  std::string data;
+  for (int i = 0; i < kCells; ++i)
+    data += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"B" + std::to_string(i + 1) +
+            "\" t=\"inlineStr\"><is><t>" + text(i) + "</t></is></c></row>";
+  ASSERT_GT(data.size(), 100000u);  // several refills of the reader's buffer
+  TSheetFixture fx({});
+  const TSheet& sheet = fx.Load(Sheet(data));
+  for (int i = 0; i < kCells; ++i) ASSERT_EQ(ValueAt(sheet, i, 1), "s:" + text(i)) << i;
+  EXPECT_EQ(fx.Globals.SST().Get_Count(), kTexts);
 }
 
 TEST(XlsxCellReader, DatesFollowTheWorkbooksDateSystem) {
@@ -215,6 +268,31 @@ TEST(XlsxCellReader, FormulaCachedResults) {
     const TSheet& sheet = fx.Load(OneCell(c.Attributes, c.Content));
     EXPECT_EQ(ValueAt(sheet, 0, 0), c.Expected) << c.Attributes << " " << c.Content;
   }
+}
+
+// The cached number of a plain formula is read from the value's bytes when they are a plain
+// decimal, else through the text: either way it must be the number, or the failure, that
+// the same value gives a cell without formula.
+TEST(XlsxCellReader, PlainFormulasTakeTheirCachedNumberAsACellDoes) {
+  const char* values[] = {"2335.05", "-139.88", "0.1",     "007", "123456789012345678",
+                          "3.0E2",   "1e400",   " 7",      "7 ",  "&#51;",
+                          "1,5",     "abc",     "\xD9\xA1"};
+  for (const char* v : values) {
+    SCOPED_TRACE(v);
+    for (const char* type : {"", " t=\"n\"", " t=\"d\""}) {
+      const std::string plain = OneCell(type, std::string("<v>") + v + "</v>");
+      const std::string formula = OneCell(type, std::string("<f>G2+F3</f><v>") + v + "</v>");
+      const std::string failure = Failure(plain);
+      ASSERT_EQ(Failure(formula), failure) << type;
+      if (failure != "none") continue;
+      TSheetFixture plainFx, formulaFx;
+      EXPECT_EQ(ValueAt(formulaFx.Load(formula), 0, 0), "f:=G2+F3|" + ValueAt(plainFx.Load(plain), 0, 0))
+          << type;
+    }
+  }
+  // A cell keeps no sign on zero, a formula's result does: the general reading's -0.
+  TSheetFixture fx;
+  EXPECT_EQ(ValueAt(fx.Load(OneCell("", "<f>G2+F3</f><v>-0</v>")), 0, 0), "f:=G2+F3|n:-0");
 }
 
 TEST(XlsxCellReader, SharedFormulasMoveToEachCell) {

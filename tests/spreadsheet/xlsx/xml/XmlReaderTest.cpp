@@ -525,6 +525,75 @@ TEST(XmlReaderContent, PlainContentIsTakenAsBytes) {
   EXPECT_FALSE(empty.R.TryReadElementContentAsBytes(bytes));
 }
 
+// An element holding one child of plain text is taken in one step where it is written
+// tightly; the reader must then stand where reading the child and the end tag leaves it.
+// Anything else is refused with nothing consumed, and reads tag by tag as before.
+TEST(XmlReaderContent, AnOnlyChildOfPlainTextIsTakenWithItsParentsEnd) {
+  const struct {
+    std::string inner;
+    const char* bytes;  // null: refused
+  } cases[] = {
+      {"<t>CORNER HARDWARE</t></is>", "CORNER HARDWARE"},
+      {"<t>\xC3\xA9\xFF</t></is>", "\xC3\xA9\xFF"},
+      {"<t></t></is>", ""},
+      {"<t/></is>", nullptr},
+      {"<t xml:space=\"preserve\"> a </t></is>", " a "},
+      {"<t xml:space='preserve'> a</t></is>", nullptr},
+      {"<t xml:space=\"default\">a</t></is>", nullptr},
+      {"<t xml:space=\"preserve\" a=\"1\">a</t></is>", nullptr},
+      {"<t xml:space=\"preserve\"/></is>", nullptr},
+      {"<t >a</t></is>", nullptr},
+      {"<p:t xmlns:p='urn:p'>a</p:t></is>", nullptr},
+      {"<tt>a</tt></is>", nullptr},
+      {"<t>a&amp;b</t></is>", nullptr},
+      {"<t>a_x0041_</t></is>", nullptr},
+      {"<t>a<!--c--></t></is>", nullptr},
+      {"<t>a</t ></is>", nullptr},
+      {"<t>a</tt></is>", nullptr},
+      {"<t>a</t> </is>", nullptr},
+      {"<t>a</t><t>b</t></is>", nullptr},
+      {"<t>a</t></iz>", nullptr},
+      {"<t>a</t></is ><n/>", nullptr},
+      {" <t>a</t></is>", nullptr},
+      {"</is>", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.inner);
+    const std::string xml = "<r><is>" + c.inner + "<n/></r>";
+    TDoc taken(xml), stepwise(xml);
+    ReadTo(taken.R, u"is");
+    ReadTo(stepwise.R, u"is");
+    std::string bytes = "stale";
+    ASSERT_EQ(taken.R.TryReadPlainLeafToEnd("t", bytes), c.bytes != nullptr);
+    if (c.bytes != nullptr) {
+      EXPECT_EQ(bytes, c.bytes);
+      ASSERT_TRUE(stepwise.R.Read());
+      u16 text;
+      stepwise.R.ReadElementContentAsString(text);
+      EXPECT_EQ(text, DecodeBytes(bytes, CP_UTF8));
+      EXPECT_EQ(taken.R.Name(), u"is");
+      EXPECT_TRUE(taken.R.IsEndElement());
+      EXPECT_FALSE(taken.R.IsEmptyElement());
+      EXPECT_EQ(taken.R.AttributeCount(), 0);
+    }
+    // Refused or taken, the tags that follow are those the stepwise read meets.
+    for (;;) {
+      EXPECT_EQ(taken.R.Name(), stepwise.R.Name());
+      EXPECT_EQ(taken.R.IsEndElement(), stepwise.R.IsEndElement());
+      const bool more = stepwise.R.Read();
+      ASSERT_EQ(taken.R.Read(), more);
+      if (!more) break;
+    }
+  }
+  // The child's level counts: at the deepest level allowed it fails as its tag would.
+  std::string deep;
+  for (int i = 0; i < 255; ++i) deep += "<e>";
+  TDoc d(deep + "<is><t>a</t></is>");
+  ReadTo(d.R, u"is");
+  std::string bytes;
+  EXPECT_EQ(XmlError([&] { d.R.TryReadPlainLeafToEnd("t", bytes); }), kInvalid);
+}
+
 // A value's own end tag is taken in one step; what it leaves must be what reading the tag
 // would: the end tag current under its own name and binding, no attributes left, and the
 // next tag next. A differing or spaced end tag takes the general read.
@@ -696,7 +765,7 @@ TEST(XmlReaderBuffer, TagsReadTheSameWhereverTheBufferEnds) {
 // bytes: read takes the value from the element's start tag and says whether it took the
 // one-step path. The text and the tag after it must be the same at every cut; returns how
 // many cuts took the one-step path.
-int ReadAtEveryCut(const std::string& element, u16v start, size_t span,
+int ReadAtEveryCut(const std::string& element, u16v start, size_t span, u16v expected,
                    const std::function<bool(TXmlReader&, u16&)>& read) {
   const std::string tail = element + "<n/>" + std::string(TXmlStreamReader::BlockSize, ' ') + "</r>";
   int taken = 0;
@@ -706,7 +775,7 @@ int ReadAtEveryCut(const std::string& element, u16v start, size_t span,
     ReadTo(d.R, start);
     u16 text;
     if (read(d.R, text)) ++taken;
-    EXPECT_EQ(text, u"-139.88");
+    EXPECT_EQ(text, expected);
     EXPECT_EQ(d.R.Name(), u"n");
   }
   return taken;
@@ -715,7 +784,7 @@ int ReadAtEveryCut(const std::string& element, u16v start, size_t span,
 // A value's text and end tag cut anywhere by the buffer's end: taken as bytes where they lie
 // whole in it, by the text read otherwise, the same text either way.
 TEST(XmlReaderBuffer, ValuesReadTheSameWhereverTheBufferEnds) {
-  const int taken = ReadAtEveryCut("<v>-139.88</v>", u"v", 24, [](TXmlReader& r, u16& text) {
+  const int taken = ReadAtEveryCut("<v>-139.88</v>", u"v", 24, u"-139.88", [](TXmlReader& r, u16& text) {
     std::string bytes;
     if (!r.TryReadElementContentAsBytes(bytes)) {
       r.ReadElementContentAsString(text);
@@ -805,17 +874,6 @@ TEST(XmlReaderContent, APlainLeafIsTakenWithItsParentsEndTag) {
       EXPECT_EQ(d.R.Name(), u"is") << xml;
     }
   }
-  // A child one level past the deepest nesting fails as reading it would.
-  std::string deep;
-  for (int i = 1; i < TXmlNamespaceStack::MaxOpenElements; ++i) deep += "<a>";
-  TDoc tooDeep(deep + "<c><v>1</v></c>");
-  TDoc tooDeepRead(deep + "<c><v>1</v></c>");
-  ReadTo(tooDeep.R, u"c");
-  ReadTo(tooDeepRead.R, u"c");
-  const std::string expected = XmlError([&] { tooDeepRead.R.Read(); });
-  ASSERT_FALSE(expected.empty());
-  std::string value;
-  EXPECT_EQ(XmlError([&] { tooDeep.R.TryReadPlainLeafToEnd("v", value); }), expected);
   TDoc end("<r><c><v>1</v></c></r>");
   ReadTo(end.R, u"c");
   ASSERT_TRUE(end.R.Read());
@@ -828,7 +886,7 @@ TEST(XmlReaderContent, APlainLeafIsTakenWithItsParentsEndTag) {
 // A cell cut anywhere by the buffer's end: taken in one step where it lies whole in the
 // buffer, by the walk otherwise, the same value and the same next tag either way.
 TEST(XmlReaderBuffer, PlainLeavesReadTheSameWhereverTheBufferEnds) {
-  const int taken = ReadAtEveryCut("<c><v>-139.88</v></c>", u"c", 30, [](TXmlReader& r, u16& text) {
+  const int taken = ReadAtEveryCut("<c><v>-139.88</v></c>", u"c", 30, u"-139.88", [](TXmlReader& r, u16& text) {
     std::string bytes;
     const bool oneStep = r.TryReadPlainLeafToEnd("v", bytes);
     if (oneStep) {
