@@ -123,6 +123,21 @@ TEST(XlsxCellReader, InlineTextsOfEveryFormAreTheEntryOfTheirText) {
   }
 }
 
+// An inline string is read where its "is" is the sheet's own, however the cell is written:
+// a cell in another default namespace holds none the reader takes, and shows empty.
+TEST(XlsxCellReader, InlineTextsCountOnlyInTheSheetsNamespace) {
+  TSheetFixture fx({});
+  const TSheet& sheet =
+      fx.Load(Sheet("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>ab</t></is></c>"
+                    "<c r=\"B1\" t=\"inlineStr\" xmlns=\"urn:other\"><is><t>cd</t></is></c>"
+                    "<x:c r=\"C1\" t=\"inlineStr\" xmlns:x=\"" + Main + "\"><x:is><x:t>ef</x:t></x:is></x:c>"
+                    "<c r=\"D1\" t=\"inlineStr\" xmlns:x=\"urn:other\"><x:is><x:t>gh</x:t></x:is></c></row>"));
+  EXPECT_EQ(ValueAt(sheet, 0, 0), "s:ab");
+  EXPECT_EQ(ValueAt(sheet, 0, 1), "s:");
+  EXPECT_EQ(ValueAt(sheet, 0, 2), "s:ef");
+  EXPECT_EQ(ValueAt(sheet, 0, 3), "s:");
+}
+
 // Texts cut by the end of the reader's buffer take the general path, the rest the plain one:
 // both must give the same text and meet in the same entries.
 TEST(XlsxCellReader, InlineTextsAcrossBufferRefillsReadWhole) {
