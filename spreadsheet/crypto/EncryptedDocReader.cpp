@@ -154,8 +154,9 @@ int32_t HashSizeOf(u16v name) {
 }
 
 // The cipher attributes of keyData or of the password's encryptedKey, checked as text; the
-// salt is decoded later (it needs the factory).
-void ReadAgileCipherParams(const TAttributes& atts, TEncryptionParameters& parameters, TEncryptionKey& key) {
+// salt is decoded later (it needs the factory). Returns the declared salt size, which the
+// decoded salt must match: only a number, since nothing backs it until the salt is decoded.
+int32_t ReadAgileCipherParams(const TAttributes& atts, TEncryptionParameters& parameters, TEncryptionKey& key) {
   const int32_t saltSize = IntAttribute(atts, u"saltSize");
   key.BlockSize = IntAttribute(atts, u"blockSize");
   if (key.BlockSize != 16) Unsupported();
@@ -185,9 +186,8 @@ void ReadAgileCipherParams(const TAttributes& atts, TEncryptionParameters& param
   const u16v hash = Attribute(atts, u"hashAlgorithm");
   if (hash != u"SHA1" && hash != u"SHA-1" && hash != u"SHA256" && hash != u"SHA512") Unsupported();
   key.HashAlgorithm = u16(hash);
-  // Kept until the salt is decoded, when it must match.
-  key.Salt.assign(static_cast<size_t>(std::max(saltSize, 0)), 0);
   if (saltSize <= 0) Unsupported();
+  return saltSize;
 }
 
 // A Base64 attribute with at least minimum bytes.
@@ -197,10 +197,9 @@ TBytes Decoded(const TAttributes& atts, u16v name, size_t minimum) {
   return bytes;
 }
 
-void DecodeSalt(const TAttributes& atts, TEncryptionKey& key) {
-  const size_t expected = key.Salt.size();
+void DecodeSalt(const TAttributes& atts, int32_t saltSize, TEncryptionKey& key) {
   key.Salt = EncryptionFactory().Base64Decode(Attribute(atts, u"saltValue"));
-  if (key.Salt.empty() || key.Salt.size() != expected) Unsupported();
+  if (key.Salt.empty() || key.Salt.size() != static_cast<size_t>(saltSize)) Unsupported();
 }
 
 std::unique_ptr<TStream> ReadAgileEncryptionInfo(std::unique_ptr<TOle2File> file, const TBytes& info,
@@ -220,13 +219,13 @@ std::unique_ptr<TStream> ReadAgileEncryptionInfo(std::unique_ptr<TOle2File> file
   TEncryptionParameters dataParameters, passwordParameters;
   auto dataKey = std::make_unique<TAgileEncryptionKey>();
   TAgileEncryptionKey key;
-  ReadAgileCipherParams(keyData, dataParameters, *dataKey);
-  ReadAgileCipherParams(passwordKey, passwordParameters, key);
+  const int32_t dataSaltSize = ReadAgileCipherParams(keyData, dataParameters, *dataKey);
+  const int32_t passwordSaltSize = ReadAgileCipherParams(passwordKey, passwordParameters, key);
   key.SpinCount = IntAttribute(passwordKey, u"spinCount");
   if (key.SpinCount < 0 || key.SpinCount > MaxSpinCount) Unsupported();
 
-  DecodeSalt(keyData, *dataKey);
-  DecodeSalt(passwordKey, key);
+  DecodeSalt(keyData, dataSaltSize, *dataKey);
+  DecodeSalt(passwordKey, passwordSaltSize, key);
   TAgileEncryptionVerifier verifier;
   verifier.EncryptedVerifierHashInput = Decoded(passwordKey, u"encryptedVerifierHashInput", key.Salt.size());
   verifier.EncryptedVerifierHashValue =

@@ -46,10 +46,10 @@
 #include "spreadsheet/crypto/EncryptionData.h"
 #include "spreadsheet/xlsx/OpenXmlManager.h"
 #include "spreadsheet/xlsx/xml/XmlAttributeSet.h"
+#include "spreadsheet/xlsx/xml/XmlReader.h"
 
 namespace moravex {
 
-class TXmlReader;
 class TPackageReader;
 class TPackagePartReader;
 
@@ -170,7 +170,8 @@ class TOpenXmlReader : public TOpenXmlManager {
   void GetXml(u16& xml);
   // Text content of the current element (references and escapes decoded); the current tag
   // is then the one after the element's end. A child element raises "Invalid XML file.".
-  void ReadValueAsString(u16& text);
+  // A text past limit is refused as soon as it passes it (TXmlReader::TTextLimit).
+  void ReadValueAsString(u16& text, const TXmlReader::TTextLimit& limit = {});
   // Its common case as bytes (TXmlReader::TryReadElementContentAsBytes): plain text right
   // before the end tag goes to bytes as UTF-8 and the reader moves as ReadValueAsString
   // would. False, with nothing consumed, for any other content: ReadValueAsString serves.

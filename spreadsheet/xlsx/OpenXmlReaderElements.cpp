@@ -272,11 +272,11 @@ void TOpenXmlReader::GetXml(u16& xml) {
   AfterWholeElement(wasOpen);
 }
 
-void TOpenXmlReader::ReadValueAsString(u16& text) {
+void TOpenXmlReader::ReadValueAsString(u16& text, const TXmlReader::TTextLimit& limit) {
   text.clear();
   if (IsEnd()) FileInvalid();
   const bool wasOpen = IsOpenStart();
-  FXml->ReadElementContentAsString(text);
+  FXml->ReadElementContentAsString(text, limit);
   AfterWholeElement(wasOpen);
 }
 

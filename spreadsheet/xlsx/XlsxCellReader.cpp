@@ -321,7 +321,7 @@ void TXlsxCellReader::GetCell() {
         break;
       default:
         if (FReader.RecordName() == kIs)
-          FInline.Read(FReader);
+          FInline.Read(FReader, type == TValueType::InlineString);
         else
           FReader.Skip();
         break;

@@ -15,8 +15,9 @@
 
 namespace moravex {
 
-void TXlsxStringItem::Read(TOpenXmlReader& reader) {
+void TXlsxStringItem::Read(TOpenXmlReader& reader, bool kept) {
   Clear();
+  FKept = kept;
   if (reader.Get_IsSimpleTag()) {
     reader.NextTag();
     return;
@@ -81,12 +82,16 @@ TRichString TXlsxStringItem::Take() {
 }
 
 void TXlsxStringItem::AppendText(TOpenXmlReader& reader) {
+  const TXmlReader::TTextLimit limit =
+      FKept ? TXmlReader::TTextLimit{MaxLength, [] { XlsMessages::ThrowException(TXlsErr::InvalidString); }}
+            : TXmlReader::TTextLimit{};
   if (FText.empty()) {
-    reader.ReadValueAsString(FText);
+    reader.ReadValueAsString(FText, limit);
     return;
   }
-  reader.ReadValueAsString(FPiece);
+  reader.ReadValueAsString(FPiece, limit);
   FText += FPiece;
+  if (FText.size() > limit.Units) limit.Refuse();
 }
 
 // A run starts where its text starts; its format counts only when it has an "rPr".

@@ -33,7 +33,11 @@ class TXlsxStringItem {
   // The commonest item, a single "t" of plain ASCII text (no reference, escape, line end,
   // CDATA or comment in it), is kept as its bytes: IsAscii, with the text in Ascii, which
   // the table keys without widening. Text widens it when asked.
-  void Read(TOpenXmlReader& reader);
+  //
+  // A kept item (an item of the table, or the inline string a cell shows) is refused with
+  // reader message 15 as soon as its text passes the table's 65535 characters, so no more
+  // than that is ever held; an item the caller drops is read whole.
+  void Read(TOpenXmlReader& reader, bool kept = true);
   // On the start tag of an element whose whole content is the item written plainly, path
   // naming its tags ({"is", "t"} for an inline string's "<is><t>text</t></is>"): the item,
   // as Read would give it, and the reader on the element's end tag
@@ -65,7 +69,11 @@ class TXlsxStringItem {
   void AppendText(TOpenXmlReader& reader);
   void ReadRun(TOpenXmlReader& reader);
 
+  // A text gathered for a kept item is refused past this.
+  static constexpr size_t MaxLength = 0xFFFF;
+
   u16 FName;  // of the item's element, to wait for its end tag
+  bool FKept = true;
   u16 FText;
   u16 FPiece;
   std::vector<TRTFRun> FRuns;

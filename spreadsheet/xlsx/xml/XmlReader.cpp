@@ -19,6 +19,13 @@ namespace {
 
 constexpr size_t npos = std::string_view::npos;
 
+void KeepWithin(const u16& text, const TXmlReader::TTextLimit& limit) {
+  if (text.size() > limit.Units) {
+    limit.Refuse();
+    RaiseInvalidXml();  // a refusal that returned: the text is still not taken
+  }
+}
+
 // Names compared on every attribute. A constant view has its length counted once, when
 // compiled; a literal compared as it stands is measured again on every compare.
 constexpr u16v XmlnsName = u"xmlns";
@@ -392,7 +399,7 @@ void TXmlReader::ReadAttributeValue(char quote) {
 
 // After "<!": a comment or a CDATA section (whose characters go to cdata when given);
 // anything else, a document type declaration above all, is refused.
-void TXmlReader::SkipMarkupDeclaration(u16* cdata) {
+void TXmlReader::SkipMarkupDeclaration(u16* cdata, const TTextLimit& limit) {
   const char c = FSource.NextChar();
   if (c == '-') {
     if (FSource.NextChar() != '-') RaiseInvalidXml();
@@ -401,7 +408,7 @@ void TXmlReader::SkipMarkupDeclaration(u16* cdata) {
   } else if (c == '[') {
     if (FSource.NextString(6) != "CDATA[") RaiseInvalidXml();
     const size_t start = cdata ? cdata->size() : 0;
-    SkipThrough("]]>", cdata);
+    SkipThrough("]]>", cdata, limit);
     if (cdata) cdata->resize(std::max(start, cdata->size() - 3));
   } else {
     RaiseInvalidXml();
@@ -409,8 +416,8 @@ void TXmlReader::SkipMarkupDeclaration(u16* cdata) {
 }
 
 // Consumes bytes through the first occurrence of terminator (ASCII), appending the
-// characters to keep when given (terminator included).
-void TXmlReader::SkipThrough(std::string_view terminator, u16* keep) {
+// characters to keep when given (terminator included), which limit holds to.
+void TXmlReader::SkipThrough(std::string_view terminator, u16* keep, const TTextLimit& limit) {
   size_t matched = 0;
   for (;;) {
     if (FSource.Eof()) RaiseEndOfXml();
@@ -423,7 +430,10 @@ void TXmlReader::SkipThrough(std::string_view terminator, u16* keep) {
         return;
       }
     }
-    if (keep) AppendUtf8(pending, *keep);
+    if (keep) {
+      AppendUtf8(pending, *keep);
+      KeepWithin(*keep, limit);
+    }
     FSource.Advance(pending.size());
   }
 }
@@ -582,10 +592,11 @@ void TXmlReader::FinishPlainContent(size_t length) {
   if (!TryReadOwnEndTag()) Read();
 }
 
-bool TXmlReader::TryReadElementContentAsString(u16& text) {
+bool TXmlReader::TryReadElementContentAsString(u16& text, const TTextLimit& limit) {
   // The common content, plain text right before the end tag, taken in one step.
   if (const size_t length = PlainContentLength(); length != npos) {
     AssignUtf8(FSource.Pending().substr(0, length), text);
+    KeepWithin(text, limit);
     FinishPlainContent(length);
     return true;
   }
@@ -596,6 +607,7 @@ bool TXmlReader::TryReadElementContentAsString(u16& text) {
     size_t i = 0;
     while (i < pending.size() && !IsContentSpecial(pending[i])) ++i;
     AppendUtf8(pending.substr(0, i), text);
+    KeepWithin(text, limit);
     FSource.Advance(i);
     if (i == pending.size()) continue;
     switch (pending[i]) {
@@ -620,7 +632,7 @@ bool TXmlReader::TryReadElementContentAsString(u16& text) {
           SkipThrough("?>", nullptr);
         } else if (next == '!') {
           FSource.MoveNext();
-          SkipMarkupDeclaration(&text);
+          SkipMarkupDeclaration(&text, limit);
         } else {
           FSource.Backup('<');
           if (next != '/') {
@@ -652,10 +664,10 @@ bool TXmlReader::TryReadOwnEndTag() {
   return true;
 }
 
-void TXmlReader::ReadElementContentAsString(u16& text) {
+void TXmlReader::ReadElementContentAsString(u16& text, const TTextLimit& limit) {
   if (FIsEmptyElement) {
     text.clear();
-  } else if (!TryReadElementContentAsString(text)) {
+  } else if (!TryReadElementContentAsString(text, limit)) {
     RaiseInvalidXml();
   }
   Read();

@@ -52,6 +52,15 @@ struct TXmlAtt {
   u16v Prefix;  // empty for an unprefixed attribute
 };
 
+// The longest element text a caller keeps, in UTF-16 units, and what the caller raises for a
+// longer one (Refuse must throw). A content read given a limit calls Refuse as soon as the
+// text it gathers passes it, so a part cannot make the reader hold a text its caller would
+// refuse once whole: what is held stays within the limit and one block of the byte source.
+struct TXmlTextLimit {
+  size_t Units = SIZE_MAX;
+  void (*Refuse)() = nullptr;
+};
+
 class TXmlReader {
  public:
   // Attributes up to this many are searched in document order whatever their namespace;
@@ -121,16 +130,18 @@ class TXmlReader {
   // The attributes of the current start tag in document order.
   void GetAttributes(std::vector<TXmlAtt>& atts) const;
 
+  using TTextLimit = TXmlTextLimit;
+
   // Called on a start tag: reads its character content up to the end tag (references,
   // escapes and CDATA decoded, comments and processing instructions left out, line ends
   // made line feeds, blanks kept). On success the end tag is the current node. When a
   // child element starts first, returns false with an empty text and the input at the
   // child's "<". It does not look at IsEmptyElement. The text is built in the caller's
   // string, so a caller that reuses one string allocates nothing.
-  bool TryReadElementContentAsString(u16& text);
+  bool TryReadElementContentAsString(u16& text, const TTextLimit& limit = {});
   // The same for any element, ending on the tag after the element: an empty element gives
   // the empty text; an element with a child raises "Invalid XML file.".
-  void ReadElementContentAsString(u16& text);
+  void ReadElementContentAsString(u16& text, const TTextLimit& limit = {});
   // Its commonest case taken as bytes: on a start tag whose content is plain text (no
   // reference, escape, line end, comment, CDATA or child) followed by an end tag in the
   // buffer, the text's UTF-8 bytes go to bytes and the reader stands where
@@ -217,8 +228,8 @@ class TXmlReader {
   void ReadAttributeValue(char quote);
   bool TestEndOfTag();
   void SkipBlanksInTag();
-  void SkipMarkupDeclaration(u16* cdata);
-  void SkipThrough(std::string_view terminator, u16* keep);
+  void SkipMarkupDeclaration(u16* cdata, const TTextLimit& limit = {});
+  void SkipThrough(std::string_view terminator, u16* keep, const TTextLimit& limit = {});
   void ReadReference(u16& into);
   void ReadEscape(u16& into);
   char Take(std::string* capture);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "LargestAllocation.h"
 #include "OpenSslFactory.h"
 #include "SpreadsheetErrorCodes.h"
 #include "platform/Errors.h"
@@ -86,6 +87,8 @@ struct TAgileInfo {
   std::string KeyDataBits = "256";
   std::string KeyDataBlock = "16";
   std::string KeyDataSalt = Base64(16);
+  std::string KeyDataSaltSize = "16";
+  std::string PasswordSaltSize = "16";
   std::string SpinCount = "100000";
   std::string HashInput = Base64(16);
   std::string HashValue = Base64(64);
@@ -101,12 +104,12 @@ std::string AgileInfo(const TAgileInfo& a = {}) {
          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
          "<encryption xmlns=\"http://schemas.microsoft.com/office/2006/encryption\" "
          "xmlns:p=\"http://schemas.microsoft.com/office/2006/keyEncryptor/password\">"
-         "<" + a.KeyDataElement + " saltSize=\"16\" blockSize=\"" + a.KeyDataBlock + "\" keyBits=\"" + a.KeyDataBits +
+         "<" + a.KeyDataElement + " saltSize=\"" + a.KeyDataSaltSize + "\" blockSize=\"" + a.KeyDataBlock + "\" keyBits=\"" + a.KeyDataBits +
          "\" hashSize=\"64\" cipherAlgorithm=\"" + a.KeyDataCipher + "\" cipherChaining=\"" + a.KeyDataChaining +
          "\" hashAlgorithm=\"" + a.KeyDataHash + "\" saltValue=\"" + a.KeyDataSalt + "\"/>"
          "<dataIntegrity encryptedHmacKey=\"" + Base64(64) + "\" encryptedHmacValue=\"" + Base64(64) + "\"/>"
          "<keyEncryptors><keyEncryptor uri=\"http://schemas.microsoft.com/office/2006/keyEncryptor/password\">"
-         "<p:encryptedKey spinCount=\"" + a.SpinCount + "\" saltSize=\"16\"" + params + " saltValue=\"" + Base64(16) +
+         "<p:encryptedKey spinCount=\"" + a.SpinCount + "\" saltSize=\"" + a.PasswordSaltSize + "\"" + params + " saltValue=\"" + Base64(16) +
          "\" encryptedVerifierHashInput=\"" + a.HashInput + "\" encryptedVerifierHashValue=\"" + a.HashValue +
          "\" encryptedKeyValue=\"" + a.KeyValue + "\"/></keyEncryptor></keyEncryptors></encryption>";
 }
@@ -142,8 +145,15 @@ struct TInfoCase {
   int Result;
 };
 
+// Each case also holds Decrypt to allocating by the bytes there are, never by a size the
+// descriptor declares.
 void ExpectResults(std::span<const TInfoCase> cases) {
-  for (const TInfoCase& c : cases) EXPECT_EQ(DecryptResult(Container(c.Info)), c.Result) << c.Name;
+  for (const TInfoCase& c : cases) {
+    const std::string container = Container(c.Info);
+    testing::gLargestAllocation = 0;
+    EXPECT_EQ(DecryptResult(container), c.Result) << c.Name;
+    EXPECT_LT(testing::gLargestAllocation.load(), size_t(1) << 20) << c.Name;
+  }
 }
 
 // The standard or agile descriptor with one change from the sound one.
@@ -220,6 +230,9 @@ TEST(EncryptedPackageDescriptor, AgileNamesAreTakenExactly) {
       {"SpinCountNegative", Agile([](TAgileInfo& a) { a.SpinCount = "-1"; }), 54},
       {"SpinCountTooHigh", Agile([](TAgileInfo& a) { a.SpinCount = "10000001"; }), 54},
       {"SpinCountHighest", Agile([](TAgileInfo& a) { a.SpinCount = "10000000"; }), -2},
+      // The declared salt size is checked against the decoded salt, which needs the factory.
+      {"HugeSaltSize", Agile([](TAgileInfo& a) { a.KeyDataSaltSize = "400000000"; }), -2},
+      {"HugePasswordSaltSize", Agile([](TAgileInfo& a) { a.PasswordSaltSize = "400000000"; }), -2},
       {"PrefixedKeyData", Agile([](TAgileInfo& a) { a.KeyDataElement = "p:keyData"; }), -3},
       {"OtherElement", Agile([](TAgileInfo& a) { a.KeyDataElement = "keyDatum"; }), -3},
   };
@@ -230,6 +243,10 @@ TEST(EncryptedPackageDescriptor, AgileValuesShorterThanWhatIsTakenAreRefused) {
   testing::TScopedOpenSslFactory factory;
   const TInfoCase cases[] = {
       {"SaltOfAnotherSize", Agile([](TAgileInfo& a) { a.KeyDataSalt = Base64(15); }), 54},
+      {"HugeSaltSize", Agile([](TAgileInfo& a) { a.KeyDataSaltSize = "400000000"; }), 54},
+      {"HugePasswordSaltSize", Agile([](TAgileInfo& a) { a.PasswordSaltSize = "400000000"; }), 54},
+      {"SaltSizeZero", Agile([](TAgileInfo& a) { a.KeyDataSaltSize = "0"; }), 54},
+      {"PasswordSaltSizeNegative", Agile([](TAgileInfo& a) { a.PasswordSaltSize = "-1"; }), 54},
       {"NoBase64Salt", Agile([](TAgileInfo& a) { a.KeyDataSalt = "!!!!"; }), 54},
       {"HashInputShort", Agile([](TAgileInfo& a) { a.HashInput = Base64(15); }), 54},
       {"HashValueShort", Agile([](TAgileInfo& a) { a.HashValue = Base64(63); }), 54},
