@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "spreadsheet/api/XlsFile.h"
+#include "spreadsheet/core/VadConsts.h"
 #include "spreadsheet/core/VadMessages.h"
 
 namespace moravex {
@@ -103,6 +104,27 @@ TEST_F(PartialFormat, ExteriorBordersGoOnlyAroundTheRange) {
   // A one-cell range lies on all four sides.
   FBook.SetCellFormat(8, 8, 8, 8, FBold, borders, true);
   EXPECT_EQ(Sides(FBook, 8, 8), "xxxx");
+}
+
+// Whole rows take borders around the range in their row formats: the top line on the first
+// row, the bottom line on the last, none on a row between; their cells of the first and last
+// column the left and right lines. Whole columns likewise take the left and right lines.
+TEST_F(PartialFormat, ExteriorBordersGoOnlyAroundWholeRowsAndColumns) {
+  const int32_t lastCol = TVadConsts::Get_Max_Columns() + 1, lastRow = TVadConsts::Get_Max_Rows() + 1;
+  TVadApplyFormat borders;
+  borders.Borders.SetAllMembers(true);
+  FBook.SetCellValue(3, 1, TCellValue(1.0));
+  FBook.SetCellValue(3, 5, TCellValue(2.0));
+  FBook.SetCellFormat(2, 1, 4, lastCol, FBold, borders, true);
+  EXPECT_EQ(Sides(FBook, 2, 7), "--x-");
+  EXPECT_EQ(Sides(FBook, 3, 7), "----");
+  EXPECT_EQ(Sides(FBook, 4, 7), "---x");
+  EXPECT_EQ(Sides(FBook, 3, 1), "x---");
+  EXPECT_EQ(Sides(FBook, 3, 5), "----");
+  FBook.SetCellFormat(1, 8, lastRow, 10, FBold, borders, true);
+  EXPECT_EQ(Sides(FBook, 6, 8), "x---");
+  EXPECT_EQ(Sides(FBook, 6, 9), "----");
+  EXPECT_EQ(Sides(FBook, 6, 10), "-x--");
 }
 
 TEST_F(PartialFormat, CellsThatShowedOneFormatShareTheMergedOne) {

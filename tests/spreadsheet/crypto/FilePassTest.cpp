@@ -3,18 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "OpenSslFactory.h"
 #include "SpreadsheetErrorCodes.h"
+#include "platform/Stream.h"
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/crypto/EncryptionData.h"
 #include "spreadsheet/crypto/FilePassRecord.h"
 #include "spreadsheet/crypto/RC4.h"
 #include "spreadsheet/crypto/StandardEncryption.h"
 #include "spreadsheet/crypto/XorEncryption.h"
+#include "spreadsheet/xls/ole2/Ole2File.h"
 
 namespace moravex {
 namespace {
@@ -141,6 +144,66 @@ int ApplyResult(const TBytes& body) {
   return ApplyResult(body, data);
 }
 
+// ---- the records of the fixtures' workbook streams ----
+
+constexpr uint16_t kFilePassId = 0x002F;
+constexpr uint16_t kBoundSheetId = 0x0085;
+constexpr uint16_t kIndexId = 0x020B;
+constexpr uint16_t kExtSstId = 0x00FF;
+
+uint16_t Word(const TBytes& b, size_t at) { return uint16_t(b[at] | b[at + 1] << 8); }
+uint32_t Long(const TBytes& b, size_t at) { return Word(b, at) | uint32_t(Word(b, at + 2)) << 16; }
+void SetLong(TBytes& b, size_t at, uint32_t v) {
+  for (size_t i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+}
+
+TBytes WorkbookStream(const std::string& fixture) {
+  TFileStream input(std::filesystem::path(MORAVEX_FIXTURES) / "encryption" / fixture, TFileStream::TMode::fmOpenRead);
+  TOle2File file(input);
+  file.SelectStream(u"Workbook");
+  TBytes bytes(static_cast<size_t>(file.Get_Length()));
+  file.Read(bytes);
+  return bytes;
+}
+
+struct TStreamRecord {
+  uint16_t Id;
+  size_t BodyAt;  // the stream offset of the body's first byte
+  TBytes Body;
+};
+
+std::vector<TStreamRecord> StreamRecords(const TBytes& stream) {
+  std::vector<TStreamRecord> records;
+  for (size_t at = 0; at + 4 <= stream.size();) {
+    const size_t size = Word(stream, at + 2);
+    EXPECT_LE(at + 4 + size, stream.size());
+    const auto body = stream.begin() + ptrdiff_t(at + 4);
+    records.push_back({Word(stream, at), at + 4, TBytes(body, body + ptrdiff_t(std::min(size, stream.size() - at - 4)))});
+    at += 4 + size;
+  }
+  return records;
+}
+
+// The records an encrypted workbook stores in clear: BOF, FILEPASS, INTERFACEHDR, USREXCL,
+// FILELOCK, RRDINFO and RRDHEAD.
+bool StoredInClear(uint16_t id) {
+  for (uint16_t clear : {0x0809, 0x002F, 0x00E1, 0x0194, 0x0195, 0x0196, 0x0138})
+    if (id == clear) return true;
+  return false;
+}
+
+// A plain body with the stream positions it holds moved by shift: a BOUNDSHEET's sheet, an
+// INDEX's DEFCOLWIDTH and DBCELL records (0 stays 0), an EXTSST's buckets.
+TBytes ShiftPositions(uint16_t id, TBytes body, uint32_t shift) {
+  if (id == kBoundSheetId && body.size() >= 4) SetLong(body, 0, Long(body, 0) + shift);
+  if (id == kIndexId)
+    for (size_t at = 12; at + 4 <= body.size(); at += 4)
+      if (Long(body, at) != 0) SetLong(body, at, Long(body, at) + shift);
+  if (id == kExtSstId)
+    for (size_t at = 2; at + 8 <= body.size(); at += 8) SetLong(body, at, Long(body, at) + shift);
+  return body;
+}
+
 // ---- XOR ----
 
 TEST(XorObfuscation, DerivesThePublishedValuesForTheDefaultPassword) {
@@ -167,19 +230,42 @@ TEST(XorObfuscation, OnlyTheLowSevenBitsEnterTheKey) {
   EXPECT_NE(TXorEncryption::CalcHash(u"a"), TXorEncryption::CalcHash(u"\u0161"));
 }
 
-TEST(XorObfuscation, EachRecordStartsItsArrayAtItsOwnEnd) {
-  TXorEncryption engine(0xB359, u"", 0x9A0A);
-  const auto array = TXorEncryption::CalcKeySeq(0xB359, u"");
-  // Two records back to back: 7 bytes at 4, then 20 bytes at 15.
-  for (const auto& [offset, size] : {std::pair<int64_t, size_t>{4, 7}, {15, 20}}) {
-    std::vector<uint8_t> body(size);
-    for (size_t k = 0; k < size; ++k) body[k] = uint8_t(0x11 * k);
-    const std::vector<uint8_t> plain = body;
-    engine.Decode(body, offset);
-    for (size_t k = 0; k < size; ++k) {
-      const uint8_t rotated = uint8_t(plain[k] << 3 | plain[k] >> 5);
-      EXPECT_EQ(body[k], rotated ^ array[(size_t(offset) + size + k) % 16]) << offset << " " << k;
+// The XOR-obfuscated fixtures are their plain twins with a FILEPASS after the globals BOF:
+// every record after it stands 10 bytes later, and so do the stream positions that BOUNDSHEET,
+// INDEX and EXTSST hold. Each obfuscated body, decoded by the engine at its own offset, is the
+// plain twin's body; the records a workbook stores in clear are the twin's as they stand. (The
+// fixture script had another program's decryption give back the twins' records too.)
+TEST(XorObfuscation, EveryRecordDecodesToItsPlainTwin) {
+  for (const char* name : {"statement", "book"}) {
+    SCOPED_TRACE(name);
+    const std::vector<TStreamRecord> plain = StreamRecords(WorkbookStream(std::string(name) + ".plain.xls"));
+    const std::vector<TStreamRecord> xored = StreamRecords(WorkbookStream(std::string(name) + ".xor.xls"));
+    ASSERT_EQ(xored.size(), plain.size() + 1);
+    ASSERT_EQ(xored[1].Id, kFilePassId);
+    const TBytes& filePass = xored[1].Body;
+    ASSERT_EQ(filePass.size(), 6u);
+    ASSERT_EQ(Word(filePass, 0), 0);  // XOR obfuscation
+    TXorEncryption engine(Word(filePass, 2), u"", Word(filePass, 4));
+    ASSERT_TRUE(engine.CheckHash(u""));
+    const uint32_t shift = uint32_t(4 + filePass.size());
+    EXPECT_EQ(xored[0].Body, plain[0].Body);
+    size_t decoded = 0;
+    for (size_t k = 1; k < plain.size(); ++k) {
+      const TStreamRecord& twin = plain[k];
+      const TStreamRecord& record = xored[k + 1];
+      SCOPED_TRACE(::testing::Message() << "record " << k << " id 0x" << std::hex << twin.Id);
+      ASSERT_EQ(record.Id, twin.Id);
+      ASSERT_EQ(record.BodyAt, twin.BodyAt + shift);
+      TBytes body = record.Body;
+      if (!StoredInClear(record.Id)) {
+        engine.Decode(body, int64_t(record.BodyAt));
+        ++decoded;
+      }
+      if (record.Id == kBoundSheetId && body.size() >= 4)
+        std::copy_n(record.Body.begin(), 4, body.begin());  // the sheet's position is stored in clear
+      ASSERT_EQ(body, ShiftPositions(twin.Id, twin.Body, shift));
     }
+    EXPECT_GT(decoded, plain.size() / 2);
   }
 }
 
