@@ -16,12 +16,6 @@ namespace {
 
 namespace Ids = XlsRecordId;
 
-constexpr int32_t Protect = 0x0012;
-constexpr int32_t Password = 0x0013;
-constexpr int32_t Palette = 0x0092;
-constexpr int32_t WriteAccess = 0x005C;
-constexpr int32_t CodeName = 0x01BA;
-constexpr int32_t FeatHdr = 0x0867;
 // The shared-feature kind of a FEATHEADR that describes sheet protection.
 constexpr int32_t FeatureProtection = 2;
 // No colour given (the SHEETEXT colour index).
@@ -173,17 +167,17 @@ void DecodeSheetRecord(const TxBaseRecord& record, const TExcelFileQueries* work
     case Ids::Footer: settings.PageFooter = body.String(0); break;
     case Ids::HorizontalPageBreaks: DecodeBreaks(body, settings.HPageBreaks); break;
     case Ids::VerticalPageBreaks: DecodeBreaks(body, settings.VPageBreaks); break;
-    case Protect: SetBit(settings.Protection.Options, TSheetProtectionBits::Contents, body.Flag()); break;
+    case Ids::Protect: SetBit(settings.Protection.Options, TSheetProtectionBits::Contents, body.Flag()); break;
     case Ids::ObjProtect: SetBit(settings.Protection.Options, TSheetProtectionBits::Objects, body.Flag()); break;
     case Ids::ScenProtect: SetBit(settings.Protection.Options, TSheetProtectionBits::Scenarios, body.Flag()); break;
-    case Password:
+    case Ids::Password:
       if (body.Has(0, 2)) settings.Protection.PasswordHash = body.Word(0);
       break;
     case Ids::HLink:
       if (body.Has(0, 8)) AddArea(body, 0, settings.HyperLinks);
       break;
     case Ids::SheetExt: DecodeSheetExt(body, workbook, settings); break;
-    case CodeName: settings.CodeName = body.String(0); break;
+    case Ids::CodeName: settings.CodeName = body.String(0); break;
     case Ids::Scl:
       if (body.Has(0, 4) && body.Word(2) != 0) {
         const int32_t zoom = body.Word(0) * 100 / body.Word(2);
@@ -225,7 +219,7 @@ void DecodeKeptSheetSettings(TSheet& sheet) {
   const TExcelFileQueries* workbook = sheet.Globals().Owner();
   std::optional<uint32_t> enhanced;
   ForEachOwnRecord(sheet.MiscRecords(), [&](const TxBaseRecord& record) {
-    if (record.Get_GetId() == FeatHdr)
+    if (record.Get_GetId() == Ids::FeatHdr)
       enhanced = EnhancedProtection(TBody(record));
     else
       DecodeSheetRecord(record, workbook, settings);
@@ -244,9 +238,9 @@ void DecodeKeptGlobalSettings(TWorkbookGlobals& globals) {
   ForEachOwnRecord(globals.MiscRecords(), [&](const TxBaseRecord& record) {
     const TBody body(record);
     switch (record.Get_GetId()) {
-      case Protect: globals.WorkbookProtection.LockStructure = body.Flag(); break;
+      case Ids::Protect: globals.WorkbookProtection.LockStructure = body.Flag(); break;
       case Ids::WindowProtect: globals.WorkbookProtection.LockWindows = body.Flag(); break;
-      case Password:
+      case Ids::Password:
         if (body.Has(0, 2)) globals.WorkbookProtection.PasswordHash = body.Word(0);
         break;
       case Ids::FileSharing:
@@ -258,13 +252,13 @@ void DecodeKeptGlobalSettings(TWorkbookGlobals& globals) {
           globals.FileSharing = sharing;
         }
         break;
-      case Palette: DecodePalette(body, globals.Palette); break;
+      case Ids::Palette: DecodePalette(body, globals.Palette); break;
       case Ids::Prot4Rev: globals.SharedWorkbookProtection.SharingWithTrackChanges = body.Flag(); break;
       case Ids::Prot4RevPass:
         if (body.Has(0, 2)) globals.SharedWorkbookProtection.PasswordHash = body.Word(0);
         break;
-      case WriteAccess: globals.WriteAccess = PaddedString(body); break;
-      case CodeName: globals.Set_CodeName(body.String(0)); break;
+      case Ids::WriteAccess: globals.WriteAccess = PaddedString(body); break;
+      case Ids::CodeName: globals.Set_CodeName(body.String(0)); break;
       case Ids::ObProj: globals.HasMacroProject = true; break;
       default: break;
     }

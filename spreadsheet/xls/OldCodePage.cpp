@@ -58,8 +58,10 @@ int32_t CodePageOfRecord(uint16_t word) {
     default:
       break;
   }
-  return IsCodePageSupported(codePage) ? codePage : 1252;
+  return DecodableCodePage(codePage);
 }
+
+int32_t DecodableCodePage(int32_t codePage) { return IsCodePageSupported(codePage) ? codePage : CP_ANSI; }
 
 void AppendBiff8String(TBytes& out, int32_t countSize, u16v text) {
   PutCount(out, countSize, text.size());

@@ -20,7 +20,6 @@ namespace {
 
 namespace Ids = XlsRecordId;
 
-constexpr uint16_t kBof = 0x0809;
 constexpr uint8_t kBofType = 0x09;
 constexpr int32_t kFormulaCountAt = 20, kFormulaTokensAt = 22;
 // Column widths of version 1 are pixels; a character of the default font is 7 pixels wide,
@@ -36,12 +35,14 @@ struct TPxlType {
 
 // Sorted by type.
 constexpr std::array<TPxlType, 24> kTypes = {{
-    {0x01, 0x0201, 5, 5},   {0x03, 0x0203, 13, 13}, {0x04, 0x0204, 7, 7},   {0x05, 0x0205, 7, 7},
-    {0x06, 0x0006, 16, 16}, {0x07, 0x0207, 2, 2},   {0x08, 0x0208, 8, 8},   {0x09, 0x0809, 4, 4},
-    {0x0A, 0x000A, 0, 0},   {0x18, 0x0018, 5, 7},   {0x1D, 0x001D, 9, 9},   {0x1E, 0x041E, 1, 1},
-    {0x25, 0x0225, 4, 4},   {0x2F, 0x002F, 14, 14}, {0x31, 0x0031, 15, 15}, {0x3D, 0x003D, 4, 4},
-    {0x3E, 0x023E, 3, 5},   {0x41, 0x0041, 9, 9},   {0x42, 0x0042, 2, 2},   {0x55, 0x0055, 6, 6},
-    {0x7D, 0x007D, 6, 9},   {0x85, 0x0085, 2, 2},   {0x8C, 0x008C, 4, 4},   {0xE0, 0x00E0, 22, 22},
+    {0x01, Ids::Blank, 5, 5},        {0x03, Ids::Number, 13, 13},    {0x04, Ids::Label, 7, 7},
+    {0x05, Ids::BoolErr, 7, 7},      {0x06, Ids::Formula, 16, 16},   {0x07, Ids::String, 2, 2},
+    {0x08, Ids::Row, 8, 8},          {0x09, Ids::Bof, 4, 4},         {0x0A, Ids::Eof, 0, 0},
+    {0x18, Ids::Name, 5, 7},         {0x1D, Ids::Selection, 9, 9},   {0x1E, Ids::Format, 1, 1},
+    {0x25, Ids::DefaultRowHeight, 4, 4}, {0x2F, Ids::FilePass, 14, 14}, {0x31, Ids::Font, 15, 15},
+    {0x3D, Ids::Window1, 4, 4},      {0x3E, Ids::Window2, 3, 5},     {0x41, Ids::Pane, 9, 9},
+    {0x42, Ids::CodePage, 2, 2},     {0x55, Ids::DefColWidth, 6, 6}, {0x7D, Ids::ColInfo, 6, 9},
+    {0x85, Ids::BoundSheet, 2, 2},   {0x8C, Ids::Country, 4, 4},     {0xE0, Ids::Xf, 22, 22},
 }};
 
 const TPxlType& TypeOf(uint8_t type) {
@@ -199,7 +200,7 @@ void TPxlRecordLoader::LoadUnsupportedRecord([[maybe_unused]] TMiscRecordList& r
 std::unique_ptr<TBOFRecord> TPxlRecordLoader::LoadBOFRecord() {
   TXlsRecord record = ReadFixedPart(nullptr);
   std::unique_ptr<TBOFRecord> bof;
-  if (record.Id == kBof) {
+  if (record.Id == Ids::Bof) {
     const uint16_t version = Word(record.Body, 0);
     if (FFileVersion == 0) {
       if (version == 0x0009)
@@ -216,7 +217,7 @@ std::unique_ptr<TBOFRecord> TPxlRecordLoader::LoadBOFRecord() {
     SetWord(body, 6, 0x07CD);
     body[12] = 0x06;
     body[13] = 0x03;
-    bof = std::make_unique<TBOFRecord>(kBof, std::move(body));
+    bof = std::make_unique<TBOFRecord>(Ids::Bof, std::move(body));
   }
   ReadHeader();
   Dispatcher().SetLastId(record.Id);
@@ -245,11 +246,11 @@ bool TPxlRecordLoader::Convert(TXlsRecord& record) {
   switch (record.Id) {
     case Ids::FilePass:
       XlsMessages::ThrowException(TXlsErr::FileIsPasswordProtected, FSettings.FileName);
-    case kBof:
+    case Ids::Bof:
       XlsMessages::ThrowException(TXlsErr::InvalidPxl);
     case Ids::Eof:
     case Ids::CodePage:
-    case 0x008C:  // COUNTRY
+    case Ids::Country:
       return true;
     default:
       break;

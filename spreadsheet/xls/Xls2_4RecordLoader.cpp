@@ -20,6 +20,7 @@
 #include "spreadsheet/xls/Biff5FormulaConverter.h"
 #include "spreadsheet/xls/OldCodePage.h"
 #include "spreadsheet/xls/RecordIds.h"
+#include "spreadsheet/xls/RecordRoutes.h"
 
 namespace moravex {
 
@@ -27,18 +28,6 @@ namespace {
 
 namespace Ids = XlsRecordId;
 
-// The records of these formats that BIFF8 numbers otherwise, or does not have.
-namespace Old {
-constexpr uint16_t Blank2 = 0x0001, Integer2 = 0x0002, Number2 = 0x0003, Label2 = 0x0004, BoolErr2 = 0x0005,
-                   Formula2 = 0x0006, String2 = 0x0007, Row2 = 0x0008, Format2 = 0x001E,
-                   ColumnDefault = 0x0020, Array2 = 0x0021, ColWidth = 0x0024, DefaultRowHeight2 = 0x0025,
-                   Font2 = 0x0031, Table2 = 0x0036, Table2Two = 0x0037, Window2Of2 = 0x003E, Xf2 = 0x0043,
-                   Ixfe = 0x0044, FontColor = 0x0045, ImData = 0x007F, Name34 = 0x0218, Font34 = 0x0231,
-                   Xf3 = 0x0243, Xf4 = 0x0443, Formula3 = 0x0206, Formula4 = 0x0406, Array34 = 0x0221,
-                   String34 = 0x0207, Label34 = 0x0204, WriteAccess = 0x005C;
-}  // namespace Old
-
-constexpr uint16_t kBof = 0x0809;
 constexpr uint16_t kBiff8Version = 0x0600;
 constexpr int64_t kHeaderSize = 4;
 // How much of the stream is read ahead at a time.
@@ -54,24 +43,6 @@ uint16_t Word(const TBytes& body, size_t at) { return static_cast<uint16_t>(body
 void SetWord(TBytes& body, size_t at, uint32_t value) {
   body[at] = static_cast<uint8_t>(value);
   body[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-// The records whose BIFF8 layout is theirs already: handed to the dispatcher unchanged.
-bool IsPassedAsIs(uint16_t id) {
-  switch (id) {
-    case 0x000C: case 0x000D: case 0x000E: case 0x000F: case 0x0010: case 0x0011:  // calculation
-    case 0x0022: case 0x0026: case 0x0027: case 0x0028: case 0x0029: case 0x002A: case 0x002B:
-    case 0x0040: case 0x0055: case 0x005F: case 0x0060: case 0x0081: case 0x0082: case 0x0083:
-    case 0x0084: case 0x008D: case 0x0099: case 0x00AB: case 0x01B7:
-    case 0x0012: case 0x0013: case 0x0019: case 0x001D: case 0x0041: case 0x0063: case 0x0080:
-    case 0x0086: case 0x008C: case 0x0092: case 0x00A0: case 0x00DD: case 0x01AF: case 0x01BC:
-    case 0x0225: case 0x000A:
-    // Excel 3/4 cells, rows and data tables.
-    case 0x0201: case 0x0203: case 0x0205: case 0x027E: case 0x0208: case 0x0236:
-      return true;
-    default:
-      return false;
-  }
 }
 
 // The ten built-in names of Excel 2, compared exactly: "print_area" is an ordinary name.
@@ -151,7 +122,7 @@ bool TXls2_4RecordLoader::ReadRawHeader(TRawHeader& header) {
   header = TRawHeader{};
   if (!FSavedBof.empty()) {
     // The BOF that the header check read comes first, as a 0x0809 BOF whatever its id.
-    header.Id = kBof;
+    header.Id = Ids::Bof;
     header.Size = static_cast<uint16_t>(FSavedBof.size() - kHeaderSize);
     return true;
   }
@@ -185,8 +156,8 @@ TXlsRecord TXls2_4RecordLoader::ReadRecord(TRCX* rcx) {
     rcx->Col = 0;
     rcx->XF = 0;
   }
-  // A FONTCOLOR colours the Excel 2 font right before it (0x0032 may stand between them).
-  if (record.Id != Old::FontColor && record.Id != 0x0032) FLastBiff2Font = nullptr;
+  // A FONTCOLOR colours the Excel 2 font right before it (its extension may stand between them).
+  if (record.Id != Ids::FontColorBiff2 && record.Id != Ids::FontExtBiff2) FLastBiff2Font = nullptr;
   ReadHeader();
   record.Chain = ReadContinuations([&] {
     const auto size = static_cast<size_t>(RecordHeader().Get_Size());
@@ -210,7 +181,7 @@ std::unique_ptr<TxBaseRecord> TXls2_4RecordLoader::LoadxBaseRecord() {
 std::unique_ptr<TBOFRecord> TXls2_4RecordLoader::LoadBOFRecord() {
   TXlsRecord record = ReadRecord(nullptr);
   Dispatcher().SetLastId(record.Id);
-  if (record.Id != kBof) return nullptr;
+  if (record.Id != Ids::Bof) return nullptr;
   // A BIFF8 version word: the text of this stream is in BIFF8 strings.
   if (record.Body.size() >= 2 && Word(record.Body, 0) == kBiff8Version && !FCallerCodePage) FHasCodePage = false;
   return TBOFRecord::CreateSheetFromBiff2_4();
@@ -296,7 +267,7 @@ void TXls2_4RecordLoader::Load(TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
   const uint16_t id = record.Id;
   if (id == Ids::FilePass) XlsMessages::ThrowException(TXlsErr::UnsupportedEncryption);
   if (id == Ids::Continue) XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
-  if (IsPassedAsIs(id)) {
+  if (PassedAsReadByBiff2_4(id)) {
     Dispatcher().LoadIntoSheet(std::move(record), sheet, rcx);
     return;
   }
@@ -315,11 +286,11 @@ bool TXls2_4RecordLoader::LoadBiff2Cell(TXlsRecord& record, TSheet& sheet, TRCX&
     return Biff2_4::XFOfAttributes(body[4], FIxfe);
   };
   switch (record.Id) {
-    case Old::Blank2:
+    case Ids::BlankBiff2:
       Biff2_4::Cell2(body, xf(), 6, FRewritten);
       DispatchRewritten(record, Ids::Blank, FRewritten, sheet, rcx);
       return true;
-    case Old::Integer2: {
+    case Ids::IntegerBiff2: {
       RequireBodyBytes(body, 9);
       TBytes& cell = FRewritten;
       Biff2_4::Cell2(body, xf(), 14, cell);
@@ -328,11 +299,11 @@ bool TXls2_4RecordLoader::LoadBiff2Cell(TXlsRecord& record, TSheet& sheet, TRCX&
       DispatchRewritten(record, Ids::Number, cell, sheet, rcx);
       return true;
     }
-    case Old::Number2:
-    case Old::BoolErr2: {
+    case Ids::NumberBiff2:
+    case Ids::BoolErrBiff2: {
       // The value follows the three attribute bytes: without the third it starts at 6, as
       // in BIFF8.
-      const bool number = record.Id == Old::Number2;
+      const bool number = record.Id == Ids::NumberBiff2;
       RequireBodyBytes(body, number ? 15 : 9);
       TBytes& cell = FRewritten;
       Biff2_4::Cell2(body, xf(), number ? 14 : 8, cell);
@@ -340,7 +311,7 @@ bool TXls2_4RecordLoader::LoadBiff2Cell(TXlsRecord& record, TSheet& sheet, TRCX&
       DispatchRewritten(record, number ? Ids::Number : Ids::BoolErr, cell, sheet, rcx);
       return true;
     }
-    case Old::Label2: {
+    case Ids::LabelBiff2: {
       RequireBodyBytes(body, 7);
       TBytes& cell = FRewritten;
       WithBiff8String(body, 6, 7, false, cell);
@@ -348,7 +319,7 @@ bool TXls2_4RecordLoader::LoadBiff2Cell(TXlsRecord& record, TSheet& sheet, TRCX&
       DispatchRewritten(record, Ids::Label, cell, sheet, rcx);
       return true;
     }
-    case Old::Row2:
+    case Ids::RowBiff2:
       Biff2_4::Row2(body, FRewritten);
       DispatchRewritten(record, Ids::Row, FRewritten, sheet, rcx);
       return true;
@@ -360,7 +331,7 @@ bool TXls2_4RecordLoader::LoadBiff2Cell(TXlsRecord& record, TSheet& sheet, TRCX&
 bool TXls2_4RecordLoader::LoadFormulaRecord(TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
   const TBytes& body = record.Body;
   switch (record.Id) {
-    case Old::Formula2: {
+    case Ids::FormulaBiff2: {
       // Row, column, two attribute bytes, the result and the recalculation byte; the token
       // count byte at 16 and the tokens from 17 move to the BIFF8 places.
       RequireBodyBytes(body, 17);
@@ -375,22 +346,22 @@ bool TXls2_4RecordLoader::LoadFormulaRecord(TXlsRecord& record, TSheet& sheet, T
       DispatchRewritten(record, Ids::Formula, FRewritten, sheet, rcx);
       return true;
     }
-    case Old::Formula3:
-    case Old::Formula4: {
+    case Ids::FormulaBiff3:
+    case Ids::FormulaBiff4: {
       RequireBodyBytes(body, 18);
       TBytes& moved = FMoved;
       moved.assign(kFormulaTokensAt + (body.size() - 18), 0);
       std::copy_n(body.begin(), 16, moved.begin());
       SetWord(moved, kFormulaCountAt, Word(body, 16));
       std::copy(body.begin() + 18, body.end(), moved.begin() + kFormulaTokensAt);
-      const int32_t version = record.Id == Old::Formula3 ? 3 : 4;
+      const int32_t version = record.Id == Ids::FormulaBiff3 ? 3 : 4;
       ConvertFormula(moved, kFormulaCountAt, kFormulaTokensAt, version, false, FRewritten);
       DispatchRewritten(record, Ids::Formula, FRewritten, sheet, rcx);
       return true;
     }
-    case Old::Array2:
-    case Old::Array34: {
-      const bool biff2 = record.Id == Old::Array2;
+    case Ids::ArrayBiff2:
+    case Ids::ArrayBiff34: {
+      const bool biff2 = record.Id == Ids::ArrayBiff2;
       const size_t fixed = biff2 ? 8 : 10;
       RequireBodyBytes(body, static_cast<int64_t>(fixed));
       TBytes moved(kArrayTokensAt + (body.size() - fixed), 0);
@@ -399,17 +370,17 @@ bool TXls2_4RecordLoader::LoadFormulaRecord(TXlsRecord& record, TSheet& sheet, T
       std::copy(body.begin() + static_cast<std::ptrdiff_t>(fixed), body.end(), moved.begin() + kArrayTokensAt);
       const int32_t version = biff2 ? 2 : FFileVersion;
       ConvertFormula(moved, kArrayCountAt, kArrayTokensAt, version, false, FRewritten);
-      DispatchRewritten(record, Ids::Array2, FRewritten, sheet, rcx);
+      DispatchRewritten(record, Ids::ArrayBiff34, FRewritten, sheet, rcx);
       return true;
     }
-    case Old::String2:
-    case Old::String34:
-      WithBiff8String(body, 0, 0, record.Id == Old::String34, FRewritten);
+    case Ids::StringBiff2:
+    case Ids::String:
+      WithBiff8String(body, 0, 0, record.Id == Ids::String, FRewritten);
       DispatchRewritten(record, Ids::String, FRewritten, sheet, rcx);
       return true;
-    case Old::Table2:
-    case Old::Table2Two:
-      Dispatch(Ids::Table, Biff2_4::Table2(body, record.Id == Old::Table2Two), sheet, rcx);
+    case Ids::TableBiff2:
+    case Ids::TableTwoInputsBiff2:
+      Dispatch(Ids::Table, Biff2_4::Table2(body, record.Id == Ids::TableTwoInputsBiff2), sheet, rcx);
       return true;
     default:
       return false;
@@ -420,16 +391,16 @@ bool TXls2_4RecordLoader::LoadFormulaRecord(TXlsRecord& record, TSheet& sheet, T
 bool TXls2_4RecordLoader::LoadWorkbookTable(TXlsRecord& record, TSheet& sheet) {
   const TBytes& body = record.Body;
   switch (record.Id) {
-    case Old::Font2:
-    case Old::Font34: {
-      const bool biff2 = record.Id == Old::Font2;
+    case Ids::FontBiff2:
+    case Ids::FontBiff34: {
+      const bool biff2 = record.Id == Ids::FontBiff2;
       auto font = std::make_unique<TFontRecord>(TFontRecord::FontId, Biff2_4::Font(body, biff2), Encoding());
       TFontRecord* added = font.get();
       Globals().Fonts().Add(std::move(font));
       if (biff2) FLastBiff2Font = added;
       return true;
     }
-    case Old::FontColor:
+    case Ids::FontColorBiff2:
       if (FLastBiff2Font != nullptr) {
         RequireBodyBytes(body, 2);
         FLastBiff2Font->SetColor(TExcelColor::FromBiff8ColorIndex(Biff2_4::ConvertColor(Word(body, 0))),
@@ -437,7 +408,7 @@ bool TXls2_4RecordLoader::LoadWorkbookTable(TXlsRecord& record, TSheet& sheet) {
         FLastBiff2Font = nullptr;
       }
       return true;
-    case Old::Format2:
+    case Ids::FormatBiff2:
     case Ids::Format: {
       // Numbered by their order in the file, whatever index an Excel 4 FORMAT states.
       const u16 text = Text(body, record.Id == Ids::Format ? 2 : 0, false);
@@ -445,21 +416,21 @@ bool TXls2_4RecordLoader::LoadWorkbookTable(TXlsRecord& record, TSheet& sheet) {
       ++FFormatCounter;
       return true;
     }
-    case Old::Xf2:
-    case Old::Xf3:
-    case Old::Xf4:
+    case Ids::XfBiff2:
+    case Ids::XfBiff3:
+    case Ids::XfBiff4:
     case Ids::Xf:
       LoadXF(record);
       return true;
     case Ids::Style:
       Globals().Styles().Add(std::make_unique<TStyleRecord>(record.Id, body, Globals().Biff8XFMap(), Encoding()));
       return true;
-    case Old::Ixfe:
+    case Ids::IxfeBiff2:
       RequireBodyBytes(body, 2);
       FIxfe = Word(body, 0);
       return true;
     case Ids::Name:
-    case Old::Name34:
+    case Ids::NameBiff34:
       LoadName(record);
       return true;
     case Ids::ExternSheet:
@@ -476,7 +447,7 @@ bool TXls2_4RecordLoader::LoadWorkbookTable(TXlsRecord& record, TSheet& sheet) {
       Globals().SetLastWindow1(std::make_unique<TWindow1Record>(Ids::Window1, Biff2_4::Window1(body)));
       return true;
     case Ids::Obj:
-    case Old::ImData:
+    case Ids::ImData:
       // Drawing objects are kept as read; nothing of this program reads them.
       sheet.MiscRecords().Add(std::make_unique<TxBaseRecord>(record.Id, std::move(record.Body), record.Chain));
       return true;
@@ -493,7 +464,7 @@ void TXls2_4RecordLoader::LoadXF(const TXlsRecord& record) {
     ++FXFCount;
   };
   switch (record.Id) {
-    case Old::Xf2:
+    case Ids::XfBiff2:
       // The first Excel 2 XF makes three: the workbook's style, a default cell format and
       // its own, so that file XF k is model XF k + 2.
       if (FXFCount == 0) {
@@ -502,10 +473,10 @@ void TXls2_4RecordLoader::LoadXF(const TXlsRecord& record) {
       }
       add(Biff2_4::XF2(record.Body, false, false));
       break;
-    case Old::Xf3:
+    case Ids::XfBiff3:
       add(Biff2_4::XF3(record.Body));
       break;
-    case Old::Xf4:
+    case Ids::XfBiff4:
       add(Biff2_4::XF4(record.Body));
       break;
     default:
@@ -581,19 +552,19 @@ void TXls2_4RecordLoader::SetCodePageFromRecord(const TBytes& body) {
 bool TXls2_4RecordLoader::LoadSheetLayout(TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
   const TBytes& body = record.Body;
   switch (record.Id) {
-    case Old::ColWidth:
+    case Ids::ColWidthBiff2:
       Dispatch(Ids::ColInfo, Biff2_4::ColWidth2(body), sheet, rcx);
       return true;
     case Ids::ColInfo:
       Dispatch(Ids::ColInfo, Biff2_4::ColInfo34(body), sheet, rcx);
       return true;
-    case Old::ColumnDefault:
+    case Ids::ColumnDefaultBiff2:
       LoadColumnDefault(body, sheet);
       return true;
-    case Old::DefaultRowHeight2:
+    case Ids::DefaultRowHeightBiff2:
       Dispatch(Ids::DefaultRowHeight, Biff2_4::DefaultRowHeight2(body), sheet, rcx);
       return true;
-    case Old::Window2Of2:
+    case Ids::Window2Biff2:
       Dispatch(Ids::Window2, Biff2_4::Window2For2(body), sheet, rcx);
       return true;
     case Ids::Window2:
@@ -629,7 +600,7 @@ void TXls2_4RecordLoader::LoadColumnDefault(const TBytes& body, TSheet& sheet) {
 bool TXls2_4RecordLoader::LoadTextRecord(TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
   const TBytes& body = record.Body;
   switch (record.Id) {
-    case Old::Label34:
+    case Ids::Label:
       WithBiff8String(body, 6, 6, true, FRewritten);
       DispatchRewritten(record, Ids::Label, FRewritten, sheet, rcx);
       return true;
@@ -640,7 +611,7 @@ bool TXls2_4RecordLoader::LoadTextRecord(TXlsRecord& record, TSheet& sheet, TRCX
     case Ids::FileSharing:
       Dispatch(record.Id, WithBiff8String(body, 4, 4, false), sheet, rcx);
       return true;
-    case Old::WriteAccess: {
+    case Ids::WriteAccess: {
       // Kept only as a record of who wrote the file: a BIFF8 user name in its 112 bytes.
       TBytes access = WithBiff8String(body, 0, 0, false);
       access.resize(112, 0x20);

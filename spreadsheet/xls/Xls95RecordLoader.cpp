@@ -14,6 +14,7 @@
 #include "spreadsheet/xls/Biff5FormulaConverter.h"
 #include "spreadsheet/xls/OldCodePage.h"
 #include "spreadsheet/xls/RecordIds.h"
+#include "spreadsheet/xls/RecordRoutes.h"
 #include "spreadsheet/xls/ole2/Ole2File.h"
 
 namespace moravex {
@@ -22,41 +23,11 @@ namespace {
 
 namespace Ids = XlsRecordId;
 
-// Excel 5 records that BIFF8 does not have.
-constexpr uint16_t kWriteAccess = 0x005C;
-constexpr uint16_t kImData = 0x007F;
-constexpr uint16_t kGcw = 0x00AB;
-constexpr uint16_t kPalette = 0x0092;
-constexpr uint16_t kProtect = 0x0012;
-constexpr uint16_t kPassword = 0x0013;
-constexpr uint16_t kWriteProt = 0x0086;
-
 constexpr uint16_t kBiff5Version = 0x0500;
 constexpr uint16_t kChartObject = 5;
 constexpr uint16_t kBuiltInStyle = 0x8000;
 // A column's width counts as set by the user (COLINFO options).
 constexpr uint8_t kUserWidth = 0x02;
-
-// Records whose Excel 5 body is laid out as in BIFF8: handed on as read.
-bool IsBiff8Layout(uint16_t id) {
-  switch (id) {
-    case Ids::CalcCount: case Ids::CalcMode: case Ids::Precision: case Ids::RefMode: case Ids::Delta:
-    case Ids::Iteration: case kProtect: case kPassword: case Ids::WindowProtect: case Ids::Selection:
-    case Ids::Date1904: case Ids::LeftMargin: case Ids::RightMargin: case Ids::TopMargin:
-    case Ids::BottomMargin: case Ids::PrintHeaders: case Ids::PrintGridlines: case Ids::Window1:
-    case Ids::Backup: case Ids::Pane: case Ids::DefColWidth: case Ids::SaveRecalc: case Ids::Template:
-    case Ids::International: case Ids::ObjProtect: case Ids::Guts: case Ids::WsBool: case Ids::GridSet:
-    case Ids::HCenter: case Ids::VCenter: case kWriteProt: case Ids::Country: case Ids::HideObj:
-    case kPalette: case Ids::StandardWidth: case Ids::Scl: case Ids::Setup: case kGcw: case Ids::MulRK:
-    case Ids::MulBlank: case Ids::BookBool: case Ids::ScenProtect: case Ids::MergeCells: case Ids::Prot4Rev:
-    case Ids::RefreshAll: case Ids::Prot4RevPass: case Ids::Blank: case Ids::Number: case Ids::BoolErr:
-    case Ids::Row: case Ids::DefaultRowHeight: case Ids::Table: case Ids::RK: case Ids::XfCrc:
-    case Ids::XfExt: case Ids::StyleEx: case Ids::Units: case Ids::Eof:
-      return true;
-    default:
-      return false;
-  }
-}
 
 [[noreturn]] void Damaged() { XlsMessages::ThrowException(TXlsErr::ErrorReadingRecord); }
 
@@ -93,21 +64,6 @@ TBytes Biff8StringBody(const TBytes& body, int32_t prefix, bool length16, const 
     Biff8StringBodyInto(body, static_cast<size_t>(prefix), static_cast<size_t>(prefix), length16, codePage,
                         result);
   return result;
-}
-
-// A code page this machine decodes; Windows-1252 for any other.
-TVadEncoding Decodable(int32_t codePage) {
-  return TVadEncoding{IsCodePageSupported(codePage) ? codePage : CP_ANSI};
-}
-
-// The workbook's code page as the CODEPAGE record names it.
-TVadEncoding FromCodePageRecord(uint16_t value) {
-  switch (value) {
-    case 367: return Decodable(20127);  // ASCII
-    case 32768: return Decodable(10000);  // Mac Roman
-    case 32769: return TVadEncoding{CP_ANSI};
-    default: return Decodable(value);
-  }
 }
 
 // The code page of a font's character set; 0 for the workbook's own.
@@ -193,7 +149,7 @@ TXls95RecordLoader::TXls95RecordLoader(TOle2File& file, TWorkbookGlobals& global
       FFile(file),
       FGlobals(globals),
       FCallerCodePage(codePage != 0),
-      FDefaultCodePage(codePage != 0 ? Decodable(codePage) : TVadEncoding{CP_ANSI}) {}
+      FDefaultCodePage{codePage != 0 ? DecodableCodePage(codePage) : CP_ANSI} {}
 
 TXls95RecordLoader::~TXls95RecordLoader() = default;
 
@@ -323,7 +279,7 @@ bool TXls95RecordLoader::LoadCommonRecord(TXlsRecord& record, bool inGlobals, TW
     case Ids::CodePage:
       NeedBytes(record.Body, 2);
       if (!FCallerCodePage) {
-        FDefaultCodePage = FromCodePageRecord(Word(record.Body, 0));
+        FDefaultCodePage = TVadEncoding{CodePageOfRecord(Word(record.Body, 0))};
         FXFCodePages.clear();
       }
       if (inGlobals) Dispatcher().LoadIntoWorkbook(std::move(record), globals);
@@ -350,10 +306,10 @@ void TXls95RecordLoader::LoadGlobalsRecord(TXlsRecord& record, TWorkbookGlobals&
     case Ids::Style: record.Body = Style(record.Body, page); break;
     case Ids::Format: record.Body = Biff8StringBody(record.Body, 2, false, page); break;
     case Ids::FileSharing: record.Body = Biff8StringBody(record.Body, 4, false, page); break;
-    case kWriteAccess: record.Body = Biff8StringBody(record.Body, 0, false, page); break;
+    case Ids::WriteAccess: record.Body = Biff8StringBody(record.Body, 0, false, page); break;
     case Ids::Name: record.Body = Name(record.Body); break;
     default:
-      if (!IsBiff8Layout(record.Id)) return;  // read and dropped
+      if (!PassedAsReadByBiff5(record.Id)) return;  // read and dropped
   }
   Dispatcher().LoadIntoWorkbook(std::move(record), globals);
 }
@@ -368,11 +324,11 @@ void TXls95RecordLoader::LoadSheetRecord(TXlsRecord& record, TSheet& sheet, TRCX
     case Ids::Formula:
     case Ids::FormulaBiff4: ConvertFormula(record, 20, 22, CellCodePage(record.Body, 4)); break;
     case Ids::Array:
-    case Ids::Array2: ConvertFormula(record, 12, 14, page); break;
+    case Ids::ArrayBiff34: ConvertFormula(record, 12, 14, page); break;
     case Ids::ShrFmla: ConvertFormula(record, 8, 10, page); break;
     case Ids::Header:
     case Ids::Footer: record.Body = Biff8StringBody(record.Body, 0, false, page); break;
-    case kWriteAccess: record.Body = Biff8StringBody(record.Body, 0, false, page); break;
+    case Ids::WriteAccess: record.Body = Biff8StringBody(record.Body, 0, false, page); break;
     case Ids::VerticalPageBreaks:
     case Ids::HorizontalPageBreaks: record.Body = PageBreaks(record.Body); break;
     case Ids::Window2: record.Body = Window2(record.Body); break;
@@ -385,7 +341,7 @@ void TXls95RecordLoader::LoadSheetRecord(TXlsRecord& record, TSheet& sheet, TRCX
       if (record.Body.size() >= 6 && Word(record.Body, 4) == kChartObject) SkipChart();
       return;
     default:
-      if (!IsBiff8Layout(record.Id)) return;  // read and dropped (IMDATA, DIMENSIONS, INDEX ...)
+      if (!PassedAsReadByBiff5(record.Id)) return;  // read and dropped (IMDATA, DIMENSIONS, INDEX ...)
   }
   Dispatcher().LoadIntoSheet(std::move(record), sheet, rcx);
 }
