@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "spreadsheet/core/BodyCursor.h"
 #include "spreadsheet/core/ExcelColor.h"
 #include "spreadsheet/core/StrOps.h"
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/formula/Biff8FormulaDecoder.h"
 #include "spreadsheet/formula/NameRecord.h"
-#include "spreadsheet/model/BodyCheck.h"
+#include "spreadsheet/model/SectionRecords.h"
 #include "spreadsheet/model/CellXFMapping.h"
 #include "spreadsheet/model/FontRecord.h"
 #include "spreadsheet/model/FormatRecord.h"
@@ -38,12 +39,8 @@ constexpr int32_t kArrayCountAt = 12, kArrayTokensAt = 14;
 // The last column of these sheets (256 columns).
 constexpr int32_t kLastColumn = 0xFF;
 
-uint16_t Word(const TBytes& body, size_t at) { return static_cast<uint16_t>(body[at] | (body[at + 1] << 8)); }
-
-void SetWord(TBytes& body, size_t at, uint32_t value) {
-  body[at] = static_cast<uint8_t>(value);
-  body[at + 1] = static_cast<uint8_t>(value >> 8);
-}
+// A record's body, read field by field: a field past its end is reader message 14.
+TBodyCursor Fields(std::span<const uint8_t> body) { return TBodyCursor(body, TXlsErr::ErrorReadingRecord); }
 
 // The ten built-in names of Excel 2, compared exactly: "print_area" is an ordinary name.
 constexpr std::array<const char16_t*, 10> kBuiltInNames = {
@@ -94,19 +91,20 @@ bool TXls2_4RecordLoader::CheckHeader() {
   if (FSize - FPosition < 8) return false;
   std::array<uint8_t, 10> head{};
   if (FStream.Read(head.data(), 4) != 4) return false;
-  const uint16_t size = static_cast<uint16_t>(head[2] | (head[3] << 8));
+  TBodyCursor in = Fields(head);
+  const uint16_t id = in.U16();
+  const uint16_t size = in.U16();
   if (size != 4 && size != 6) return false;
   if (FStream.Read(head.data() + 4, size) != size) return false;
-  if (head[0] != 0x09) return false;
-  switch (head[1]) {
-    case 0x00: FFileVersion = 2; break;
-    case 0x02: FFileVersion = 3; break;
-    case 0x04: FFileVersion = 4; break;
-    case 0x08: FFileVersion = head[4] | (head[5] << 8); break;
+  switch (id) {
+    case Ids::BofBiff2: FFileVersion = 2; break;
+    case Ids::BofBiff3: FFileVersion = 3; break;
+    case Ids::BofBiff4: FFileVersion = 4; break;
+    case Ids::Bof: FFileVersion = in.U16(); break;
     default: return false;
   }
-  if ((head[6] | (head[7] << 8)) != 0x0010) return false;
-  FSavedBof.assign(head.begin(), head.begin() + 4 + size);
+  if (in.At(6).U16() != BofType::Worksheet) return false;
+  FSavedBof = MakeDynArray(in.At(0).Bytes(4 + size));
   FPosition += 4 + size;
   return true;
 }
@@ -129,9 +127,9 @@ bool TXls2_4RecordLoader::ReadRawHeader(TRawHeader& header) {
   header.Position = FPosition;
   // Fewer than 4 bytes left: the stream has ended, with or without its EOF.
   if (FSize - FPosition < kHeaderSize) return false;
-  const uint8_t* raw = Take(kHeaderSize);
-  header.Id = static_cast<uint16_t>(raw[0] | (raw[1] << 8));
-  header.Size = static_cast<uint16_t>(raw[2] | (raw[3] << 8));
+  TBodyCursor in = Fields(std::span<const uint8_t>(Take(kHeaderSize), kHeaderSize));
+  header.Id = in.U16();
+  header.Size = in.U16();
   return true;
 }
 
@@ -143,7 +141,7 @@ TXlsRecord TXls2_4RecordLoader::ReadRecord(TRCX* rcx) {
   TXlsRecord record;
   record.Id = Get_HeaderId();
   if (!FSavedBof.empty()) {
-    record.Body.assign(FSavedBof.begin() + kHeaderSize, FSavedBof.end());
+    record.Body = MakeDynArray(Fields(FSavedBof).At(kHeaderSize).Rest());
     FSavedBof.clear();
   } else if (!Get_Eof()) {
     const auto size = static_cast<size_t>(RecordHeader().Get_Size());  // above 8233: message 4
@@ -151,11 +149,7 @@ TXlsRecord TXls2_4RecordLoader::ReadRecord(TRCX* rcx) {
     const uint8_t* bytes = Take(size);
     record.Body.assign(bytes, bytes + size);
   }
-  if (rcx != nullptr) {
-    rcx->Row = record.Body.size() > 2 ? Word(record.Body, 0) : 0;
-    rcx->Col = 0;
-    rcx->XF = 0;
-  }
+  BeginRecordScratch(rcx, record.Body);
   // A FONTCOLOR colours the Excel 2 font right before it (its extension may stand between them).
   if (record.Id != Ids::FontColorBiff2 && record.Id != Ids::FontExtBiff2) FLastBiff2Font = nullptr;
   ReadHeader();
@@ -183,7 +177,7 @@ std::unique_ptr<TBOFRecord> TXls2_4RecordLoader::LoadBOFRecord() {
   Dispatcher().SetLastId(record.Id);
   if (record.Id != Ids::Bof) return nullptr;
   // A BIFF8 version word: the text of this stream is in BIFF8 strings.
-  if (record.Body.size() >= 2 && Word(record.Body, 0) == kBiff8Version && !FCallerCodePage) FHasCodePage = false;
+  if (record.Body.size() >= 2 && Fields(record.Body).U16() == kBiff8Version && !FCallerCodePage) FHasCodePage = false;
   return TBOFRecord::CreateSheetFromBiff2_4();
 }
 
@@ -219,7 +213,7 @@ u16 TXls2_4RecordLoader::Text(const TBytes& body, int64_t at, bool length16) con
 
 void TXls2_4RecordLoader::WithBiff8String(const TBytes& body, int32_t prefix, int64_t textAt, bool length16,
                                           TBytes& out) const {
-  RequireBodyBytes(body, std::max<int64_t>(prefix, textAt));
+  Fields(body).Require(static_cast<size_t>(std::max<int64_t>(prefix, textAt)));
   if (Encoding() != nullptr)
     Biff8StringBodyInto(body, static_cast<size_t>(prefix), static_cast<size_t>(textAt), length16, *Encoding(),
                         out);
@@ -280,10 +274,12 @@ void TXls2_4RecordLoader::Load(TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
 
 bool TXls2_4RecordLoader::LoadBiff2Cell(TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
   const TBytes& body = record.Body;
-  // Row, column and the three attribute bytes come first in every Excel 2 cell.
+  // Row, column and the three attribute bytes come first in every Excel 2 cell; the XF is
+  // the first attribute byte's.
   auto xf = [&] {
-    RequireBodyBytes(body, 7);
-    return Biff2_4::XFOfAttributes(body[4], FIxfe);
+    TBodyCursor in = Fields(body);
+    in.Require(7);
+    return Biff2_4::XFOfAttributes(in.At(4).U8(), FIxfe);
   };
   switch (record.Id) {
     case Ids::BlankBiff2:
@@ -291,11 +287,10 @@ bool TXls2_4RecordLoader::LoadBiff2Cell(TXlsRecord& record, TSheet& sheet, TRCX&
       DispatchRewritten(record, Ids::Blank, FRewritten, sheet, rcx);
       return true;
     case Ids::IntegerBiff2: {
-      RequireBodyBytes(body, 9);
+      const double value = Fields(body).At(7).U16();
       TBytes& cell = FRewritten;
       Biff2_4::Cell2(body, xf(), 14, cell);
-      const double value = Word(body, 7);
-      std::copy_n(reinterpret_cast<const uint8_t*>(&value), sizeof(value), cell.begin() + 6);
+      TBodyWriter(cell).F64At(6, value);
       DispatchRewritten(record, Ids::Number, cell, sheet, rcx);
       return true;
     }
@@ -304,18 +299,18 @@ bool TXls2_4RecordLoader::LoadBiff2Cell(TXlsRecord& record, TSheet& sheet, TRCX&
       // The value follows the three attribute bytes: without the third it starts at 6, as
       // in BIFF8.
       const bool number = record.Id == Ids::NumberBiff2;
-      RequireBodyBytes(body, number ? 15 : 9);
+      const std::span<const uint8_t> value = Fields(body).At(7).Bytes(number ? 8 : 2);
       TBytes& cell = FRewritten;
       Biff2_4::Cell2(body, xf(), number ? 14 : 8, cell);
-      std::copy(body.begin() + 7, body.begin() + (number ? 15 : 9), cell.begin() + 6);
+      TBodyWriter(cell).BytesAt(6, value);
       DispatchRewritten(record, number ? Ids::Number : Ids::BoolErr, cell, sheet, rcx);
       return true;
     }
     case Ids::LabelBiff2: {
-      RequireBodyBytes(body, 7);
+      Fields(body).Require(7);
       TBytes& cell = FRewritten;
       WithBiff8String(body, 6, 7, false, cell);
-      SetWord(cell, 4, static_cast<uint32_t>(xf()));
+      TBodyWriter(cell).U16At(4, static_cast<uint32_t>(xf()));
       DispatchRewritten(record, Ids::Label, cell, sheet, rcx);
       return true;
     }
@@ -334,26 +329,38 @@ bool TXls2_4RecordLoader::LoadFormulaRecord(TXlsRecord& record, TSheet& sheet, T
     case Ids::FormulaBiff2: {
       // Row, column, two attribute bytes, the result and the recalculation byte; the token
       // count byte at 16 and the tokens from 17 move to the BIFF8 places.
-      RequireBodyBytes(body, 17);
+      TBodyCursor in = Fields(body);
+      in.Require(17);
+      const std::span<const uint8_t> cell = in.Bytes(6);
+      in.Skip(1);
+      const std::span<const uint8_t> result = in.Bytes(9);
+      const uint8_t count = in.U8();
+      const std::span<const uint8_t> tokens = in.Rest();
       TBytes& moved = FMoved;
-      moved.assign(kFormulaTokensAt + (body.size() - 17), 0);
-      std::copy_n(body.begin(), 6, moved.begin());
-      std::copy(body.begin() + 7, body.begin() + 16, moved.begin() + 6);
-      SetWord(moved, 4, static_cast<uint32_t>(Biff2_4::XFOfAttributes(body[4], FIxfe)));
-      SetWord(moved, kFormulaCountAt, body[16]);
-      std::copy(body.begin() + 17, body.end(), moved.begin() + kFormulaTokensAt);
+      moved.assign(kFormulaTokensAt + tokens.size(), 0);
+      TBodyWriter out(moved);
+      out.BytesAt(0, cell);
+      out.BytesAt(6, result);
+      out.U16At(4, static_cast<uint32_t>(Biff2_4::XFOfAttributes(in.At(4).U8(), FIxfe)));
+      out.U16At(kFormulaCountAt, count);
+      out.BytesAt(kFormulaTokensAt, tokens);
       ConvertFormula(moved, kFormulaCountAt, kFormulaTokensAt, 2, false, FRewritten);
       DispatchRewritten(record, Ids::Formula, FRewritten, sheet, rcx);
       return true;
     }
     case Ids::FormulaBiff3:
     case Ids::FormulaBiff4: {
-      RequireBodyBytes(body, 18);
+      TBodyCursor in = Fields(body);
+      in.Require(18);
+      const std::span<const uint8_t> cell = in.Bytes(16);
+      const uint16_t count = in.U16();
+      const std::span<const uint8_t> tokens = in.Rest();
       TBytes& moved = FMoved;
-      moved.assign(kFormulaTokensAt + (body.size() - 18), 0);
-      std::copy_n(body.begin(), 16, moved.begin());
-      SetWord(moved, kFormulaCountAt, Word(body, 16));
-      std::copy(body.begin() + 18, body.end(), moved.begin() + kFormulaTokensAt);
+      moved.assign(kFormulaTokensAt + tokens.size(), 0);
+      TBodyWriter out(moved);
+      out.BytesAt(0, cell);
+      out.U16At(kFormulaCountAt, count);
+      out.BytesAt(kFormulaTokensAt, tokens);
       const int32_t version = record.Id == Ids::FormulaBiff3 ? 3 : 4;
       ConvertFormula(moved, kFormulaCountAt, kFormulaTokensAt, version, false, FRewritten);
       DispatchRewritten(record, Ids::Formula, FRewritten, sheet, rcx);
@@ -362,12 +369,16 @@ bool TXls2_4RecordLoader::LoadFormulaRecord(TXlsRecord& record, TSheet& sheet, T
     case Ids::ArrayBiff2:
     case Ids::ArrayBiff34: {
       const bool biff2 = record.Id == Ids::ArrayBiff2;
-      const size_t fixed = biff2 ? 8 : 10;
-      RequireBodyBytes(body, static_cast<int64_t>(fixed));
-      TBytes moved(kArrayTokensAt + (body.size() - fixed), 0);
-      std::copy_n(body.begin(), biff2 ? 7 : 8, moved.begin());
-      SetWord(moved, kArrayCountAt, biff2 ? body[7] : Word(body, 8));
-      std::copy(body.begin() + static_cast<std::ptrdiff_t>(fixed), body.end(), moved.begin() + kArrayTokensAt);
+      TBodyCursor in = Fields(body);
+      in.Require(biff2 ? 8 : 10);
+      const std::span<const uint8_t> range = in.Bytes(biff2 ? 7 : 8);
+      const uint16_t count = biff2 ? in.U8() : in.U16();
+      const std::span<const uint8_t> tokens = in.Rest();
+      TBytes moved(kArrayTokensAt + tokens.size(), 0);
+      TBodyWriter out(moved);
+      out.BytesAt(0, range);
+      out.U16At(kArrayCountAt, count);
+      out.BytesAt(kArrayTokensAt, tokens);
       const int32_t version = biff2 ? 2 : FFileVersion;
       ConvertFormula(moved, kArrayCountAt, kArrayTokensAt, version, false, FRewritten);
       DispatchRewritten(record, Ids::ArrayBiff34, FRewritten, sheet, rcx);
@@ -402,8 +413,7 @@ bool TXls2_4RecordLoader::LoadWorkbookTable(TXlsRecord& record, TSheet& sheet) {
     }
     case Ids::FontColorBiff2:
       if (FLastBiff2Font != nullptr) {
-        RequireBodyBytes(body, 2);
-        FLastBiff2Font->SetColor(TExcelColor::FromBiff8ColorIndex(Biff2_4::ConvertColor(Word(body, 0))),
+        FLastBiff2Font->SetColor(TExcelColor::FromBiff8ColorIndex(Biff2_4::ConvertColor(Fields(body).U16())),
                                  Globals().Fonts());
         FLastBiff2Font = nullptr;
       }
@@ -426,8 +436,7 @@ bool TXls2_4RecordLoader::LoadWorkbookTable(TXlsRecord& record, TSheet& sheet) {
       Globals().Styles().Add(std::make_unique<TStyleRecord>(record.Id, body, Globals().Biff8XFMap(), Encoding()));
       return true;
     case Ids::IxfeBiff2:
-      RequireBodyBytes(body, 2);
-      FIxfe = Word(body, 0);
+      FIxfe = Fields(body).U16();
       return true;
     case Ids::Name:
     case Ids::NameBiff34:
@@ -489,20 +498,25 @@ void TXls2_4RecordLoader::LoadName(const TXlsRecord& record) {
   const TBytes& body = record.Body;
   const bool biff2 = record.Id == Ids::Name;
   const size_t nameAt = biff2 ? 5 : 6;
-  RequireBodyBytes(body, static_cast<int64_t>(nameAt));
-  const int32_t nameLength = body[3];
-  const int32_t formulaSize = biff2 ? body[4] : Word(body, 4);
+  TBodyCursor in = Fields(body);
+  in.Require(nameAt);
+  // Excel 2: flags, the macro kind and its key; Excel 3/4: the options word's low byte, one
+  // byte more and the key.
+  const uint8_t flags = in.U8();
+  const uint8_t kind = in.U8();
+  const uint8_t key = in.U8();
+  const int32_t nameLength = in.U8();
+  const int32_t formulaSize = biff2 ? in.U8() : in.U16();
   u16 name;
   if (nameLength > 0) StrOps::GetBiff5String(false, body, static_cast<int64_t>(nameAt), Encoding(), nameLength, name);
 
   int32_t options = 0;
   u16 shortcut;
   if (biff2) {
-    const uint8_t flags = body[0];
     if ((flags & 2) != 0) {
       options |= 0x08;
-      if (body[1] == 1) options |= 0x02;
-      else if (body[2] != 0) shortcut = u16(1, static_cast<char16_t>(body[2]));
+      if (kind == 1) options |= 0x02;
+      else if (key != 0) shortcut = u16(1, static_cast<char16_t>(key));
     }
     if ((flags & 4) != 0) options |= 0x10;
     if (const int32_t code = BuiltInCode(name); code >= 0) {
@@ -510,21 +524,23 @@ void TXls2_4RecordLoader::LoadName(const TXlsRecord& record) {
       options |= 0x20;
     }
   } else {
-    options = body[0];
-    if (body[2] != 0) shortcut = u16(1, static_cast<char16_t>(body[2]));
+    options = flags;
+    if (key != 0) shortcut = u16(1, static_cast<char16_t>(key));
   }
 
   std::unique_ptr<TParsedTokenList> tokens;
   const size_t formulaAt = nameAt + static_cast<size_t>(nameLength);
   if (body.size() > formulaAt) {
     // The tokens (and the values of their array constants after them) behind a count word.
-    TBytes formula(2 + (body.size() - formulaAt), 0);
-    SetWord(formula, 0, static_cast<uint32_t>(formulaSize));
-    std::copy(body.begin() + static_cast<std::ptrdiff_t>(formulaAt), body.end(), formula.begin() + 2);
+    const std::span<const uint8_t> tokenBytes = in.At(formulaAt).Rest();
+    TBytes formula(2 + tokenBytes.size(), 0);
+    TBodyWriter out(formula);
+    out.U16At(0, static_cast<uint32_t>(formulaSize));
+    out.BytesAt(2, tokenBytes);
     TBytes converted;
     ConvertFormula(formula, 0, 2, biff2 ? 2 : FFileVersion, true, converted);
     tokens = TTokenManipulator::CreateFromBiff8(Globals().FormulaServices(), -1, -1, converted, 2,
-                                                Word(converted, 0), true)
+                                                Fields(converted).U16(), true)
                  .Tokens;
   }
   const int32_t sheetIndex = (options & 0x20) != 0 ? 0 : -1;
@@ -534,19 +550,22 @@ void TXls2_4RecordLoader::LoadName(const TXlsRecord& record) {
 
 // NOTE: row, column, the note's length, then its text (the rest of the body).
 void TXls2_4RecordLoader::LoadNote(const TBytes& body, TSheet& sheet) {
-  RequireBodyBytes(body, 6);
+  TBodyCursor in = Fields(body);
+  in.Require(6);
+  const uint16_t row = in.U16();
+  const uint16_t col = in.U16();
   u16 text;
   StrOps::GetBiff5String(false, body, 6, Encoding(), static_cast<int32_t>(body.size() - 6), text);
-  FNotes.Add(sheet, Word(body, 0), Word(body, 2), std::move(text));
+  FNotes.Add(sheet, row, col, std::move(text));
 }
 
 void TXls2_4RecordLoader::AfterLoaded() { FNotes.MoveToSheets(); }
 
 void TXls2_4RecordLoader::SetCodePageFromRecord(const TBytes& body) {
   if (FCallerCodePage) return;
-  RequireBodyBytes(body, 2);
+  const uint16_t codePage = Fields(body).U16();
   FHasCodePage = true;
-  FCodePage.CodePage = CodePageOfRecord(Word(body, 0));
+  FCodePage.CodePage = CodePageOfRecord(codePage);
 }
 
 bool TXls2_4RecordLoader::LoadSheetLayout(TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
@@ -584,13 +603,14 @@ bool TXls2_4RecordLoader::LoadSheetLayout(TXlsRecord& record, TSheet& sheet, TRC
 
 // Columns f to e - 1 (none when e <= f), each with its 3 attribute bytes.
 void TXls2_4RecordLoader::LoadColumnDefault(const TBytes& body, TSheet& sheet) {
-  RequireBodyBytes(body, 4);
-  const int32_t first = Word(body, 0);
-  const int32_t end = Word(body, 2);
+  TBodyCursor in = Fields(body);
+  const int32_t first = in.U16();
+  const int32_t end = in.U16();
   if (end <= first) return;
-  RequireBodyBytes(body, 4 + 3 * static_cast<int64_t>(end - first));
+  in.Require(3 * static_cast<size_t>(end - first));
   for (int32_t c = first; c < end; ++c) {
-    const int32_t x = body[4 + 3 * static_cast<size_t>(c - first)] & 0x3F;
+    const int32_t x = in.U8() & 0x3F;
+    in.Skip(2);
     if (x == 0) continue;
     if (c > kLastColumn) XlsMessages::ThrowException(TXlsErr::InvalidColumn, c + 1);
     sheet.SetColFormat(c, MapCellXF(Globals().Biff8XFMap(), x + 2), false);
