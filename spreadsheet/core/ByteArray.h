@@ -21,9 +21,14 @@ using TBytes = std::vector<uint8_t>;
 // Raises ERangeError ("Range check error"): an index or a block outside a byte array.
 [[noreturn]] void RaiseByteRange();
 
+// Whether index..index+count lies within 0..size, overflow-safe.
+constexpr bool ByteRangeFits(int64_t index, int64_t count, int64_t size) {
+  return index >= 0 && count >= 0 && index <= size && count <= size - index;
+}
+
 // Checks that index..index+count lies within 0..size, overflow-safe; raises ERangeError.
 inline void CheckByteRange(int64_t index, int64_t count, int64_t size) {
-  if (index < 0 || count < 0 || index > size || count > size - index) RaiseByteRange();
+  if (!ByteRangeFits(index, count, size)) RaiseByteRange();
 }
 
 namespace BitConverter {

@@ -5,6 +5,7 @@
 
 #include "platform/Errors.h"
 #include "platform/NumberText.h"
+#include "spreadsheet/core/BodyCursor.h"
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/crypto/EncryptionData.h"
 #include "spreadsheet/crypto/EncryptionKey.h"
@@ -31,12 +32,6 @@ constexpr uint32_t Sha1Size = 20;
 constexpr int32_t MaxSpinCount = 10'000'000;
 
 [[noreturn]] void Unsupported() { XlsMessages::ThrowException(TXlsErr::UnsupportedEncryption); }
-
-uint32_t Dword(const TBytes& b, size_t at) { return BitConverter::ToUInt32(b, static_cast<int64_t>(at)); }
-
-TBytes Slice(const TBytes& b, size_t at, size_t n) {
-  return TBytes(b.begin() + static_cast<ptrdiff_t>(at), b.begin() + static_cast<ptrdiff_t>(at + n));
-}
 
 TBytes ReadWholeStream(TOle2File& file) {
   TBytes bytes(static_cast<size_t>(file.Get_Length()));
@@ -96,22 +91,31 @@ TCipherAlgorithm GetStandardEncAlg(uint32_t id) {
 
 std::unique_ptr<TStream> ReadStandardEncryptionInfo(std::unique_ptr<TOle2File> file, const TBytes& info,
                                                     TEncryptionData& encryption) {
-  if (info.size() < VersionSize + 4) Unsupported();
-  const size_t h = Dword(info, VersionSize);
-  if (h < MinHeaderSize || h > info.size() - VersionSize - 4) Unsupported();
-  const size_t header = VersionSize + 4;
-  const TEncryptionParameters parameters = TEncryptionParameters::CreateStandard(GetStandardEncAlg(Dword(info, header + 8)));
+  TBodyCursor fields(info, TXlsErr::UnsupportedEncryption);
+  fields.At(VersionSize);
+  const size_t h = fields.U32();
+  if (h < MinHeaderSize || h > fields.Remaining()) Unsupported();
+  // The header: flags, size extra, cipher, hash, key bits ...
+  TBodyCursor header = fields;
+  header.Skip(8);
+  const TEncryptionParameters parameters = TEncryptionParameters::CreateStandard(GetStandardEncAlg(header.U32()));
   const int32_t bits = TEncryptionUtils::CalcKeySizeInBits(parameters);
-  const uint32_t storedBits = Dword(info, header + 16);
+  header.Skip(4);
+  const uint32_t storedBits = header.U32();
   if (storedBits != 0 && storedBits != static_cast<uint32_t>(bits)) Unsupported();
-  const size_t v = header + h;
-  if (info.size() - v < VerifierSize) Unsupported();
-  if (Dword(info, v) != StandardSaltSize || Dword(info, v + 36) != Sha1Size) Unsupported();
+  // ... then the verifier: the salt's size, the salt, the encrypted verifier, the hash's
+  // size and the encrypted hash.
+  fields.Skip(h);
+  fields.Require(VerifierSize);
+  const uint32_t saltSize = fields.U32();
+  const std::span<const uint8_t> salt = fields.Bytes(StandardSaltSize);
+  const std::span<const uint8_t> encryptedVerifier = fields.Bytes(16);
+  if (saltSize != StandardSaltSize || fields.U32() != Sha1Size) Unsupported();
   TStandardEncryptionVerifier verifier;
-  verifier.EncryptedVerifier = Slice(info, v + 20, 16);
+  verifier.EncryptedVerifier = MakeDynArray(encryptedVerifier);
   verifier.VerifierHashSize = Sha1Size;
-  verifier.EncryptedVerifierHash = Slice(info, v + 40, 32);
-  auto key = std::make_unique<TStandardEncryptionKey>(Slice(info, v + 4, StandardSaltSize), bits / 8);
+  verifier.EncryptedVerifierHash = MakeDynArray(fields.Bytes(32));
+  auto key = std::make_unique<TStandardEncryptionKey>(MakeDynArray(salt), bits / 8);
   CheckPassword(encryption, verifier, parameters, *key, 0);
   return DecryptStream(std::move(file), parameters, std::move(key));
 }
@@ -204,7 +208,8 @@ void DecodeSalt(const TAttributes& atts, int32_t saltSize, TEncryptionKey& key) 
 
 std::unique_ptr<TStream> ReadAgileEncryptionInfo(std::unique_ptr<TOle2File> file, const TBytes& info,
                                                  TEncryptionData& encryption) {
-  TMemoryStream xmlBytes(std::string(info.begin() + VersionSize, info.end()));
+  const std::span<const uint8_t> text = TBodyCursor(info, TXlsErr::ExcelInvalid).At(VersionSize).Rest();
+  TMemoryStream xmlBytes(std::string(reinterpret_cast<const char*>(text.data()), text.size()));
   TXmlReader xml(xmlBytes);
   ExpectElement(xml, u"encryption");
   ExpectElement(xml, u"keyData");
@@ -250,10 +255,11 @@ std::unique_ptr<TStream> Decrypt(TStream& stream, TEncryptionData& encryption) {
   auto file = std::make_unique<TOle2File>(stream);
   file->SelectStream(InfoStream);
   const TBytes info = ReadWholeStream(*file);
-  if (info.size() < VersionSize) XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
-  const uint16_t major = BitConverter::ToUInt16(info, 0);
-  const uint16_t minor = BitConverter::ToUInt16(info, 2);
-  const uint32_t flags = Dword(info, 4);
+  TBodyCursor version(info, TXlsErr::ExcelInvalid);
+  version.Require(VersionSize);
+  const uint16_t major = version.U16();
+  const uint16_t minor = version.U16();
+  const uint32_t flags = version.U32();
   if ((major == 3 || major == 4) && minor == 2) {
     if (flags == ExternalOnly) Unsupported();
     return ReadStandardEncryptionInfo(std::move(file), info, encryption);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "spreadsheet/core/BodyCursor.h"
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/crypto/EncryptionData.h"
 #include "spreadsheet/crypto/StandardEncryption.h"
@@ -12,39 +13,49 @@ namespace moravex {
 
 namespace {
 
-uint16_t Word(const TBytes& body, size_t at) { return BitConverter::ToUInt16(body, static_cast<int64_t>(at)); }
+// The record is checked whole when it is made: a read past it can only be the program's.
+TBodyCursor Fields(const TBytes& body, size_t at) {
+  TBodyCursor fields(body, TXlsErr::ExcelInvalid);
+  fields.At(at);
+  return fields;
+}
 
-TStandardEncryption::TBlock16 Block16(const TBytes& body, size_t at) {
+TStandardEncryption::TBlock16 NextBlock(TBodyCursor& fields) {
   TStandardEncryption::TBlock16 block{};
-  std::copy_n(body.begin() + static_cast<ptrdiff_t>(at), block.size(), block.begin());
+  const std::span<const uint8_t> bytes = fields.Bytes(block.size());
+  std::copy(bytes.begin(), bytes.end(), block.begin());
   return block;
 }
 
 }  // namespace
 
 TFilePassRecord::TFilePassRecord(std::span<const uint8_t> body) : FBody(body.begin(), body.end()) {
-  // The type and version words come first in every layout.
-  size_t needed = 4;
-  if (FBody.size() >= 4) {
-    if (Word(FBody, 0) == 0)
-      needed = XorSize;
-    else if (Word(FBody, 2) == 1)
-      needed = Rc4Size;
-  }
-  if (FBody.size() < needed) XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
+  // The type and version words come first in every layout; they tell how long it is.
+  TBodyCursor fields = Fields(FBody, 0);
+  const uint16_t type = fields.U16();
+  const uint16_t version = fields.U16();
+  fields.At(0).Require(type == 0 ? XorSize : version == 1 ? Rc4Size : 4);
 }
 
 int32_t TFilePassRecord::Get_EncryptionType() const {
-  if (Word(FBody, 0) == 0) return 0;
-  return Word(FBody, 2) == 1 ? 1 : 2;
+  TBodyCursor fields = Fields(FBody, 0);
+  if (fields.U16() == 0) return 0;
+  return fields.U16() == 1 ? 1 : 2;
 }
 
 std::unique_ptr<TEncryptionEngine> TFilePassRecord::CreateEncryptionEngine(u16v password) const {
+  TBodyCursor fields = Fields(FBody, 2);
   switch (Get_EncryptionType()) {
-    case 0:
-      return std::make_unique<TXorEncryption>(Word(FBody, 2), password, Word(FBody, 4));
-    case 1:
-      return std::make_unique<TStandardEncryption>(Block16(FBody, 6), Block16(FBody, 22), Block16(FBody, 38));
+    case 0: {
+      const uint16_t key = fields.U16();
+      return std::make_unique<TXorEncryption>(key, password, fields.U16());
+    }
+    case 1: {
+      fields.At(6);
+      const TStandardEncryption::TBlock16 salt = NextBlock(fields);
+      const TStandardEncryption::TBlock16 verifier = NextBlock(fields);
+      return std::make_unique<TStandardEncryption>(salt, verifier, NextBlock(fields));
+    }
     default:
       return std::make_unique<TStrongEncryption>(FBody);
   }

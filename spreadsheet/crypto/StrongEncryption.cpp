@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "spreadsheet/core/BodyCursor.h"
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/crypto/EncryptionUtils.h"
 
@@ -20,45 +21,54 @@ constexpr int32_t MaxKeyBits = 128;
 
 [[noreturn]] void Unsupported() { XlsMessages::ThrowException(TXlsErr::UnsupportedEncryption); }
 
-uint32_t Dword(std::span<const uint8_t> body, size_t at) { return BitConverter::ToUInt32(body, static_cast<int64_t>(at)); }
-
-TBytes Slice(std::span<const uint8_t> body, size_t at, size_t n) {
-  return TBytes(body.begin() + static_cast<ptrdiff_t>(at), body.begin() + static_cast<ptrdiff_t>(at + n));
-}
-
 // The header size, once the body has room for the fixed fields in front of it.
 size_t HeaderSize(std::span<const uint8_t> body) {
-  if (body.size() < TStrongEncryption::HeaderAt) XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
-  const size_t h = Dword(body, 10) & 0xFFFF;
-  if (body.size() < TStrongEncryption::HeaderAt + h + TStrongEncryption::VerifierPart)
-    XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
+  TBodyCursor fields(body, TXlsErr::ExcelInvalid);
+  fields.Require(TStrongEncryption::HeaderAt);
+  const size_t h = fields.At(10).U32() & 0xFFFF;
+  fields.Require(h + TStrongEncryption::VerifierPart);
   if (h < TStrongEncryption::MinHeaderSize) Unsupported();
   return h;
 }
 
 // The header checks, in the order flags, cipher, hash; then the key size in bits: 40 to
-// 128 as stored, anything else 40.
+// 128 as stored, anything else 40. The header is there whole (HeaderSize).
 int32_t CheckSupportedAlgorithm(std::span<const uint8_t> body) {
-  if (((Dword(body, 14) & 0xFFFF) & CheckedFlags) != CryptoApiFlag) Unsupported();
-  if (Dword(body, 22) != Rc4Id) Unsupported();
-  if (Dword(body, 26) != Sha1Id) Unsupported();
-  const int32_t bits = static_cast<int32_t>(Dword(body, 30) & 0xFFFF);
+  TBodyCursor header(body, TXlsErr::ExcelInvalid);
+  header.At(TStrongEncryption::HeaderAt);
+  if (((header.U32() & 0xFFFF) & CheckedFlags) != CryptoApiFlag) Unsupported();
+  header.Skip(4);
+  if (header.U32() != Rc4Id) Unsupported();
+  if (header.U32() != Sha1Id) Unsupported();
+  const int32_t bits = static_cast<int32_t>(header.U32() & 0xFFFF);
   return bits >= MinKeyBits && bits <= MaxKeyBits ? bits : MinKeyBits;
+}
+
+// The verifier after the header: the salt's size, the salt, the encrypted verifier, the
+// hash's size, the encrypted hash.
+TBodyCursor Verifier(std::span<const uint8_t> body) {
+  TBodyCursor fields(body, TXlsErr::ExcelInvalid);
+  fields.At(TStrongEncryption::HeaderAt + HeaderSize(body));
+  return fields;
 }
 
 }  // namespace
 
 TStrongEncryption::TStrongEncryption(std::span<const uint8_t> filePass)
     : FKey([&] {
-        const size_t h = HeaderSize(filePass);
+        TBodyCursor verifier = Verifier(filePass);
         const int32_t bits = CheckSupportedAlgorithm(filePass);
-        const size_t v = HeaderAt + h;
-        if (Dword(filePass, v) != SaltSize || Dword(filePass, v + 36) != VerifierHashSize) Unsupported();
-        return TXls2003EncryptionKey(Slice(filePass, v + 4, SaltSize), bits / 8);
+        const uint32_t saltSize = verifier.U32();
+        const std::span<const uint8_t> salt = verifier.Bytes(SaltSize);
+        verifier.Skip(16);
+        if (saltSize != SaltSize || verifier.U32() != VerifierHashSize) Unsupported();
+        return TXls2003EncryptionKey(MakeDynArray(salt), bits / 8);
       }()) {
-  const size_t v = HeaderAt + HeaderSize(filePass);
-  FVerifier.EncryptedVerifier = Slice(filePass, v + 20, 16);
-  FVerifier.EncryptedVerifierHash = Slice(filePass, v + 40, VerifierHashSize);
+  TBodyCursor verifier = Verifier(filePass);
+  verifier.Skip(4 + SaltSize);
+  FVerifier.EncryptedVerifier = MakeDynArray(verifier.Bytes(16));
+  verifier.Skip(4);
+  FVerifier.EncryptedVerifierHash = MakeDynArray(verifier.Bytes(VerifierHashSize));
 }
 
 bool TStrongEncryption::CheckHash(u16v password) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "spreadsheet/core/BodyCursor.h"
 #include "spreadsheet/core/ExcelString.h"
 #include "spreadsheet/core/VevoZedException.h"
 #include "spreadsheet/core/XlsMessages.h"
@@ -60,54 +61,32 @@ bool IsOperand(uint8_t base) {
   }
 }
 
-[[noreturn]] void Damaged() { XlsMessages::ThrowException(TXlsErr::ErrorReadingRecord); }
-
-// The data of one converted operand token, built where it is needed instead of in an array
-// of its own per token (a formula cell has several). The largest, a 3-D area, takes 10 bytes.
-class TOperandData {
- public:
-  void push_back(uint8_t b) {
-    if (FSize == FBytes.size()) XlsMessages::ThrowException(TXlsErr::InternalError);
-    FBytes[FSize++] = b;
-  }
-  const uint8_t* begin() const { return FBytes.data(); }
-  const uint8_t* end() const { return FBytes.data() + FSize; }
-
- private:
-  std::array<uint8_t, 12> FBytes{};
-  size_t FSize = 0;
-};
-
-template <class TOut>
-void PutWord(TOut& out, uint32_t value) {
-  out.push_back(static_cast<uint8_t>(value & 0xFF));
-  out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
-}
-
-template <class TOut>
-void PutZeros(TOut& out, size_t count) {
-  for (size_t k = 0; k < count; ++k) out.push_back(0);
+// Zero bytes appended to a converted token's data.
+void PutZeros(TBodyWriter& out, size_t count) {
+  for (size_t k = 0; k < count; ++k) out.PutU8(0);
 }
 
 // One token array's conversion.
 class TConversion {
  public:
-  TConversion(std::span<const uint8_t> body, int32_t start, int32_t end, const TBiff5FormulaSource& source,
-              TBytes& tokens, TBytes& extra)
-      : FBody(body.first(static_cast<size_t>(end))),
+  // tokens: the token array, start the first token's place in it; extra: the bytes of the
+  // record after the array (the values of its array constants).
+  TConversion(std::span<const uint8_t> tokens, std::span<const uint8_t> extra, int32_t start,
+              const TBiff5FormulaSource& source, TBytes& outTokens, TBytes& outExtra)
+      : FBody(tokens),
         FSource(source),
         FV(source.Version),
         FPos(static_cast<size_t>(start)),
         FMark(FPos),
-        FTokens(tokens),
-        FExtra(extra),
-        FSourceExtra(body.subspan(static_cast<size_t>(end))) {}
+        FTokens(outTokens),
+        FExtra(outExtra),
+        FSourceExtra(extra) {}
 
   void Run() {
-    while (FPos < FBody.size()) Token(FBody[FPos]);
+    while (FPos < FBody.size()) Token(From(FPos).U8());
     Flush();
-    FExtra.insert(FExtra.end(), FSourceExtra.begin() + static_cast<std::ptrdiff_t>(FExtraCopied),
-                  FSourceExtra.end());
+    const std::span<const uint8_t> rest = ExtraFrom(FExtraCopied).Rest();
+    FExtra.insert(FExtra.end(), rest.begin(), rest.end());
   }
 
  private:
@@ -121,15 +100,24 @@ class TConversion {
     }
   }
 
-  // The token at FPos has size bytes (token byte included) inside the token array.
-  void Need(size_t size) const {
-    if (size > FBody.size() - FPos) Damaged();
+  // The token array from offset at on; a field past its end is a damaged record.
+  TBodyCursor From(size_t at) const {
+    TBodyCursor in(FBody, TXlsErr::ErrorReadingRecord);
+    in.At(at);
+    return in;
   }
-  uint16_t Word(size_t at) const { return static_cast<uint16_t>(FBody[at] | (FBody[at + 1] << 8)); }
+  // The bytes after the token array from offset at on.
+  TBodyCursor ExtraFrom(size_t at) const {
+    TBodyCursor in(FSourceExtra, TXlsErr::ErrorReadingRecord);
+    in.At(at);
+    return in;
+  }
+  // The token at FPos has size bytes (token byte included) inside the token array.
+  void Need(size_t size) const { From(FPos).Require(size); }
 
   void Flush() {
-    FTokens.insert(FTokens.end(), FBody.begin() + static_cast<std::ptrdiff_t>(FMark),
-                   FBody.begin() + static_cast<std::ptrdiff_t>(FPos));
+    const std::span<const uint8_t> copied = From(FMark).Bytes(FPos - FMark);
+    FTokens.insert(FTokens.end(), copied.begin(), copied.end());
     FMark = FPos;
   }
   void Copy(size_t size) {
@@ -173,7 +161,7 @@ class TConversion {
       case tk::Sheet: {
         const size_t size = BySource(8, 11, 11, 11);
         Need(size);
-        FCurrentSheet = static_cast<int32_t>(FBody[FPos + (FV == 2 ? 5 : 7)]) - 1;
+        FCurrentSheet = static_cast<int32_t>(From(FPos + (FV == 2 ? 5 : 7)).U8()) - 1;
         Remove(size);
         return;
       }
@@ -209,18 +197,19 @@ class TConversion {
 
   void Str() {
     Need(2);
-    const size_t n = FBody[FPos + 1];
+    TBodyCursor in = From(FPos + 1);
+    const size_t n = in.U8();
     if (FSource.StringForm != 1) {
       // Already a BIFF8 short string: count, option byte, characters.
       Need(3);
-      const size_t width = (FBody[FPos + 2] & TExcelString::Wide) != 0 ? 2 : 1;
+      const size_t width = (in.U8() & TExcelString::Wide) != 0 ? 2 : 1;
       Copy(3 + n * width);
       return;
     }
     Need(2 + n);
     Flush();
     FTokens.push_back(tk::Str);
-    AppendBiff8String(FTokens, 1, FBody.subspan(FPos + 2, n), FSource.CodePage);
+    AppendBiff8String(FTokens, 1, in.Bytes(n), FSource.CodePage);
     FPos += 2 + n;
     FMark = FPos;
   }
@@ -228,9 +217,10 @@ class TConversion {
   void Attr() {
     const size_t size = FV == 2 ? 3 : 4;
     Need(size);
-    const uint8_t options = FBody[FPos + 1];
+    TBodyCursor in = From(FPos + 1);
+    const uint8_t options = in.U8();
     size_t jumps = 0;
-    if ((options & kAttrChoose) != 0) jumps = FV == 2 ? FBody[FPos + 2] + 1u : (Word(FPos + 2) + 1u) * 2u;
+    if ((options & kAttrChoose) != 0) jumps = FV == 2 ? in.U8() + 1u : (in.U16() + 1u) * 2u;
     if ((options & kAttrJumps) != 0 || (FV <= 3 && (options & kAttrSpace) != 0)) {
       Remove(size + jumps);
       return;
@@ -252,23 +242,26 @@ class TConversion {
     const uint16_t row = rowWord & kRowMask;
     return lastRow && row == kLastBiff5Row ? kLastBiff8Row : row;
   }
-  static void PutColumn(TOperandData& out, uint16_t rowWord, uint8_t col) {
-    out.push_back(col);
-    out.push_back(static_cast<uint8_t>((rowWord >> 8) & 0xC0));
+  static void PutColumn(TBodyWriter& out, uint16_t rowWord, uint8_t col) {
+    out.PutU8(col);
+    out.PutU8((rowWord >> 8) & 0xC0);
   }
   // A 3-byte reference (row word, column byte) as BIFF8's 4 bytes.
-  void PutRefAt(TOperandData& out, size_t at) const {
-    PutWord(out, Row(Word(at), false));
-    PutColumn(out, Word(at), FBody[at + 2]);
+  void PutRefAt(TBodyWriter& out, size_t at) const {
+    TBodyCursor in = From(at);
+    const uint16_t row = in.U16();
+    out.PutU16(Row(row, false));
+    PutColumn(out, row, in.U8());
   }
   // A 6-byte area (two row words, two column bytes) as BIFF8's 8 bytes.
-  void PutAreaAt(TOperandData& out, size_t at) const {
-    const uint16_t first = Word(at);
-    const uint16_t last = Word(at + 2);
-    PutWord(out, Row(first, false));
-    PutWord(out, Row(last, true));
-    PutColumn(out, first, FBody[at + 4]);
-    PutColumn(out, last, FBody[at + 5]);
+  void PutAreaAt(TBodyWriter& out, size_t at) const {
+    TBodyCursor in = From(at);
+    const uint16_t first = in.U16();
+    const uint16_t last = in.U16();
+    out.PutU16(Row(first, false));
+    out.PutU16(Row(last, true));
+    PutColumn(out, first, in.U8());
+    PutColumn(out, last, in.U8());
   }
 
   // The XTI of a 2-D reference in 3-D form: the current Excel 2-4 external sheet when it
@@ -283,15 +276,20 @@ class TConversion {
   }
   static uint16_t Xti(int32_t index) {
     // More ranges than an XTI can number come only from a damaged file.
-    if (index < 0 || index >= kNoSheet) Damaged();
+    if (index < 0 || index >= kNoSheet) XlsMessages::ThrowException(TXlsErr::ErrorReadingRecord);
     return static_cast<uint16_t>(index);
   }
 
+  // The token is rewritten in place at the end of the tokens: its id first, settled once
+  // its data is (a reference may turn 3-D or into an error).
   void Operand(uint8_t t, uint8_t base) {
     const uint8_t variant = static_cast<uint8_t>(t - base);
     const size_t at = FPos + 1;
+    Flush();
+    const size_t tokenAt = FTokens.size();
+    TBodyWriter data(FTokens);
+    data.PutU8(t);
     uint8_t newBase = base;
-    TOperandData data;
     size_t size = 0;  // the source data's
     switch (base) {
       case tk::Ref:
@@ -300,7 +298,7 @@ class TConversion {
         Need(1 + size);
         if (ThreeD()) {
           newBase = tk::Ref3d;
-          PutWord(data, CurrentXti());
+          data.PutU16(CurrentXti());
         }
         PutRefAt(data, at);
         break;
@@ -310,7 +308,7 @@ class TConversion {
         Need(1 + size);
         if (ThreeD()) {
           newBase = tk::Area3d;
-          PutWord(data, CurrentXti());
+          data.PutU16(CurrentXti());
         }
         PutAreaAt(data, at);
         break;
@@ -320,7 +318,7 @@ class TConversion {
         Need(1 + size);
         if (ThreeD()) {
           newBase = base == tk::RefErr ? tk::RefErr3d : tk::AreaErr3d;
-          PutWord(data, kNoSheet);
+          data.PutU16(kNoSheet);
         }
         PutZeros(data, base == tk::RefErr ? 4 : 8);
         break;
@@ -328,8 +326,8 @@ class TConversion {
       case tk::NameX:
         size = 24;
         Need(1 + size);
-        PutWord(data, 0);
-        PutWord(data, Word(at + 10));
+        data.PutU16(0);
+        data.PutU16(From(at + 10).U16());
         PutZeros(data, 2);
         break;
       case tk::Ref3d:
@@ -339,15 +337,18 @@ class TConversion {
         const bool area = base == tk::Area3d || base == tk::AreaErr3d;
         size = area ? 20 : 17;
         Need(1 + size);
-        const auto ixals = static_cast<int16_t>(Word(at));
+        TBodyCursor in = From(at);
+        const auto ixals = static_cast<int16_t>(in.U16());
         if (ixals < 0) {
-          PutWord(data, Xti(FSource.ExternSheets->AddExternSheet(Word(at + 10), Word(at + 12))));
+          in.Skip(8);
+          const uint16_t first = in.U16();
+          data.PutU16(Xti(FSource.ExternSheets->AddExternSheet(first, in.U16())));
         } else {
           // Another workbook's sheets: Excel 5 names the book by an index this reader does
           // not keep, so the reference can only be an error.
           if (base == tk::Ref3d) newBase = tk::RefErr3d;
           if (base == tk::Area3d) newBase = tk::AreaErr3d;
-          PutWord(data, 0);
+          data.PutU16(0);
         }
         if (area)
           PutAreaAt(data, at + 14);
@@ -363,19 +364,17 @@ class TConversion {
         break;
       default: XlsMessages::ThrowException(TXlsErr::TokenNotSupported, static_cast<int32_t>(t));
     }
-    Flush();
-    FTokens.push_back(static_cast<uint8_t>(newBase + variant));
-    FTokens.insert(FTokens.end(), data.begin(), data.end());
+    data.U8At(tokenAt, static_cast<uint8_t>(newBase + variant));
     FPos = at + size;
     FMark = FPos;
   }
 
   // A defined name; inside an Excel 2-4 external-sheet bracket, a name of this file's own
   // sheet becomes an external-name token and any other an error reference.
-  uint8_t Name(size_t at, TOperandData& data) const {
-    const uint16_t index = Word(at);
+  uint8_t Name(size_t at, TBodyWriter& data) const {
+    const uint16_t index = From(at).U16();
     if (FCurrentSheet < 0) {
-      PutWord(data, index);
+      data.PutU16(index);
       PutZeros(data, 2);
       return tk::Name;
     }
@@ -384,8 +383,8 @@ class TConversion {
       PutZeros(data, 4);
       return tk::RefErr;
     }
-    PutWord(data, Xti(FSource.ExternSheets->AddExternSheet(0, 0)));
-    PutWord(data, index);
+    data.PutU16(Xti(FSource.ExternSheets->AddExternSheet(0, 0)));
+    data.PutU16(index);
     PutZeros(data, 2);
     return tk::NameX;
   }
@@ -393,46 +392,40 @@ class TConversion {
   // The values of the next array constant, from the record's bytes after the tokens: the
   // sizes stored less one, strings as BIFF8 strings.
   void ArrayValues() {
-    const std::span<const uint8_t> src = FSourceExtra;
-    size_t p = FArrayPos;
-    if (src.size() < 3 || p > src.size() - 3) Damaged();
-    FExtra.insert(FExtra.end(), src.begin() + static_cast<std::ptrdiff_t>(FExtraCopied),
-                  src.begin() + static_cast<std::ptrdiff_t>(p));
-    const uint32_t cols = src[p] == 0 ? 256u : src[p];
-    const uint32_t rows = static_cast<uint32_t>(src[p + 1] | (src[p + 2] << 8));
-    if (rows == 0) Damaged();
-    FExtra.push_back(static_cast<uint8_t>(cols - 1));
-    PutWord(FExtra, rows - 1);
-    p += 3;
+    const std::span<const uint8_t> before = ExtraFrom(FExtraCopied).Bytes(FArrayPos - FExtraCopied);
+    TBodyCursor src = ExtraFrom(FArrayPos);
+    src.Require(3);
+    FExtra.insert(FExtra.end(), before.begin(), before.end());
+    const uint8_t colByte = src.U8();
+    const uint32_t cols = colByte == 0 ? 256u : colByte;
+    const uint32_t rows = src.U16();
+    if (rows == 0) src.Fail();
+    TBodyWriter out(FExtra);
+    out.PutU8(cols - 1);
+    out.PutU16(rows - 1);
     // Each value takes at least one byte, so the loop ends with the bytes present.
     const uint64_t count = static_cast<uint64_t>(rows) * cols;
     for (uint64_t i = 0; i < count; ++i) {
-      if (p >= src.size()) Damaged();
-      const uint8_t type = src[p];
+      const size_t valueAt = src.Position();
+      const uint8_t type = src.U8();
       switch (type) {
         case 0x00:
         case 0x01:
         case 0x04:
         case 0x10:
-          if (src.size() - p < 9) Damaged();
-          FExtra.insert(FExtra.end(), src.begin() + static_cast<std::ptrdiff_t>(p),
-                        src.begin() + static_cast<std::ptrdiff_t>(p + 9));
-          p += 9;
+          out.PutBytes(src.At(valueAt).Bytes(9));  // the type byte and 8 bytes of value
           break;
         case 0x02: {
-          if (src.size() - p < 2) Damaged();
-          const size_t n = src[p + 1];
-          if (src.size() - p - 2 < n) Damaged();
-          FExtra.push_back(type);
-          AppendBiff8String(FExtra, 2, src.subspan(p + 2, n), FSource.CodePage);
-          p += 2 + n;
+          const std::span<const uint8_t> text = src.Bytes(src.U8());
+          out.PutU8(type);
+          AppendBiff8String(FExtra, 2, text, FSource.CodePage);
           break;
         }
         default: XlsMessages::ThrowException(TXlsErr::TokenNotSupported, static_cast<int32_t>(type));
       }
     }
-    FArrayPos = p;
-    FExtraCopied = p;
+    FArrayPos = src.Position();
+    FExtraCopied = FArrayPos;
   }
 
   std::span<const uint8_t> FBody;  // up to the end of the token array
@@ -454,10 +447,12 @@ void TBiff5FormulaConverter::LoadBiff5(std::span<const uint8_t> body, int32_t st
                                        const TBiff5FormulaSource& source) {
   if (source.Version < 2 || source.Version > 5 || source.ExternSheets == nullptr)
     XlsMessages::ThrowException(TXlsErr::InternalError);
-  if (start < 0 || end < start || static_cast<size_t>(end) > body.size()) Damaged();
+  TBodyCursor in(body, TXlsErr::ErrorReadingRecord);
+  if (start < 0 || end < start) in.Fail();
+  const std::span<const uint8_t> tokens = in.Bytes(static_cast<size_t>(end));
   FTokens.clear();
   FExtra.clear();
-  TConversion(body, start, end, source, FTokens, FExtra).Run();
+  TConversion(tokens, in.Rest(), start, source, FTokens, FExtra).Run();
 }
 
 void TBiff5FormulaConverter::CopyToPtr(std::span<uint8_t> dest, int64_t offset) const {
@@ -479,17 +474,18 @@ TBytes TBiff5FormulaConverter::ConvertRecordBody(std::span<const uint8_t> body, 
 void TBiff5FormulaConverter::ConvertRecordBodyInto(std::span<const uint8_t> body, int32_t countAt,
                                                    int32_t tokensAt, const TBiff5FormulaSource& source,
                                                    TBytes& result) {
-  if (countAt < 0 || tokensAt < countAt + 2 || static_cast<size_t>(tokensAt) > body.size()) Damaged();
-  const int32_t count = body[static_cast<size_t>(countAt)] | (body[static_cast<size_t>(countAt) + 1] << 8);
+  TBodyCursor in(body, TXlsErr::ErrorReadingRecord);
+  if (countAt < 0 || tokensAt < countAt + 2) in.Fail();
+  const std::span<const uint8_t> head = in.Bytes(static_cast<size_t>(tokensAt));
+  const int32_t count = in.At(static_cast<size_t>(countAt)).U16();
   LoadBiff5(body, tokensAt, tokensAt + count, source);
   const int64_t tokenBytes = Get_Size() - Get_ExtraSize();
-  if (tokenBytes > 0xFFFF) Damaged();
+  if (tokenBytes > 0xFFFF) in.Fail();
   result.clear();
-  result.insert(result.end(), body.begin(), body.begin() + tokensAt);
+  result.insert(result.end(), head.begin(), head.end());
   result.insert(result.end(), FTokens.begin(), FTokens.end());
   result.insert(result.end(), FExtra.begin(), FExtra.end());
-  result[static_cast<size_t>(countAt)] = static_cast<uint8_t>(tokenBytes & 0xFF);
-  result[static_cast<size_t>(countAt) + 1] = static_cast<uint8_t>(tokenBytes >> 8);
+  TBodyWriter(result).U16At(static_cast<size_t>(countAt), static_cast<uint32_t>(tokenBytes));
 }
 
 }  // namespace moravex

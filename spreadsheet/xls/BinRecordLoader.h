@@ -31,6 +31,10 @@ inline void TakeSpareBody(TBytes& spare, size_t size, TBytes& body) {
     body = std::move(spare);  // not swapped: the swap read the spare's words just stored, and waited
 }
 
+// Begins the scratch of the record whose body has been read: the row its first word gives
+// (row 0 for a body of 2 bytes or fewer), no column or XF yet. Without a scratch, nothing.
+void BeginRecordScratch(TRCX* rcx, const TBytes& body);
+
 class TBinRecordLoader : public TRecordLoader {
  public:
   TBinRecordLoader(const TBinRecordLoader&) = delete;

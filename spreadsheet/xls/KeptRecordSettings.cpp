@@ -1,10 +1,10 @@
 #include "spreadsheet/xls/KeptRecordSettings.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <optional>
 
+#include "spreadsheet/core/BodyCursor.h"
 #include "spreadsheet/core/VadConsts.h"
 #include "spreadsheet/workbook/Sheet.h"
 #include "spreadsheet/workbook/WorkbookGlobals.h"
@@ -16,47 +16,45 @@ namespace {
 
 namespace Ids = XlsRecordId;
 
-constexpr int32_t Protect = 0x0012;
-constexpr int32_t Password = 0x0013;
-constexpr int32_t Palette = 0x0092;
-constexpr int32_t WriteAccess = 0x005C;
-constexpr int32_t CodeName = 0x01BA;
-constexpr int32_t FeatHdr = 0x0867;
 // The shared-feature kind of a FEATHEADR that describes sheet protection.
 constexpr int32_t FeatureProtection = 2;
 // No colour given (the SHEETEXT colour index).
 constexpr int32_t NoColorIndex = 0x7F;
 
-// Bounds-checked reads of a kept record's own bytes.
+// A kept record's own bytes, read by offset. Each decoder asks Has before it reads: a record
+// too short for a field leaves the setting as it was, so no read here ever fails.
 class TBody {
  public:
   explicit TBody(const TxBaseRecord& record) : FData(record.Data()) {}
-  bool Has(size_t offset, size_t count) const { return offset <= FData.size() && count <= FData.size() - offset; }
-  uint16_t Word(size_t offset) const { return static_cast<uint16_t>(FData[offset] | (FData[offset + 1] << 8)); }
-  double Double(size_t offset) const {
-    double value = 0;
-    std::memcpy(&value, FData.data() + offset, sizeof value);
-    return value;
+  bool Has(size_t offset, size_t count) const {
+    return ByteRangeFits(static_cast<int64_t>(offset), static_cast<int64_t>(count), static_cast<int64_t>(FData.size()));
   }
-  bool Flag() const { return Has(0, 2) && Word(0) == 1; }
-  uint32_t Cardinal(size_t offset) const { return Word(offset) | static_cast<uint32_t>(Word(offset + 2)) << 16; }
-  uint8_t Byte(size_t offset) const { return FData[offset]; }
+  uint8_t U8(size_t offset) const { return From(offset).U8(); }
+  uint16_t U16(size_t offset) const { return From(offset).U16(); }
+  uint32_t U32(size_t offset) const { return From(offset).U32(); }
+  double F64(size_t offset) const { return From(offset).F64(); }
+  bool Flag() const { return Has(0, 2) && U16(0) == 1; }
 
   // A BIFF8 string with a 16-bit count at offset; empty when it does not fit.
   u16 String(size_t offset) const {
     if (!Has(offset, 3)) return u16();
-    const size_t count = Word(offset);
-    const bool wide = (Byte(offset + 2) & 1) != 0;
-    const size_t start = offset + 3;
-    if (!Has(start, count * (wide ? 2 : 1))) return u16();
+    TBodyCursor string = From(offset);
+    const size_t count = string.U16();
+    const bool wide = (string.U8() & 1) != 0;
+    if (!string.Fits(count * (wide ? 2 : 1))) return u16();
     u16 text(count, u'\0');
-    for (size_t i = 0; i < count; ++i)
-      text[i] = wide ? static_cast<char16_t>(Word(start + 2 * i)) : static_cast<char16_t>(Byte(start + i));
+    for (char16_t& c : text) c = wide ? static_cast<char16_t>(string.U16()) : static_cast<char16_t>(string.U8());
     return text;
   }
 
  private:
-  const TBytes& FData;
+  TBodyCursor From(size_t offset) const {
+    TBodyCursor cursor(FData, TXlsErr::ErrorReadingRecord);
+    cursor.At(offset);
+    return cursor;
+  }
+
+  std::span<const uint8_t> FData;
 };
 
 bool InGrid(int32_t row, int32_t col) {
@@ -66,14 +64,14 @@ bool InGrid(int32_t row, int32_t col) {
 // rwFirst, rwLast, colFirst, colLast at offset.
 void AddArea(const TBody& body, size_t offset, std::vector<TXlsCellRange>& areas) {
   const TXlsCellRange area =
-      TXlsCellRange::Create(body.Word(offset), body.Word(offset + 4), body.Word(offset + 2), body.Word(offset + 6));
+      TXlsCellRange::Create(body.U16(offset), body.U16(offset + 4), body.U16(offset + 2), body.U16(offset + 6));
   if (InGrid(area.Top, area.Left) && InGrid(area.Bottom, area.Right)) areas.push_back(area);
 }
 
 void DecodeMergeCells(const TBody& body, TSheetSettings& settings) {
   if (!body.Has(0, 2)) return;
   std::vector<TXlsCellRange> areas;
-  const size_t count = body.Word(0);
+  const size_t count = body.U16(0);
   for (size_t k = 0; k < count && body.Has(2 + 8 * k, 8); ++k) AddArea(body, 2 + 8 * k, areas);
   for (const TXlsCellRange& area : areas) settings.Merged.Merge(area);
 }
@@ -81,31 +79,31 @@ void DecodeMergeCells(const TBody& body, TSheetSettings& settings) {
 void DecodeSetup(const TBody& body, TSheetSettings& settings) {
   if (!body.Has(0, 34)) return;
   TPageSetup& setup = settings.PageSetup;
-  setup.Options = body.Word(10);
+  setup.Options = body.U16(10);
   // The stored first page number counts only where the file says to use it.
   if ((setup.Options & TPrintOptionBits::UseFirstPageNumber) != 0)
-    setup.FirstPageNumber = static_cast<int16_t>(body.Word(4));
-  setup.FitWidth = body.Word(6);
-  setup.FitHeight = body.Word(8);
-  settings.Margins.Header = body.Double(16);
-  settings.Margins.Footer = body.Double(24);
+    setup.FirstPageNumber = static_cast<int16_t>(body.U16(4));
+  setup.FitWidth = body.U16(6);
+  setup.FitHeight = body.U16(8);
+  settings.Margins.Header = body.F64(16);
+  settings.Margins.Footer = body.F64(24);
   // Without printer settings the paper, scale, resolutions and copies are not the file's.
   if ((setup.Options & TPrintOptionBits::NoPrinterSettings) != 0) return;
-  setup.PaperSize = body.Word(0);
-  setup.Scale = body.Word(2);
-  setup.XResolution = body.Word(12);
-  setup.YResolution = body.Word(14);
-  setup.Copies = body.Word(32);
+  setup.PaperSize = body.U16(0);
+  setup.Scale = body.U16(2);
+  setup.XResolution = body.U16(12);
+  setup.YResolution = body.U16(14);
+  setup.Copies = body.U16(32);
 }
 
 void DecodeBreaks(const TBody& body, std::vector<int32_t>& breaks) {
   if (!body.Has(0, 2)) return;
-  const size_t count = body.Word(0);
-  for (size_t k = 0; k < count && body.Has(2 + 6 * k, 6); ++k) TSheetSettings::InsertBreak(breaks, body.Word(2 + 6 * k));
+  const size_t count = body.U16(0);
+  for (size_t k = 0; k < count && body.Has(2 + 6 * k, 6); ++k) TSheetSettings::InsertBreak(breaks, body.U16(2 + 6 * k));
 }
 
 void DecodeMargin(const TBody& body, double& margin) {
-  if (body.Has(0, 8)) margin = body.Double(0);
+  if (body.Has(0, 8)) margin = body.F64(0);
 }
 
 void SetBit(int32_t& options, int32_t bit, bool on) { options = on ? options | bit : options & ~bit; }
@@ -115,16 +113,16 @@ void SetBit(int32_t& options, int32_t bit, bool on) { options = on ? options | b
 // RGB one is exact, where the index is only the nearest of the palette).
 void DecodeSheetExt(const TBody& body, const TExcelFileQueries* workbook, TSheetSettings& settings) {
   if (!body.Has(12, 8)) return;
-  const uint32_t size = body.Cardinal(12);
+  const uint32_t size = body.U32(12);
   constexpr uint32_t LongForm = 0x28;
   constexpr uint32_t RgbColor = 2;
-  if (size >= LongForm && body.Has(24, 12) && body.Cardinal(24) == RgbColor) {
-    const uint32_t rgb = static_cast<uint32_t>(body.Byte(28)) << 16 | static_cast<uint32_t>(body.Byte(29)) << 8 |
-                         body.Byte(30);
+  if (size >= LongForm && body.Has(24, 12) && body.U32(24) == RgbColor) {
+    const uint32_t rgb = static_cast<uint32_t>(body.U8(28)) << 16 | static_cast<uint32_t>(body.U8(29)) << 8 |
+                         body.U8(30);
     settings.TabColor = 0xFF000000u | rgb;
     return;
   }
-  const int32_t index = body.Byte(16) & 0x7F;
+  const int32_t index = body.U8(16) & 0x7F;
   if (index == NoColorIndex) return;
   if (const auto rgb = TExcelColor::FromBiff8ColorIndex(index).ToRgb(workbook)) settings.TabColor = 0xFF000000u | *rgb;
 }
@@ -133,10 +131,10 @@ void DecodeSheetExt(const TBody& body, const TExcelFileQueries* workbook, TSheet
 // from the third on (the first two, objects and scenarios, are the classic records'). Its
 // data size is 4, or "all of it" (0xFFFFFFFF) as some writers put it.
 std::optional<uint32_t> EnhancedProtection(const TBody& body) {
-  if (!body.Has(12, 11) || body.Word(12) != FeatureProtection) return std::nullopt;
-  const uint32_t size = body.Cardinal(15);
+  if (!body.Has(12, 11) || body.U16(12) != FeatureProtection) return std::nullopt;
+  const uint32_t size = body.U32(15);
   if (size != 4 && size != 0xFFFFFFFFu) return std::nullopt;
-  return body.Cardinal(19);
+  return body.U32(19);
 }
 
 void ApplyEnhancedProtection(uint32_t flags, TSheetSettings& settings) {
@@ -173,20 +171,20 @@ void DecodeSheetRecord(const TxBaseRecord& record, const TExcelFileQueries* work
     case Ids::Footer: settings.PageFooter = body.String(0); break;
     case Ids::HorizontalPageBreaks: DecodeBreaks(body, settings.HPageBreaks); break;
     case Ids::VerticalPageBreaks: DecodeBreaks(body, settings.VPageBreaks); break;
-    case Protect: SetBit(settings.Protection.Options, TSheetProtectionBits::Contents, body.Flag()); break;
+    case Ids::Protect: SetBit(settings.Protection.Options, TSheetProtectionBits::Contents, body.Flag()); break;
     case Ids::ObjProtect: SetBit(settings.Protection.Options, TSheetProtectionBits::Objects, body.Flag()); break;
     case Ids::ScenProtect: SetBit(settings.Protection.Options, TSheetProtectionBits::Scenarios, body.Flag()); break;
-    case Password:
-      if (body.Has(0, 2)) settings.Protection.PasswordHash = body.Word(0);
+    case Ids::Password:
+      if (body.Has(0, 2)) settings.Protection.PasswordHash = body.U16(0);
       break;
     case Ids::HLink:
       if (body.Has(0, 8)) AddArea(body, 0, settings.HyperLinks);
       break;
     case Ids::SheetExt: DecodeSheetExt(body, workbook, settings); break;
-    case CodeName: settings.CodeName = body.String(0); break;
+    case Ids::CodeName: settings.CodeName = body.String(0); break;
     case Ids::Scl:
-      if (body.Has(0, 4) && body.Word(2) != 0) {
-        const int32_t zoom = body.Word(0) * 100 / body.Word(2);
+      if (body.Has(0, 4) && body.U16(2) != 0) {
+        const int32_t zoom = body.U16(0) * 100 / body.U16(2);
         if (zoom >= 10 && zoom <= 400) settings.Zoom = zoom;
       }
       break;
@@ -210,11 +208,11 @@ void ForEachOwnRecord(const TMiscRecordList& records, F&& decode) {
 
 void DecodePalette(const TBody& body, TColorPalette& palette) {
   if (!body.Has(0, 2)) return;
-  const int32_t count = std::min<int32_t>(body.Word(0), TColorPalette::Size);
+  const int32_t count = std::min<int32_t>(body.U16(0), TColorPalette::Size);
   for (int32_t k = 0; k < count && body.Has(2 + 4 * size_t(k), 4); ++k) {
     const size_t at = 2 + 4 * static_cast<size_t>(k);
-    palette.Set(k, static_cast<uint32_t>(body.Byte(at)) << 16 | static_cast<uint32_t>(body.Byte(at + 1)) << 8 |
-                       body.Byte(at + 2));
+    palette.Set(k, static_cast<uint32_t>(body.U8(at)) << 16 | static_cast<uint32_t>(body.U8(at + 1)) << 8 |
+                       body.U8(at + 2));
   }
 }
 
@@ -225,7 +223,7 @@ void DecodeKeptSheetSettings(TSheet& sheet) {
   const TExcelFileQueries* workbook = sheet.Globals().Owner();
   std::optional<uint32_t> enhanced;
   ForEachOwnRecord(sheet.MiscRecords(), [&](const TxBaseRecord& record) {
-    if (record.Get_GetId() == FeatHdr)
+    if (record.Get_GetId() == Ids::FeatHdr)
       enhanced = EnhancedProtection(TBody(record));
     else
       DecodeSheetRecord(record, workbook, settings);
@@ -244,27 +242,27 @@ void DecodeKeptGlobalSettings(TWorkbookGlobals& globals) {
   ForEachOwnRecord(globals.MiscRecords(), [&](const TxBaseRecord& record) {
     const TBody body(record);
     switch (record.Get_GetId()) {
-      case Protect: globals.WorkbookProtection.LockStructure = body.Flag(); break;
+      case Ids::Protect: globals.WorkbookProtection.LockStructure = body.Flag(); break;
       case Ids::WindowProtect: globals.WorkbookProtection.LockWindows = body.Flag(); break;
-      case Password:
-        if (body.Has(0, 2)) globals.WorkbookProtection.PasswordHash = body.Word(0);
+      case Ids::Password:
+        if (body.Has(0, 2)) globals.WorkbookProtection.PasswordHash = body.U16(0);
         break;
       case Ids::FileSharing:
         if (body.Has(0, 4)) {
           TFileSharing sharing;
-          sharing.RecommendReadOnly = body.Word(0) != 0;
-          sharing.PasswordHash = body.Word(2);
+          sharing.RecommendReadOnly = body.U16(0) != 0;
+          sharing.PasswordHash = body.U16(2);
           sharing.UserName = body.String(4);
           globals.FileSharing = sharing;
         }
         break;
-      case Palette: DecodePalette(body, globals.Palette); break;
+      case Ids::Palette: DecodePalette(body, globals.Palette); break;
       case Ids::Prot4Rev: globals.SharedWorkbookProtection.SharingWithTrackChanges = body.Flag(); break;
       case Ids::Prot4RevPass:
-        if (body.Has(0, 2)) globals.SharedWorkbookProtection.PasswordHash = body.Word(0);
+        if (body.Has(0, 2)) globals.SharedWorkbookProtection.PasswordHash = body.U16(0);
         break;
-      case WriteAccess: globals.WriteAccess = PaddedString(body); break;
-      case CodeName: globals.Set_CodeName(body.String(0)); break;
+      case Ids::WriteAccess: globals.WriteAccess = PaddedString(body); break;
+      case Ids::CodeName: globals.Set_CodeName(body.String(0)); break;
       case Ids::ObProj: globals.HasMacroProject = true; break;
       default: break;
     }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/Encoding.h"
+#include "spreadsheet/core/BodyCursor.h"
 #include "spreadsheet/core/ExcelString.h"
 #include "spreadsheet/core/WideChars.h"
 #include "spreadsheet/core/XlsMessages.h"
@@ -11,8 +12,6 @@
 namespace moravex {
 
 namespace {
-
-[[noreturn]] void Damaged() { XlsMessages::ThrowException(TXlsErr::ErrorReadingRecord); }
 
 bool IsAscii(std::span<const uint8_t> bytes) {
   uint8_t any = 0;
@@ -58,8 +57,10 @@ int32_t CodePageOfRecord(uint16_t word) {
     default:
       break;
   }
-  return IsCodePageSupported(codePage) ? codePage : 1252;
+  return DecodableCodePage(codePage);
 }
+
+int32_t DecodableCodePage(int32_t codePage) { return IsCodePageSupported(codePage) ? codePage : CP_ANSI; }
 
 void AppendBiff8String(TBytes& out, int32_t countSize, u16v text) {
   PutCount(out, countSize, text.size());
@@ -90,12 +91,13 @@ void Biff8StringBodyInto(std::span<const uint8_t> body, size_t prefix, size_t te
                          const TVadEncoding& codePage, TBytes& out) {
   out.clear();
   if (body.empty() && prefix == 0 && textAt == 0) return;
-  const size_t lengthSize = length16 ? 2 : 1;
-  if (body.size() < prefix || body.size() < textAt || body.size() - textAt < lengthSize) Damaged();
-  const size_t length = length16 ? static_cast<size_t>(body[textAt] | (body[textAt + 1] << 8)) : body[textAt];
-  if (length > body.size() - textAt - lengthSize) Damaged();
-  out.insert(out.end(), body.begin(), body.begin() + static_cast<std::ptrdiff_t>(prefix));
-  AppendBiff8String(out, 2, body.subspan(textAt + lengthSize, length), codePage);
+  TBodyCursor fields(body, TXlsErr::ErrorReadingRecord);
+  const std::span<const uint8_t> head = fields.Bytes(prefix);
+  fields.At(textAt);
+  const size_t length = length16 ? fields.U16() : fields.U8();
+  const std::span<const uint8_t> text = fields.Bytes(length);
+  out.insert(out.end(), head.begin(), head.end());
+  AppendBiff8String(out, 2, text, codePage);
 }
 
 }  // namespace moravex

@@ -11,10 +11,13 @@
 
 namespace moravex {
 
-// 367 is ASCII, 32768 Mac Roman (10000), 32769 Windows-1252, 1200 UTF-16LE; any other word
-// is the code page's own number. A page this machine cannot decode gives Windows-1252, so
-// the file still opens (its text may then read wrong, never fail).
+// The one reading of the CODEPAGE word, for every older format: 367 is ASCII, 32768 Mac
+// Roman (10000), 32769 Windows-1252, 1200 UTF-16LE; any other word is the code page's own
+// number. A page this machine cannot decode gives Windows-1252 (DecodableCodePage), so the
+// file still opens (its text may then read wrong, never fail).
 int32_t CodePageOfRecord(uint16_t word);
+// codePage when this machine decodes it, else Windows-1252.
+int32_t DecodableCodePage(int32_t codePage);
 
 // Appends text as a BIFF8 string: a countSize-byte character count (1 or 2; 0 for none,
 // the text then at most 255 characters), the option byte (wide when a character lies past

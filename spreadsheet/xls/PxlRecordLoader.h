@@ -69,7 +69,8 @@ class TPxlRecordLoader final : public TBinRecordLoader {
   u16 ReadText(int32_t length);
   TBytes ReadFormula(TBytes body, int32_t countAt, int32_t tokensAt, int32_t tokenCount);
   TWorkbookGlobals& Globals() const;
-  int32_t XF(const TBytes& fixed, size_t at) const;
+  // The model XF of a file XF number.
+  int32_t XF(uint16_t fileXF) const;
   // The record as the BIFF8 id and body the dispatcher stores; false for a record this
   // loader stores itself.
   bool Convert(TXlsRecord& record);

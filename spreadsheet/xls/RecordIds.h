@@ -1,16 +1,21 @@
 // The BIFF8 record ids by name, for every part of the reader that looks for a record by
 // number: the loader (framing, continuations, the XF checksum, the clear sheet offset), the
-// dispatcher and its record families, the drawing walk. The table itself, with the route
-// each record takes, is RecordIds.def.
+// dispatcher and its record families, the drawing walk, the loaders of the older formats.
+// The tables themselves, with the route each record takes, are RecordIds.def (BIFF8) and
+// OldRecordIds.def (the older formats' own numbers). Both declare their names here, in one
+// namespace, so a name given twice does not compile.
 #pragma once
 
 #include <cstdint>
 
 namespace moravex::XlsRecordId {
 
-#define XLS_RECORD(name, id, route) constexpr uint16_t name = id;
+#define XLS_RECORD(name, id, route, older) constexpr uint16_t name = id;
 #include "spreadsheet/xls/RecordIds.def"
 #undef XLS_RECORD
+#define OLD_RECORD(name, id, format) constexpr uint16_t name = id;
+#include "spreadsheet/xls/OldRecordIds.def"
+#undef OLD_RECORD
 
 // The future-record continuation ids share the high byte 0x08, which the first test of
 // IsContinuationId relies on.

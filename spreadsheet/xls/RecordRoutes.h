@@ -26,4 +26,20 @@ enum class TRecordRoute {
 
 TRecordRoute RecordRoute(uint16_t id);
 
+// Which loaders of the older formats hand a record's body to the dispatcher as read, its
+// layout there being BIFF8's already (the older column of RecordIds.def).
+enum class TOlderLayout {
+  // The Excel 2-4 and the Excel 5 loaders.
+  Biff2_5,
+  // The Excel 5 loader only.
+  Biff5,
+  // Neither: each rewrites the body, or reads and drops it (also every unknown id).
+  Neither,
+};
+
+// Whether the Excel 2-4 loader hands the record with this id on as read.
+bool PassedAsReadByBiff2_4(uint16_t id);
+// Whether the Excel 5 loader hands the record with this id on as read.
+bool PassedAsReadByBiff5(uint16_t id);
+
 }  // namespace moravex

@@ -133,7 +133,7 @@ void LoadFormula(TDispatchContext& context, TXlsRecord& record, TSheet& sheet, T
   const int32_t row = formula->Row, col = formula->Col;
   try {
     const uint16_t next = context.Loader.Get_HeaderId();
-    if (next == Ids::Array || next == Ids::Array2 || next == Ids::Table) {
+    if (next == Ids::Array || next == Ids::ArrayBiff34 || next == Ids::Table) {
       TRCX scratch;
       context.Loader.LoadRecord(sheet, scratch);
     }
@@ -201,7 +201,7 @@ bool LoadValueCell(TDispatchContext& context, TXlsRecord& record, TSheet& sheet,
 bool LoadFormulaPart(TDispatchContext& context, TXlsRecord& record, TSheet& sheet) {
   switch (record.Id) {
     case Ids::Array:
-    case Ids::Array2:
+    case Ids::ArrayBiff34:
       Formulas(context, sheet).ArrayRead(record.Id, record.Body);
       return true;
     case Ids::Table:
@@ -272,7 +272,7 @@ bool LoadCellRecord(TDispatchContext& context, TXlsRecord& record, TSheet& sheet
     case Ids::RString:
       return LoadValueCell(context, record, sheet, rcx);
     case Ids::Array:
-    case Ids::Array2:
+    case Ids::ArrayBiff34:
     case Ids::Table:
     case Ids::ShrFmla:
     case Ids::String:

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "spreadsheet/core/BodyCursor.h"
 #include "spreadsheet/core/ExcelColor.h"
 #include "spreadsheet/core/StrOps.h"
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/formula/Biff8FormulaDecoder.h"
 #include "spreadsheet/formula/NameRecord.h"
-#include "spreadsheet/model/BodyCheck.h"
+#include "spreadsheet/model/SectionRecords.h"
 #include "spreadsheet/model/CellXFMapping.h"
 #include "spreadsheet/model/FontRecord.h"
 #include "spreadsheet/model/FormatRecord.h"
@@ -20,6 +21,7 @@
 #include "spreadsheet/xls/Biff5FormulaConverter.h"
 #include "spreadsheet/xls/OldCodePage.h"
 #include "spreadsheet/xls/RecordIds.h"
+#include "spreadsheet/xls/RecordRoutes.h"
 
 namespace moravex {
 
@@ -27,18 +29,6 @@ namespace {
 
 namespace Ids = XlsRecordId;
 
-// The records of these formats that BIFF8 numbers otherwise, or does not have.
-namespace Old {
-constexpr uint16_t Blank2 = 0x0001, Integer2 = 0x0002, Number2 = 0x0003, Label2 = 0x0004, BoolErr2 = 0x0005,
-                   Formula2 = 0x0006, String2 = 0x0007, Row2 = 0x0008, Format2 = 0x001E,
-                   ColumnDefault = 0x0020, Array2 = 0x0021, ColWidth = 0x0024, DefaultRowHeight2 = 0x0025,
-                   Font2 = 0x0031, Table2 = 0x0036, Table2Two = 0x0037, Window2Of2 = 0x003E, Xf2 = 0x0043,
-                   Ixfe = 0x0044, FontColor = 0x0045, ImData = 0x007F, Name34 = 0x0218, Font34 = 0x0231,
-                   Xf3 = 0x0243, Xf4 = 0x0443, Formula3 = 0x0206, Formula4 = 0x0406, Array34 = 0x0221,
-                   String34 = 0x0207, Label34 = 0x0204, WriteAccess = 0x005C;
-}  // namespace Old
-
-constexpr uint16_t kBof = 0x0809;
 constexpr uint16_t kBiff8Version = 0x0600;
 constexpr int64_t kHeaderSize = 4;
 // How much of the stream is read ahead at a time.
@@ -49,30 +39,8 @@ constexpr int32_t kArrayCountAt = 12, kArrayTokensAt = 14;
 // The last column of these sheets (256 columns).
 constexpr int32_t kLastColumn = 0xFF;
 
-uint16_t Word(const TBytes& body, size_t at) { return static_cast<uint16_t>(body[at] | (body[at + 1] << 8)); }
-
-void SetWord(TBytes& body, size_t at, uint32_t value) {
-  body[at] = static_cast<uint8_t>(value);
-  body[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-// The records whose BIFF8 layout is theirs already: handed to the dispatcher unchanged.
-bool IsPassedAsIs(uint16_t id) {
-  switch (id) {
-    case 0x000C: case 0x000D: case 0x000E: case 0x000F: case 0x0010: case 0x0011:  // calculation
-    case 0x0022: case 0x0026: case 0x0027: case 0x0028: case 0x0029: case 0x002A: case 0x002B:
-    case 0x0040: case 0x0055: case 0x005F: case 0x0060: case 0x0081: case 0x0082: case 0x0083:
-    case 0x0084: case 0x008D: case 0x0099: case 0x00AB: case 0x01B7:
-    case 0x0012: case 0x0013: case 0x0019: case 0x001D: case 0x0041: case 0x0063: case 0x0080:
-    case 0x0086: case 0x008C: case 0x0092: case 0x00A0: case 0x00DD: case 0x01AF: case 0x01BC:
-    case 0x0225: case 0x000A:
-    // Excel 3/4 cells, rows and data tables.
-    case 0x0201: case 0x0203: case 0x0205: case 0x027E: case 0x0208: case 0x0236:
-      return true;
-    default:
-      return false;
-  }
-}
+// A record's body, read field by field: a field past its end is reader message 14.
+TBodyCursor Fields(std::span<const uint8_t> body) { return TBodyCursor(body, TXlsErr::ErrorReadingRecord); }
 
 // The ten built-in names of Excel 2, compared exactly: "print_area" is an ordinary name.
 constexpr std::array<const char16_t*, 10> kBuiltInNames = {
@@ -123,19 +91,20 @@ bool TXls2_4RecordLoader::CheckHeader() {
   if (FSize - FPosition < 8) return false;
   std::array<uint8_t, 10> head{};
   if (FStream.Read(head.data(), 4) != 4) return false;
-  const uint16_t size = static_cast<uint16_t>(head[2] | (head[3] << 8));
+  TBodyCursor in = Fields(head);
+  const uint16_t id = in.U16();
+  const uint16_t size = in.U16();
   if (size != 4 && size != 6) return false;
   if (FStream.Read(head.data() + 4, size) != size) return false;
-  if (head[0] != 0x09) return false;
-  switch (head[1]) {
-    case 0x00: FFileVersion = 2; break;
-    case 0x02: FFileVersion = 3; break;
-    case 0x04: FFileVersion = 4; break;
-    case 0x08: FFileVersion = head[4] | (head[5] << 8); break;
+  switch (id) {
+    case Ids::BofBiff2: FFileVersion = 2; break;
+    case Ids::BofBiff3: FFileVersion = 3; break;
+    case Ids::BofBiff4: FFileVersion = 4; break;
+    case Ids::Bof: FFileVersion = in.U16(); break;
     default: return false;
   }
-  if ((head[6] | (head[7] << 8)) != 0x0010) return false;
-  FSavedBof.assign(head.begin(), head.begin() + 4 + size);
+  if (in.At(6).U16() != BofType::Worksheet) return false;
+  FSavedBof = MakeDynArray(in.At(0).Bytes(4 + size));
   FPosition += 4 + size;
   return true;
 }
@@ -151,16 +120,16 @@ bool TXls2_4RecordLoader::ReadRawHeader(TRawHeader& header) {
   header = TRawHeader{};
   if (!FSavedBof.empty()) {
     // The BOF that the header check read comes first, as a 0x0809 BOF whatever its id.
-    header.Id = kBof;
+    header.Id = Ids::Bof;
     header.Size = static_cast<uint16_t>(FSavedBof.size() - kHeaderSize);
     return true;
   }
   header.Position = FPosition;
   // Fewer than 4 bytes left: the stream has ended, with or without its EOF.
   if (FSize - FPosition < kHeaderSize) return false;
-  const uint8_t* raw = Take(kHeaderSize);
-  header.Id = static_cast<uint16_t>(raw[0] | (raw[1] << 8));
-  header.Size = static_cast<uint16_t>(raw[2] | (raw[3] << 8));
+  TBodyCursor in = Fields(std::span<const uint8_t>(Take(kHeaderSize), kHeaderSize));
+  header.Id = in.U16();
+  header.Size = in.U16();
   return true;
 }
 
@@ -172,7 +141,7 @@ TXlsRecord TXls2_4RecordLoader::ReadRecord(TRCX* rcx) {
   TXlsRecord record;
   record.Id = Get_HeaderId();
   if (!FSavedBof.empty()) {
-    record.Body.assign(FSavedBof.begin() + kHeaderSize, FSavedBof.end());
+    record.Body = MakeDynArray(Fields(FSavedBof).At(kHeaderSize).Rest());
     FSavedBof.clear();
   } else if (!Get_Eof()) {
     const auto size = static_cast<size_t>(RecordHeader().Get_Size());  // above 8233: message 4
@@ -180,13 +149,9 @@ TXlsRecord TXls2_4RecordLoader::ReadRecord(TRCX* rcx) {
     const uint8_t* bytes = Take(size);
     record.Body.assign(bytes, bytes + size);
   }
-  if (rcx != nullptr) {
-    rcx->Row = record.Body.size() > 2 ? Word(record.Body, 0) : 0;
-    rcx->Col = 0;
-    rcx->XF = 0;
-  }
-  // A FONTCOLOR colours the Excel 2 font right before it (0x0032 may stand between them).
-  if (record.Id != Old::FontColor && record.Id != 0x0032) FLastBiff2Font = nullptr;
+  BeginRecordScratch(rcx, record.Body);
+  // A FONTCOLOR colours the Excel 2 font right before it (its extension may stand between them).
+  if (record.Id != Ids::FontColorBiff2 && record.Id != Ids::FontExtBiff2) FLastBiff2Font = nullptr;
   ReadHeader();
   record.Chain = ReadContinuations([&] {
     const auto size = static_cast<size_t>(RecordHeader().Get_Size());
@@ -210,9 +175,9 @@ std::unique_ptr<TxBaseRecord> TXls2_4RecordLoader::LoadxBaseRecord() {
 std::unique_ptr<TBOFRecord> TXls2_4RecordLoader::LoadBOFRecord() {
   TXlsRecord record = ReadRecord(nullptr);
   Dispatcher().SetLastId(record.Id);
-  if (record.Id != kBof) return nullptr;
+  if (record.Id != Ids::Bof) return nullptr;
   // A BIFF8 version word: the text of this stream is in BIFF8 strings.
-  if (record.Body.size() >= 2 && Word(record.Body, 0) == kBiff8Version && !FCallerCodePage) FHasCodePage = false;
+  if (record.Body.size() >= 2 && Fields(record.Body).U16() == kBiff8Version && !FCallerCodePage) FHasCodePage = false;
   return TBOFRecord::CreateSheetFromBiff2_4();
 }
 
@@ -248,7 +213,7 @@ u16 TXls2_4RecordLoader::Text(const TBytes& body, int64_t at, bool length16) con
 
 void TXls2_4RecordLoader::WithBiff8String(const TBytes& body, int32_t prefix, int64_t textAt, bool length16,
                                           TBytes& out) const {
-  RequireBodyBytes(body, std::max<int64_t>(prefix, textAt));
+  Fields(body).Require(static_cast<size_t>(std::max<int64_t>(prefix, textAt)));
   if (Encoding() != nullptr)
     Biff8StringBodyInto(body, static_cast<size_t>(prefix), static_cast<size_t>(textAt), length16, *Encoding(),
                         out);
@@ -296,7 +261,7 @@ void TXls2_4RecordLoader::Load(TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
   const uint16_t id = record.Id;
   if (id == Ids::FilePass) XlsMessages::ThrowException(TXlsErr::UnsupportedEncryption);
   if (id == Ids::Continue) XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
-  if (IsPassedAsIs(id)) {
+  if (PassedAsReadByBiff2_4(id)) {
     Dispatcher().LoadIntoSheet(std::move(record), sheet, rcx);
     return;
   }
@@ -309,46 +274,47 @@ void TXls2_4RecordLoader::Load(TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
 
 bool TXls2_4RecordLoader::LoadBiff2Cell(TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
   const TBytes& body = record.Body;
-  // Row, column and the three attribute bytes come first in every Excel 2 cell.
+  // Row, column and the three attribute bytes come first in every Excel 2 cell; the XF is
+  // the first attribute byte's.
   auto xf = [&] {
-    RequireBodyBytes(body, 7);
-    return Biff2_4::XFOfAttributes(body[4], FIxfe);
+    TBodyCursor in = Fields(body);
+    in.Require(7);
+    return Biff2_4::XFOfAttributes(in.At(4).U8(), FIxfe);
   };
   switch (record.Id) {
-    case Old::Blank2:
+    case Ids::BlankBiff2:
       Biff2_4::Cell2(body, xf(), 6, FRewritten);
       DispatchRewritten(record, Ids::Blank, FRewritten, sheet, rcx);
       return true;
-    case Old::Integer2: {
-      RequireBodyBytes(body, 9);
+    case Ids::IntegerBiff2: {
+      const double value = Fields(body).At(7).U16();
       TBytes& cell = FRewritten;
       Biff2_4::Cell2(body, xf(), 14, cell);
-      const double value = Word(body, 7);
-      std::copy_n(reinterpret_cast<const uint8_t*>(&value), sizeof(value), cell.begin() + 6);
+      TBodyWriter(cell).F64At(6, value);
       DispatchRewritten(record, Ids::Number, cell, sheet, rcx);
       return true;
     }
-    case Old::Number2:
-    case Old::BoolErr2: {
+    case Ids::NumberBiff2:
+    case Ids::BoolErrBiff2: {
       // The value follows the three attribute bytes: without the third it starts at 6, as
       // in BIFF8.
-      const bool number = record.Id == Old::Number2;
-      RequireBodyBytes(body, number ? 15 : 9);
+      const bool number = record.Id == Ids::NumberBiff2;
+      const std::span<const uint8_t> value = Fields(body).At(7).Bytes(number ? 8 : 2);
       TBytes& cell = FRewritten;
       Biff2_4::Cell2(body, xf(), number ? 14 : 8, cell);
-      std::copy(body.begin() + 7, body.begin() + (number ? 15 : 9), cell.begin() + 6);
+      TBodyWriter(cell).BytesAt(6, value);
       DispatchRewritten(record, number ? Ids::Number : Ids::BoolErr, cell, sheet, rcx);
       return true;
     }
-    case Old::Label2: {
-      RequireBodyBytes(body, 7);
+    case Ids::LabelBiff2: {
+      Fields(body).Require(7);
       TBytes& cell = FRewritten;
       WithBiff8String(body, 6, 7, false, cell);
-      SetWord(cell, 4, static_cast<uint32_t>(xf()));
+      TBodyWriter(cell).U16At(4, static_cast<uint32_t>(xf()));
       DispatchRewritten(record, Ids::Label, cell, sheet, rcx);
       return true;
     }
-    case Old::Row2:
+    case Ids::RowBiff2:
       Biff2_4::Row2(body, FRewritten);
       DispatchRewritten(record, Ids::Row, FRewritten, sheet, rcx);
       return true;
@@ -360,56 +326,72 @@ bool TXls2_4RecordLoader::LoadBiff2Cell(TXlsRecord& record, TSheet& sheet, TRCX&
 bool TXls2_4RecordLoader::LoadFormulaRecord(TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
   const TBytes& body = record.Body;
   switch (record.Id) {
-    case Old::Formula2: {
+    case Ids::FormulaBiff2: {
       // Row, column, two attribute bytes, the result and the recalculation byte; the token
       // count byte at 16 and the tokens from 17 move to the BIFF8 places.
-      RequireBodyBytes(body, 17);
+      TBodyCursor in = Fields(body);
+      in.Require(17);
+      const std::span<const uint8_t> cell = in.Bytes(6);
+      in.Skip(1);
+      const std::span<const uint8_t> result = in.Bytes(9);
+      const uint8_t count = in.U8();
+      const std::span<const uint8_t> tokens = in.Rest();
       TBytes& moved = FMoved;
-      moved.assign(kFormulaTokensAt + (body.size() - 17), 0);
-      std::copy_n(body.begin(), 6, moved.begin());
-      std::copy(body.begin() + 7, body.begin() + 16, moved.begin() + 6);
-      SetWord(moved, 4, static_cast<uint32_t>(Biff2_4::XFOfAttributes(body[4], FIxfe)));
-      SetWord(moved, kFormulaCountAt, body[16]);
-      std::copy(body.begin() + 17, body.end(), moved.begin() + kFormulaTokensAt);
+      moved.assign(kFormulaTokensAt + tokens.size(), 0);
+      TBodyWriter out(moved);
+      out.BytesAt(0, cell);
+      out.BytesAt(6, result);
+      out.U16At(4, static_cast<uint32_t>(Biff2_4::XFOfAttributes(in.At(4).U8(), FIxfe)));
+      out.U16At(kFormulaCountAt, count);
+      out.BytesAt(kFormulaTokensAt, tokens);
       ConvertFormula(moved, kFormulaCountAt, kFormulaTokensAt, 2, false, FRewritten);
       DispatchRewritten(record, Ids::Formula, FRewritten, sheet, rcx);
       return true;
     }
-    case Old::Formula3:
-    case Old::Formula4: {
-      RequireBodyBytes(body, 18);
+    case Ids::FormulaBiff3:
+    case Ids::FormulaBiff4: {
+      TBodyCursor in = Fields(body);
+      in.Require(18);
+      const std::span<const uint8_t> cell = in.Bytes(16);
+      const uint16_t count = in.U16();
+      const std::span<const uint8_t> tokens = in.Rest();
       TBytes& moved = FMoved;
-      moved.assign(kFormulaTokensAt + (body.size() - 18), 0);
-      std::copy_n(body.begin(), 16, moved.begin());
-      SetWord(moved, kFormulaCountAt, Word(body, 16));
-      std::copy(body.begin() + 18, body.end(), moved.begin() + kFormulaTokensAt);
-      const int32_t version = record.Id == Old::Formula3 ? 3 : 4;
+      moved.assign(kFormulaTokensAt + tokens.size(), 0);
+      TBodyWriter out(moved);
+      out.BytesAt(0, cell);
+      out.U16At(kFormulaCountAt, count);
+      out.BytesAt(kFormulaTokensAt, tokens);
+      const int32_t version = record.Id == Ids::FormulaBiff3 ? 3 : 4;
       ConvertFormula(moved, kFormulaCountAt, kFormulaTokensAt, version, false, FRewritten);
       DispatchRewritten(record, Ids::Formula, FRewritten, sheet, rcx);
       return true;
     }
-    case Old::Array2:
-    case Old::Array34: {
-      const bool biff2 = record.Id == Old::Array2;
-      const size_t fixed = biff2 ? 8 : 10;
-      RequireBodyBytes(body, static_cast<int64_t>(fixed));
-      TBytes moved(kArrayTokensAt + (body.size() - fixed), 0);
-      std::copy_n(body.begin(), biff2 ? 7 : 8, moved.begin());
-      SetWord(moved, kArrayCountAt, biff2 ? body[7] : Word(body, 8));
-      std::copy(body.begin() + static_cast<std::ptrdiff_t>(fixed), body.end(), moved.begin() + kArrayTokensAt);
+    case Ids::ArrayBiff2:
+    case Ids::ArrayBiff34: {
+      const bool biff2 = record.Id == Ids::ArrayBiff2;
+      TBodyCursor in = Fields(body);
+      in.Require(biff2 ? 8 : 10);
+      const std::span<const uint8_t> range = in.Bytes(biff2 ? 7 : 8);
+      const uint16_t count = biff2 ? in.U8() : in.U16();
+      const std::span<const uint8_t> tokens = in.Rest();
+      TBytes moved(kArrayTokensAt + tokens.size(), 0);
+      TBodyWriter out(moved);
+      out.BytesAt(0, range);
+      out.U16At(kArrayCountAt, count);
+      out.BytesAt(kArrayTokensAt, tokens);
       const int32_t version = biff2 ? 2 : FFileVersion;
       ConvertFormula(moved, kArrayCountAt, kArrayTokensAt, version, false, FRewritten);
-      DispatchRewritten(record, Ids::Array2, FRewritten, sheet, rcx);
+      DispatchRewritten(record, Ids::ArrayBiff34, FRewritten, sheet, rcx);
       return true;
     }
-    case Old::String2:
-    case Old::String34:
-      WithBiff8String(body, 0, 0, record.Id == Old::String34, FRewritten);
+    case Ids::StringBiff2:
+    case Ids::String:
+      WithBiff8String(body, 0, 0, record.Id == Ids::String, FRewritten);
       DispatchRewritten(record, Ids::String, FRewritten, sheet, rcx);
       return true;
-    case Old::Table2:
-    case Old::Table2Two:
-      Dispatch(Ids::Table, Biff2_4::Table2(body, record.Id == Old::Table2Two), sheet, rcx);
+    case Ids::TableBiff2:
+    case Ids::TableTwoInputsBiff2:
+      Dispatch(Ids::Table, Biff2_4::Table2(body, record.Id == Ids::TableTwoInputsBiff2), sheet, rcx);
       return true;
     default:
       return false;
@@ -420,24 +402,23 @@ bool TXls2_4RecordLoader::LoadFormulaRecord(TXlsRecord& record, TSheet& sheet, T
 bool TXls2_4RecordLoader::LoadWorkbookTable(TXlsRecord& record, TSheet& sheet) {
   const TBytes& body = record.Body;
   switch (record.Id) {
-    case Old::Font2:
-    case Old::Font34: {
-      const bool biff2 = record.Id == Old::Font2;
+    case Ids::FontBiff2:
+    case Ids::FontBiff34: {
+      const bool biff2 = record.Id == Ids::FontBiff2;
       auto font = std::make_unique<TFontRecord>(TFontRecord::FontId, Biff2_4::Font(body, biff2), Encoding());
       TFontRecord* added = font.get();
       Globals().Fonts().Add(std::move(font));
       if (biff2) FLastBiff2Font = added;
       return true;
     }
-    case Old::FontColor:
+    case Ids::FontColorBiff2:
       if (FLastBiff2Font != nullptr) {
-        RequireBodyBytes(body, 2);
-        FLastBiff2Font->SetColor(TExcelColor::FromBiff8ColorIndex(Biff2_4::ConvertColor(Word(body, 0))),
+        FLastBiff2Font->SetColor(TExcelColor::FromBiff8ColorIndex(Biff2_4::ConvertColor(Fields(body).U16())),
                                  Globals().Fonts());
         FLastBiff2Font = nullptr;
       }
       return true;
-    case Old::Format2:
+    case Ids::FormatBiff2:
     case Ids::Format: {
       // Numbered by their order in the file, whatever index an Excel 4 FORMAT states.
       const u16 text = Text(body, record.Id == Ids::Format ? 2 : 0, false);
@@ -445,21 +426,20 @@ bool TXls2_4RecordLoader::LoadWorkbookTable(TXlsRecord& record, TSheet& sheet) {
       ++FFormatCounter;
       return true;
     }
-    case Old::Xf2:
-    case Old::Xf3:
-    case Old::Xf4:
+    case Ids::XfBiff2:
+    case Ids::XfBiff3:
+    case Ids::XfBiff4:
     case Ids::Xf:
       LoadXF(record);
       return true;
     case Ids::Style:
       Globals().Styles().Add(std::make_unique<TStyleRecord>(record.Id, body, Globals().Biff8XFMap(), Encoding()));
       return true;
-    case Old::Ixfe:
-      RequireBodyBytes(body, 2);
-      FIxfe = Word(body, 0);
+    case Ids::IxfeBiff2:
+      FIxfe = Fields(body).U16();
       return true;
     case Ids::Name:
-    case Old::Name34:
+    case Ids::NameBiff34:
       LoadName(record);
       return true;
     case Ids::ExternSheet:
@@ -476,7 +456,7 @@ bool TXls2_4RecordLoader::LoadWorkbookTable(TXlsRecord& record, TSheet& sheet) {
       Globals().SetLastWindow1(std::make_unique<TWindow1Record>(Ids::Window1, Biff2_4::Window1(body)));
       return true;
     case Ids::Obj:
-    case Old::ImData:
+    case Ids::ImData:
       // Drawing objects are kept as read; nothing of this program reads them.
       sheet.MiscRecords().Add(std::make_unique<TxBaseRecord>(record.Id, std::move(record.Body), record.Chain));
       return true;
@@ -493,7 +473,7 @@ void TXls2_4RecordLoader::LoadXF(const TXlsRecord& record) {
     ++FXFCount;
   };
   switch (record.Id) {
-    case Old::Xf2:
+    case Ids::XfBiff2:
       // The first Excel 2 XF makes three: the workbook's style, a default cell format and
       // its own, so that file XF k is model XF k + 2.
       if (FXFCount == 0) {
@@ -502,10 +482,10 @@ void TXls2_4RecordLoader::LoadXF(const TXlsRecord& record) {
       }
       add(Biff2_4::XF2(record.Body, false, false));
       break;
-    case Old::Xf3:
+    case Ids::XfBiff3:
       add(Biff2_4::XF3(record.Body));
       break;
-    case Old::Xf4:
+    case Ids::XfBiff4:
       add(Biff2_4::XF4(record.Body));
       break;
     default:
@@ -518,20 +498,25 @@ void TXls2_4RecordLoader::LoadName(const TXlsRecord& record) {
   const TBytes& body = record.Body;
   const bool biff2 = record.Id == Ids::Name;
   const size_t nameAt = biff2 ? 5 : 6;
-  RequireBodyBytes(body, static_cast<int64_t>(nameAt));
-  const int32_t nameLength = body[3];
-  const int32_t formulaSize = biff2 ? body[4] : Word(body, 4);
+  TBodyCursor in = Fields(body);
+  in.Require(nameAt);
+  // Excel 2: flags, the macro kind and its key; Excel 3/4: the options word's low byte, one
+  // byte more and the key.
+  const uint8_t flags = in.U8();
+  const uint8_t kind = in.U8();
+  const uint8_t key = in.U8();
+  const int32_t nameLength = in.U8();
+  const int32_t formulaSize = biff2 ? in.U8() : in.U16();
   u16 name;
   if (nameLength > 0) StrOps::GetBiff5String(false, body, static_cast<int64_t>(nameAt), Encoding(), nameLength, name);
 
   int32_t options = 0;
   u16 shortcut;
   if (biff2) {
-    const uint8_t flags = body[0];
     if ((flags & 2) != 0) {
       options |= 0x08;
-      if (body[1] == 1) options |= 0x02;
-      else if (body[2] != 0) shortcut = u16(1, static_cast<char16_t>(body[2]));
+      if (kind == 1) options |= 0x02;
+      else if (key != 0) shortcut = u16(1, static_cast<char16_t>(key));
     }
     if ((flags & 4) != 0) options |= 0x10;
     if (const int32_t code = BuiltInCode(name); code >= 0) {
@@ -539,21 +524,23 @@ void TXls2_4RecordLoader::LoadName(const TXlsRecord& record) {
       options |= 0x20;
     }
   } else {
-    options = body[0];
-    if (body[2] != 0) shortcut = u16(1, static_cast<char16_t>(body[2]));
+    options = flags;
+    if (key != 0) shortcut = u16(1, static_cast<char16_t>(key));
   }
 
   std::unique_ptr<TParsedTokenList> tokens;
   const size_t formulaAt = nameAt + static_cast<size_t>(nameLength);
   if (body.size() > formulaAt) {
     // The tokens (and the values of their array constants after them) behind a count word.
-    TBytes formula(2 + (body.size() - formulaAt), 0);
-    SetWord(formula, 0, static_cast<uint32_t>(formulaSize));
-    std::copy(body.begin() + static_cast<std::ptrdiff_t>(formulaAt), body.end(), formula.begin() + 2);
+    const std::span<const uint8_t> tokenBytes = in.At(formulaAt).Rest();
+    TBytes formula(2 + tokenBytes.size(), 0);
+    TBodyWriter out(formula);
+    out.U16At(0, static_cast<uint32_t>(formulaSize));
+    out.BytesAt(2, tokenBytes);
     TBytes converted;
     ConvertFormula(formula, 0, 2, biff2 ? 2 : FFileVersion, true, converted);
     tokens = TTokenManipulator::CreateFromBiff8(Globals().FormulaServices(), -1, -1, converted, 2,
-                                                Word(converted, 0), true)
+                                                Fields(converted).U16(), true)
                  .Tokens;
   }
   const int32_t sheetIndex = (options & 0x20) != 0 ? 0 : -1;
@@ -563,37 +550,40 @@ void TXls2_4RecordLoader::LoadName(const TXlsRecord& record) {
 
 // NOTE: row, column, the note's length, then its text (the rest of the body).
 void TXls2_4RecordLoader::LoadNote(const TBytes& body, TSheet& sheet) {
-  RequireBodyBytes(body, 6);
+  TBodyCursor in = Fields(body);
+  in.Require(6);
+  const uint16_t row = in.U16();
+  const uint16_t col = in.U16();
   u16 text;
   StrOps::GetBiff5String(false, body, 6, Encoding(), static_cast<int32_t>(body.size() - 6), text);
-  FNotes.Add(sheet, Word(body, 0), Word(body, 2), std::move(text));
+  FNotes.Add(sheet, row, col, std::move(text));
 }
 
 void TXls2_4RecordLoader::AfterLoaded() { FNotes.MoveToSheets(); }
 
 void TXls2_4RecordLoader::SetCodePageFromRecord(const TBytes& body) {
   if (FCallerCodePage) return;
-  RequireBodyBytes(body, 2);
+  const uint16_t codePage = Fields(body).U16();
   FHasCodePage = true;
-  FCodePage.CodePage = CodePageOfRecord(Word(body, 0));
+  FCodePage.CodePage = CodePageOfRecord(codePage);
 }
 
 bool TXls2_4RecordLoader::LoadSheetLayout(TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
   const TBytes& body = record.Body;
   switch (record.Id) {
-    case Old::ColWidth:
+    case Ids::ColWidthBiff2:
       Dispatch(Ids::ColInfo, Biff2_4::ColWidth2(body), sheet, rcx);
       return true;
     case Ids::ColInfo:
       Dispatch(Ids::ColInfo, Biff2_4::ColInfo34(body), sheet, rcx);
       return true;
-    case Old::ColumnDefault:
+    case Ids::ColumnDefaultBiff2:
       LoadColumnDefault(body, sheet);
       return true;
-    case Old::DefaultRowHeight2:
+    case Ids::DefaultRowHeightBiff2:
       Dispatch(Ids::DefaultRowHeight, Biff2_4::DefaultRowHeight2(body), sheet, rcx);
       return true;
-    case Old::Window2Of2:
+    case Ids::Window2Biff2:
       Dispatch(Ids::Window2, Biff2_4::Window2For2(body), sheet, rcx);
       return true;
     case Ids::Window2:
@@ -613,13 +603,14 @@ bool TXls2_4RecordLoader::LoadSheetLayout(TXlsRecord& record, TSheet& sheet, TRC
 
 // Columns f to e - 1 (none when e <= f), each with its 3 attribute bytes.
 void TXls2_4RecordLoader::LoadColumnDefault(const TBytes& body, TSheet& sheet) {
-  RequireBodyBytes(body, 4);
-  const int32_t first = Word(body, 0);
-  const int32_t end = Word(body, 2);
+  TBodyCursor in = Fields(body);
+  const int32_t first = in.U16();
+  const int32_t end = in.U16();
   if (end <= first) return;
-  RequireBodyBytes(body, 4 + 3 * static_cast<int64_t>(end - first));
+  in.Require(3 * static_cast<size_t>(end - first));
   for (int32_t c = first; c < end; ++c) {
-    const int32_t x = body[4 + 3 * static_cast<size_t>(c - first)] & 0x3F;
+    const int32_t x = in.U8() & 0x3F;
+    in.Skip(2);
     if (x == 0) continue;
     if (c > kLastColumn) XlsMessages::ThrowException(TXlsErr::InvalidColumn, c + 1);
     sheet.SetColFormat(c, MapCellXF(Globals().Biff8XFMap(), x + 2), false);
@@ -629,7 +620,7 @@ void TXls2_4RecordLoader::LoadColumnDefault(const TBytes& body, TSheet& sheet) {
 bool TXls2_4RecordLoader::LoadTextRecord(TXlsRecord& record, TSheet& sheet, TRCX& rcx) {
   const TBytes& body = record.Body;
   switch (record.Id) {
-    case Old::Label34:
+    case Ids::Label:
       WithBiff8String(body, 6, 6, true, FRewritten);
       DispatchRewritten(record, Ids::Label, FRewritten, sheet, rcx);
       return true;
@@ -640,7 +631,7 @@ bool TXls2_4RecordLoader::LoadTextRecord(TXlsRecord& record, TSheet& sheet, TRCX
     case Ids::FileSharing:
       Dispatch(record.Id, WithBiff8String(body, 4, 4, false), sheet, rcx);
       return true;
-    case Old::WriteAccess: {
+    case Ids::WriteAccess: {
       // Kept only as a record of who wrote the file: a BIFF8 user name in its 112 bytes.
       TBytes access = WithBiff8String(body, 0, 0, false);
       access.resize(112, 0x20);

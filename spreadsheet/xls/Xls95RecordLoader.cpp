@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/Encoding.h"
+#include "spreadsheet/core/BodyCursor.h"
 #include "spreadsheet/core/StrOps.h"
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/model/FontRecord.h"
@@ -14,6 +15,7 @@
 #include "spreadsheet/xls/Biff5FormulaConverter.h"
 #include "spreadsheet/xls/OldCodePage.h"
 #include "spreadsheet/xls/RecordIds.h"
+#include "spreadsheet/xls/RecordRoutes.h"
 #include "spreadsheet/xls/ole2/Ole2File.h"
 
 namespace moravex {
@@ -22,61 +24,14 @@ namespace {
 
 namespace Ids = XlsRecordId;
 
-// Excel 5 records that BIFF8 does not have.
-constexpr uint16_t kWriteAccess = 0x005C;
-constexpr uint16_t kImData = 0x007F;
-constexpr uint16_t kGcw = 0x00AB;
-constexpr uint16_t kPalette = 0x0092;
-constexpr uint16_t kProtect = 0x0012;
-constexpr uint16_t kPassword = 0x0013;
-constexpr uint16_t kWriteProt = 0x0086;
-
 constexpr uint16_t kBiff5Version = 0x0500;
 constexpr uint16_t kChartObject = 5;
 constexpr uint16_t kBuiltInStyle = 0x8000;
 // A column's width counts as set by the user (COLINFO options).
 constexpr uint8_t kUserWidth = 0x02;
 
-// Records whose Excel 5 body is laid out as in BIFF8: handed on as read.
-bool IsBiff8Layout(uint16_t id) {
-  switch (id) {
-    case Ids::CalcCount: case Ids::CalcMode: case Ids::Precision: case Ids::RefMode: case Ids::Delta:
-    case Ids::Iteration: case kProtect: case kPassword: case Ids::WindowProtect: case Ids::Selection:
-    case Ids::Date1904: case Ids::LeftMargin: case Ids::RightMargin: case Ids::TopMargin:
-    case Ids::BottomMargin: case Ids::PrintHeaders: case Ids::PrintGridlines: case Ids::Window1:
-    case Ids::Backup: case Ids::Pane: case Ids::DefColWidth: case Ids::SaveRecalc: case Ids::Template:
-    case Ids::International: case Ids::ObjProtect: case Ids::Guts: case Ids::WsBool: case Ids::GridSet:
-    case Ids::HCenter: case Ids::VCenter: case kWriteProt: case Ids::Country: case Ids::HideObj:
-    case kPalette: case Ids::StandardWidth: case Ids::Scl: case Ids::Setup: case kGcw: case Ids::MulRK:
-    case Ids::MulBlank: case Ids::BookBool: case Ids::ScenProtect: case Ids::MergeCells: case Ids::Prot4Rev:
-    case Ids::RefreshAll: case Ids::Prot4RevPass: case Ids::Blank: case Ids::Number: case Ids::BoolErr:
-    case Ids::Row: case Ids::DefaultRowHeight: case Ids::Table: case Ids::RK: case Ids::XfCrc:
-    case Ids::XfExt: case Ids::StyleEx: case Ids::Units: case Ids::Eof:
-      return true;
-    default:
-      return false;
-  }
-}
-
-[[noreturn]] void Damaged() { XlsMessages::ThrowException(TXlsErr::ErrorReadingRecord); }
-
-void NeedBytes(const TBytes& body, size_t count) {
-  if (body.size() < count) Damaged();
-}
-
-uint16_t Word(std::span<const uint8_t> body, size_t at) {
-  return static_cast<uint16_t>(body[at] | (body[at + 1] << 8));
-}
-
-void SetWord(TBytes& body, size_t at, uint32_t value) {
-  body[at] = static_cast<uint8_t>(value & 0xFF);
-  body[at + 1] = static_cast<uint8_t>((value >> 8) & 0xFF);
-}
-
-void PutWord(TBytes& out, uint32_t value) {
-  out.push_back(static_cast<uint8_t>(value & 0xFF));
-  out.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
-}
+// A record's body, read field by field: a field past its end is reader message 14.
+TBodyCursor Fields(std::span<const uint8_t> body) { return TBodyCursor(body, TXlsErr::ErrorReadingRecord); }
 
 // The 8-bit string at pos (a 1- or 2-byte length, then the bytes), decoded; its bytes must
 // lie in the body.
@@ -93,21 +48,6 @@ TBytes Biff8StringBody(const TBytes& body, int32_t prefix, bool length16, const 
     Biff8StringBodyInto(body, static_cast<size_t>(prefix), static_cast<size_t>(prefix), length16, codePage,
                         result);
   return result;
-}
-
-// A code page this machine decodes; Windows-1252 for any other.
-TVadEncoding Decodable(int32_t codePage) {
-  return TVadEncoding{IsCodePageSupported(codePage) ? codePage : CP_ANSI};
-}
-
-// The workbook's code page as the CODEPAGE record names it.
-TVadEncoding FromCodePageRecord(uint16_t value) {
-  switch (value) {
-    case 367: return Decodable(20127);  // ASCII
-    case 32768: return Decodable(10000);  // Mac Roman
-    case 32769: return TVadEncoding{CP_ANSI};
-    default: return Decodable(value);
-  }
 }
 
 // The code page of a font's character set; 0 for the workbook's own.
@@ -131,24 +71,25 @@ int32_t CharSetCodePage(uint8_t charSet) {
 // The Excel 5 page breaks (a count, then one row or column word each) in BIFF8 form, each
 // break spanning the whole sheet.
 TBytes PageBreaks(const TBytes& body) {
-  NeedBytes(body, 2);
-  const size_t count = (body.size() - 2) / 2;
+  TBodyCursor in = Fields(body);
+  in.Skip(2);
+  const size_t count = in.Remaining() / 2;
   TBytes result;
   result.reserve(2 + 6 * count);
-  PutWord(result, static_cast<uint32_t>(count));
+  TBodyWriter out(result);
+  out.PutU16(static_cast<uint32_t>(count));
   for (size_t i = 0; i < count; ++i) {
-    PutWord(result, Word(body, 2 + 2 * i));
-    PutWord(result, 0);
-    PutWord(result, 0x00FF);
+    out.PutU16(in.U16());
+    out.PutU16(0);
+    out.PutU16(0x00FF);
   }
   return result;
 }
 
 // WINDOW2: options, top row and left column carried over; the grid colour automatic.
 TBytes Window2(const TBytes& body) {
-  NeedBytes(body, 6);
-  TBytes result(body.begin(), body.begin() + 6);
-  PutWord(result, 0x40);
+  TBytes result = MakeDynArray(Fields(body).Bytes(6));
+  TBodyWriter(result).PutU16(0x40);
   result.resize(18, 0);
   return result;
 }
@@ -156,33 +97,30 @@ TBytes Window2(const TBytes& body) {
 // RSTRING: row, column, XF, a 2-byte length and the bytes, a 1-byte run count and 2-byte
 // runs (character, font) become the BIFF8 string and 4-byte runs.
 TBytes RString(const TBytes& body, const TVadEncoding& codePage) {
-  NeedBytes(body, 8);
-  const size_t length = Word(body, 6);
-  NeedBytes(body, 9 + length);
-  const size_t runs = body[8 + length];
-  NeedBytes(body, 9 + length + 2 * runs);
-  TBytes result(body.begin(), body.begin() + 6);
-  AppendBiff8String(result, 2, std::span(body).subspan(8, length), codePage);
-  PutWord(result, static_cast<uint32_t>(runs));
-  for (size_t i = 0; i < runs; ++i) {
-    PutWord(result, body[9 + length + 2 * i]);
-    PutWord(result, body[10 + length + 2 * i]);
-  }
+  TBodyCursor in = Fields(body);
+  TBytes result = MakeDynArray(in.Bytes(6));
+  const std::span<const uint8_t> text = in.Bytes(in.U16());
+  const size_t runs = in.U8();
+  in.Require(2 * runs);
+  AppendBiff8String(result, 2, text, codePage);
+  TBodyWriter out(result);
+  out.PutU16(static_cast<uint32_t>(runs));
+  for (size_t i = 0; i < 2 * runs; ++i) out.PutU16(in.U8());  // character, font
   return result;
 }
 
 // BOUNDSHEET: stream offset, options, then the name with a 1-byte count.
 TBytes BoundSheet(const TBytes& body, const TVadEncoding& codePage) {
-  NeedBytes(body, 7);
-  TBytes result(body.begin(), body.begin() + 6);
+  TBodyCursor in = Fields(body);
+  in.Require(7);
+  TBytes result = MakeDynArray(in.Bytes(6));
   AppendBiff8String(result, 1, Biff5String(body, 6, false, codePage));
   return result;
 }
 
 // STYLE: a user style's name gets the BIFF8 string; a built-in style is the same.
 TBytes Style(const TBytes& body, const TVadEncoding& codePage) {
-  NeedBytes(body, 2);
-  if ((Word(body, 0) & kBuiltInStyle) != 0) return body;
+  if ((Fields(body).U16() & kBuiltInStyle) != 0) return body;
   return Biff8StringBody(body, 2, false, codePage);
 }
 
@@ -193,7 +131,7 @@ TXls95RecordLoader::TXls95RecordLoader(TOle2File& file, TWorkbookGlobals& global
       FFile(file),
       FGlobals(globals),
       FCallerCodePage(codePage != 0),
-      FDefaultCodePage(codePage != 0 ? Decodable(codePage) : TVadEncoding{CP_ANSI}) {}
+      FDefaultCodePage{codePage != 0 ? DecodableCodePage(codePage) : CP_ANSI} {}
 
 TXls95RecordLoader::~TXls95RecordLoader() = default;
 
@@ -218,11 +156,7 @@ TXlsRecord TXls95RecordLoader::ReadRecord(TRCX* rcx) {
     TakeSpareBody(FSpareBody, size, record.Body);
     FFile.ReadInto(record.Body, size);
   }
-  if (rcx != nullptr) {
-    rcx->Row = record.Body.size() > 2 ? Word(record.Body, 0) : 0;
-    rcx->Col = 0;
-    rcx->XF = 0;
-  }
+  BeginRecordScratch(rcx, record.Body);
   ReadHeader();
   record.Chain = ReadContinuations([&] {
     TBytes body;
@@ -237,7 +171,7 @@ TXlsRecord TXls95RecordLoader::ReadRecord(TRCX* rcx) {
 TVadEncoding TXls95RecordLoader::CellCodePage(const TBytes& body, size_t xfAt) {
   if (body.size() < xfAt + 2) return FDefaultCodePage;
   const TBiff8XFMap* map = FGlobals.Biff8XFMap();
-  const int32_t xf = Word(body, xfAt);
+  const int32_t xf = Fields(body).At(xfAt).U16();
   if (map == nullptr || xf >= map->Get_Count()) return FDefaultCodePage;
   if (FXFCodePages.size() != static_cast<size_t>(map->Get_Count()))
     FXFCodePages.assign(static_cast<size_t>(map->Get_Count()), -1);
@@ -320,14 +254,15 @@ bool TXls95RecordLoader::LoadCommonRecord(TXlsRecord& record, bool inGlobals, TW
       XlsMessages::ThrowException(TXlsErr::UnsupportedEncryption);
     case Ids::Continue:
       XlsMessages::ThrowException(TXlsErr::ExcelInvalid);
-    case Ids::CodePage:
-      NeedBytes(record.Body, 2);
+    case Ids::CodePage: {
+      const uint16_t codePage = Fields(record.Body).U16();
       if (!FCallerCodePage) {
-        FDefaultCodePage = FromCodePageRecord(Word(record.Body, 0));
+        FDefaultCodePage = TVadEncoding{CodePageOfRecord(codePage)};
         FXFCodePages.clear();
       }
       if (inGlobals) Dispatcher().LoadIntoWorkbook(std::move(record), globals);
       return true;
+    }
     case Ids::Font:
       if (inGlobals) globals.Fonts().Add(std::make_unique<TFontRecord>(record.Id, record.Body, &FDefaultCodePage));
       return true;
@@ -350,10 +285,10 @@ void TXls95RecordLoader::LoadGlobalsRecord(TXlsRecord& record, TWorkbookGlobals&
     case Ids::Style: record.Body = Style(record.Body, page); break;
     case Ids::Format: record.Body = Biff8StringBody(record.Body, 2, false, page); break;
     case Ids::FileSharing: record.Body = Biff8StringBody(record.Body, 4, false, page); break;
-    case kWriteAccess: record.Body = Biff8StringBody(record.Body, 0, false, page); break;
+    case Ids::WriteAccess: record.Body = Biff8StringBody(record.Body, 0, false, page); break;
     case Ids::Name: record.Body = Name(record.Body); break;
     default:
-      if (!IsBiff8Layout(record.Id)) return;  // read and dropped
+      if (!PassedAsReadByBiff5(record.Id)) return;  // read and dropped
   }
   Dispatcher().LoadIntoWorkbook(std::move(record), globals);
 }
@@ -368,24 +303,24 @@ void TXls95RecordLoader::LoadSheetRecord(TXlsRecord& record, TSheet& sheet, TRCX
     case Ids::Formula:
     case Ids::FormulaBiff4: ConvertFormula(record, 20, 22, CellCodePage(record.Body, 4)); break;
     case Ids::Array:
-    case Ids::Array2: ConvertFormula(record, 12, 14, page); break;
+    case Ids::ArrayBiff34: ConvertFormula(record, 12, 14, page); break;
     case Ids::ShrFmla: ConvertFormula(record, 8, 10, page); break;
     case Ids::Header:
     case Ids::Footer: record.Body = Biff8StringBody(record.Body, 0, false, page); break;
-    case kWriteAccess: record.Body = Biff8StringBody(record.Body, 0, false, page); break;
+    case Ids::WriteAccess: record.Body = Biff8StringBody(record.Body, 0, false, page); break;
     case Ids::VerticalPageBreaks:
     case Ids::HorizontalPageBreaks: record.Body = PageBreaks(record.Body); break;
     case Ids::Window2: record.Body = Window2(record.Body); break;
     case Ids::ColInfo:
-      NeedBytes(record.Body, 10);
-      record.Body[8] |= kUserWidth;
+      Fields(record.Body).Require(10);
+      TBodyWriter(record.Body).OrU8At(8, kUserWidth);
       break;
     case Ids::Note: LoadNote(record.Body, sheet); return;
     case Ids::Obj:
-      if (record.Body.size() >= 6 && Word(record.Body, 4) == kChartObject) SkipChart();
+      if (record.Body.size() >= 6 && Fields(record.Body).At(4).U16() == kChartObject) SkipChart();
       return;
     default:
-      if (!IsBiff8Layout(record.Id)) return;  // read and dropped (IMDATA, DIMENSIONS, INDEX ...)
+      if (!PassedAsReadByBiff5(record.Id)) return;  // read and dropped (IMDATA, DIMENSIONS, INDEX ...)
   }
   Dispatcher().LoadIntoSheet(std::move(record), sheet, rcx);
 }
@@ -411,41 +346,44 @@ void TXls95RecordLoader::SkipChart() {
 // tokens, and the menu, description, help and status texts (never shown) are dropped.
 TBytes TXls95RecordLoader::Name(const TBytes& body) {
   constexpr size_t kHead = 14;
-  NeedBytes(body, kHead);
-  const size_t nameBytes = body[3];
-  const size_t tokensAt = kHead + nameBytes;
-  NeedBytes(body, tokensAt);
-  const u16 name = TVadEncoding::GetString(FDefaultCodePage, std::span(body).subspan(kHead, nameBytes));
-  TBytes result(body.begin(), body.begin() + kHead);
-  std::fill(result.begin() + 10, result.end(), 0);
-  if (name.size() > 0xFF) Damaged();
-  result[3] = static_cast<uint8_t>(name.size());
+  TBodyCursor in = Fields(body);
+  // The header's first 10 bytes are kept, the 4 of the texts dropped here zeroed.
+  TBytes result = MakeDynArray(in.Bytes(kHead).first(10));
+  result.resize(kHead, 0);
+  const size_t nameBytes = in.At(3).U8();
+  const size_t tokens = in.U16();
+  const u16 name = TVadEncoding::GetString(FDefaultCodePage, in.At(kHead).Bytes(nameBytes));
+  if (name.size() > 0xFF) in.Fail();
+  TBodyWriter out(result);
+  out.U8At(3, static_cast<uint32_t>(name.size()));
   AppendBiff8String(result, 0, name);
-  if (body.size() <= tokensAt) {
-    SetWord(result, 4, 0);
+  if (in.Remaining() == 0) {
+    out.U16At(4, 0);
     return result;
   }
+  const size_t tokensAt = in.Position();
   TBiff5FormulaSource source;
   source.ExternSheets = &FExternSheets;
   source.CodePage = FDefaultCodePage;
   TBiff5FormulaConverter converter;
-  const size_t tokens = Word(body, 4);
-  if (tokens > body.size() - tokensAt) Damaged();
+  if (tokens > in.Remaining()) in.Fail();
   converter.LoadBiff5(body, static_cast<int32_t>(tokensAt), static_cast<int32_t>(tokensAt + tokens), source);
   const size_t at = result.size();
   result.resize(at + static_cast<size_t>(converter.Get_Size()));
   converter.CopyToPtr(result, static_cast<int64_t>(at));
-  SetWord(result, 4, static_cast<uint32_t>(converter.Get_Size() - converter.Get_ExtraSize()));
+  out.U16At(4, static_cast<uint32_t>(converter.Get_Size() - converter.Get_ExtraSize()));
   return result;
 }
 
 // NOTE: row, column, the note's length, then its text (at most 2,048 characters a record).
 void TXls95RecordLoader::LoadNote(const TBytes& body, TSheet& sheet) {
-  NeedBytes(body, 6);
+  TBodyCursor in = Fields(body);
+  const uint16_t row = in.U16();
+  const uint16_t col = in.U16();
   // The first record's length is the whole note's; a record holds only its own part.
-  const size_t length = std::min<size_t>(Word(body, 4), body.size() - 6);
-  FNotes.Add(sheet, Word(body, 0), Word(body, 2),
-             TVadEncoding::GetString(FDefaultCodePage, std::span(body).subspan(6, length)));
+  const size_t stated = in.U16();
+  const size_t length = std::min(stated, in.Remaining());
+  FNotes.Add(sheet, row, col, TVadEncoding::GetString(FDefaultCodePage, in.Bytes(length)));
 }
 
 void TXls95RecordLoader::FinishLoading(TWorkbookGlobals& globals) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 
+#include "spreadsheet/core/BodyCursor.h"
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/model/RecordBase.h"
 #include "spreadsheet/model/SectionRecords.h"
@@ -22,9 +23,8 @@ namespace {
 // A BOUNDSHEET's first 4 bytes (its sheet's stream offset) are stored in clear.
 constexpr size_t kBoundSheetClearBytes = 4;
 
-uint16_t Word(const TBytes& body, size_t offset) {
-  return static_cast<uint16_t>(body[offset] | (body[offset + 1] << 8));
-}
+// The version word a BOF body starts with.
+uint16_t BofVersion(const TBytes& body) { return TBodyCursor(body, TXlsErr::ErrorReadingRecord).U16(); }
 
 // The records an encrypted workbook stores in clear: the BOF, the FILEPASS itself, the
 // INTERFACEHDR, and the shared-workbook records that another user's copy reads before it
@@ -49,10 +49,10 @@ bool IsClearRecord(uint16_t id) {
 // does, the decoded one is taken, so the workbook opens instead of failing as too old.
 void DecodeEncryptedBof(TEncryptionEngine& engine, TBytes& body, int64_t streamOffset) {
   constexpr uint16_t Biff8Version = 0x0600;
-  if (body.size() < 2 || Word(body, 0) == Biff8Version) return;
+  if (body.size() < 2 || BofVersion(body) == Biff8Version) return;
   TBytes decoded = body;
   engine.Decode(decoded, streamOffset);
-  if (Word(decoded, 0) == Biff8Version) body = std::move(decoded);
+  if (BofVersion(decoded) == Biff8Version) body = std::move(decoded);
 }
 
 // Decrypts a body read at streamOffset when the workbook is encrypted. keepSheetOffset: the
@@ -126,11 +126,7 @@ TXlsRecord TXlsRecordLoader::ReadRecord(TRCX* rcx) {
   TXlsRecord record;
   record.Id = Get_HeaderId();
   ReadBodyInto(*this, FFile, FEncryption.get(), true, record.Body, &FSpareBody);
-  if (rcx != nullptr) {
-    rcx->Row = record.Body.size() > 2 ? Word(record.Body, 0) : 0;
-    rcx->Col = 0;
-    rcx->XF = 0;
-  }
+  BeginRecordScratch(rcx, record.Body);
   ReadHeader();
   record.Chain = ReadContinuations([&] { return ReadBody(*this, FFile, FEncryption.get(), true); });
   return record;
