@@ -70,6 +70,17 @@ void AddArea(const TBody& body, size_t offset, std::vector<TXlsCellRange>& areas
   if (InGrid(area.Top, area.Left) && InGrid(area.Bottom, area.Right)) areas.push_back(area);
 }
 
+// Only the cells a link is anchored to are decoded; what it leads to stays in the record.
+void AddHyperLinkAnchor(const TBody& body, TSheetSettings& settings) {
+  std::vector<TXlsCellRange> anchor;
+  AddArea(body, 0, anchor);
+  for (const TXlsCellRange& range : anchor) {
+    THyperLink link;
+    link.Range = range;
+    settings.HyperLinks.push_back(std::move(link));
+  }
+}
+
 void DecodeMergeCells(const TBody& body, TSheetSettings& settings) {
   if (!body.Has(0, 2)) return;
   std::vector<TXlsCellRange> areas;
@@ -180,7 +191,7 @@ void DecodeSheetRecord(const TxBaseRecord& record, const TExcelFileQueries* work
       if (body.Has(0, 2)) settings.Protection.PasswordHash = body.Word(0);
       break;
     case Ids::HLink:
-      if (body.Has(0, 8)) AddArea(body, 0, settings.HyperLinks);
+      if (body.Has(0, 8)) AddHyperLinkAnchor(body, settings);
       break;
     case Ids::SheetExt: DecodeSheetExt(body, workbook, settings); break;
     case CodeName: settings.CodeName = body.String(0); break;
