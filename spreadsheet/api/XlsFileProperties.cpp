@@ -179,7 +179,7 @@ void TXlsFile::CheckBreakCol(int32_t col) {
 
 // ---- protection and links ----
 
-bool TXlsFile::Get_HasSheetPassword() const { return Get_SheetSettings().Protection.PasswordHash != 0; }
+bool TXlsFile::Get_HasSheetPassword() const { return Get_SheetSettings().Protection.HasPassword(); }
 int32_t TXlsFile::Get_SheetProtectionOptions() const { return Get_SheetSettings().Protection.Options; }
 void TXlsFile::Set_SheetProtectionOptions(int32_t options) { EditActive().Settings().Protection.Options = options; }
 int32_t TXlsFile::Get_HyperLinkCount() const { return static_cast<int32_t>(Get_SheetSettings().HyperLinks.size()); }
@@ -194,7 +194,7 @@ bool TXlsFile::Get_OutlineSummaryColsRightToDetail() const {
   return Active().SheetGlobals().WsBool.ColSumsRight;
 }
 
-bool TXlsFile::Get_HasWorkbookPassword() const { return Get_WorkbookProtectionOptions().PasswordHash != 0; }
+bool TXlsFile::Get_HasWorkbookPassword() const { return Get_WorkbookProtectionOptions().HasPassword(); }
 
 TWorkbookProtection TXlsFile::Get_WorkbookProtectionOptions() const {
   CheckOpen();

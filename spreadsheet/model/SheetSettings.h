@@ -1,7 +1,10 @@
 // The settings of a sheet and of a workbook that lie outside the cells and that both readers
 // fill alike: merged areas, page setup, margins, print options, header and footer, manual
-// page breaks, protection, hyperlink areas, zoom and top-left cell of the sheet window; the
-// workbook's structure protection, file sharing and colour palette.
+// page breaks, protection, hyperlinks, zoom and top-left cell of the sheet window; the
+// workbook's structure protection, file sharing and colour palette. Some only the XML
+// reader fills, since the binary files keep them in records nothing here decodes: the
+// hashed passwords, the auto-filter range, protected ranges, the background picture, the
+// panes and selections of the sheet window and what a hyperlink leads to.
 //
 // They are plain values in the model's 0-based rows and columns. The export reads none of
 // them; the workbook object's properties and editing operations do.
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "platform/TextUtils.h"
+#include "spreadsheet/core/ByteArray.h"
 #include "spreadsheet/core/XlsCellRange.h"
 
 namespace moravex {
@@ -74,11 +78,83 @@ constexpr int32_t PivotTables = 0x4000;
 constexpr int32_t SelectUnlockedCells = 0x8000;
 }  // namespace TSheetProtectionBits
 
+// A password as the newer files keep it: the name of the hash algorithm ("SHA-512"), the
+// hash and the salt in base 64 as written, and how many times the hash was applied. Only
+// kept: nothing here checks a password against it.
+struct THashedPassword {
+  u16 AlgorithmName;
+  u16 HashValue;
+  u16 SaltValue;
+  int32_t SpinCount = 0;
+  bool IsEmpty() const { return HashValue.empty(); }
+};
+
 struct TSheetProtection {
   // The sheet, objects and scenarios flags are what a protected sheet locks; the other
   // bits are what it still lets the user do (selection allowed by default).
   int32_t Options = TSheetProtectionBits::SelectLockedCells | TSheetProtectionBits::SelectUnlockedCells;
-  uint16_t PasswordHash = 0;  // 0: no password
+  uint16_t PasswordHash = 0;  // the short legacy hash; 0: none
+  THashedPassword Hashed;     // the hashed form, which a file gives in place of the short one
+  bool HasPassword() const { return PasswordHash != 0 || !Hashed.IsEmpty(); }
+};
+
+// Where a hyperlink leads, as its target decides.
+namespace THyperLinkType {
+constexpr int32_t Url = 0;              // an absolute address (a scheme and "://", or "mailto:")
+constexpr int32_t LocalFile = 1;        // a path relative to the workbook
+constexpr int32_t AbsoluteFile = 2;     // a "file:///" address, kept without those 8 characters
+constexpr int32_t CurrentWorkbook = 3;  // no target: only a place in this workbook
+}  // namespace THyperLinkType
+
+struct THyperLink {
+  TXlsCellRange Range;  // the cells the link is anchored to, 0-based
+  u16 Target;           // the file or address; empty for a link inside the workbook
+  u16 Location;         // a place in the target or the workbook (a cell, a name, a bookmark)
+  u16 ToolTip;
+  u16 Display;  // the text the link was made with
+  int32_t Type = THyperLinkType::CurrentWorkbook;
+};
+
+// A range of a protected sheet that users may still edit, with its own password.
+struct TProtectedRange {
+  std::vector<TXlsCellRange> Ranges;  // 0-based
+  u16 Name;
+  u16 PasswordHash;  // the short legacy hash as written (hexadecimal text); empty: none
+  u16 SecurityDescriptor;
+};
+
+// The panes of a sheet window that is split or frozen (BIFF PANE, the XML pane element). The
+// window's frozen flags say which: frozen panes split at XSplit columns and YSplit rows, a
+// plain split at XSplit and YSplit twentieths of a point.
+namespace TPanePosition {
+constexpr int32_t BottomRight = 0;
+constexpr int32_t TopRight = 1;
+constexpr int32_t BottomLeft = 2;
+constexpr int32_t TopLeft = 3;
+}  // namespace TPanePosition
+
+struct TSheetPane {
+  int32_t XSplit = 0;
+  int32_t YSplit = 0;
+  // The first row and column shown in the bottom-right pane, 0-based.
+  int32_t TopRow = 0;
+  int32_t LeftCol = 0;
+  int32_t ActivePane = TPanePosition::TopLeft;
+};
+
+// The selected cells of one pane of the sheet window.
+struct TSheetSelection {
+  int32_t Pane = TPanePosition::TopLeft;
+  int32_t ActiveRow = 0;  // 0-based
+  int32_t ActiveCol = 0;
+  int32_t ActiveCellId = 0;  // which of the ranges holds the active cell
+  std::vector<TXlsCellRange> Ranges;  // 0-based
+};
+
+// The picture shown behind the cells, as the file holds it.
+struct TSheetBackground {
+  u16 ContentType;  // such as "image/png"
+  TBytes Data;
 };
 
 // Merged areas in the order they were read or made; 0-based ranges, each at least two cells.
@@ -125,10 +201,17 @@ struct TSheetSettings {
   std::vector<int32_t> HPageBreaks;
   std::vector<int32_t> VPageBreaks;
   TSheetProtection Protection;
-  std::vector<TXlsCellRange> HyperLinks;  // the areas links are anchored to
+  std::vector<TProtectedRange> ProtectedRanges;
+  std::vector<THyperLink> HyperLinks;
+  // The range the auto-filter buttons stand on, 0-based; null without one.
+  TXlsCellRange AutoFilterRange = TXlsCellRange::Null();
+  std::optional<TSheetBackground> Background;
   int32_t Zoom = 100;
   int32_t TopRow = 0;
   int32_t LeftCol = 0;
+  // Without a pane the window is neither split nor frozen, and has one selection at most.
+  std::optional<TSheetPane> Pane;
+  std::vector<TSheetSelection> Selections;
   std::optional<uint32_t> TabColor;  // ARGB
   // The name macros know the sheet by; empty when the file gives none.
   u16 CodeName;
@@ -149,7 +232,9 @@ struct TSheetSettings {
 struct TWorkbookProtection {
   bool LockStructure = false;
   bool LockWindows = false;
-  uint16_t PasswordHash = 0;
+  uint16_t PasswordHash = 0;  // the short legacy hash; 0: none
+  THashedPassword Hashed;     // the hashed form, which a file gives in place of the short one
+  bool HasPassword() const { return PasswordHash != 0 || !Hashed.IsEmpty(); }
 };
 
 // The protection of a shared workbook's change history (the globals' PROT4REV and

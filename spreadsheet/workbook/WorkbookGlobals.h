@@ -50,6 +50,7 @@ struct TCalcOptions {
 // Workbook options the XLSX reader sets; kept only to be written back.
 struct TWorkbookOptions {
   u16 CodeName;
+  u16 FileVersionCodeName;  // the XML fileVersion's code name
   int32_t UpdateLinks = 0;
   bool HideBorderUnselLists = false;
   bool SaveExternalLinkValues = true;
@@ -100,6 +101,7 @@ class TWorkbookGlobals : public TBaseSection, public ISheetPositions {
   TCalcOptions& CalcOptions() { return FCalcOptions; }
   const TCalcOptions& CalcOptions() const { return FCalcOptions; }
   TWorkbookOptions& Options() { return FOptions; }
+  const TWorkbookOptions& Options() const { return FOptions; }
   // Records of the globals kept as read.
   TMiscRecordList& MiscRecords() { return FMiscRecords; }
   // Every table an XF reads or fills.

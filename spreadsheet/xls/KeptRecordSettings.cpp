@@ -68,6 +68,17 @@ void AddArea(const TBody& body, size_t offset, std::vector<TXlsCellRange>& areas
   if (InGrid(area.Top, area.Left) && InGrid(area.Bottom, area.Right)) areas.push_back(area);
 }
 
+// Only the cells a link is anchored to are decoded; what it leads to stays in the record.
+void AddHyperLinkAnchor(const TBody& body, TSheetSettings& settings) {
+  std::vector<TXlsCellRange> anchor;
+  AddArea(body, 0, anchor);
+  for (const TXlsCellRange& range : anchor) {
+    THyperLink link;
+    link.Range = range;
+    settings.HyperLinks.push_back(std::move(link));
+  }
+}
+
 void DecodeMergeCells(const TBody& body, TSheetSettings& settings) {
   if (!body.Has(0, 2)) return;
   std::vector<TXlsCellRange> areas;
@@ -178,7 +189,7 @@ void DecodeSheetRecord(const TxBaseRecord& record, const TExcelFileQueries* work
       if (body.Has(0, 2)) settings.Protection.PasswordHash = body.U16(0);
       break;
     case Ids::HLink:
-      if (body.Has(0, 8)) AddArea(body, 0, settings.HyperLinks);
+      if (body.Has(0, 8)) AddHyperLinkAnchor(body, settings);
       break;
     case Ids::SheetExt: DecodeSheetExt(body, workbook, settings); break;
     case Ids::CodeName: settings.CodeName = body.String(0); break;

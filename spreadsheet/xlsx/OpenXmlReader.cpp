@@ -188,6 +188,10 @@ u16 TOpenXmlReader::GetExternalLink(u16v relationshipId) {
   return CurrentPart().GetRelationship(relationshipId).Target;
 }
 
+bool TOpenXmlReader::HasRelationship(u16v relationshipId) const {
+  return FCurrent.Part != nullptr && FCurrent.Part->Relations().Contains(relationshipId);
+}
+
 void TOpenXmlReader::GetRelationshipData(u16v attributeName, u16v namespaceName, u16& target, u16& contentType,
                                          TBytes& data) {
   target.clear();

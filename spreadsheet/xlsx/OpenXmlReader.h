@@ -126,8 +126,11 @@ class TOpenXmlReader : public TOpenXmlManager {
   std::vector<u16> GetUrisForCurrentPartRelationship(u16v relationshipType);
   // The target of the first package-level relationship of that type, or empty.
   u16 GetUriForRelationship(u16v relationshipType);
-  // The target, as written, of the current part's relationship with that id.
+  // The target, as written, of the current part's relationship with that id; an id the
+  // part has no relationship for raises "Key not found in uDictionary".
   u16 GetExternalLink(u16v relationshipId);
+  // Whether the current part has a relationship with that id (false with nothing selected).
+  bool HasRelationship(u16v relationshipId) const;
   // The part named by the relationship id in the current element's attribute (name in
   // namespace): its target as written, content type and bytes. All stay empty when the
   // attribute is empty, nothing is selected, or the target is "NULL"; a missing part is

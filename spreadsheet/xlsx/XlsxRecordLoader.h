@@ -3,11 +3,13 @@
 // part through the package reader and hands it to the reader of that part: the workbook
 // part here (XlsxWorkbookReader), styles, shared strings and worksheets to theirs.
 //
-// Only what the delimited-text export can show is read. Themes, document properties,
-// custom XML, drawings, comments, pivots, slicers, timelines, XML maps, connections,
-// external links, the parts no reader knows and the macro project are never opened: their
-// elements in the workbook part are passed over with the reader's Skip and their parts are
-// left in the archive, so none of them costs memory or time, and none can fail the open.
+// Only what the delimited-text export can show, and the settings the workbook object
+// answers for (protection, page setup, sheet views, hyperlinks and the like), are read.
+// Themes, document properties, custom XML, drawings, comments, pivots, slicers,
+// timelines, XML maps, connections, external links, the parts no reader knows and the
+// macro project are never opened: their elements in the workbook part are passed over
+// with the reader's Skip and their parts are left in the archive, so none of them costs
+// memory or time, and none can fail the open.
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,9 @@
 #include <exception>
 
 #include "spreadsheet/core/VadConsts.h"
+#include "spreadsheet/xlsx/OpenXmlNamespaces.h"
 #include "spreadsheet/xlsx/OpenXmlReader.h"
+#include "spreadsheet/xlsx/XlsAdapterSwitch.h"
 #include "spreadsheet/xlsx/XlsxChildElements.h"
 
 namespace moravex {
@@ -56,6 +58,25 @@ double FiniteDouble(const TOpenXmlReader& reader, u16v name, double defaultValue
   return value == value && value - value == 0 ? value : defaultValue;
 }
 
+// A list of ranges separated by blanks; a piece that is no range inside the grid is left
+// out, the others kept.
+std::vector<TXlsCellRange> RangesAttribute(const TOpenXmlReader& reader, u16v name) {
+  std::vector<TXlsCellRange> ranges;
+  const u16v value = reader.GetAttribute(name);
+  for (size_t start = 0; start < value.size();) {
+    size_t end = value.find(u' ', start);
+    if (end == u16v::npos) end = value.size();
+    const u16v piece = value.substr(start, end - start);
+    if (!piece.empty()) {
+      const TXlsCellRange range =
+          Lenient([&] { return TXlsCellRange::Create(piece).Dec(); }, TXlsCellRange::Null());
+      if (InGrid(range)) ranges.push_back(range);
+    }
+    start = end + 1;
+  }
+  return ranges;
+}
+
 // Calls use with the "ref" range of every child named child that has one inside the grid.
 template <class F>
 void ForEachRef(TOpenXmlReader& reader, u16v child, F&& use) {
@@ -75,6 +96,20 @@ uint16_t PasswordHash(const TOpenXmlReader& reader, u16v attribute) {
 
 uint32_t ArgbAttribute(const TOpenXmlReader& reader, u16v attribute) {
   return static_cast<uint32_t>(Lenient([&] { return reader.GetAttributeAsHex(attribute, 0, false); }, int64_t(0)));
+}
+
+int32_t IntAttribute(const TOpenXmlReader& reader, u16v name, int32_t defaultValue) {
+  return Int(reader, name, defaultValue);
+}
+
+THashedPassword HashedPassword(const TOpenXmlReader& reader, const THashedPasswordNames& names) {
+  THashedPassword password;
+  password.HashValue = u16(reader.GetAttribute(names.HashValue));
+  if (password.HashValue.empty()) return password;
+  password.AlgorithmName = u16(reader.GetAttribute(names.AlgorithmName));
+  password.SaltValue = u16(reader.GetAttribute(names.SaltValue));
+  password.SpinCount = Int(reader, names.SpinCount, 0);
+  return password;
 }
 
 void ReadMergeCells(TOpenXmlReader& reader, TSheetSettings& settings) {
@@ -174,12 +209,137 @@ void ReadSheetProtection(TOpenXmlReader& reader, TSheetSettings& settings) {
   for (const auto& a : allowed)
     if (!Flag(r, a.Name, a.LockedByDefault)) options |= a.Bit;
   settings.Protection.Options = options;
-  settings.Protection.PasswordHash = PasswordHash(r, u"password");
+  // The hashed form, where the file gives one, stands in place of the short hash.
+  settings.Protection.Hashed = HashedPassword(r, {u"algorithmName", u"hashValue", u"saltValue", u"spinCount"});
+  settings.Protection.PasswordHash = settings.Protection.Hashed.IsEmpty() ? PasswordHash(r, u"password") : 0;
   reader.FinishTagAndIgnoreChildren();
 }
 
+namespace {
+
+int32_t PanePosition(u16v text) {
+  switch (XlsAdapterSwitch::HashGetPanePosition(text)) {
+    case TXlsxName::bottomRight:
+      return TPanePosition::BottomRight;
+    case TXlsxName::topRight:
+      return TPanePosition::TopRight;
+    case TXlsxName::bottomLeft:
+      return TPanePosition::BottomLeft;
+    default:
+      return TPanePosition::TopLeft;
+  }
+}
+
+// A split position, truncated; one a split cannot have (negative, or past what a position
+// holds) reads as no split.
+int32_t SplitAttribute(const TOpenXmlReader& reader, u16v name) {
+  const double value = FiniteDouble(reader, name, 0);
+  return value >= 0 && value < 2147483648.0 ? static_cast<int32_t>(value) : 0;
+}
+
+// A cell attribute as 0-based row and column; left as they are when it is missing or no
+// cell of the grid.
+void CellAttribute(const TOpenXmlReader& reader, u16v name, int32_t& row, int32_t& col) {
+  const TCellAddress cell = Lenient([&] { return reader.GetAttributeAsAddress(name); }, TCellAddress::Empty());
+  if (cell.IsNull()) return;
+  const TXlsCellRange range = TXlsCellRange::Create(cell.Row() - 1, cell.Col() - 1, cell.Row() - 1, cell.Col() - 1);
+  if (!InGrid(range)) return;
+  row = range.Top;
+  col = range.Left;
+}
+
+}  // namespace
+
+void ReadPane(TOpenXmlReader& reader, TSheetSettings& settings) {
+  TSheetPane pane;
+  pane.XSplit = SplitAttribute(reader, u"xSplit");
+  pane.YSplit = SplitAttribute(reader, u"ySplit");
+  CellAttribute(reader, u"topLeftCell", pane.TopRow, pane.LeftCol);
+  pane.ActivePane = PanePosition(reader.GetAttribute(u"activePane"));
+  settings.Pane = pane;
+}
+
+void ReadSelection(TOpenXmlReader& reader, TSheetSettings& settings) {
+  TSheetSelection selection;
+  selection.Pane = PanePosition(reader.GetAttribute(u"pane"));
+  CellAttribute(reader, u"activeCell", selection.ActiveRow, selection.ActiveCol);
+  selection.ActiveCellId = Int(reader, u"activeCellId", 0);
+  // Without a list the file format's default stands: the cell A1.
+  if (reader.HasAttribute(u"sqref"))
+    selection.Ranges = RangesAttribute(reader, u"sqref");
+  else
+    selection.Ranges.push_back(TXlsCellRange::Create(0, 0, 0, 0));
+  settings.Selections.push_back(std::move(selection));
+  reader.FinishTagAndIgnoreChildren();
+}
+
+void ReadProtectedRanges(TOpenXmlReader& reader, TSheetSettings& settings) {
+  ForEachChildElement(reader, [&] {
+    if (XlsAdapterSwitch::HashReadProtectedRanges(reader.RecordName()) != TXlsxName::protectedRange)
+      return reader.Skip();
+    TProtectedRange range;
+    range.Ranges = RangesAttribute(reader, u"sqref");
+    range.Name = u16(reader.GetAttribute(u"name"));
+    range.PasswordHash = u16(reader.GetAttribute(u"password"));
+    range.SecurityDescriptor = u16(reader.GetAttribute(u"securityDescriptor"));
+    settings.ProtectedRanges.push_back(std::move(range));
+    reader.FinishTagAndIgnoreChildren();
+  });
+}
+
+void ReadAutoFilter(TOpenXmlReader& reader, TSheetSettings& settings) {
+  settings.AutoFilterRange = RangeAttribute(reader, u"ref");
+  // The filter columns and sort state inside are for writers only.
+  reader.Skip();
+}
+
+void ReadPicture(TOpenXmlReader& reader, TSheetSettings& settings) {
+  // An id the part has no relationship for leaves the sheet without a picture: it decides
+  // nothing of the cells. A relationship to a part the package lacks is a missing part like
+  // any other (GetRelationshipData).
+  if (reader.HasRelationship(reader.GetRelationship(u"id"))) {
+    u16 target;
+    TSheetBackground picture;
+    reader.GetRelationshipData(u"id", reader.Namespaces().RelationshipsNamespace, target, picture.ContentType,
+                               picture.Data);
+    if (!picture.Data.empty()) settings.Background = std::move(picture);
+  }
+  reader.FinishTagAndIgnoreChildren();
+}
+
+namespace {
+
+// A target with a scheme ("://" after its first character) or a mail address.
+bool IsAbsoluteUri(u16v target) {
+  return target.find(u"://", 1) != u16v::npos || target.starts_with(u"mailto:");
+}
+
+THyperLink ReadHyperlink(TOpenXmlReader& reader, const TXlsCellRange& range) {
+  constexpr u16v LocalFilePrefix = u"file:///";
+  THyperLink link;
+  link.Range = range;
+  const u16 id(reader.GetRelationship(u"id"));
+  // An id the part has no relationship for leads nowhere, like a link without one.
+  if (reader.HasRelationship(id)) link.Target = reader.GetExternalLink(id);
+  if (link.Target.empty()) {
+    link.Type = THyperLinkType::CurrentWorkbook;
+  } else if (link.Target.starts_with(LocalFilePrefix)) {
+    link.Type = THyperLinkType::AbsoluteFile;
+    link.Target.erase(0, LocalFilePrefix.size());
+  } else {
+    link.Type = IsAbsoluteUri(link.Target) ? THyperLinkType::Url : THyperLinkType::LocalFile;
+  }
+  link.Location = u16(reader.GetAttribute(u"location"));
+  link.ToolTip = u16(reader.GetAttribute(u"tooltip"));
+  link.Display = u16(reader.GetAttribute(u"display"));
+  return link;
+}
+
+}  // namespace
+
 void ReadHyperlinks(TOpenXmlReader& reader, TSheetSettings& settings) {
-  ForEachRef(reader, u"hyperlink", [&](const TXlsCellRange& range) { settings.HyperLinks.push_back(range); });
+  ForEachRef(reader, u"hyperlink",
+             [&](const TXlsCellRange& range) { settings.HyperLinks.push_back(ReadHyperlink(reader, range)); });
 }
 
 void ReadColors(TOpenXmlReader& reader, TColorPalette& palette) {

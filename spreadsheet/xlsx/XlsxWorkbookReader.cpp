@@ -85,9 +85,12 @@ class TWorkbookPartReader {
         case TXlsxName::fileSharing:
           ReadFileSharing();
           break;
+        case TXlsxName::fileVersion:
+          ReadFileVersion();
+          break;
         default:
-          // File version, external references, pivot caches,
-          // extensions and views: nothing the export shows.
+          // External references, pivot caches, extensions and
+          // custom views: nothing the export shows.
           FReader.Skip();
           break;
       }
@@ -113,10 +116,25 @@ class TWorkbookPartReader {
     TWorkbookProtection& protection = FGlobals.WorkbookProtection;
     protection.LockStructure = FReader.GetAttributeAsBool(u"lockStructure", false);
     protection.LockWindows = FReader.GetAttributeAsBool(u"lockWindows", false);
-    protection.PasswordHash = XlsxSheetSettings::PasswordHash(FReader, u"workbookPassword");
+    // The hashed form, where the file gives one, stands in place of the short hash.
+    protection.Hashed = XlsxSheetSettings::HashedPassword(
+        FReader, {u"workbookAlgorithmName", u"workbookHashValue", u"workbookSaltValue", u"workbookSpinCount"});
+    protection.PasswordHash =
+        protection.Hashed.IsEmpty() ? XlsxSheetSettings::PasswordHash(FReader, u"workbookPassword") : 0;
     TSharedWorkbookProtection& shared = FGlobals.SharedWorkbookProtection;
     shared.SharingWithTrackChanges = FReader.GetAttributeAsBool(u"lockRevision", false);
     shared.PasswordHash = XlsxSheetSettings::PasswordHash(FReader, u"revisionsPassword");
+    FReader.FinishTagAndIgnoreChildren();
+  }
+
+  // The code name the file was saved under, and the application version and build that
+  // last saved it, which make the globals' BOF record as a binary file would have it.
+  // Neither decides anything of the cells: numbers a writer damaged read as the defaults.
+  void ReadFileVersion() {
+    FGlobals.Options().FileVersionCodeName = u16(FReader.GetAttribute(u"codeName"));
+    const int32_t lastEdited = XlsxSheetSettings::IntAttribute(FReader, u"lastEdited", 4);
+    const int32_t build = XlsxSheetSettings::IntAttribute(FReader, u"rupBuild", -1);
+    FGlobals.SetBOF(TBOFRecord::CreateEmptyWorkbook(lastEdited, build));
     FReader.FinishTagAndIgnoreChildren();
   }
 

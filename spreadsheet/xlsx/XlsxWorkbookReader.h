@@ -37,8 +37,12 @@ class TXlsxWorkbookReader {
   //   them), the template flag from the part's content type.
   // Defined names go to names, their texts to nameTexts at the same positions.
   // macroEnabled: the part's content type is a macro-enabled workbook or template.
-  // Every other element (external references, pivot caches, extensions, views, file
-  // sharing and protection and the like) is passed over with Skip.
+  // Also kept: workbookPr's other options, the structure and change-history protection
+  // (a hashed password in place of the short hash where the file gives one), file sharing,
+  // and the file version (its code name; its version and build make the globals' BOF,
+  // damaged numbers reading as the defaults 4 and -1).
+  // Every other element (external references, pivot caches, extensions, custom views and
+  // the like) is passed over with Skip.
   // Failures: a typed attribute that does not read as its type (core message 1 for a
   // Boolean, EConvertError for a number), a sheet name the directory refuses (reader
   // messages 15, 35), a part that ends inside an element (reader message 4).

@@ -100,10 +100,11 @@ void ReadCols(TOpenXmlReader& reader, TSheet& sheet) {
 
 // ---- sheetViews ----
 
-void ReadPane(TOpenXmlReader& reader, uint16_t& options) {
+void ReadPane(TOpenXmlReader& reader, uint16_t& options, TSheetSettings& settings) {
   const TXlsxName state = XlsAdapterSwitch::HashReadPane(reader.GetAttribute(u"state"));
   if (state == TXlsxName::frozen) options |= Window::Frozen | Window::FrozenNoSplit;
   if (state == TXlsxName::frozenSplit) options |= Window::Frozen;
+  XlsxSheetSettings::ReadPane(reader, settings);
   reader.FinishTagAndIgnoreChildren();
 }
 
@@ -133,14 +134,28 @@ void ReadSheetView(TOpenXmlReader& reader, TSheet& sheet) {
                      Flag(r, u"showOutlineSymbols", true, Window::ShowOutline) |
                      Flag(r, u"tabSelected", false, Window::Selected);
   if (r.GetAttribute(u"view") == u"pageBreakPreview") options |= Window::PageBreakPreview;
-  ReadViewPosition(reader, sheet.Settings());
+  // The last view of the sheet stands, whole: nothing of an earlier one stays.
+  TSheetSettings& settings = sheet.Settings();
+  const TSheetSettings fresh;
+  settings.Zoom = fresh.Zoom;
+  settings.TopRow = fresh.TopRow;
+  settings.LeftCol = fresh.LeftCol;
+  settings.Pane.reset();
+  settings.Selections.clear();
+  ReadViewPosition(reader, settings);
   ForEachChildElement(reader, [&] {
-    if (XlsAdapterSwitch::HashReadSheetView(reader.RecordName()) == TXlsxName::pane)
-      ReadPane(reader, options);
-    else
-      reader.Skip();
+    switch (XlsAdapterSwitch::HashReadSheetView(reader.RecordName())) {
+      case TXlsxName::pane:
+        ReadPane(reader, options, settings);
+        break;
+      case TXlsxName::selection:
+        XlsxSheetSettings::ReadSelection(reader, settings);
+        break;
+      default:
+        reader.Skip();
+        break;
+    }
   });
-  // The last view of the sheet stands.
   auto window = std::make_unique<TWindow2Record>();
   window->Set_Options(options);
   sheet.Window().Window2 = std::move(window);
@@ -291,6 +306,15 @@ void TXlsxWorksheetReader::ReadSheetContent(TOpenXmlReader& reader, TSheet& shee
         break;
       case TXlsxName::hyperlinks:
         XlsxSheetSettings::ReadHyperlinks(reader, sheet.Settings());
+        break;
+      case TXlsxName::protectedRanges:
+        XlsxSheetSettings::ReadProtectedRanges(reader, sheet.Settings());
+        break;
+      case TXlsxName::autoFilter:
+        XlsxSheetSettings::ReadAutoFilter(reader, sheet.Settings());
+        break;
+      case TXlsxName::picture:
+        XlsxSheetSettings::ReadPicture(reader, sheet.Settings());
         break;
       default:
         reader.Skip();

@@ -2,11 +2,13 @@
 """Seeds of the XlsxOpen fuzz target, in tests/fuzz/corpus/XlsxOpen/.
 
 The real workbooks of tests/fixtures/xlsx are copied as their writers made them, together
-with two statement twins and the workbooks of tests/fixtures/display (formatted blanks at
-the sheet's last cell, General numbers, bare built-in date ids, era codes, 1904 ISO dates). Deflated entries leave a mutating fuzzer little more than the
-ZIP structure to change, so the three smaller workbooks are also rewritten with every
-entry stored (uncompressed, same names and order): their XML then lies in the file as
-text, where single-byte changes reach the XML, package and cell readers.
+with two statement twins, the workbooks of tests/fixtures/display (formatted blanks at
+the sheet's last cell, General numbers, bare built-in date ids, era codes, 1904 ISO dates)
+and those of tests/fixtures/elements (hyperlinks, panes, selections, filters, protected
+ranges, a background picture, hashed passwords, the file version). Deflated entries leave a
+mutating fuzzer little more than the ZIP structure to change, so the smaller workbooks are
+also rewritten with every entry stored (uncompressed, same names and order): their XML then
+lies in the file as text, where single-byte changes reach the XML, package and cell readers.
 
 Run from anywhere: /usr/bin/python3 tests/fuzz/corpus/make_xlsx_open_seeds.py
 """
@@ -22,6 +24,7 @@ AS_WRITTEN = ["openpyxl", "libreoffice", "npm_xlsx", "gnumeric", "strict"]
 TWINS = ["quoted_fields.lo", "quoted_fields.openpyxl"]
 DISPLAY = ["styled_edge", "general", "builtin_ids", "eras", "dates1904"]
 STORED = ["openpyxl", "gnumeric", "strict"]
+ELEMENTS = ["elements.openpyxl", "elements.lo"]
 
 
 def main():
@@ -32,9 +35,13 @@ def main():
         shutil.copyfile(FIXTURES / "statements" / f"{name}.xlsx", OUT / f"{name}.xlsx")
     for name in DISPLAY:
         shutil.copyfile(FIXTURES.parent / "display" / f"{name}.xlsx", OUT / f"display_{name}.xlsx")
-    for name in STORED:
-        with zipfile.ZipFile(FIXTURES / f"{name}.xlsx") as source, \
-                zipfile.ZipFile(OUT / f"{name}.stored.xlsx", "w", zipfile.ZIP_STORED) as target:
+    for name in ELEMENTS:
+        shutil.copyfile(FIXTURES.parent / "elements" / f"{name}.xlsx", OUT / f"{name}.xlsx")
+    stored = [FIXTURES / f"{name}.xlsx" for name in STORED]
+    stored.append(FIXTURES.parent / "elements" / "elements.openpyxl.xlsx")
+    for path in stored:
+        with zipfile.ZipFile(path) as source, \
+                zipfile.ZipFile(OUT / f"{path.stem}.stored.xlsx", "w", zipfile.ZIP_STORED) as target:
             for info in source.infolist():
                 entry = zipfile.ZipInfo(info.filename, date_time=(2024, 1, 1, 0, 0, 0))
                 target.writestr(entry, source.read(info))

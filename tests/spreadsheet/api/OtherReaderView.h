@@ -32,6 +32,28 @@ inline std::string ViewColor(const TExcelColor& color) {
   return text;
 }
 
+// A cell and a range of the model (0-based) as A1 text, as the views write them ("B7",
+// "A1:B2").
+inline std::string ViewCell(int32_t row, int32_t col) {
+  std::string name;
+  for (int32_t c = col + 1; c > 0; c = (c - 1) / 26) name.insert(name.begin(), char('A' + (c - 1) % 26));
+  return name + std::to_string(row + 1);
+}
+
+inline std::string ViewRange(const TXlsCellRange& r) {
+  std::string text = ViewCell(r.Top, r.Left);
+  if (r.Top != r.Bottom || r.Left != r.Right) text += ":" + ViewCell(r.Bottom, r.Right);
+  return text;
+}
+
+// A short password hash in four upper-case hexadecimal digits, "-" for none.
+inline std::string ViewHash(uint16_t hash) {
+  if (hash == 0) return "-";
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", hash);
+  return text;
+}
+
 // The workbook item "B <date system> <active> <sheets>": 0 (1900) or 1 (1904), the 0-based
 // active sheet and the number of sheets; -1 until the view names them.
 struct TViewBook {

@@ -19,18 +19,6 @@
 namespace moravex {
 namespace {
 
-std::string ColumnName(int32_t col) {
-  std::string name;
-  for (int32_t c = col; c > 0; c = (c - 1) / 26) name.insert(name.begin(), char('A' + (c - 1) % 26));
-  return name;
-}
-
-std::string A1(const TXlsCellRange& r) {
-  std::string text = ColumnName(r.Left) + std::to_string(r.Top);
-  if (r.Top != r.Bottom || r.Left != r.Right) text += ":" + ColumnName(r.Right) + std::to_string(r.Bottom);
-  return text;
-}
-
 std::string Joined(std::vector<std::string> items) {
   std::sort(items.begin(), items.end());
   std::string out;
@@ -41,13 +29,6 @@ std::string Joined(std::vector<std::string> items) {
 std::string Orientation(const TPageSetup& setup) {
   if ((setup.Options & TPrintOptionBits::NoOrientation) != 0) return "default";
   return (setup.Options & TPrintOptionBits::Portrait) != 0 ? "portrait" : "landscape";
-}
-
-std::string Hash(uint16_t hash) {
-  if (hash == 0) return "-";
-  char text[8];
-  std::snprintf(text, sizeof text, "%04X", hash);
-  return text;
 }
 
 struct TFileCase {
@@ -82,7 +63,7 @@ TEST_P(SheetSettingsTest, EverySettingEqualsOpenpyxlsView) {
     if (mergedSheet < 0) return;
     book.Set_ActiveSheet(mergedSheet + 1);
     std::vector<std::string> ours;
-    for (int32_t k = 1; k <= book.Get_CellMergedListCount(); ++k) ours.push_back(A1(book.CellMergedList(k)));
+    for (int32_t k = 1; k <= book.Get_CellMergedListCount(); ++k) ours.push_back(testing::ViewRange(book.CellMergedList(k).Dec()));
     EXPECT_EQ(Joined(ours), Joined(merged)) << "merged areas of sheet " << mergedSheet;
     merged.clear();
   };
@@ -99,7 +80,7 @@ TEST_P(SheetSettingsTest, EverySettingEqualsOpenpyxlsView) {
     if (f[0] == "R") {
       const TSharedWorkbookProtection shared = book.Get_SharedWorkbookProtectionOptions();
       EXPECT_EQ(shared.SharingWithTrackChanges, f[1] == "1");
-      EXPECT_EQ(Hash(shared.PasswordHash), f[2]);
+      EXPECT_EQ(testing::ViewHash(shared.PasswordHash), f[2]);
       EXPECT_EQ(book.Get_HasSharedWorkbookPassword(), f[2] != "-");
       continue;
     }
@@ -140,12 +121,12 @@ TEST_P(SheetSettingsTest, EverySettingEqualsOpenpyxlsView) {
     } else if (f[0] == "S") {
       EXPECT_EQ((book.Get_SheetProtectionOptions() & TSheetProtectionBits::Contents) != 0, f[2] == "1");
       const std::string hash = f[3] == "-" ? f[3] : Utf16ToUtf8(UpperCase(Utf8ToUtf16(f[3])));
-      EXPECT_EQ(Hash(s.Protection.PasswordHash), hash);
+      EXPECT_EQ(testing::ViewHash(s.Protection.PasswordHash), hash);
       EXPECT_EQ(book.Get_HasSheetPassword(), f[3] != "-");
       EXPECT_EQ((book.Get_SheetProtectionOptions() & TSheetProtectionBits::FormatCells) != 0, f[4] == "1");
     } else if (f[0] == "L") {
       std::vector<std::string> ours;
-      for (const TXlsCellRange& r : s.HyperLinks) ours.push_back(A1(r.Inc()));
+      for (const THyperLink& link : s.HyperLinks) ours.push_back(testing::ViewRange(link.Range));
       EXPECT_EQ(Joined(ours), f[2]);
       EXPECT_EQ(book.Get_HyperLinkCount(), static_cast<int32_t>(ours.size()));
     } else if (f[0] == "H") {

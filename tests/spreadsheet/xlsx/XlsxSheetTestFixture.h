@@ -51,9 +51,18 @@ struct TSheetFixture {
 
   // Reads sheetXml as the part of relationship rId1; the new sheet.
   TSheet& Load(const std::string& sheetXml, const std::string& relationshipId = "rId1") {
+    return Load(sheetXml, {}, {}, relationshipId);
+  }
+
+  // The same with the sheet part's own relationships and more parts in the package.
+  TSheet& Load(const std::string& sheetXml, const std::vector<oxtest::TRel>& sheetRels,
+               const std::vector<std::pair<std::string, std::string>>& moreParts,
+               const std::string& relationshipId = "rId1") {
     oxtest::TPackage package;
     package.WorkbookRels = {{"rId1", "worksheet", "worksheets/sheet1.xml"}};
     package.Parts = {{"xl/worksheets/sheet1.xml", sheetXml}};
+    if (!sheetRels.empty()) package.Parts.emplace_back("xl/worksheets/_rels/sheet1.xml.rels", oxtest::Rels(sheetRels));
+    package.Parts.insert(package.Parts.end(), moreParts.begin(), moreParts.end());
     Opened = std::make_unique<oxtest::TOpened>(package.Build());
     TXlsxWorksheetReader::ReadSheet(*Opened->Reader, U(relationshipId), Sheets, Globals, &Pending);
     return Sheets.Get_Item(Sheets.Get_Count() - 1);

@@ -1,6 +1,6 @@
 // Sheet parts read into sheets: the kind of sheet each root makes, the settings the model
-// keeps (default row height, columns, the sheet window), elements passed over, alternate
-// content inside worksheets, and parts cut short.
+// keeps (default row height, columns, the sheet window, damaged kept elements), elements
+// passed over, alternate content inside worksheets, and parts cut short.
 #include "spreadsheet/xlsx/XlsxWorksheetReader.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +102,73 @@ TEST(XlsxWorksheetReader, TheLastSheetViewStands) {
   EXPECT_FALSE(sheet.Get_Selected());
   TSheetFixture plain;
   EXPECT_FALSE(plain.Load(Sheet(OneValue, "<sheetViews><sheetView/></sheetViews>")).Get_HideZeroValues());
+  // Nothing of an earlier view stays: not its pane, selections, zoom or first cell.
+  TSheetFixture twice;
+  const TSheetSettings& s = twice.Load(Sheet(OneValue,
+                                             "<sheetViews><sheetView zoomScale=\"150\" topLeftCell=\"C4\">"
+                                             "<pane state=\"frozen\" ySplit=\"1\"/><selection activeCell=\"A2\"/>"
+                                             "</sheetView><sheetView/></sheetViews>")).Settings();
+  EXPECT_FALSE(s.Pane.has_value());
+  EXPECT_TRUE(s.Selections.empty());
+  EXPECT_EQ(s.Zoom, 100);
+  EXPECT_EQ(s.TopRow, 0);
+  EXPECT_EQ(s.LeftCol, 0);
+}
+
+// What a writer damaged in the elements kept outside the cells reads as the default, or is
+// left out, while the rest of the element stands: these decide nothing of the cells.
+TEST(XlsxWorksheetReader, DamagedKeptElementsReadAsTheirDefaults) {
+  const std::string before =
+      "<sheetViews><sheetView><pane xSplit=\"abc\" ySplit=\"-5\" topLeftCell=\"nowhere\" activePane=\"middle\"/>"
+      "<selection activeCell=\"?\" activeCellId=\"x\" sqref=\"A1 !! C3:D4\"/></sheetView></sheetViews>";
+  const std::string after =
+      "<sheetProtection password=\"CC1A\" algorithmName=\"SHA-512\" hashValue=\"aGFzaA==\" saltValue=\"c2FsdA==\" "
+      "spinCount=\"many\" sheet=\"1\"/>"
+      "<protectedRanges><protectedRange sqref=\"A1:B2 XFE1\" name=\"p\"/></protectedRanges>"
+      "<autoFilter ref=\"A0:B\"/>"
+      "<hyperlinks><hyperlink ref=\"A1\" r:id=\"rIdNone\" location=\"Sheet1!B2\"/>"
+      "<hyperlink ref=\"XFE1\" location=\"lost\"/><hyperlink ref=\"B1\" r:id=\"rIdFile\"/></hyperlinks>"
+      "<picture r:id=\"rIdNone\"/>";
+  TSheetFixture fx;
+  const TSheetSettings& s =
+      fx.Load(Sheet(OneValue, before, after), {{"rIdFile", "hyperlink", "file:///C:/a.xlsx"}}, {}).Settings();
+  ASSERT_TRUE(s.Pane.has_value());
+  EXPECT_EQ(s.Pane->XSplit, 0);
+  EXPECT_EQ(s.Pane->YSplit, 0);
+  EXPECT_EQ(s.Pane->TopRow, 0);
+  EXPECT_EQ(s.Pane->ActivePane, TPanePosition::TopLeft);
+  ASSERT_EQ(s.Selections.size(), 1u);
+  EXPECT_EQ(s.Selections[0].ActiveRow, 0);
+  EXPECT_EQ(s.Selections[0].ActiveCellId, 0);
+  ASSERT_EQ(s.Selections[0].Ranges.size(), 2u);
+  EXPECT_EQ(s.Selections[0].Ranges[1], TXlsCellRange::Create(2, 2, 3, 3));
+  // The hashed form stands in place of the short hash.
+  EXPECT_EQ(s.Protection.PasswordHash, 0);
+  EXPECT_EQ(s.Protection.Hashed.HashValue, u"aGFzaA==");
+  EXPECT_EQ(s.Protection.Hashed.SpinCount, 0);
+  ASSERT_EQ(s.ProtectedRanges.size(), 1u);
+  EXPECT_EQ(s.ProtectedRanges[0].Ranges, std::vector<TXlsCellRange>{TXlsCellRange::Create(0, 0, 1, 1)});
+  EXPECT_TRUE(s.AutoFilterRange.IsNull());
+  // A link whose relationship is missing leads nowhere; one anchored outside the grid goes.
+  ASSERT_EQ(s.HyperLinks.size(), 2u);
+  EXPECT_EQ(s.HyperLinks[0].Target, u"");
+  EXPECT_EQ(s.HyperLinks[0].Type, THyperLinkType::CurrentWorkbook);
+  EXPECT_EQ(s.HyperLinks[0].Location, u"Sheet1!B2");
+  EXPECT_EQ(s.HyperLinks[1].Target, u"C:/a.xlsx");
+  EXPECT_EQ(s.HyperLinks[1].Type, THyperLinkType::AbsoluteFile);
+  EXPECT_FALSE(s.Background.has_value());
+}
+
+// A background picture whose part the package lacks is a missing part like any other.
+TEST(XlsxWorksheetReader, APictureWhosePartIsMissingIsAMissingPart) {
+  TSheetFixture fx;
+  const std::string xml = Sheet(OneValue, "", "<picture r:id=\"rIdPicture\"/>");
+  const std::vector<oxtest::TRel> rels = {{"rIdPicture", "image", "../media/image1.bin"}};
+  EXPECT_THROW(fx.Load(xml, rels, {}), EVevoZedXlsAdapterException);
+  TSheetFixture present;
+  const TSheetSettings& s = present.Load(xml, rels, {{"xl/media/image1.bin", "PNG!"}}).Settings();
+  ASSERT_TRUE(s.Background.has_value());
+  EXPECT_EQ(s.Background->Data, (TBytes{'P', 'N', 'G', '!'}));
 }
 
 TEST(XlsxWorksheetReader, ElementsNotReadArePassedOverWhole) {
