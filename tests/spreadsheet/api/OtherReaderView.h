@@ -32,6 +32,19 @@ inline std::string ViewColor(const TExcelColor& color) {
   return text;
 }
 
+// A column's letters and a range in A1 form (1-based), as the views write them.
+inline std::string ColumnName(int32_t col) {
+  std::string name;
+  for (int32_t c = col; c > 0; c = (c - 1) / 26) name.insert(name.begin(), char('A' + (c - 1) % 26));
+  return name;
+}
+
+inline std::string A1(const TXlsCellRange& r) {
+  std::string text = ColumnName(r.Left) + std::to_string(r.Top);
+  if (r.Top != r.Bottom || r.Left != r.Right) text += ":" + ColumnName(r.Right) + std::to_string(r.Bottom);
+  return text;
+}
+
 // The workbook item "B <date system> <active> <sheets>": 0 (1900) or 1 (1904), the 0-based
 // active sheet and the number of sheets; -1 until the view names them.
 struct TViewBook {

@@ -19,17 +19,7 @@
 namespace moravex {
 namespace {
 
-std::string ColumnName(int32_t col) {
-  std::string name;
-  for (int32_t c = col; c > 0; c = (c - 1) / 26) name.insert(name.begin(), char('A' + (c - 1) % 26));
-  return name;
-}
-
-std::string A1(const TXlsCellRange& r) {
-  std::string text = ColumnName(r.Left) + std::to_string(r.Top);
-  if (r.Top != r.Bottom || r.Left != r.Right) text += ":" + ColumnName(r.Right) + std::to_string(r.Bottom);
-  return text;
-}
+using testing::A1;
 
 std::string Joined(std::vector<std::string> items) {
   std::sort(items.begin(), items.end());
