@@ -47,6 +47,14 @@ struct TCommentProperties {
 // What CopyCell carries: the value and the format, only the value, or only the format.
 enum class TCellCopyMode : int32_t { All = 0, Values = 1, Formats = 2 };
 
+// How a sheet is shown: its layout and its zoom (10 .. 400 percent).
+enum class TSheetViewType : int32_t { Normal = 0, PageBreakPreview = 1 };
+struct TSheetView {
+  TSheetViewType ViewType = TSheetViewType::Normal;
+  int32_t Zoom = 100;
+  bool operator==(const TSheetView&) const = default;
+};
+
 class TExcelFile : public TVevoZedObject, public TExcelFileQueries {
  public:
   ~TExcelFile() override = default;

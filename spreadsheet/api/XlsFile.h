@@ -271,6 +271,112 @@ class TXlsFile : public TExcelFile {
   using TExcelFile::SetColHidden;
   void SetColHidden(int32_t firstCol, int32_t lastCol, bool hidden) override;
 
+  // ---- workbook options: the calculation and compatibility settings the file gives ----
+  // (core message 2 while no file is open).
+  bool Get_OptionsR1C1() const;
+  void Set_OptionsR1C1(bool value);
+  bool Get_OptionsSaveExternalLinkValues() const;
+  void Set_OptionsSaveExternalLinkValues(bool value);
+  bool Get_OptionsPrecisionAsDisplayed() const;
+  void Set_OptionsPrecisionAsDisplayed(bool value);
+  // 0 off, a positive count of threads, -1 as many threads as processors.
+  int32_t Get_OptionsMultithreadRecalc() const;
+  void Set_OptionsMultithreadRecalc(int32_t threads);
+  bool Get_OptionsForceFullRecalc() const;
+  void Set_OptionsForceFullRecalc(bool value);
+  int32_t Get_OptionsFullRecalcOnLoadMode() const;
+  void Set_OptionsFullRecalcOnLoadMode(int32_t mode);
+  bool Get_OptionsRecalcCircularReferences() const;
+  void Set_OptionsRecalcCircularReferences(bool value);
+  int32_t Get_OptionsRecalcMaxIterations() const;
+  void Set_OptionsRecalcMaxIterations(int32_t count);
+  double Get_OptionsRecalcMaxChange() const;
+  void Set_OptionsRecalcMaxChange(double change);
+  bool Get_OptionsAutoCompressPictures() const;
+  void Set_OptionsAutoCompressPictures(bool value);
+  bool Get_OptionsCheckCompatibility() const;
+  void Set_OptionsCheckCompatibility(bool value);
+  bool Get_OptionsBackup() const;
+  void Set_OptionsBackup(bool value);
+  // 0 manual, 1 automatic, 2 automatic except data tables.
+  int32_t Get_OptionsRecalcMode() const;
+  void Set_OptionsRecalcMode(int32_t mode);
+  // The options of the workbook's window (the first WINDOW1: 1 hidden, 2 minimised, 8, 0x10
+  // and 0x20 the scroll bars and tabs shown ...); core message 2 when no workbook loaded.
+  int32_t Get_SheetWindowOptions() const;
+  void Set_SheetWindowOptions(int32_t options);
+
+  // ---- workbook facts ----
+  // Font 0, which every cell without a font of its own shows; no check.
+  TVadFont Get_GetDefaultFont() const { return GetFont(0); }
+  // The font of the Normal style; core message 2 when no workbook loaded.
+  TVadFont Get_GetDefaultFontNormalStyle() const;
+  // For each of the 56 palette entries, whether a font or a cell or style format uses it.
+  std::vector<bool> Get_GetUsedPaletteColors() const;
+  // Defined names; core message 2 when no workbook loaded.
+  int32_t Get_NamedRangeCount() const;
+  // The other workbooks formulas refer to (neither this workbook nor the add-in functions).
+  int32_t Get_LinkCount() const;
+  // The columns the active sheet's column records describe.
+  int32_t Get_ColFormatCount() const;
+
+  // ---- the active sheet's view (core message 2 while no file is open) ----
+  TSheetView Get_SheetView() const;
+  void Set_SheetView(const TSheetView& view);
+  bool Get_SheetIsRightToLeft() const;
+  void Set_SheetIsRightToLeft(bool value);
+  bool Get_ShowGridHeadings() const;
+  void Set_ShowGridHeadings(bool value);
+  bool Get_ShowFormulaText() const;
+  void Set_ShowFormulaText(bool value);
+  // Rows without a height of their own follow their content (no custom default height).
+  bool Get_DefaultRowHeightAutomatic() const;
+  void Set_DefaultRowHeightAutomatic(bool value);
+  bool Get_DefaultRowHidden() const;
+  void Set_DefaultRowHidden(bool value);
+
+  // ---- page setup, one property each ----
+  bool Get_PrintGridLines() const { return Get_SheetSettings().PrintGridLines; }
+  void Set_PrintGridLines(bool value);
+  bool Get_PrintHeadings() const { return Get_SheetSettings().PrintHeadings; }
+  void Set_PrintHeadings(bool value);
+  bool Get_PrintHCentered() const { return Get_SheetSettings().PrintHCentered; }
+  void Set_PrintHCentered(bool value);
+  bool Get_PrintVCentered() const { return Get_SheetSettings().PrintVCentered; }
+  void Set_PrintVCentered(bool value);
+
+  // ---- object settings: kept by the object for a caller, used by nothing here ----
+  int32_t Get_RecalcVersion() const { return FRecalcVersion; }
+  void Set_RecalcVersion(int32_t version) { FRecalcVersion = version; }
+  bool Get_XlsxExtraCompatibility() const { return FXlsxExtraCompatibility; }
+  void Set_XlsxExtraCompatibility(bool value) { FXlsxExtraCompatibility = value; }
+  bool Get_AllowEnteringEmptyStrings() const { return FAllowEnteringEmptyStrings; }
+  void Set_AllowEnteringEmptyStrings(bool value) { FAllowEnteringEmptyStrings = value; }
+  bool Get_AllowEnteringUnknownFunctionsAndNames() const { return FAllowEnteringUnknownFunctionsAndNames; }
+  void Set_AllowEnteringUnknownFunctionsAndNames(bool value) { FAllowEnteringUnknownFunctionsAndNames = value; }
+  double Get_WidthCorrection() const { return FWidthCorrection; }
+  void Set_WidthCorrection(double value) { FWidthCorrection = value; }
+  double Get_HeightCorrection() const { return FHeightCorrection; }
+  void Set_HeightCorrection(double value) { FHeightCorrection = value; }
+  double Get_Linespacing() const { return FLinespacing; }
+  void Set_Linespacing(double value) { FLinespacing = value; }
+  double Get_CellMarginFactor() const { return FCellMarginFactor; }
+  void Set_CellMarginFactor(double value) { FCellMarginFactor = value; }
+  // -1: as wide (high) as the text needs.
+  int32_t Get_HeadingColWidth() const { return FHeadingColWidth; }
+  void Set_HeadingColWidth(int32_t width) { FHeadingColWidth = width; }
+  int32_t Get_HeadingRowHeight() const { return FHeadingRowHeight; }
+  void Set_HeadingRowHeight(int32_t height) { FHeadingRowHeight = height; }
+
+  // ---- operations ----
+  // The column's width (1/256 character) as it comes, its options left as they are (a
+  // width so set does not count as the user's own).
+  void SetColWidthInternal(int32_t col, int32_t width);
+  // The keep-together levels of the active sheet in force, as runs of 1-based rows
+  // (columns) of one level each, in order; rows at level 0 are left out.
+  std::vector<TKeepTogether> DumpKeepRowsTogetherLevels() const;
+  std::vector<TKeepTogether> DumpKeepColsTogetherLevels() const;
+
   // What the spreadsheet core and the number-format engine ask of the workbook.
   int32_t GetSheetIndex(u16v name, bool raiseIfMissing) const override;
   u16 GetSheetName(int32_t sheetIndex) const override;
@@ -333,6 +439,8 @@ class TXlsFile : public TExcelFile {
   // Argument checks of the queries; each raises the message of its kind.
   void CheckOpen() const;
   void CheckLoadedWorkbook() const;
+  // The globals, after the open-file check.
+  TWorkbookGlobals& OpenGlobals() const;
   void CheckSheet(int32_t sheet) const;
   const TSheet& SheetAt(int32_t sheet) const;
   const TSheet& Active() const { return SheetAt(FActiveSheet); }
@@ -396,6 +504,15 @@ class TXlsFile : public TExcelFile {
   std::vector<uint8_t> FKeptContainer;
   int32_t FScreenScaling = 100;
   bool FAllowEnteringEmptyStrings = false;
+  bool FAllowEnteringUnknownFunctionsAndNames = false;
+  bool FXlsxExtraCompatibility = false;
+  int32_t FRecalcVersion = 0;
+  double FWidthCorrection = 1.0;
+  double FHeightCorrection = 1.0;
+  double FLinespacing = 1.0;
+  double FCellMarginFactor = 1.0;
+  int32_t FHeadingColWidth = -1;
+  int32_t FHeadingRowHeight = -1;
   bool FHasMacros = false;
   bool FPreserveCreationDate = false;
   bool FPreserveModifiedDate = false;

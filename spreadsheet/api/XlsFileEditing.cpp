@@ -212,8 +212,11 @@ void TXlsFile::SetFormat(int32_t xf, const TVadFormat& format) {
 void TXlsFile::SetFont(int32_t fontIndex, const TVadFont& font) {
   CheckLoadedWorkbook();
   TFontRecordList& fonts = FWorkbook->Globals().Fonts();
-  CheckRange(fontIndex, 0, static_cast<int64_t>(fonts.Count()) - 1, TVadParam::Index);
-  fonts.SetThis(fontIndex, std::make_unique<TFontRecord>(font));
+  // Fonts are numbered as GetFont reads them, without a font 4: the index names a font
+  // in 0..3 or 5..the last one.
+  const int64_t last = TFontRecordList::IndexOfPosition(fonts.Count() - 1);
+  CheckRange(fontIndex, fontIndex < 4 ? 0 : 5, last, TVadParam::Index);
+  fonts.SetThis(TFontRecordList::PositionOfIndex(fontIndex), std::make_unique<TFontRecord>(font));
   fonts.InvalidateCache();
 }
 

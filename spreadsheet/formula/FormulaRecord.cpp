@@ -487,6 +487,12 @@ TFormulaRecord::TMasterRecords& TFormulaRecord::Master() {
   return *FMaster;
 }
 
+void TFormulaRecord::EditBuiltTokens(const std::function<void(TParsedTokenList&)>& edit) {
+  if (FKind == TSourceKind::Tokens && FTokens != nullptr) edit(*FTokens);
+  if (FMaster != nullptr && FMaster->Array != nullptr && FMaster->Array->Tokens() != nullptr)
+    edit(*FMaster->Array->Tokens());
+}
+
 void TFormulaRecord::SetArrayRecord(std::unique_ptr<TArrayRecord> record) { Master().Array = std::move(record); }
 void TFormulaRecord::SetTableRecord(std::unique_ptr<TTableRecord> record) { Master().Table = std::move(record); }
 

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -131,6 +132,10 @@ class TFormulaRecord : public TCellRecord {
   const TParsedTokenList& GetData() const { return Tokens(); }
   std::unique_ptr<TParsedTokenList> CloneData() const;
   void FindSubtotal(bool& hasSubtotal, bool& hasAggregate) const;
+  // Runs edit on the tokens already built and on the array formula's, for edits that change
+  // tokens in place. A formula still kept as its source needs none: it refers to no defined
+  // name (see CanBuildLater).
+  void EditBuiltTokens(const std::function<void(TParsedTokenList&)>& edit);
   // False while the tokens have not been built (for tests of building on request).
   bool TokensBuilt() const { return FKind == TSourceKind::Tokens; }
 

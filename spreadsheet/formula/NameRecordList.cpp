@@ -2,6 +2,8 @@
 
 #include "spreadsheet/core/StringHelpers.h"
 #include "spreadsheet/core/XlsMessages.h"
+#include "spreadsheet/formula/FormulaTokens.h"
+#include "spreadsheet/model/References.h"
 
 namespace moravex {
 
@@ -103,6 +105,48 @@ void TNameRecordList::InsertSheets(int32_t position, int32_t count) {
   for (int32_t k = 0; k < Count(); ++k) {
     TNameRecord& name = *(*this)[k];
     if (name.SheetIndex() >= position) name.SetSheetIndex(name.SheetIndex() + count);
+  }
+}
+
+std::vector<int32_t> TNameRecordList::DeleteSheets(int32_t position, int32_t count) {
+  std::vector<int32_t> newPositions(static_cast<size_t>(Count()));
+  int32_t next = 0;
+  bool anyGone = false;
+  for (int32_t k = 0; k < Count(); ++k) {
+    const int32_t sheet = (*this)[k]->SheetIndex();
+    const bool gone = sheet >= position && sheet < position + count;
+    newPositions[static_cast<size_t>(k)] = gone ? -1 : next++;
+    anyGone = anyGone || gone;
+  }
+  for (int32_t k = Count() - 1; k >= 0; --k) {
+    TNameRecord& name = *(*this)[k];
+    if (newPositions[static_cast<size_t>(k)] < 0)
+      Delete(k);
+    else if (name.SheetIndex() >= position + count)
+      name.SetSheetIndex(name.SheetIndex() - count);
+  }
+  if (!anyGone) newPositions.clear();
+  return newPositions;
+}
+
+void RenumberNameTokens(TParsedTokenList& tokens, std::span<const int32_t> newPositions,
+                        const TReferences& references) {
+  for (int32_t i = 0; i < tokens.Count(); ++i) {
+    auto* name = dynamic_cast<TNameToken*>(tokens.GetToken(i));
+    if (name == nullptr) continue;
+    // A name token through the reference table names this workbook's names only when its
+    // entry is this workbook's; an add-in's or another book's keeps its own numbering.
+    if (const auto* external = dynamic_cast<const TNameXToken*>(name)) {
+      const int32_t entry = external->ExternSheet;
+      if (entry < 0 || entry >= references.Get_ExternRefsCount() || !references.IsLocalSheet(entry)) continue;
+    }
+    const int64_t old = static_cast<int64_t>(name->NameIndex) - 1;
+    if (old < 0 || old >= static_cast<int64_t>(newPositions.size())) continue;
+    const int32_t now = newPositions[static_cast<size_t>(old)];
+    if (now < 0)
+      tokens.ReplaceToken(i, new TErrDataToken(TVadFormulaErrorValue::ErrRef));
+    else
+      name->NameIndex = now + 1;
   }
 }
 

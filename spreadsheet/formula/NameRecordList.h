@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/TextUtils.h"
@@ -22,6 +23,7 @@
 namespace moravex {
 
 class TNameRecordList;
+class TReferences;
 
 // The records of a name list sorted by text (compared ignoring case by the locale's rules),
 // then by scope sheet. It refers to the records; the list owns them.
@@ -91,6 +93,11 @@ class TNameRecordList : public TBaseRecordList<TNameRecord>, public INameQueries
   // Sheets were inserted at 0-based position: the names of the sheets from there on follow
   // them. The sorted order stays as it was, as every such scope moves by the same count.
   void InsertSheets(int32_t position, int32_t count);
+  // count sheets from 0-based position on were deleted: their names go, the names of later
+  // sheets move back with them. Gives, for each position the list had, the position its
+  // name has now, or -1 for a name that went; empty when no name went, as then no position
+  // changed.
+  std::vector<int32_t> DeleteSheets(int32_t position, int32_t count);
   // Gives the comment to the first name (in list order) with the comment's text that has
   // none yet; nothing happens when there is no such name.
   void AddComment(const TNameCmtRecord& comment);
@@ -104,5 +111,11 @@ class TNameRecordList : public TBaseRecordList<TNameRecord>, public INameQueries
  private:
   TNameCache FCache;
 };
+
+// Formulas refer to a defined name by its position (TNameToken, and TNameXToken through an
+// entry of this workbook): points such tokens at the positions newPositions gives (as
+// TNameRecordList::DeleteSheets made them); a token of a name that went becomes #REF!.
+void RenumberNameTokens(TParsedTokenList& tokens, std::span<const int32_t> newPositions,
+                        const TReferences& references);
 
 }  // namespace moravex

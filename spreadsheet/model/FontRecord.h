@@ -78,6 +78,8 @@ class TFontRecordList : public TBaseRecordList<TFontRecord>, public IFontSource 
 
   // The BIFF index of a table position and back.
   static int32_t IndexOfPosition(int32_t position) { return position >= 4 ? position + 1 : position; }
+  // The table position of a BIFF index other than 4.
+  static int32_t PositionOfIndex(int32_t fontIndex) { return fontIndex > 4 ? fontIndex - 1 : fontIndex; }
 
   // The default font for an empty table; index 4 reads as 0, an index above 4 as the index
   // minus one, and a position outside the table as 0.

@@ -49,6 +49,25 @@ void TReferences::InsertSheets(int32_t position, int32_t count) {
   }
 }
 
+// A deleted sheet has no sheet left to stand for it: such a reference reads "#REF!" (the
+// 0xFFFF a file stores for one). A span keeps the sheets that are left of it.
+void TReferences::DeleteSheets(int32_t position, int32_t count) {
+  const int32_t end = position + count;
+  const auto deleted = [&](int32_t sheet) { return sheet >= position && sheet < end; };
+  const auto after = [&](int32_t sheet) { return sheet >= end && sheet < kBookItself ? sheet - count : sheet; };
+  for (int32_t k = 0; k < FExternRefs.Get_Count(); ++k) {
+    TExternRef& entry = FExternRefs.Get_Item(k);
+    if (!IsLocal(entry.SupBook)) continue;
+    if (deleted(entry.FirstSheet) && deleted(entry.LastSheet)) {
+      entry.FirstSheet = entry.LastSheet = DeletedSheet;
+      continue;
+    }
+    // An end that was deleted moves inwards, onto the nearest sheet of the span left.
+    entry.FirstSheet = deleted(entry.FirstSheet) ? position : after(entry.FirstSheet);
+    entry.LastSheet = deleted(entry.LastSheet) ? position - 1 : after(entry.LastSheet);
+  }
+}
+
 int32_t TExternRefList::Add(uint16_t supBook, int32_t firstSheet, int32_t lastSheet) {
   return FList.Add(std::make_unique<TExternRef>(supBook, firstSheet, lastSheet));
 }

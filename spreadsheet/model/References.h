@@ -75,6 +75,11 @@ class TReferences : public TVevoZedObject {
   // Sheets were inserted at 0-based position: the entries of this workbook that name the
   // sheets from there on follow them (a range the insertion falls in grows).
   void InsertSheets(int32_t position, int32_t count);
+  // count sheets from 0-based position on were deleted: an entry of this workbook that
+  // names only deleted sheets names DeletedSheet ("#REF!"); a span that keeps some of its
+  // sheets shrinks to them; entries of later sheets move back.
+  void DeleteSheets(int32_t position, int32_t count);
+  static constexpr int32_t DeletedSheet = 0xFFFF;
 
   // References made while formulas are parsed; each gives an entry index, reusing an equal
   // entry.

@@ -106,8 +106,9 @@ void TBoundSheetList::InsertSheet(int32_t position, std::unique_ptr<TBoundSheetR
     XlsMessages::ThrowException(TXlsErr::DuplicatedSheetName, record->Get_SheetName());
   const bool appended = position == FSheets.Count();
   const u16 name = record->Get_SheetName();
+  EnsureTabIds();
   FSheets.Insert(position, std::move(record));
-  FTabIds.clear();
+  FTabIds.insert(FTabIds.begin() + position, ++FLargestTabId);
   // Appending leaves every other position as it was: a workbook made with many sheets
   // appends them one by one, and rebuilding the index each time would cost the square.
   if (appended)
@@ -125,9 +126,16 @@ void TBoundSheetList::RenameSheet(int32_t index, u16v name) {
 }
 
 void TBoundSheetList::DeleteSheets(int32_t position, int32_t count) {
+  EnsureTabIds();
   for (int32_t k = 0; k < count; ++k) FSheets.Delete(position);
-  FTabIds.clear();
+  FTabIds.erase(FTabIds.begin() + position, FTabIds.begin() + position + count);
   RebuildNames();
+}
+
+void TBoundSheetList::EnsureTabIds() {
+  CheckTabId();
+  if (!FTabIds.empty() || FSheets.Count() == 0) return;
+  for (int32_t k = 0; k < FSheets.Count(); ++k) AddTabIdFromFile(static_cast<uint32_t>(k) + 1);
 }
 
 void TBoundSheetList::RebuildNames() {

@@ -85,7 +85,8 @@ class TBoundSheetList : public TVevoZedObject {
   void AddFromFile(std::unique_ptr<TBoundSheetRecord> record);
   // Editing: a new entry at position (0 .. Count), or count entries removed from position.
   // The name index follows; a name already present raises message 35 before anything
-  // changes. Tab ids no longer match the sheets afterwards and are dropped.
+  // changes. A sheet keeps its tab id through both (formulas and callers find a sheet by
+  // it); a new sheet gets the next id after the largest.
   void InsertSheet(int32_t position, std::unique_ptr<TBoundSheetRecord> record);
   void DeleteSheets(int32_t position, int32_t count);
   // The entry at index takes name, its options kept; a name another entry has raises message
@@ -104,6 +105,8 @@ class TBoundSheetList : public TVevoZedObject {
 
  private:
   void RebuildNames();
+  // The tab ids one for one with the sheets: those the file gave, else index + 1 each.
+  void EnsureTabIds();
 
   TSheetNameList FNames;
   TBoundSheetRecordList FSheets;

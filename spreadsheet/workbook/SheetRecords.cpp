@@ -40,6 +40,11 @@ void TDefaultRowHeightRecord::Set_Height(uint16_t height) {
   SetWord(2, height);
 }
 
+void TDefaultRowHeightRecord::Set_Flags(uint16_t flags) {
+  Complete(FData, 4);
+  SetWord(0, flags);
+}
+
 TGutsRecord::TGutsRecord() : TxBaseRecord(RecordId, TBytes(8, 0)) {}
 
 TWsBool TWsBool::FromBody(const TBytes& body) {

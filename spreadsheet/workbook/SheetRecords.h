@@ -48,6 +48,7 @@ class TDefaultRowHeightRecord : public TxBaseRecord {
   uint16_t Get_Flags() const { return GetWordOrZero(0); }
   uint16_t Get_Height() const { return GetWordOrZero(2); }
   void Set_Height(uint16_t height);
+  void Set_Flags(uint16_t flags);
 };
 
 class TGutsRecord : public TxBaseRecord {

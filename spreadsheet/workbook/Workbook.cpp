@@ -1,8 +1,11 @@
 #include "spreadsheet/workbook/Workbook.h"
 
 #include <string>
+#include <vector>
 
 #include "spreadsheet/core/XlsMessages.h"
+#include "spreadsheet/formula/FormulaRecord.h"
+#include "spreadsheet/formula/NameRecordList.h"
 
 namespace moravex {
 
@@ -216,13 +219,29 @@ void TWorkbook::InsertSheets(int32_t position, int32_t count) {
 
 void TWorkbook::DeleteSheets(int32_t position, int32_t count) {
   const int32_t active = Get_ActiveSheet();
+  const std::vector<int32_t> namePositions = FGlobals->Names().DeleteSheets(position, count);
   FSheets->Delete(position, count);
   FGlobals->BoundSheets().DeleteSheets(position, count);
+  FGlobals->References().DeleteSheets(position, count);
+  if (!namePositions.empty()) RenumberNames(namePositions);
   const int32_t left = FSheets->Get_Count();
   int32_t newActive = active >= position + count ? active - count : (active >= position ? position : active);
   if (newActive >= left) newActive = left - 1;
   if (newActive < 0) newActive = 0;
   Set_ActiveSheet(newActive);
+}
+
+// Formulas hold a defined name's position: once names went, every formula that refers to
+// a name, in the cells and in the names themselves, is pointed at the positions left.
+void TWorkbook::RenumberNames(std::span<const int32_t> newPositions) {
+  const TReferences& references = FGlobals->References();
+  const auto renumber = [&](TParsedTokenList& tokens) { RenumberNameTokens(tokens, newPositions, references); };
+  TNameRecordList& names = FGlobals->Names();
+  for (int32_t k = 0; k < names.Count(); ++k) renumber(names[k]->Tokens());
+  for (int32_t s = 0; s < FSheets->Get_Count(); ++s) {
+    for (TCellRecord* record : FSheets->Get_Item(s).Cells().FormulaCache().Items())
+      if (auto* formula = dynamic_cast<TFormulaRecord*>(record)) formula->EditBuiltTokens(renumber);
+  }
 }
 
 void TWorkbook::ClearSheet(int32_t index) {

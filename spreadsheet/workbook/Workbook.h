@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "platform/TextUtils.h"
 #include "spreadsheet/core/ExcelFileQueries.h"
@@ -64,7 +65,9 @@ class TWorkbook {
   // "Sheet" and the first number from the sheet count + 1 on that no sheet has.
   u16 FreeSheetName() const;
   // count sheets from position (both inside the sheets, and at least one sheet left); the
-  // active sheet moves back into range.
+  // active sheet moves back into range. Their names go with them; references to them read
+  // "#REF!", a span that keeps some of its sheets shrinks to those, and references to later
+  // sheets follow them back.
   void DeleteSheets(int32_t position, int32_t count);
   // The sheet at index becomes an empty worksheet of the same name.
   void ClearSheet(int32_t index);
@@ -92,6 +95,7 @@ class TWorkbook {
   void LoadXlsxSheets(IXlsxRecordLoader& loader);
   void CompleteSheets();
   void EndLoading();
+  void RenumberNames(std::span<const int32_t> newPositions);
 
   TExcelFileQueries* FOwner;
   TFileProps* FFileProps;

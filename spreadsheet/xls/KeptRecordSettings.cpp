@@ -18,6 +18,8 @@ namespace Ids = XlsRecordId;
 
 // The shared-feature kind of a FEATHEADR that describes sheet protection.
 constexpr int32_t FeatureProtection = 2;
+// The future-record header before the values of the records later versions added.
+constexpr size_t FutureHeader = 12;
 // No colour given (the SHEETEXT colour index).
 constexpr int32_t NoColorIndex = 0x7F;
 
@@ -249,6 +251,16 @@ void DecodeKeptSheetSettings(TSheet& sheet) {
   }
 }
 
+// Multithreaded recalculation: off (0), on with as many threads as processors (no setting),
+// or on with the thread count the user set.
+void DecodeMultithreadRecalc(const TBody& body, TWorkbookGlobals& globals) {
+  if (!body.Has(FutureHeader, 12)) return;
+  const bool enabled = body.Cardinal(FutureHeader) != 0;
+  const bool userCount = body.Cardinal(FutureHeader + 4) != 0;
+  const uint32_t count = body.Cardinal(FutureHeader + 8);
+  globals.Set_MultithreadRecalc(!enabled ? 0 : (userCount && count <= 1024 ? static_cast<int32_t>(count) : -1));
+}
+
 void DecodeKeptGlobalSettings(TWorkbookGlobals& globals) {
   ForEachOwnRecord(globals.MiscRecords(), [&](const TxBaseRecord& record) {
     const TBody body(record);
@@ -275,6 +287,21 @@ void DecodeKeptGlobalSettings(TWorkbookGlobals& globals) {
       case Ids::WriteAccess: globals.WriteAccess = PaddedString(body); break;
       case Ids::CodeName: globals.Set_CodeName(body.String(0)); break;
       case Ids::ObProj: globals.HasMacroProject = true; break;
+      case Ids::BookBool:
+        // The flag says external link values are not saved.
+        if (body.Has(0, 2)) globals.Set_SaveExternalLinkValues((body.Word(0) & 1) == 0);
+        break;
+      // The records of later versions: a 12-byte future-record header, then their values.
+      case Ids::Compat12:
+        if (body.Has(FutureHeader, 4)) globals.Set_CheckCompatibility(body.Cardinal(FutureHeader) == 0);
+        break;
+      case Ids::CompressPictures:
+        if (body.Has(FutureHeader, 4)) globals.Set_AutoCompressPictures(body.Cardinal(FutureHeader) != 0);
+        break;
+      case Ids::ForceFullCalculation:
+        if (body.Has(FutureHeader, 4)) globals.Set_ForceFullRecalc(body.Cardinal(FutureHeader) != 0);
+        break;
+      case Ids::MtrSettings: DecodeMultithreadRecalc(body, globals); break;
       default: break;
     }
   });

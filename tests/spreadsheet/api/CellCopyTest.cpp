@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DefinedNames.h"
 #include "TestFolders.h"
 #include "TestSettings.h"
 #include "platform/Stream.h"
@@ -204,29 +205,9 @@ TEST(SheetCopy, ListedSheetsNeedTheirWorkbookAndTakeTheirNamesWhereFree) {
   EXPECT_EQ(target.GetCellValue(4, 1, 1, xf).AsNumber(), 2.0);
 }
 
-// The workbook object offers no defined names yet: the tests set and read them in the model.
-void NameSheets(TXlsFile& book, const std::vector<std::u16string>& names) {
-  for (size_t k = 0; k < names.size(); ++k)
-    book.Workbook().Globals().BoundSheets().RenameSheet(static_cast<int32_t>(k), names[k]);
-}
-
-// A name of the 1-based sheet (0: the workbook's).
-void AddName(TXlsFile& book, int32_t sheet, const std::u16string& name, const std::u16string& formula) {
-  TWorkbookGlobals& globals = book.Workbook().Globals();
-  TFormulaConvertTextToInternal parser(&globals.FormulaServices(), sheet == 0 ? 1 : sheet, formula, true);
-  parser.Parse();
-  globals.Names().AddName(std::make_unique<TNameRecord>(TNameRecord::NameRecordId, parser.GetTokens(), 0,
-                                                        name, u"", sheet - 1, u"", u"", u"", u"", u""));
-}
-
-// The formula of that name of the sheet; "-" when the sheet has no such name.
-std::string NameFormula(TXlsFile& book, int32_t sheet, const std::u16string& name) {
-  TWorkbookGlobals& globals = book.Workbook().Globals();
-  const TNameRecord* record = globals.Names().GetName(sheet - 1, name);
-  if (record == nullptr) return "-";
-  return Utf16ToUtf8(
-      TFormulaConvertInternalToText::AsString(record->Tokens(), 0, 0, nullptr, globals.FormulaServices()));
-}
+using testing::AddName;
+using testing::NameFormula;
+using testing::NameSheets;
 
 // A copied sheet takes its own names along: a reference to itself points at the copy (not
 // at a sheet of the same name), one to another sheet at the target's sheet of that name,

@@ -32,13 +32,23 @@ inline std::string ViewColor(const TExcelColor& color) {
   return text;
 }
 
+// A column's letters (1-based), as the views write them.
+inline std::string ColumnName(int32_t col) {
+  std::string name;
+  for (int32_t c = col; c > 0; c = (c - 1) / 26) name.insert(name.begin(), char('A' + (c - 1) % 26));
+  return name;
+}
+
+// A range in A1 form, its rows and columns 1-based ("A1:B2").
+inline std::string A1(const TXlsCellRange& r) {
+  std::string text = ColumnName(r.Left) + std::to_string(r.Top);
+  if (r.Top != r.Bottom || r.Left != r.Right) text += ":" + ColumnName(r.Right) + std::to_string(r.Bottom);
+  return text;
+}
+
 // A cell and a range of the model (0-based) as A1 text, as the views write them ("B7",
 // "A1:B2").
-inline std::string ViewCell(int32_t row, int32_t col) {
-  std::string name;
-  for (int32_t c = col + 1; c > 0; c = (c - 1) / 26) name.insert(name.begin(), char('A' + (c - 1) % 26));
-  return name + std::to_string(row + 1);
-}
+inline std::string ViewCell(int32_t row, int32_t col) { return ColumnName(col + 1) + std::to_string(row + 1); }
 
 inline std::string ViewRange(const TXlsCellRange& r) {
   std::string text = ViewCell(r.Top, r.Left);

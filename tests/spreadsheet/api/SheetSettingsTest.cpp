@@ -19,6 +19,8 @@
 namespace moravex {
 namespace {
 
+using testing::A1;
+
 std::string Joined(std::vector<std::string> items) {
   std::sort(items.begin(), items.end());
   std::string out;
