@@ -60,6 +60,10 @@ inline constexpr char16_t SExcelCannotOpen[] =
     u"right now, otherwise save it as CSV or copy to clipboard (press CTRL+A, then CTRL+C) and "
     u"click Paste from clipboard here.";
 
+// What the user is told under a fixed message when a workbook could not be opened or
+// exported and the reader knows why; empty when it does not.
+QString WorkbookFailureReason(const std::exception_ptr& Failure);
+
 // A file dialog whose choices outlive one showing: it opens where the last file was picked
 // and keeps that file's name for the settings.
 struct TFileDialog {
@@ -175,6 +179,8 @@ class TfmMain : public QMainWindow {
   bool SaveOFXFile(const QString& FileName);
   // The writer's options as the output panel shows them now.
   TQFXSaveOptions QFXSaveOptions();
+  // Whether the balance field holds an amount (or nothing); when not, tells the user so.
+  bool BalanceIsAmount();
 
   // ---- Workbook command (MainWindowIIF.cpp) ----------------------------------------------
   void miExcelToIIFClick();

@@ -5,11 +5,13 @@
 #include <QLineEdit>
 
 #include <exception>
+#include <string>
 
 #include "app/MainWindow.h"
 #include "app/QtText.h"
 #include "app/UIHelper.h"
 #include "platform/Encoding.h"
+#include "platform/ErrorLog.h"
 #include "spreadsheet/api/XlsFile.h"
 
 namespace moravex {
@@ -62,7 +64,21 @@ void TfmMain::miExcelToIIFClick() {
     }
     MesBox(target + QStringLiteral(" is created."), 0);
   } catch (...) {
-    MesBox(QString::fromUtf16(SExcelCannotOpen), 0);
+    // As on the workbook road: the reader's own message goes to the log, and the user reads
+    // the reason under the fixed message where the reader knows the case.
+    const std::exception_ptr failure = std::current_exception();
+    std::string logged = "unknown exception";
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      logged = e.what();
+    } catch (...) {
+    }
+    LogError(QString::fromUtf16(SExcelCannotOpen).toStdString() + " Reason: " + logged);
+    QString shown = QString::fromUtf16(SExcelCannotOpen);
+    const QString why = WorkbookFailureReason(failure);
+    if (!why.isEmpty()) shown += QStringLiteral("\n\n") + why;
+    MesBox(shown, 0);
   }
 }
 

@@ -56,6 +56,7 @@ bool CanOpenForReading(const QString& FileName) {
 QString WorkbookFailureReason(TOpenFailure failure) {
   switch (failure) {
     case TOpenFailure::Encrypted: return QString::fromUtf16(SWorkbookEncrypted);
+    case TOpenFailure::EncryptionNotRead: return QString::fromUtf16(SWorkbookEncryptionNotRead);
     case TOpenFailure::OlderFormat: return QString::fromUtf16(SWorkbookTooOld);
     case TOpenFailure::RefusedContent: return QString::fromUtf16(SWorkbookRefused);
     case TOpenFailure::NotAWorkbook: return QString::fromUtf16(SNotAWorkbook);
@@ -65,6 +66,10 @@ QString WorkbookFailureReason(TOpenFailure failure) {
 }
 
 }  // namespace
+
+QString WorkbookFailureReason(const std::exception_ptr& Failure) {
+  return WorkbookFailureReason(ClassifyOpenFailure(Failure));
+}
 
 // Marks a scan: the grid waits for its end, and while a first scan lets the event loop
 // run, the commands that would change the rows under it are off.
@@ -152,6 +157,8 @@ class TfmMain::TLoadAttempt {
 
 void TfmMain::ConnectRoad() {
   connect(btSave, &QPushButton::clicked, this, [this] { btSaveClick(); });
+  // A balance that is no amount is told where it is typed, not first when a file is saved.
+  connect(edOFXBalance, &QLineEdit::editingFinished, this, [this] { BalanceIsAmount(); });
   connect(miExcelToIIF, &QAction::triggered, this, [this] { miExcelToIIFClick(); });
   connect(btChangeAmountSign, &QPushButton::clicked, this, [this] { btChangeAmountSignClick(); });
   connect(DuplicateMemoPayee, &QCheckBox::toggled, this, [this] { DuplicateMemoPayeeChange(); });
@@ -218,14 +225,20 @@ void TfmMain::btBrowseClick() {
   if (OpenDialog1.Execute()) {
     FClearPending = true;
     const QStringList files = OpenDialog1.Files;
+    QStringList dropped;
     for (const QString& file : files) {
       const u16 ext = UpperExtension(file);
       if (Contains(ext, u".XLS"))
         ShowExcelFile(file);
       else if (ext == u".CSV" || ext == u".TXT")
         ShowCSVFile(file);
+      else
+        dropped << QDir::toNativeSeparators(file);
     }
     FClearPending = false;
+    // A file no road reads is named, once for the whole pick, rather than left out unsaid.
+    if (!dropped.isEmpty())
+      TUIHelper::ShowMessage(QString::fromUtf16(SFilesNotRead) + u'\n' + dropped.join(u'\n'));
   }
   laProgress->clear();
 }

@@ -54,6 +54,8 @@ void TfmMain::btSaveClick() {
       TUIHelper::ShowMessage(QString::fromUtf16(SNoAmountToConvert));
       return;
     }
+    // A typed balance that cannot be read would be lost without a word.
+    if (!BalanceIsAmount()) return;
     if (records.Undated > 0 && !MesBoxYN(UndatedQuestion(records.Undated))) return;
     // Next to the statement, named after it; with nothing loaded, where the last file was
     // saved.
@@ -85,6 +87,13 @@ TQFXSaveOptions TfmMain::QFXSaveOptions() {
   o.Encoding = Q2U(cbOFXEncoding->currentText());
   o.DeterministicReferences = ckDeterministicReferences->isChecked();
   return o;
+}
+
+bool TfmMain::BalanceIsAmount() {
+  double balance = 0;
+  if (TStatementConverter::ReadBalance(Q2U(edOFXBalance->text()), balance)) return true;
+  TUIHelper::ShowMessage(QString::fromUtf16(SBalanceNotAnAmount) + u'\n' + edOFXBalance->text());
+  return false;
 }
 
 bool TfmMain::SaveOFXFile(const QString& FileName) {

@@ -13,6 +13,9 @@ inline constexpr char16_t SCannotOpenFile[] =
 inline constexpr char16_t SWorkbookEncrypted[] =
     u"The workbook is encrypted with a password to open it, which this program cannot read. "
     u"Save a copy without the password and open that.";
+inline constexpr char16_t SWorkbookEncryptionNotRead[] =
+    u"The workbook is encrypted in a way this program cannot read, whatever its password. "
+    u"Save a copy without encryption and open that.";
 inline constexpr char16_t SWorkbookTooOld[] =
     u"The workbook is in an old Excel format this program does not read (an Excel 4 workbook), "
     u"or is an old-format file that is damaged. Save it in a newer Excel format and open that.";
@@ -20,6 +23,18 @@ inline constexpr char16_t SWorkbookRefused[] =
     u"The workbook holds a formula or a cell value that this program cannot read.";
 inline constexpr char16_t SNotAWorkbook[] =
     u"The file is not a workbook this program reads, or it is damaged.";
+
+// Shown when the balance field holds text that is no amount; the text follows on its own
+// line.
+inline constexpr char16_t SBalanceNotAnAmount[] =
+    u"The balance is not an amount. Type it as the statement shows it, or leave the field empty "
+    u"for no balance:";
+
+// Shown once per file dialog when some of the files picked have a name no road reads; their
+// names follow, one a line.
+inline constexpr char16_t SFilesNotRead[] =
+    u"These files were not opened: this program reads statements named .csv or .txt and workbooks "
+    u"named .xls, .xlsx or .xlsm. Pocket Excel workbooks open when named .xls.";
 
 // Shown when a statement gave no transaction (no table found, empty or not text); the
 // file's name follows on its own line.

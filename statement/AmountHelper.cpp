@@ -98,7 +98,56 @@ void CleanupIn(u16& t) {
   }
 }
 
+// Whether the grouping marks of s stand where the locale puts them: none after the decimal
+// mark, and three digits after each.
+bool FitsGrouping(u16v s, char16_t decimal, char16_t group) {
+  if (group == decimal) return true;
+  const size_t mark = s.find(decimal);
+  for (size_t at = s.find(group); at != u16v::npos && at < mark; at = s.find(group, at + 1)) {
+    size_t digits = 0;
+    while (at + 1 + digits < s.size() && IsDigit(s[at + 1 + digits])) ++digits;
+    if (digits != 3) return false;
+  }
+  return mark == u16v::npos || s.find(group, mark + 1) == u16v::npos;
+}
+
+// The decimal mark forced for as long as it lives.
+class TForcedMarkScope {
+ public:
+  explicit TForcedMarkScope(u16 mark) : FSaved(TAmountHelper::ForcedDecimalMark()) {
+    TAmountHelper::ForcedDecimalMark() = std::move(mark);
+  }
+  ~TForcedMarkScope() { TAmountHelper::ForcedDecimalMark() = FSaved; }
+  TForcedMarkScope(const TForcedMarkScope&) = delete;
+  TForcedMarkScope& operator=(const TForcedMarkScope&) = delete;
+
+ private:
+  u16 FSaved;
+};
+
 }  // namespace
+
+bool TAmountHelper::TryConvertTypedAmount(u16v s, double& value) {
+  value = 0;
+  const char16_t decimal = FormatSettings().DecimalSeparator;
+  const u16 trimmed = Trim(s);
+  const char16_t group = FormatSettings().ThousandSeparator;
+  u16 text;
+  if (FitsGrouping(trimmed, decimal, group)) {
+    // The locale's marks made plain: no grouping, "." as decimal point.
+    for (const char16_t c : trimmed)
+      if (c == decimal)
+        text += u'.';
+      else if (c != group)
+        text += c;
+  } else if (IsPlainNumber(trimmed)) {
+    text = trimmed;
+  } else {
+    return false;
+  }
+  const TForcedMarkScope forced(u".");
+  return TryConvertAmount(text, value, true);
+}
 
 u16& TAmountHelper::ForcedDecimalMark() {
   static u16 mark;

@@ -20,6 +20,13 @@ class TAmountHelper {
   static bool isThisAmount(u16v s);
   // A long number in exponent form (a card number shown as 4.5E+15), which is no amount.
   static bool isThisEAmount(u16v s);
+  // An amount the user typed as the statement shows it ("3,726.70" in en-US, "3.726,70" in
+  // de-DE, a sign, parentheses, a currency symbol): TryConvertAmount (Strict) with the
+  // locale's decimal mark in force instead of a guess. A grouping mark after the decimal
+  // mark, or one not followed by three digits, does not fit the locale: such a text still
+  // reads when it is a plain number with "." as decimal point ("0.00" in de-DE, the way the
+  // field was always read), and is no amount otherwise. Never throws.
+  static bool TryConvertTypedAmount(u16v s, double& value);
   // "," or "." fixes the decimal mark instead of guessing it; empty guesses.
   static u16& ForcedDecimalMark();
 };

@@ -13,6 +13,7 @@
 #include "platform/File.h"
 #include "platform/FormatSettings.h"
 #include "platform/NumberText.h"
+#include "statement/AmountHelper.h"
 #include "statement/CSVDetect.h"
 #include "statement/DateHelper.h"
 #include "statement/OFXParser.h"
@@ -450,11 +451,23 @@ TStatementConverter::TRecordsToWrite TStatementConverter::RecordsToWrite() const
   return r;
 }
 
+bool TStatementConverter::ReadBalance(u16v Text, double& Value) {
+  Value = 0;
+  return Trim(Text).empty() || TAmountHelper::TryConvertTypedAmount(Text, Value);
+}
+
 TQFXSaveResult TStatementConverter::SaveOFXFile(u16v Name, const TQFXSaveOptions& Options) {
   TQFXSaveResult result;
   if (FBusy) {
     result.INTUBID = Options.INTUBID;
     result.Error = "a statement is still being loaded";
+    return result;
+  }
+  // Read under the locale's marks, before the writer's "." comes into force.
+  double balance = 0;
+  if (!ReadBalance(Options.Balance, balance)) {
+    result.INTUBID = Options.INTUBID;
+    result.Error = "the balance is not an amount";
     return result;
   }
   const TDecimalPointScope decimalPoint;
@@ -466,9 +479,6 @@ TQFXSaveResult TStatementConverter::SaveOFXFile(u16v Name, const TQFXSaveOptions
   TOFXParser::SetDefaultBankID(Options.BankID);
   TOFXParser::SetBranchID(Options.BranchID);
   TOFXParser::SetEncoding(Options.Encoding);
-  // Read with the "." now in force; thousands separators or any other text give 0.
-  double balance = 0;
-  if (!TryStrToFloat(Options.Balance, balance)) balance = 0;
   TOFXParser::SetBalance(balance);
 
   result.INTUBID = NormalizeINTUBID(Options.INTUBID);

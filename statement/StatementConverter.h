@@ -89,7 +89,7 @@ struct TQFXSaveOptions {
   u16 BankID;                   // BANKID edit
   u16 BranchID;                 // BRANCHID edit
   u16 INTUBID;                  // INTU.BID edit, as typed
-  u16 Balance;                  // balance edit, read with "." as decimal separator
+  u16 Balance;                  // balance edit, as ReadBalance reads it
   u16 Encoding = u"Western (ANSI)";  // selected output-encoding text (item 0 when none)
   bool DeterministicReferences = false;
 };
@@ -178,8 +178,13 @@ class TStatementConverter {
   // pass over every account that is not a credit-card account, one over the credit-card
   // accounts, the footer; lines ended by CR LF in the output encoding; written through a
   // temporary file, so a failed save leaves any earlier file as it was. The process decimal
-  // separator is "." while it runs and restored on every way out.
+  // separator is "." while it runs and restored on every way out. A balance ReadBalance
+  // refuses writes nothing and says so in the result's Error.
   TQFXSaveResult SaveOFXFile(u16v FileName, const TQFXSaveOptions& Options);
+  // The closing balance as the user typed it, read under the current locale's marks
+  // (TAmountHelper::TryConvertTypedAmount). An empty field is no balance: true with 0, the
+  // writer then takes the statement's own. False for text that is no amount.
+  static bool ReadBalance(u16v Text, double& Value);
 
   // Appends the statement blocks of one pass to OFXLines: the rows of the accounts whose
   // type is in Types, each run of consecutive rows of one account as one block. Counter

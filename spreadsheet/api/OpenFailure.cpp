@@ -13,9 +13,10 @@ namespace {
 
 TOpenFailure OfReaderMessage(TXlsErr code) {
   switch (code) {
+    // Only the BIFF8 XOR and RC4 schemes get as far as checking a password.
+    case TXlsErr::InvalidPassword: return TOpenFailure::Encrypted;
     case TXlsErr::FileIsPasswordProtected:
-    case TXlsErr::InvalidPassword:
-    case TXlsErr::UnsupportedEncryption: return TOpenFailure::Encrypted;
+    case TXlsErr::UnsupportedEncryption: return TOpenFailure::EncryptionNotRead;
     case TXlsErr::FileTooOld:
     case TXlsErr::InvalidPxl:
     case TXlsErr::PxlUnknownToken: return TOpenFailure::OlderFormat;
@@ -34,8 +35,9 @@ TOpenFailure ClassifyOpenFailure(const std::exception_ptr& failure) {
   } catch (const EVevoZedXlsAdapterException& e) {
     return OfReaderMessage(e.ErrorCode());
   } catch (const ENoEncryptionFactory&) {
-    // A CryptoAPI workbook or an encrypted package read up to the cryptography it needs.
-    return TOpenFailure::Encrypted;
+    // A CryptoAPI workbook or an encrypted package read up to the cryptography it needs,
+    // which this build does not carry: no password would open it.
+    return TOpenFailure::EncryptionNotRead;
   } catch (const EConvertError&) {
     // A text of the file that does not read as the number or date it must be: a cell's
     // value that is not what its type says (a date cell holding a duration, a number cell

@@ -10,7 +10,10 @@ namespace moravex {
 enum class TOpenFailure {
   NotTheReaders,   // not a failure of the reader: the file itself could not be read, or
                    // no failure at all; nothing to add to the caller's own message
-  Encrypted,       // the workbook is encrypted (a password to open it)
+  Encrypted,       // an XOR or RC4 workbook whose password is not the default one (a
+                   // password to open it)
+  EncryptionNotRead,  // encrypted in a way this build does not read, whatever the password:
+                      // CryptoAPI, encrypted packages, Excel 95 and older, Pocket Excel
   OlderFormat,     // an old format no reader reads (a BIFF4 workbook: a "Book" stream
                    // with neither a BIFF8 nor a BIFF5 BOF), or a damaged Pocket Excel file
   RefusedContent,  // a formula the decoder refuses, or a value that does not read as its

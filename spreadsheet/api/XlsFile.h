@@ -472,7 +472,11 @@ class TXlsFile : public TExcelFile {
   // The names of source sheet from (1-based, its place now) become names of sheet to of
   // this workbook, their formulas written again there: a reference to the copied sheet
   // points at the copy, one to a sheet this workbook lacks makes the name #REF!.
-  void CopySheetNames(TXlsFile& source, int32_t from, int32_t to);
+  // standIn is the name each of the two sheets bears while its names are written or read.
+  void CopySheetNames(TXlsFile& source, int32_t from, int32_t to, u16v standIn);
+  // The start of the names a sheet copy gives sheets for a moment: one that begins the name
+  // of no sheet of this workbook nor of source.
+  u16 StandInPrefix(const TXlsFile& source) const;
   // The copied sheet at index takes name when no other sheet has it.
   void TakeFreeName(int32_t index, const u16& name);
   int32_t ClampedXF(int32_t xf) const;
@@ -513,6 +517,8 @@ class TXlsFile : public TExcelFile {
   double FCellMarginFactor = 1.0;
   int32_t FHeadingColWidth = -1;
   int32_t FHeadingRowHeight = -1;
+  // Set while a copied formula is stored: a reference it pushes off the grid becomes #REF!.
+  bool FStoringMovedFormula = false;
   bool FHasMacros = false;
   bool FPreserveCreationDate = false;
   bool FPreserveModifiedDate = false;

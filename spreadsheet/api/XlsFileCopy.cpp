@@ -5,6 +5,7 @@
 // again from their own cell's point of view, so that a relative reference keeps pointing
 // the same distance away.
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "spreadsheet/api/XlsFile.h"
@@ -39,14 +40,14 @@ class TRelativeReferences {
   int32_t FOld;
 };
 
-// A sheet known for as long as it lives by a name no sheet can have: the copied sheet while
+// A sheet known for as long as it lives by a name no other sheet has: the copied sheet while
 // its names are written, and the copy while they are read back, so that a reference to
 // the one becomes a reference to the other.
 class TStandInName {
  public:
-  TStandInName(TBoundSheetList& sheets, int32_t index)
+  TStandInName(TBoundSheetList& sheets, int32_t index, u16v standIn)
       : FSheets(sheets), FIndex(index), FName(sheets.Sheets().GetSheetName(index)) {
-    FSheets.RenameSheet(FIndex, u"#&#&__#$$$$$_self");
+    FSheets.RenameSheet(FIndex, standIn);
   }
   ~TStandInName() { FSheets.RenameSheet(FIndex, FName); }
   TStandInName(const TStandInName&) = delete;
@@ -58,6 +59,18 @@ class TStandInName {
   u16 FName;
 };
 
+// Marks the formula being stored as moved from another cell for as long as it lives.
+class TMovedFormula {
+ public:
+  explicit TMovedFormula(bool& flag) : FFlag(flag) { FFlag = true; }
+  ~TMovedFormula() { FFlag = false; }
+  TMovedFormula(const TMovedFormula&) = delete;
+  TMovedFormula& operator=(const TMovedFormula&) = delete;
+
+ private:
+  bool& FFlag;
+};
+
 std::unique_ptr<TParsedTokenList> RefError() {
   return std::make_unique<TParsedTokenList>(
       std::vector<TBaseParsedToken*>{new TErrDataToken(TVadFormulaErrorValue::ErrRef)});
@@ -65,7 +78,33 @@ std::unique_ptr<TParsedTokenList> RefError() {
 
 }  // namespace
 
-void TXlsFile::CopySheetNames(TXlsFile& source, int32_t from, int32_t to) {
+u16 TXlsFile::StandInPrefix(const TXlsFile& source) const {
+  static constexpr u16v kBase = u"#&#&__#$$$$$_";
+  // Candidate m is kBase for 0, else kBase, m and "_"; a sheet whose name begins with a
+  // candidate rules it out. The prefixes hold no letter, so case plays no part. Each sheet
+  // rules out at most two, so a free one is found below twice the sheet count, and the
+  // longest stand-in (six digits, "_" and a five-digit number) stays within a sheet
+  // name's 31 characters.
+  std::set<int32_t> taken;
+  const auto note = [&](const TXlsFile& book) {
+    for (int32_t k = 1; k <= book.Get_SheetCount(); ++k) {
+      const u16 name = book.GetSheetName(k);
+      if (!u16v(name).starts_with(kBase)) continue;
+      taken.insert(0);
+      size_t i = kBase.size();
+      int32_t m = 0;
+      while (i < name.size() && IsDigit(name[i]) && m < 1000000) m = m * 10 + (name[i++] - u'0');
+      if (i > kBase.size() && i < name.size() && name[i] == u'_') taken.insert(m);
+    }
+  };
+  note(*this);
+  if (&source != this) note(source);
+  int32_t m = 0;
+  while (taken.contains(m)) ++m;
+  return m == 0 ? u16(kBase) : u16(kBase) + IntToStr(m) + u"_";
+}
+
+void TXlsFile::CopySheetNames(TXlsFile& source, int32_t from, int32_t to, u16v standIn) {
   struct TCopiedName {
     const TNameRecord* Record;
     u16 Formula;
@@ -73,7 +112,7 @@ void TXlsFile::CopySheetNames(TXlsFile& source, int32_t from, int32_t to) {
   std::vector<TCopiedName> copied;
   {
     TWorkbookGlobals& globals = source.FWorkbook->Globals();
-    const TStandInName standIn(globals.BoundSheets(), from - 1);
+    const TStandInName named(globals.BoundSheets(), from - 1, standIn);
     const TRelativeReferences relative(globals.FormulaServices().Settings());
     const TNameRecordList& names = globals.Names();
     for (int32_t k = 0; k < names.Count(); ++k) {
@@ -104,7 +143,7 @@ void TXlsFile::CopySheetNames(TXlsFile& source, int32_t from, int32_t to) {
       if (e.ErrorCode() != TXlsErr::InvalidNamedRange) throw;
     }
   }
-  const TStandInName standIn(globals.BoundSheets(), to - 1);
+  const TStandInName named(globals.BoundSheets(), to - 1, standIn);
   const TRelativeReferences relative(globals.FormulaServices().Settings());
   for (const TCopiedName& c : copied) {
     TNameRecord* name = globals.Names().GetName(to - 1, c.Record->Get_Name());
@@ -195,7 +234,10 @@ void TXlsFile::CopyOneCell(TFormatImport& import, int32_t sourceSheet, int32_t s
   // references point at other cells, and no engine is there to work the new result out.
   if (sourceRow != destRow || sourceCol != destCol) formula.Result = TSingleFormulaValue();
   try {
+    // A reference the move pushes off the grid turns into #REF! alone, as one to a sheet
+    // this workbook lacks does; the rest of the formula stays.
     const TRelativeReferences relative(FWorkbook->Globals().FormulaServices().Settings());
+    const TMovedFormula moved(FStoringMovedFormula);
     SetCellValue(destSheet, destRow, destCol, TCellValue(formula), destXf);
   } catch (const EVevoZedException&) {
     // The formula names what this workbook lacks (a sheet, a name): the value it showed

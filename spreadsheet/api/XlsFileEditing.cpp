@@ -108,6 +108,7 @@ void TXlsFile::StoreFormula(TSheet& sheet, int32_t sheetIndex, int32_t row, int3
   IFormulaWorkbook& services = FWorkbook->Globals().FormulaServices();
   TFormulaConvertTextToInternal parser(&services, sheetIndex, WithEquals(formula.Text), true);
   parser.SetStartForRelativeRefs(row, col);
+  if (FStoringMovedFormula) parser.SetOffGridRefsAsErrors();
   parser.Parse();
   auto record = std::make_unique<TFormulaRecord>(services, row, col, TXlsCellRange::Null(), parser.GetTokens(),
                                                  nullptr, formula.Result, 0, 0, false);

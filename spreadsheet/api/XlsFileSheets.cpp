@@ -108,6 +108,7 @@ void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32
   CheckRange(copyFrom, 0, source.Get_SheetCount(), TVadParam::SheetFrom);
   CheckRange(insertBefore, 1, static_cast<int64_t>(sheets) + 1, TVadParam::SheetDest);
   CheckRange(count, 1, MaxSheetCount - sheets, TVadParam::SheetCount);
+  const u16 standIn = StandInPrefix(source) + u"self";
   Set_NeedsRecalc(true);
   FWorkbook->InsertSheets(insertBefore - 1, count);
   // A source in this workbook moves right when the new sheets go before it.
@@ -116,7 +117,7 @@ void TXlsFile::InsertAndCopySheets(int32_t copyFrom, int32_t insertBefore, int32
     TFormatImport import(source);
     for (int32_t k = 0; k < count; ++k) CopySheetContent(import, from, insertBefore + k);
     if (&source != this) TakeFreeName(insertBefore, source.GetSheetName(copyFrom));
-    for (int32_t k = 0; k < count; ++k) CopySheetNames(source, from, insertBefore + k);
+    for (int32_t k = 0; k < count; ++k) CopySheetNames(source, from, insertBefore + k, standIn);
   }
   FActiveSheet = FWorkbook->Get_ActiveSheet() + 1;
 }
@@ -129,6 +130,7 @@ void TXlsFile::InsertAndCopySheets(std::span<const int32_t> sheets, int32_t inse
   CheckRange(insertBefore, 1, static_cast<int64_t>(Get_SheetCount()) + 1, TVadParam::SheetDest);
   CheckRange(count, 1, MaxSheetCount - Get_SheetCount(), TVadParam::SheetCount);
   for (const int32_t sheet : sheets) CheckRange(sheet, 1, source.Get_SheetCount(), TVadParam::SheetFrom);
+  const u16 prefix = StandInPrefix(source);
   Set_NeedsRecalc(true);
   FWorkbook->InsertSheets(insertBefore - 1, count);
   TFormatImport import(source);
@@ -138,22 +140,23 @@ void TXlsFile::InsertAndCopySheets(std::span<const int32_t> sheets, int32_t inse
     const int32_t from = &source == this && sheet >= insertBefore ? sheet + count : sheet;
     CopySheetContent(import, from, insertBefore + k);
   }
-  // The names once all copies are in, each first under a name no sheet can have, so that
+  // The names once all copies are in, each first under a name no other sheet has, so that
   // the name made for one copy never keeps another from its own.
   if (&source != this) {
     TBoundSheetList& bound = FWorkbook->Globals().BoundSheets();
-    for (int32_t k = 0; k < count; ++k)
-      bound.RenameSheet(insertBefore + k - 1, u"#&#&__#$$$$$_" + Utf8ToUtf16(std::to_string(k)));
+    const auto standIn = [&](int32_t k) { return prefix + IntToStr(k); };
+    for (int32_t k = 0; k < count; ++k) bound.RenameSheet(insertBefore + k - 1, standIn(k));
     for (int32_t k = 0; k < count; ++k) {
       TakeFreeName(insertBefore + k, source.GetSheetName(sheets[static_cast<size_t>(k)]));
-      if (GetSheetName(insertBefore + k).starts_with(u"#&#&__#"))
+      if (GetSheetName(insertBefore + k) == standIn(k))
         bound.RenameSheet(insertBefore + k - 1, FWorkbook->FreeSheetName());
     }
   }
   // Once every copy has its name: a name may refer to any of them.
   for (int32_t k = 0; k < count; ++k) {
     const int32_t sheet = sheets[static_cast<size_t>(k)];
-    CopySheetNames(source, &source == this && sheet >= insertBefore ? sheet + count : sheet, insertBefore + k);
+    CopySheetNames(source, &source == this && sheet >= insertBefore ? sheet + count : sheet, insertBefore + k,
+                   prefix + u"self");
   }
   FActiveSheet = FWorkbook->Get_ActiveSheet() + 1;
 }

@@ -145,6 +145,9 @@ class TBaseFormulaParser : public TVevoZedObject {
   int32_t FBaseRow = 0;
   int32_t FBaseCol = 0;
   bool FInArrayFormula = false;
+  // R1C1 references that fall outside the grid read as "#REF!" instead of failing the
+  // formula: a formula moved to another cell keeps every reference that still fits.
+  bool FOffGridRefsAsErrors = false;
 
  private:
   // One part of a reference (A1 or R1C1), 1-based.
@@ -218,6 +221,8 @@ class TBaseFormulaParser : public TVevoZedObject {
   bool GetSecondAreaPart(const u16* sheetText, const TRefPart& first, int32_t endPos);
   bool IsValidEndPos(int32_t endPos) const;
   bool PartInRange(const TRefPart& part) const;
+  bool OffGrid(const TRefPart& part) const { return FOffGridRefsAsErrors && FR1C1 && !PartInRange(part); }
+  void AddRefError(const u16* sheetText);
   void ReportWholeRowOrColumn(const u16* sheetText, const TRefPart& part);
   void GetRef3d(const u16& sheetText, const TParseState& state);
   void GetGeneric3dRef(const u16& sheetText, const TParseState& state);

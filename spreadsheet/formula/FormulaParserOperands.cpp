@@ -397,6 +397,13 @@ bool TBaseFormulaParser::PartInRange(const TRefPart& part) const {
   return true;
 }
 
+void TBaseFormulaParser::AddRefError(const u16* sheetText) {
+  if (sheetText != nullptr)
+    AddParsed3dRefErr(*sheetText);
+  else
+    AddParsedRefErr();
+}
+
 bool TBaseFormulaParser::IsValidEndPos(int32_t endPos) const {
   if (endPos < 0 || endPos <= FParsePos) {
     if (AtEnd()) return true;
@@ -439,6 +446,11 @@ bool TBaseFormulaParser::GetSecondAreaPart(const u16* sheetText, const TRefPart&
     b.Row = TVadConsts::Get_Max_Rows() + 1;
     a.NoRow = b.NoRow = false;
   }
+  const bool whole = !(a.NoRow || a.NoCol || b.NoRow || b.NoCol);
+  if (whole && (OffGrid(a) || OffGrid(b)) && IsValidEndPos(endPos)) {
+    AddRefError(sheetText);
+    return true;
+  }
   // A half-written end (A:B1) is no area: the text is then read under the other rules.
   if (a.NoRow || a.NoCol || b.NoRow || b.NoCol || !PartInRange(a) || !PartInRange(b) || !IsValidEndPos(endPos)) {
     FParsePos = colonPos;
@@ -454,10 +466,15 @@ bool TBaseFormulaParser::GetSecondAreaPart(const u16* sheetText, const TRefPart&
 bool TBaseFormulaParser::ReadReference(int32_t endPos) {
   TRefPart p;
   if (!GetOneReference(p) || p.IsRefError) return false;
-  if (!p.NoRow && !p.NoCol && !PartInRange(p)) return false;
   const bool colonNext = PeekChar() == Tk(TFormulaToken::RangeSep);
   // An area is tried first, so that R2:R4 and C[-1]:C[1] are one area like 2:4 and A:C.
   if (colonNext && GetSecondAreaPart(nullptr, p, endPos)) return true;
+  if (OffGrid(p)) {
+    if (!IsValidEndPos(endPos)) return false;
+    AddRefError(nullptr);
+    return true;
+  }
+  if (!p.NoRow && !p.NoCol && !PartInRange(p)) return false;
   if (FR1C1 && p.NoRow != p.NoCol && PartInRange(p)) {
     if (!IsValidEndPos(endPos)) return false;
     ReportWholeRowOrColumn(nullptr, p);
@@ -512,6 +529,7 @@ void TBaseFormulaParser::GetGeneric3dRef(const u16& sheetText, const TParseState
                            next == u'.');
     if (!p.NoRow && !p.NoCol && PartInRange(p) && !followed)
       return AddParsed3dRef(sheetText, p.Row - 1, p.Col - 1, p.RowAbs, p.ColAbs);
+    if (OffGrid(p) && !followed) return AddRefError(&sheetText);
   }
   FParsePos = wordEnd;
   // A word may run on over ":" (sheet ranges, areas); a name holds none, so a name stops

@@ -39,6 +39,8 @@ class TFormulaConvertTextToInternal : public TBaseFormulaParser {
   void SetEnteringMacros() { FEnteringMacros = true; }
   void SetReadingCFsOrDVs() { FReadingCFsOrDVs = true; }
   void SetInMacroSheet() { FInMacroSheet = true; }
+  // An R1C1 reference that points off the grid becomes "#REF!" rather than an error.
+  void SetOffGridRefsAsErrors() { FOffGridRefsAsErrors = true; }
   // The 0-based cell that relative references count from.
   void SetStartForRelativeRefs(int32_t row, int32_t col) {
     FBaseRow = row;

@@ -43,7 +43,9 @@ u16 Get_RegionalDateString(const TFormatSettings& settings) {
   }
   if (first == 0) return u"mm/dd/yyyy";
   u16 separator = SeparatorAfterFirstRun(pattern, IsDateLetter, u'/');
-  if (separator.empty()) separator = u"/";
+  // Appended rather than assigned: GCC 12 at -O2 takes assigning a literal to an empty
+  // string for an overlapping copy and warns (-Wrestrict), which it is not.
+  if (separator.empty()) separator.push_back(u'/');
   const u16 day = days >= 2 ? u"dd" : u"d";
   const u16 month = months >= 2 ? u"mm" : u"m";
   const u16 year = years >= 4 ? u"yyyy" : u"yy";

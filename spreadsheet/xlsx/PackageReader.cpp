@@ -141,7 +141,16 @@ u16 TPackageReader::Uri2ZipFileName(u16v partName) {
   return u16(partName.starts_with(u'/') ? partName.substr(1) : partName);
 }
 
-u16 TPackageReader::MakeAbsolute(u16v name) { return name.starts_with(u'/') ? u16(name) : u"/" + u16(name); }
+u16 TPackageReader::MakeAbsolute(u16v name) {
+  if (name.starts_with(u'/')) return u16(name);
+  // Built by appending: GCC 12 at -O2 takes inserting "/" before a string for an
+  // overlapping copy and warns (-Wrestrict), which it is not.
+  u16 absolute;
+  absolute.reserve(name.size() + 1);
+  absolute += u'/';
+  absolute += name;
+  return absolute;
+}
 
 u16 TPackageReader::GetExtension(u16v name) {
   const size_t dot = name.rfind(u'.');

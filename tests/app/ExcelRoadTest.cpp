@@ -234,6 +234,13 @@ TEST_F(ExcelRoadTest, AWorkbookThatCannotBeReadSaysWhy) {
   const QString encrypted =
       "The workbook is encrypted with a password to open it, which this program cannot read. Save a copy "
       "without the password and open that.";
+  const QString excelCannotOpen =
+      "It looks like I cannot open this excel file. Please make sure it is not opened in Excel right now, "
+      "otherwise save it as CSV or copy to clipboard (press CTRL+A, then CTRL+C) and click Paste from "
+      "clipboard here.";
+  const QString notRead =
+      "The workbook is encrypted in a way this program cannot read, whatever its password. Save a copy "
+      "without encryption and open that.";
   const QString refused = "The workbook holds a formula or a cell value that this program cannot read.";
   const QString notAWorkbook = "The file is not a workbook this program reads, or it is damaged.";
   struct Case {
@@ -241,16 +248,20 @@ TEST_F(ExcelRoadTest, AWorkbookThatCannotBeReadSaysWhy) {
     QString reason;
     std::string logged;  // the reader's message, as the log keeps it
   };
+  const std::string kNoFactory = "No encryption factory is assigned. Without it, VevoZed can't read encrypted files.";
   const Case cases[] = {
       // The token is passed as 0, so the message's last placeholder repeats the row.
       {"openfail/refused_formula.xls", refused, "Formula at Row 6, column 1  is not supported. Token Id: 0x06"},
       {"openfail/duration.xlsx", refused, "String was not recognized as a valid DateTime."},
+      // Only an XOR or RC4 workbook checks its password; it asks for one to open it.
       {"openfail/password.xls", encrypted, "Invalid password to open or create a file."},
-      // Read up to the cryptography the program does not carry.
-      {"encryption/statement.standard.xlsx", encrypted,
-       "No encryption factory is assigned. Without it, VevoZed can't read encrypted files."},
-      {"encryption/statement.cryptoapi40.xls", encrypted,
-       "No encryption factory is assigned. Without it, VevoZed can't read encrypted files."},
+      {"encryption/statement.secret.xls", encrypted, "Invalid password to open or create a file."},
+      // Read up to the cryptography the program does not carry: no password would help.
+      {"encryption/statement.standard.xlsx", notRead, kNoFactory},
+      {"encryption/statement.agile.xlsx", notRead, kNoFactory},
+      {"encryption/statement.agile-secret.xlsx", notRead, kNoFactory},
+      {"encryption/statement.cryptoapi40.xls", notRead, kNoFactory},
+      {"encryption/statement.cryptoapi128.xls", notRead, kNoFactory},
       // A package descriptor that is no XML descriptor is damaged.
       {"openfail/encrypted.xlsx", notAWorkbook, "Invalid XML file."},
       {"openfail/random.xls", notAWorkbook, "The file is not on any on the formats supported by VevoZed"},
@@ -268,12 +279,25 @@ TEST_F(ExcelRoadTest, AWorkbookThatCannotBeReadSaysWhy) {
     // What was shown stays.
     EXPECT_EQ(Rows(*w), kStatementRows);
     EXPECT_EQ(w->edFileName->text(), Q(kWorkbook));
+    // The hidden workbook command gives the same reason under its own message (on a copy:
+    // it writes next to the workbook).
+    const fs::path copy = Root / file.filename();
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+    Dlg.Calls.clear();
+    Dlg.OpenAnswers.push_back({Q(copy)});
+    w->miExcelToIIF->trigger();
+    EXPECT_EQ(Dlg.Messages(), QStringList({excelCannotOpen + "\n\n" + c.reason}));
   }
   // A file that cannot be opened at all is not the reader's to explain.
-  Dlg.Calls.clear();
-  Dlg.OpenAnswers.push_back({Q(Root / "missing.xls")});
-  w->btBrowse->click();
-  EXPECT_EQ(Dlg.Messages(), QStringList({cannotOpen}));
+  for (QAction* command : {static_cast<QAction*>(nullptr), w->miExcelToIIF}) {
+    Dlg.Calls.clear();
+    Dlg.OpenAnswers.push_back({Q(Root / "missing.xls")});
+    if (command != nullptr)
+      command->trigger();
+    else
+      w->btBrowse->click();
+    EXPECT_EQ(Dlg.Messages(), QStringList({command != nullptr ? excelCannotOpen : cannotOpen}));
+  }
   // The Excel 95 workbook that once stood in the table above (a statement of four rows,
   // written by gnumeric) is read now.
   Dlg.Calls.clear();

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -245,7 +246,9 @@ TEST_F(MainWindowRoadTest, WorkbookThatCannotBeReadLosesNothing) {
       {"a workbook", {Q(book)}, {notAWorkbook}},
       {"any extension holding .xls takes the workbook road", {Q(binary)}, {notAWorkbook}},
       {"a text file picked with the workbook keeps its rows", {Fixture("credit_only_cr.csv"), Q(book)}, {notAWorkbook}},
-      {"another extension is skipped without a word", {Q(other)}, {}},
+      {"another extension is skipped, and named",
+       {Q(other)},
+       {QString::fromUtf16(SFilesNotRead) + "\n" + QDir::toNativeSeparators(Q(other))}},
       {"a file that cannot be read", {Q(Root / "missing.csv")}, {cannotOpen}},
   };
   for (const Case& c : cases) {
@@ -716,8 +719,8 @@ TEST_F(MainWindowRoadTest, FailureWhileLoadingIsShownAndTheWindowGoesOn) {
   EXPECT_EQ(Dlg.Messages().size(), 1);
 }
 
-// The hidden workbook command: the workbook message, and an existing ".IIF" file is left
-// as it was.
+// The hidden workbook command: the workbook message with the reason under it, and an
+// existing ".IIF" file is left as it was.
 TEST_F(MainWindowRoadTest, WorkbookCommandShowsItsMessageAndKeepsAnExistingFile) {
   const fs::path book = Write("Book.xlsx", "PK\x03\x04");
   const fs::path iif = Write("Book.IIF", "earlier export\n");
@@ -728,10 +731,28 @@ TEST_F(MainWindowRoadTest, WorkbookCommandShowsItsMessageAndKeepsAnExistingFile)
   ASSERT_EQ(Dlg.Calls.size(), 2u);
   // The dialog proposes the loaded statement's name.
   EXPECT_EQ(Dlg.Calls[0].Options.FileName, "type_debit_credit.csv");
-  EXPECT_EQ(Dlg.Calls[1].Text, QString::fromUtf16(SExcelCannotOpen));
+  EXPECT_EQ(Dlg.Calls[1].Text, QString::fromUtf16(SExcelCannotOpen) + "\n\n" + QString::fromUtf16(SNotAWorkbook));
   EXPECT_EQ(Dlg.Calls[1].Buttons, TMessageButtons::Ok);
   EXPECT_EQ(ReadBytes(iif), "earlier export\n");
   EXPECT_EQ(Rows(*w), 5);
+}
+
+// Files picked with a name no road reads are named, in one message for the whole pick,
+// beside the names that are read; the other files load as ever.
+TEST_F(MainWindowRoadTest, PickedFilesNoRoadReadsAreNamedOnce) {
+  const fs::path pxl = Write("pocket.pxl", "not read");
+  const fs::path dat = Write("june.dat", "not read");
+  auto w = StartWith({Q(pxl), Fixture("type_debit_credit.csv"), Q(dat)});
+  EXPECT_EQ(Dlg.Messages(),
+            QStringList({"These files were not opened: this program reads statements named .csv or .txt and "
+                         "workbooks named .xls, .xlsx or .xlsm. Pocket Excel workbooks open when named .xls.\n" +
+                         QDir::toNativeSeparators(Q(pxl)) + "\n" + QDir::toNativeSeparators(Q(dat))}));
+  EXPECT_EQ(w->edFileName->text(), Fixture("type_debit_credit.csv"));
+  EXPECT_GT(Rows(*w), 0);
+  // A pick of names that are read says nothing.
+  Dlg.Calls.clear();
+  Browse(*w, {Fixture("type_debit_credit.csv")});
+  EXPECT_TRUE(Dlg.Messages().isEmpty()) << Dlg.Messages().join(u'|').toStdString();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QUrl>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "app/UIHelper.h"
 #include "platform/Encoding.h"
 #include "platform/File.h"
+#include "platform/FormatSettings.h"
 
 namespace moravex {
 namespace {
@@ -195,6 +198,66 @@ TEST_F(SaveRoadTest, ConvertWithNoAmountSaysWhichColumnToPickAndWritesNothing) {
   EXPECT_EQ(Dlg.Messages(), QStringList({"No transaction has an amount: pick the Amount, Deposit or Withdrawal "
                                          "column on the left."}));
   EXPECT_EQ(ReadFileBytes(last), kGoodQFX);
+}
+
+// The closing balance is read as the statement's amount columns are, under the locale's
+// grouping and decimal marks, and written as the ledger balance; an empty field leaves the
+// statement's own. Text that is no amount is refused where it is typed and again by
+// Convert, which writes nothing until it is mended.
+TEST_F(SaveRoadTest, TheBalanceIsReadAsTheStatementShowsItAndNoAmountIsRefused) {
+  const char* const kOwn = "<BALAMT>0.00";  // the statement's own: it shows no balance
+  struct Case {
+    const char* Text;
+    const char* Us;      // what the file says under en-US; null: refused
+    const char* German;  // under de-DE
+  };
+  const Case cases[] = {
+      {"3,726.70", "<BALAMT>3726.70", nullptr},
+      {"3.726,70", nullptr, "<BALAMT>3726.70"},
+      {"(1,234.50)", "<BALAMT>-1234.50", nullptr},
+      {"-$15.00", "<BALAMT>-15.00", nullptr},
+      {"1.234,56 \u20AC", nullptr, "<BALAMT>1234.56"},
+      {"3726.70", "<BALAMT>3726.70", "<BALAMT>3726.70"},  // as the field was always read
+      {"", kOwn, kOwn},
+      {"abc", nullptr, nullptr},
+      {"12abc", nullptr, nullptr},
+  };
+  const QString notAmount =
+      "The balance is not an amount. Type it as the statement shows it, or leave the field empty for no balance:";
+  for (const bool german : {false, true}) {
+    std::optional<TFormatSettingsScope> locale;
+    if (german) locale.emplace(GermanSettings());
+    auto w = StartWith(kStatement);
+    NoOpening(*w);
+    w->ckDeterministicReferences->setChecked(true);
+    for (const Case& c : cases) {
+      const char* expected = german ? c.German : c.Us;
+      SCOPED_TRACE(std::string(german ? "de-DE " : "en-US ") + c.Text);
+      const QString text = QString::fromUtf8(c.Text);
+      const QStringList told = expected != nullptr ? QStringList() : QStringList({notAmount + "\n" + text});
+      Dlg.Calls.clear();
+      w->edOFXBalance->setText(text);
+      emit w->edOFXBalance->editingFinished();
+      EXPECT_EQ(Dlg.Messages(), told);
+      const fs::path target = Root / "balance.QFX";
+      fs::remove(target);
+      Dlg.Calls.clear();
+      Dlg.SaveAnswers = {Q(target)};
+      w->btSave->click();
+      EXPECT_EQ(Dlg.Messages(), told);
+      if (expected == nullptr) {
+        EXPECT_EQ(SaveDialogs(), 0u);
+        EXPECT_FALSE(fs::exists(target));
+      } else {
+        ASSERT_TRUE(fs::exists(target));
+        const std::string written = ReadFileBytes(target);
+        const size_t at = written.find("<BALAMT>");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(written.substr(at, written.find("\r\n", at) - at), expected);
+      }
+    }
+    Close(w);
+  }
 }
 
 // A row with an amount but no date (a closing total) is kept and shows an empty date; the

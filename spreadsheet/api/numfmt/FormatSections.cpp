@@ -4,6 +4,32 @@
 
 namespace moravex {
 
+namespace {
+
+// Whether a section shows a text: an "@" that stands for the text itself. An "@" inside
+// quotes or a bracket block, or the operand of "\", "_" or "*", is a literal character of a
+// number section ('0;"@ "0' shows -100 as "@ 100").
+bool HoldsTextPlaceholder(u16v section) {
+  const size_t n = section.size();
+  size_t i = 0;
+  while (i < n) {
+    const char16_t c = section[i];
+    if (c == u'@') return true;
+    if (c == u'"') {
+      const size_t close = section.find(u'"', i + 1);
+      i = close == u16v::npos ? n : close + 1;
+    } else if (c == u'[') {
+      const size_t close = section.find(u']', i + 1);
+      i = close == u16v::npos ? n : close + 1;
+    } else {
+      i += c == u'\\' || c == u'_' || c == u'*' ? 2 : 1;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 TFormatSections::TFormatSections(u16v format) : Format(format) {
   if (!Format.empty()) ParseSections();
 }
@@ -50,7 +76,7 @@ void TFormatSections::MakeAtSectionLast() {
   const int32_t numeric = SectionCount < 3 ? SectionCount : 3;
   for (int32_t k = 0; k < numeric; ++k) {
     const size_t sk = static_cast<size_t>(k);
-    if (Sections[sk].SectionText.find(u'@') != u16::npos) {
+    if (HoldsTextPlaceholder(Sections[sk].SectionText)) {
       // The first section that shows text becomes the text section; it and the numeric
       // positions after it no longer show numbers.
       Sections[3] = Sections[sk];
@@ -143,7 +169,7 @@ bool TFormatSections::ConvertRichToString() const {
   if (SectionCount == 4) return Sections[3].SectionText != u"@";
   if (SectionCount == 1) {
     const u16& s = Sections[0].SectionText;
-    return !s.empty() && s != u"@" && s.find(u'@') != u16::npos;
+    return !s.empty() && s != u"@" && HoldsTextPlaceholder(s);
   }
   return false;
 }

@@ -79,13 +79,34 @@ TEST_F(CellCopy, RelativeReferencesKeepTheirDistanceAbsoluteOnesStay) {
     FSource.CopyCell(nullptr, 1, 1, 1, 1, c.Row, c.Col, TCellCopyMode::All);
     EXPECT_EQ(Utf16ToUtf8(FormulaAt(FSource, c.Row, c.Col)), Utf16ToUtf8(c.Copied));
   }
-  // A reference moved off the grid cannot be written: the copy holds the value shown.
-  FSource.SetCellValue(2, 2, TCellValue(TFormula::Create(u"=A1", TSingleFormulaValue(5.0))));
-  FSource.CopyCell(nullptr, 1, 1, 2, 2, 1, 1, TCellCopyMode::All);
-  EXPECT_EQ(FSource.GetCellValue(1, 1).AsNumber(), 5.0);
   FSource.SetCellValue(1, 1, TCellValue(TFormula::Create(u"=A1")));
   // The source still reads in A1 style afterwards.
   EXPECT_EQ(Utf16ToUtf8(FormulaAt(FSource, 1, 1)), "=A1");
+}
+
+// A reference the copy pushes off the grid becomes #REF! on its own, as one to a missing
+// sheet does; the rest of the formula stays, and the copy carries no result.
+TEST_F(CellCopy, AReferenceMovedOffTheGridAloneBecomesRefError) {
+  struct Case {
+    const char16_t* Formula;
+    int32_t Row, Col;  // the source; the copy goes one column to the left
+    const char16_t* Copied;
+  };
+  const Case cases[] = {
+      {u"=A1*2", 2, 2, u"=#REF!*2"},
+      {u"=SUM(A1:B2)+$C$3", 3, 2, u"=SUM(#REF!)+$C$3"},
+      {u"=Sheet2!A1+B1", 2, 2, u"=Sheet2!#REF!+A1"},
+      {u"=SUM(A:A)*C1", 1, 2, u"=SUM(#REF!)*B1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.Formula));
+    FSource.SetCellValue(c.Row, c.Col, TCellValue(TFormula::Create(c.Formula, TSingleFormulaValue(5.0))));
+    FSource.CopyCell(nullptr, 1, 1, c.Row, c.Col, c.Row, c.Col - 1, TCellCopyMode::All);
+    const TCellValue copied = FSource.GetCellValue(c.Row, c.Col - 1);
+    ASSERT_EQ(copied.Kind(), TCellValueKind::Formula);
+    EXPECT_EQ(Utf16ToUtf8(copied.AsFormula().Text), Utf16ToUtf8(c.Copied));
+    EXPECT_EQ(copied.AsFormula().Result.Kind, TFormulaValueKind::Empty);
+  }
 }
 
 TEST_F(CellCopy, TheModeChoosesValueFormatOrBoth) {
@@ -274,6 +295,55 @@ TEST(SheetCopy, ListedSheetsTakeTheirNamesToo) {
             "=Data!$B$2");  // Other's name: the sheet it names is the copy of Data
   EXPECT_EQ(NameFormula(target, 2, u"Here"), "=Data!$A$1");
   EXPECT_EQ(NameFormula(target, 3, u"Here"), "-");
+}
+
+// Sheets of either workbook may bear the names a copy lends its sheets for a moment: the
+// copy still completes, every copy arrives under its own name where that is free, and the
+// names of a copied sheet still point at the copy.
+TEST(SheetCopy, SheetsNamedLikeTheStandInsDoNotStopACopy) {
+  struct Case {
+    const char* Name;
+    std::vector<std::u16string> Source, Target;
+    bool Listed;  // both sheets of the source by list, else the first one by count
+  };
+  const Case cases[] = {
+      {"target holds the stand-in of a copy", {u"Data", u"Other"}, {u"#&#&__#$$$$$_self"}, false},
+      {"source holds the stand-in of a copy", {u"Data", u"#&#&__#$$$$$_self"}, {u"Sheet1"}, false},
+      {"target holds numbered stand-ins", {u"Data", u"Other"}, {u"#&#&__#$$$$$_0", u"#&#&__#$$$$$_1"}, true},
+      {"copied sheets named like stand-ins", {u"#&#&__#$$$$$_1", u"#&#&__#$$$$$_self"}, {u"Sheet1"}, true},
+      {"a copied name that begins like one", {u"#&#&__#mine", u"Other"}, {u"Sheet1"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXlsFile source;
+    source.NewFile(2);
+    NameSheets(source, c.Source);
+    for (int32_t k = 1; k <= 2; ++k) {
+      source.SetCellValue(k, 1, 1, TCellValue(10.0 * k), -1);
+      AddName(source, k, u"Here", u"='" + c.Source[static_cast<size_t>(k - 1)] + u"'!$A$1");
+    }
+    TXlsFile target;
+    target.NewFile(static_cast<int32_t>(c.Target.size()));
+    NameSheets(target, c.Target);
+    const int32_t first = static_cast<int32_t>(c.Target.size()) + 1;
+    const std::vector<int32_t> both = {1, 2};
+    if (c.Listed)
+      target.InsertAndCopySheets(both, first, &source);
+    else
+      target.InsertAndCopySheets(1, first, 1, &source);
+    const int32_t copies = c.Listed ? 2 : 1;
+    ASSERT_EQ(target.Get_SheetCount(), first - 1 + copies);
+    for (int32_t k = 0; k < copies; ++k) {
+      const std::u16string& name = c.Source[static_cast<size_t>(k)];
+      EXPECT_EQ(Utf16ToUtf8(target.GetSheetName(first + k)), Utf16ToUtf8(name));
+      int32_t xf = -1;
+      EXPECT_EQ(target.GetCellValue(first + k, 1, 1, xf).AsNumber(), 10.0 * (k + 1));
+      const std::string shown = name.starts_with(u"#") ? "'" + Utf16ToUtf8(name) + "'" : Utf16ToUtf8(name);
+      EXPECT_EQ(NameFormula(target, first + k, u"Here"), "=" + shown + "!$A$1");
+    }
+    for (size_t k = 0; k < c.Target.size(); ++k)
+      EXPECT_EQ(Utf16ToUtf8(target.GetSheetName(static_cast<int32_t>(k) + 1)), Utf16ToUtf8(c.Target[k]));
+  }
 }
 
 }  // namespace

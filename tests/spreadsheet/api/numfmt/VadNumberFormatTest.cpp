@@ -288,6 +288,20 @@ TEST_F(NumberFormatTest, SectionsAndConditions) {
   });
 }
 
+// Only a bare "@" makes a section the text section; quoted, escaped or as the operand of a
+// fill or a space it is a literal of the number section that holds it.
+TEST_F(NumberFormatTest, QuotedOrEscapedAtIsALiteral) {
+  ExpectTable({
+      {u"0;\"@ \"0", -100, u"@ 100"},
+      {u"\"@\"0", 100, u"@100"},
+      {u"0;\\@0", -100, u"@100"},
+      {u"0;_@0", -100, u" 100"},
+      {u"0;\"@\"0;\"z\"", 0, u"z"},
+      {u"0;@", -100, u"-100"},  // a bare "@" still makes the text section
+  });
+  EXPECT_EQ(U8(nf::FormatValue(TCellValue(u16(u"abc")), u"\"@\"0", nullptr)), "abc");
+}
+
 TEST_F(NumberFormatTest, LiteralsAndQuotedText) {
   ExpectTable({
       {u"0_)", 5, u"5 "},
