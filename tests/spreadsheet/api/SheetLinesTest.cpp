@@ -86,13 +86,21 @@ TEST(SheetLinesTest, PiecesCutAnywhereGiveTheSameLines) {
   const u16 text = u16(u"ab\r\ncd\"\U0001F600\r\r\nx") + char16_t(0xD800) + u"\n\ny" + char16_t(0xDC00) + u"z\r";
   const std::vector<u16> expected = {u"ab", u16(u"cd\"\U0001F600"), u"", u"x?", u"", u"y?z"};
   for (size_t cut = 0; cut <= text.size(); ++cut) {
-    SCOPED_TRACE(cut);
-    std::vector<u16> lines;
-    TTextLineWriter writer([&](u16v line) { lines.emplace_back(line); });
-    writer.Write(u16v(text).substr(0, cut));
-    for (size_t i = cut; i < text.size(); ++i) writer.Write(text[i]);
-    writer.Flush();
-    EXPECT_EQ(lines, expected);
+    for (const bool stringFirst : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << cut << (stringFirst ? " string, then units" : " units, then string"));
+      std::vector<u16> lines;
+      TTextLineWriter writer([&](u16v line) { lines.emplace_back(line); });
+      const u16v head = u16v(text).substr(0, cut), tail = u16v(text).substr(cut);
+      if (stringFirst) {
+        writer.Write(head);
+        for (const char16_t c : tail) writer.Write(c);
+      } else {
+        for (const char16_t c : head) writer.Write(c);
+        writer.Write(tail);
+      }
+      writer.Flush();
+      EXPECT_EQ(lines, expected);
+    }
   }
 }
 
