@@ -134,6 +134,9 @@ class TfmMain : public QMainWindow {
   // The first scan's progress: "Loading row: " and the row, and the event loop runs, at
   // most once every 1000 ms of TickCount.
   bool LoadCSVRow(int Row);
+  // The same without the progress text, for every other long piece of work: reading a
+  // workbook and its sheet's lines, the re-scans, the payee and memo fill.
+  void LetEventsRun();
   void PostParse();
   // Empties the grid and the account rows (the accounts stay in their registry).
   void ClearListView();
@@ -156,8 +159,9 @@ class TfmMain : public QMainWindow {
   void cbEncodingChange();
   void PDFLibraryChange();
   void ckProcessAsIsClick();
-  // True while a scan runs.
-  bool Busy() const { return Converter.Busy(); }
+  // True while a scan runs, and while long work lets the event loop run: a command the user
+  // gives then is refused.
+  bool Busy() const { return Converter.Busy() || FInEvents > 0; }
 
   // ---- Column and account mapping (MainWindowMapping.cpp) -------------------------------
   void CreateMappingControls();
@@ -300,8 +304,17 @@ class TfmMain : public QMainWindow {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  class TEventsScope;
   class TScanScope;
   class TLoadAttempt;
+
+  // Whether more than 1000 ms of TickCount have passed since the event loop last ran inside
+  // long work (strictly more); when so, the moment is taken as the last time.
+  bool TimeForEvents();
+  // Runs the event loop once, with the window busy and, inside long work, the commands off.
+  void ProcessPendingEvents();
+  void CommandsOff();
+  void CommandsBackOn();
 
   // The controls, one builder per part of the window (MainWindowControls.cpp).
   void BuildControls();
@@ -351,7 +364,9 @@ class TfmMain : public QMainWindow {
   void SetCommandsEnabled(bool Enabled);
 
   bool FDestroyed = false;
-  int FScanDepth = 0;  // scans running that let the event loop run
+  int FScanDepth = 0;  // long work running that lets the event loop run
+  int FInEvents = 0;   // the event loop runs inside long work
+  bool FCommandsOff = false;  // SetCommandsEnabled(false) is in force
   QRect FNormalPlace;  // left, top, width and height out of the maximized state
   std::vector<QComboBox*> FMappingCombos;  // the column-role combos, in row order
   QObject* FWheelGuard = nullptr;          // the filter GuardWheel installs, made on first use

@@ -19,6 +19,8 @@
 #include <chrono>
 #include <cstddef>
 #include <exception>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -27,10 +29,9 @@
 #include "app/StringConstantsUI.h"
 #include "app/TransactionGridModel.h"
 #include "app/UIHelper.h"
-#include "platform/Encoding.h"
 #include "platform/ErrorLog.h"
 #include "platform/FormatSettings.h"
-#include "platform/Stream.h"
+#include "platform/Pulse.h"
 #include "spreadsheet/api/OpenFailure.h"
 #include "spreadsheet/api/XlsFile.h"
 #include "statement/DateHelper.h"
@@ -71,24 +72,43 @@ QString WorkbookFailureReason(const std::exception_ptr& Failure) {
   return WorkbookFailureReason(ClassifyOpenFailure(Failure));
 }
 
-// Marks a scan: the grid waits for its end, and while a first scan lets the event loop
-// run, the commands that would change the rows under it are off.
+// Long work that lets the event loop run now and then, so that the window repaints: the
+// pulses of the work (reading a workbook, writing its sheet as lines, the scan, the payee and
+// memo fill) reach LetEventsRun. The commands that would change the rows or the lines under
+// it are off until it ends: from its start when CommandsOffAtOnce, otherwise from the first
+// time the event loop runs, so that work done within a second leaves the commands (and the
+// focus) as they were.
+class TfmMain::TEventsScope {
+ public:
+  TEventsScope(TfmMain& Window, bool CommandsOffAtOnce) : W(Window), FPulse([this] { W.LetEventsRun(); }) {
+    ++W.FScanDepth;
+    if (CommandsOffAtOnce) W.CommandsOff();
+  }
+  ~TEventsScope() {
+    if (--W.FScanDepth == 0) W.CommandsBackOn();
+  }
+  TEventsScope(const TEventsScope&) = delete;
+  TEventsScope& operator=(const TEventsScope&) = delete;
+
+ private:
+  TfmMain& W;
+  TPulseScope FPulse;
+};
+
+// Marks a scan: the grid waits for its end, and the scan may let the event loop run.
 class TfmMain::TScanScope {
  public:
-  TScanScope(TfmMain& Window, bool LetsEventsRun) : W(Window), FEvents(LetsEventsRun) {
-    if (FEvents && W.FScanDepth++ == 0) W.SetCommandsEnabled(false);
+  TScanScope(TfmMain& Window, bool LetsEventsRun) : W(Window) {
+    if (LetsEventsRun) FEvents.emplace(W, true);
     W.GridModel->BeginUpdate();
   }
-  ~TScanScope() {
-    W.GridModel->EndUpdate();
-    if (FEvents && --W.FScanDepth == 0) W.SetCommandsEnabled(true);
-  }
+  ~TScanScope() { W.GridModel->EndUpdate(); }
   TScanScope(const TScanScope&) = delete;
   TScanScope& operator=(const TScanScope&) = delete;
 
  private:
   TfmMain& W;
-  bool FEvents;
+  std::optional<TEventsScope> FEvents;  // ends after the grid has taken the rows
 };
 
 // One file's load, which may come to nothing. What is shown (the kept lines, layout and
@@ -268,20 +288,20 @@ void TfmMain::ShowExcelFile(const QString& FileName) {
   // Once the workbook's text is in hand, a failure is no longer the reader's to explain.
   bool read = false;
   Guarded(SCannotOpenFile, [&] {
-    u16 text;
-    {
+    TEventsScope events(*this, false);
+    // The sheet's lines go straight into a block, and the workbook is gone before the scan
+    // makes the rows.
+    TLineBlock sheet = TStatementConverter::ReadSheetLines([&](const std::function<void(u16v)>& Line) {
       TXlsFile workbook;
       workbook.Open(Q2U(FileName));
-      TMemoryStream bytes;
-      workbook.Save(bytes, TFileFormats::Text, FormatSettings().ListSeparator, CP_UTF8);
-      text = DecodeText(bytes.Bytes(), CP_UTF8);
-    }
+      workbook.SaveTextLines(FormatSettings().ListSeparator, Line);
+    });
     read = true;
     TScanScope scan(*this, false);
     // A workbook's rows replace every row shown, once it proves to have some.
     TLoadAttempt attempt(*this, true);
     edFileName->setText(FileName);
-    const int count = Converter.ShowExcelText(Q2U(FileName), text, LoadOptions());
+    const int count = Converter.ShowExcelLines(Q2U(FileName), std::move(sheet), LoadOptions());
     FinishLoad(attempt, count, FileName);
   }, [&read](const std::exception_ptr& failure) {
     return read ? QString() : WorkbookFailureReason(ClassifyOpenFailure(failure));
@@ -321,17 +341,49 @@ void TfmMain::ShowDateOrderInForce() {
   InputDateFormat->setCurrentIndex(index);
 }
 
-bool TfmMain::LoadCSVRow(int Row) {
+bool TfmMain::TimeForEvents() {
   const uint32_t now = TickCount ? TickCount()
                                  : static_cast<uint32_t>(
                                        std::chrono::duration_cast<std::chrono::milliseconds>(
                                            std::chrono::steady_clock::now().time_since_epoch())
                                            .count());
   // Unsigned: the difference stays right when the count wraps.
-  if (static_cast<uint32_t>(now - lasttick) > 1000) {
-    lasttick = now;
+  if (static_cast<uint32_t>(now - lasttick) <= 1000) return false;
+  lasttick = now;
+  return true;
+}
+
+void TfmMain::CommandsOff() {
+  if (FCommandsOff) return;
+  FCommandsOff = true;
+  SetCommandsEnabled(false);
+}
+
+void TfmMain::CommandsBackOn() {
+  if (!FCommandsOff) return;
+  FCommandsOff = false;
+  SetCommandsEnabled(true);
+}
+
+void TfmMain::ProcessPendingEvents() {
+  if (FScanDepth > 0) CommandsOff();
+  // A command the user gives now finds the window busy and is refused (see Busy).
+  struct TInEvents {
+    int& Depth;
+    explicit TInEvents(int& d) : Depth(++d) {}
+    ~TInEvents() { --Depth; }
+  } inEvents(FInEvents);
+  QCoreApplication::processEvents();
+}
+
+void TfmMain::LetEventsRun() {
+  if (TimeForEvents()) ProcessPendingEvents();
+}
+
+bool TfmMain::LoadCSVRow(int Row) {
+  if (TimeForEvents()) {
     laProgress->setText(QStringLiteral("Loading row: ") + QString::number(Row));
-    QCoreApplication::processEvents();
+    ProcessPendingEvents();
   }
   return true;
 }
@@ -368,6 +420,7 @@ void TfmMain::ReapplyEdits() {
 void TfmMain::ReloadFile() {
   if (Busy() || Converter.FileName.empty()) return;
   Guarded(SCannotOpenFile, [&] {
+    TEventsScope events(*this, false);
     TScanScope scan(*this, false);
     ClearListView();
     if (Converter.ReloadFile(LoadOptions()) > 0) {
@@ -381,6 +434,7 @@ void TfmMain::ReloadFile() {
 void TfmMain::ReloadCSVFile() {
   if (Busy()) return;
   Guarded(SCannotOpenFile, [&] {
+    TEventsScope events(*this, false);
     TScanScope scan(*this, false);
     ClearListView();
     if (Converter.ReloadCSVFile(LoadOptions()) > 0) {
@@ -414,6 +468,7 @@ void TfmMain::btChangeAmountSignClick() {
 void TfmMain::DuplicateMemoPayeeChange() {
   if (Busy()) return;
   Guarded(SCannotOpenFile, [&] {
+    TEventsScope events(*this, false);
     PostParse();
     ViewUpdate();
   });

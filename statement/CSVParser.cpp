@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/NumberText.h"
+#include "platform/Pulse.h"
 #include "statement/AmountHelper.h"
 #include "statement/CSVDetect.h"
 #include "statement/DateHelper.h"
@@ -531,6 +532,7 @@ int ScanRows(const TLines& Lines, const TCSVConfig& Config, TStringList* Header,
   u16 buffer;
   TRowTexts shared;
   for (int i = std::max(first, 0); i < Lines.Count(); ++i) {
+    Pulse();
     const u16& line = Lines.Get(i, buffer);
     if (line.find(Config.CFieldSeparator) == u16::npos) continue;
     ParseCSVLine(line, fields, Config.CFieldSeparator);

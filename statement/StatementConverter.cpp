@@ -13,6 +13,7 @@
 #include "platform/File.h"
 #include "platform/FormatSettings.h"
 #include "platform/NumberText.h"
+#include "platform/Pulse.h"
 #include "statement/AmountHelper.h"
 #include "statement/CSVDetect.h"
 #include "statement/DateHelper.h"
@@ -314,12 +315,12 @@ std::optional<TLineBlock> TStatementConverter::ReadFileLines(u16v Name, u16v Enc
   return read;
 }
 
-void TStatementConverter::KeepPrepared(TStringList&& Lines, int DateOrderIndex) {
-  DetectCSVConfig(Lines, DateOrder(DateOrderIndex), conf);
-  // The list goes once the block holds its lines, before the scan makes the rows: the rows'
-  // texts then take the memory the list gave back.
-  lines = TLineBlock(Lines);
-  TStringList().Items().swap(Lines.Items());
+void TStatementConverter::KeepPrepared(TLineBlock Read, bool TxtFile, int DateOrderIndex) {
+  // The lines as read go once prepared: at most two blocks of about the text's size are
+  // alive at once, and none is added when the rows are made.
+  TLineBlock prepared = PrepareLines(std::move(Read), TxtFile);
+  DetectCSVConfig(prepared, DateOrder(DateOrderIndex), conf);
+  lines = std::move(prepared);
 }
 
 int TStatementConverter::Scan(const TRowMethod& RowMethod) {
@@ -332,12 +333,9 @@ int TStatementConverter::ShowCSVFile(u16v Name, const TLoadOptions& Options, con
   FileName = Name;
   std::optional<TLineBlock> read = ReadFileLines(Name, Options.InputEncoding);
   if (!read) return 0;
-  // The file's bytes are gone by now and the lines as read go once prepared: at most two
-  // blocks of about the file's size are alive at once, and none when the rows are made.
-  TLineBlock prepared = PrepareLines(std::move(*read), UpperExt(Name) == u".TXT");
+  // The file's bytes are gone by now.
+  KeepPrepared(std::move(*read), UpperExt(Name) == u".TXT", Options.DateOrderIndex);
   read.reset();
-  DetectCSVConfig(prepared, DateOrder(Options.DateOrderIndex), conf);
-  lines = std::move(prepared);
   const int count = Scan(RowMethod);
   if (count > 0) {
     CSVHeader.Insert(0, kDoNotUse);
@@ -346,16 +344,24 @@ int TStatementConverter::ShowCSVFile(u16v Name, const TLoadOptions& Options, con
   return count;
 }
 
-int TStatementConverter::ShowExcelText(u16v Name, u16v Text, const TLoadOptions& Options) {
+TLineBlock TStatementConverter::ReadSheetLines(const TLineProducer& Produce) {
+  TLineBlock read;
+  bool first = true;
+  Produce([&](u16v line) {
+    if (first && !line.empty() && line[0] == u'\uFEFF') line.remove_prefix(1);
+    first = false;
+    read.Append(line);
+  });
+  return read;
+}
+
+int TStatementConverter::ShowExcelLines(u16v Name, TLineBlock Lines, const TLoadOptions& Options,
+                                        const TRowMethod& RowMethod) {
   if (FBusy) return 0;
   FileName = Name;
-  if (!Text.empty() && Text[0] == u'\uFEFF') Text.remove_prefix(1);
-  TStringList rendered;
-  rendered.SetText(Text);
-  PrepareLines(rendered, false);
-  KeepPrepared(std::move(rendered), Options.DateOrderIndex);
+  KeepPrepared(std::move(Lines), false, Options.DateOrderIndex);
   ClearTransactions();
-  const int count = Scan({});
+  const int count = Scan(RowMethod);
   if (count > 0) {
     CSVHeader.Insert(0, kDoNotUse);
     PostParse(Options.DuplicateMemoPayee);
@@ -387,11 +393,14 @@ int TStatementConverter::ReloadCSVFile(const TLoadOptions& Options) {
 
 void TStatementConverter::PostParse(bool DuplicateMemoPayee) {
   if (FBusy) return;
+  // The pulses may let a window's event loop run: nothing may change the rows meanwhile.
+  TBusyScope busy(FBusy);
   u16 payee;
   TPayeeCleaner cleaner;
   // Rows of one merchant share one payee text.
   TTextInterner payees;
   for (const auto& t : transactions) {
+    Pulse();
     t->SetMemo(t->RawMemo());
     if (!t->RawName().empty()) {
       t->SetCleanPayee(payees.Share(CleanupText(t->RawName())));

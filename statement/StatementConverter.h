@@ -137,9 +137,15 @@ class TStatementConverter {
   // scan's result (the rows added); 0 when the encoding item is unknown (nothing changes).
   // A file that cannot be read raises EFileError and changes nothing but FileName.
   int ShowCSVFile(u16v FileName, const TLoadOptions& Options, const TRowMethod& RowMethod = {});
-  // The same for the text that the workbook API renders from a spreadsheet: no encoding,
-  // no ".txt" rule, no row method, and the rows of earlier files are removed first.
-  int ShowExcelText(u16v FileName, u16v Text, const TLoadOptions& Options);
+  // Gathers the lines of a sheet's delimited text into a block: Produce hands each line to
+  // the function it is given, in order. A U+FEFF opening the first line is dropped, as the
+  // byte-order mark of a text file is.
+  using TLineProducer = std::function<void(const std::function<void(u16v Line)>& Line)>;
+  static TLineBlock ReadSheetLines(const TLineProducer& Produce);
+  // Loads the lines that the workbook API renders from a spreadsheet's sheet as ShowCSVFile
+  // loads a file's: no encoding and no ".txt" rule, and the rows of earlier files are
+  // removed before the scan. RowMethod, when given, runs once per row as in ShowCSVFile.
+  int ShowExcelLines(u16v FileName, TLineBlock Lines, const TLoadOptions& Options, const TRowMethod& RowMethod = {});
 
   // Re-scans after a change of date order or encoding: the rows are removed; when the
   // loaded file is a ".csv", ".txt" or workbook, the no-body-detection switch follows
@@ -200,8 +206,8 @@ class TStatementConverter {
   // the input encoding is a single-byte code page); nothing when the encoding item names no
   // known encoding. Raises EFileError when the file cannot be read.
   static std::optional<TLineBlock> ReadFileLines(u16v FileName, u16v EncodingItem);
-  // Prepared Lines kept as `lines`, their layout detected into `conf`.
-  void KeepPrepared(TStringList&& Lines, int DateOrderIndex);
+  // Read lines prepared, their layout detected into `conf`, and kept as `lines`.
+  void KeepPrepared(TLineBlock Read, bool TxtFile, int DateOrderIndex);
   void PrepareOFXAccountType(TOFXLineSink& OFXLines, std::span<const uint8_t> Types, int& Counter,
                              const std::function<void()>& AfterRecord);
 

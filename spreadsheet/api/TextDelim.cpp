@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/Pulse.h"
 #include "spreadsheet/api/numfmt/ParsedFormatCache.h"
 #include "spreadsheet/api/numfmt/VadNumberFormat.h"
 #include "spreadsheet/core/VadConsts.h"
@@ -131,10 +132,11 @@ const TNumberRecord* NumberOf(const TCellRecord* record) {
 
 // One row of the export; the walk goes over the row's cells in the store, in column order,
 // and the delimiters of the columns between them are written without looking those
-// columns up.
+// columns up. TWriter is the stream writer (bytes of a code page) or the line writer.
+template <class TWriter>
 class TRowWriter {
  public:
-  TRowWriter(TXmlStreamWriter& writer, const TXlsFile& workbook, char16_t delimiter, int32_t left,
+  TRowWriter(TWriter& writer, const TXlsFile& workbook, char16_t delimiter, int32_t left,
              int32_t right, bool exportHidden)
       : FWriter(writer), FBook(workbook), FFormats(workbook), FDelimiter(delimiter), FLeft(left),
         FRight(right), FExportHidden(exportHidden),
@@ -304,7 +306,7 @@ class TRowWriter {
     FWriter.Write(u'"');
   }
 
-  TXmlStreamWriter& FWriter;
+  TWriter& FWriter;
   const TXlsFile& FBook;
   TFieldFormats FFormats;
   TRenderedNumbers FRendered;
@@ -353,10 +355,23 @@ void TextDelim::Write(TXmlStreamWriter& writer, const TXlsFile& workbook, char16
 
 void TextDelim::Write(TXmlStreamWriter& writer, const TXlsFile& workbook, char16_t delimiter,
                       const TXlsCellRange& range, bool exportHiddenRowsAndColumns) {
+  WriteRows(writer, workbook, delimiter, range, exportHiddenRowsAndColumns);
+}
+
+void TextDelim::Write(TTextLineWriter& writer, const TXlsFile& workbook, char16_t delimiter,
+                      bool exportHiddenRowsAndColumns) {
+  WriteRows(writer, workbook, delimiter, TXlsCellRange::Null(), exportHiddenRowsAndColumns);
+  writer.Flush();
+}
+
+template <class TWriter>
+void TextDelim::WriteRows(TWriter& writer, const TXlsFile& workbook, char16_t delimiter, const TXlsCellRange& range,
+                          bool exportHiddenRowsAndColumns) {
   TXlsCellRange area = range;
   if (area.IsNull()) area = ValueArea(workbook);
-  TRowWriter rows(writer, workbook, delimiter, area.Left, area.Right, exportHiddenRowsAndColumns);
+  TRowWriter<TWriter> rows(writer, workbook, delimiter, area.Left, area.Right, exportHiddenRowsAndColumns);
   for (int32_t row = area.Top; row <= area.Bottom; ++row) {
+    Pulse();
     if (!exportHiddenRowsAndColumns && workbook.GetRowHidden(row)) continue;
     rows.Write(row);
   }

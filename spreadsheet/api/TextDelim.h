@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/TextUtils.h"
+#include "spreadsheet/api/TextLineWriter.h"
 #include "spreadsheet/api/XlsFile.h"
 #include "spreadsheet/api/XmlStreamWriter.h"
 #include "spreadsheet/core/XlsCellRange.h"
@@ -29,6 +30,11 @@ class TextDelim {
   static void Write(TXmlStreamWriter& writer, const TXlsFile& workbook, char16_t delimiter,
                     const TXlsCellRange& range, bool exportHiddenRowsAndColumns);
 
+  // The used area of the active sheet as lines (see TTextLineWriter), the last one handed
+  // over too.
+  static void Write(TTextLineWriter& writer, const TXlsFile& workbook, char16_t delimiter,
+                    bool exportHiddenRowsAndColumns);
+
   // The used area of the active sheet: rows 1 .. the last row holding a cell with a value,
   // columns 1 .. the last column holding one; bottom and right 0 when no cell holds a value.
   // A formatted blank holds none: a sheet styled out to its last row and column would
@@ -39,6 +45,11 @@ class TextDelim {
   static bool ContainsDelims(char16_t delimiter, u16v text);
   // quote, text with every quote doubled, quote.
   static u16 QuotedStr(u16v text, char16_t quote);
+
+ private:
+  template <class TWriter>
+  static void WriteRows(TWriter& writer, const TXlsFile& workbook, char16_t delimiter, const TXlsCellRange& range,
+                        bool exportHiddenRowsAndColumns);
 };
 
 }  // namespace moravex

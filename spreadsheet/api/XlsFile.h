@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -49,6 +50,10 @@ class TXlsFile : public TExcelFile {
   using TExcelFile::Save;
   void Save(TStream& stream, TFileFormats fileFormat, char16_t delimiter, int encoding) override;
   void Save(u16v fileName, TFileFormats fileFormat, char16_t delimiter, int encoding) override;
+  // The active sheet as delimited text, the text Save writes as TFileFormats::Text, handed
+  // to Line a line at a time in UTF-16 (see TTextLineWriter): the lines that reading the
+  // saved UTF-8 text back gives, without that text ever being held whole.
+  void SaveTextLines(char16_t delimiter, const std::function<void(u16v Line)>& Line);
 
   using TExcelFile::Recalc;
   // This program has no calculation engine: the cached results stand, and a pending

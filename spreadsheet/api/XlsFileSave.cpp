@@ -72,6 +72,14 @@ void TXlsFile::Save(u16v fileName, TFileFormats fileFormat, char16_t delimiter, 
   FActiveFileName = u16(fileName);
 }
 
+void TXlsFile::SaveTextLines(char16_t delimiter, const std::function<void(u16v Line)>& Line) {
+  CheckOpen();
+  MarkSelectedSheets();
+  Recalc(false);
+  TTextLineWriter writer(Line);
+  TextDelim::Write(writer, *this, delimiter, true);
+}
+
 TFileFormats TXlsFile::GetFinalFileFormat(u16v fileName, TFileFormats fileFormat, bool& isTemplate) const {
   isTemplate = GetFileIsTemplate(fileName);
   if (fileFormat != TFileFormats::Automatic) return fileFormat;

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "platform/Errors.h"
+#include "platform/Pulse.h"
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/workbook/RecordLoader.h"
 #include "spreadsheet/workbook/WorkbookGlobals.h"
@@ -59,6 +60,7 @@ void TSheet::LoadFromStream(TRecordLoader& loader, std::unique_ptr<TBOFRecord> b
     TCurrentSheet current(loader, *this);
     TRCX rcx;
     while (Get_EOF() == nullptr) {
+      Pulse();
       const bool atEnd = loader.Get_Eof();
       loader.LoadRecord(*this, rcx);
       CheckProgressAtEnd(atEnd, Get_EOF() != nullptr);

@@ -1,6 +1,7 @@
 #include "spreadsheet/workbook/WorkbookGlobals.h"
 
 #include "platform/Errors.h"
+#include "platform/Pulse.h"
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/workbook/RecordLoader.h"
 
@@ -126,6 +127,7 @@ void TWorkbookGlobals::LoadFromStream(TRecordLoader& loader, std::unique_ptr<TBO
     // presents one, so this loop always ends.
     uint16_t id = 0;
     do {
+      Pulse();
       id = loader.Get_HeaderId();
       loader.LoadRecord(*this);
     } while (id != TBaseRecordLoader::EofRecordId);

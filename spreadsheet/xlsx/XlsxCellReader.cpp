@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "platform/Pulse.h"
 #include "spreadsheet/core/CellAddress.h"
 #include "spreadsheet/core/CellValueConvert.h"
 #include "spreadsheet/core/FormulaMessages.h"
@@ -147,6 +148,7 @@ void TXlsxCellReader::ReadSheetData() {
   FShared.clear();
   FReader.NextTag();
   while (!FReader.AtEndElement(FSheetDataName)) {
+    Pulse();
     if (FReader.RecordName() == kRow)
       ReadRow();
     else

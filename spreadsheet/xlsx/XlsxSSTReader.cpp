@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Pulse.h"
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/model/FontSource.h"
 #include "spreadsheet/workbook/WorkbookGlobals.h"
@@ -136,6 +137,7 @@ void TXlsxSSTReader::ReadSST(TOpenXmlReader& reader, TWorkbookGlobals& globals) 
     }
     ForEachChildElement(reader, [&] {
       if (XlsAdapterSwitch::HashReadActualSST(reader.RecordLocalName()) == TXlsxName::si) {
+        Pulse();
         item.Read(reader);
         if (item.IsAscii())
           sst.LoadXmlNarrow(item.Ascii());

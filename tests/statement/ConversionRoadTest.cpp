@@ -20,6 +20,8 @@
 #include "platform/Encoding.h"
 #include "platform/File.h"
 #include "platform/FormatSettings.h"
+#include "platform/Pulse.h"
+#include "platform/StringList.h"
 #include "statement/CSVDetect.h"
 #include "statement/DateHelper.h"
 #include "statement/OFXParser.h"
@@ -285,8 +287,12 @@ TEST_F(ConversionRoadTest, ProcessAsIsGovernsTheNextFileOpened) {
 
 TEST_F(ConversionRoadTest, WorkbookTextReplacesEarlierRows) {
   ASSERT_EQ(FConverter.ShowCSVFile(Fixture("no_header.csv"), {}), 4);
+  // The sheet's lines as the workbook API hands them over, its first cell opening with a
+  // byte-order mark that a text editor left in it.
   const u16 sheet = u"\uFEFFDate,Description,Amount\n01/05/2024,Sheet  row,-3.00\n";
-  ASSERT_EQ(FConverter.ShowExcelText(u"/data/book.xlsx", sheet, {}), 1);
+  TLineBlock lines = TStatementConverter::ReadSheetLines(
+      [&](const std::function<void(u16v)>& Line) { ForEachTextLine(sheet, Line); });
+  ASSERT_EQ(FConverter.ShowExcelLines(u"/data/book.xlsx", std::move(lines), {}), 1);
   EXPECT_EQ(Memos(), std::vector<std::string>{"Sheet  row"});
   EXPECT_EQ(FConverter.CSVHeader[0], u"Do not use");
   EXPECT_EQ(FConverter.CSVHeader[1], u"Date");
@@ -318,6 +324,45 @@ TEST_F(ConversionRoadTest, NothingChangesTheStatementWhileItIsScanned) {
   EXPECT_EQ(FConverter.transactions.size(), 5u);
   EXPECT_EQ(U8(FConverter.transactions[0]->Account()->FileName()), "credit_only_cr.csv");
   EXPECT_EQ(Day(FConverter.transactions[0]->Date()), "2024-01-03 13:00");
+}
+
+// The payee and memo fill and the scans pulse, so that a window can repaint in the middle
+// of them; at every pulse the statement is busy, and nothing the user starts then changes it.
+TEST_F(ConversionRoadTest, PulsesOfTheScanAndThePayeeFillFindTheStatementBusy) {
+  std::string text = kHeader;
+  constexpr int kRows = 200;
+  for (int i = 0; i < kRows; ++i) text += "01/02/2024,SHOP " + std::to_string(i) + ",-1.00\r\n";
+  const u16 file = Write("long.csv", text);
+  const u16 other = Write("other.csv", kHeader + "01/09/2024,OTHER,-9.00\r\n");
+  ASSERT_EQ(FConverter.ShowCSVFile(file, {}), kRows);
+  const struct {
+    const char* Name;
+    std::function<void()> Work;
+  } works[] = {
+      {"payee fill", [&] { FConverter.PostParse(true); }},
+      {"re-scan", [&] { EXPECT_EQ(FConverter.ReloadCSVFile({}), kRows); }},
+  };
+  for (const auto& w : works) {
+    SCOPED_TRACE(w.Name);
+    int pulses = 0;
+    {
+      const TPulseScope scope([&] {
+        ++pulses;
+        EXPECT_TRUE(FConverter.Busy());
+        EXPECT_EQ(FConverter.ShowCSVFile(other, {}), 0);
+        EXPECT_EQ(FConverter.ReloadFile({}), 0);
+        FConverter.ClearTransactions();
+        FConverter.PostParse(false);
+        EXPECT_FALSE(FConverter.AdjustYear(2020));
+      });
+      w.Work();
+    }
+    // A pulse every kPulseSteps rows at least; the re-scan's fill adds its own.
+    EXPECT_GE(pulses, kRows / static_cast<int>(kPulseSteps));
+    EXPECT_FALSE(FConverter.Busy());
+    EXPECT_EQ(FConverter.transactions.size(), static_cast<size_t>(kRows));
+    EXPECT_EQ(U8(FConverter.transactions[0]->Memo()), "SHOP 0");
+  }
 }
 
 // ---------------------------------------------------------------------------------------

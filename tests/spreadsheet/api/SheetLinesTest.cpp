@@ -1,0 +1,154 @@
+// The active sheet handed over as lines (TXlsFile::SaveTextLines) must be, line for line, what
+// saving it as UTF-8 text and reading that back as lines gives: the converter reads a
+// workbook's statement from these lines, and a statement converts as its text file would.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "WorkbookBuilder.h"
+#include "platform/Encoding.h"
+#include "platform/Pulse.h"
+#include "platform/StringList.h"
+#include "spreadsheet/api/TextLineWriter.h"
+#include "spreadsheet/core/VevoZedFormatSettings.h"
+
+namespace moravex {
+namespace {
+
+using testing::Cell;
+using testing::OpenBook;
+using testing::SharedCell;
+using testing::TBookSpec;
+using testing::TSheetSpec;
+
+std::vector<u16> SavedAndReadBack(TXlsFile& file, char16_t delimiter) {
+  TMemoryStream out;
+  file.Save(out, TFileFormats::Text, delimiter, CP_UTF8);
+  TStringList lines;
+  lines.SetText(DecodeText(out.Bytes(), CP_UTF8));
+  return lines.Items();
+}
+
+std::vector<u16> HandedOver(TXlsFile& file, char16_t delimiter) {
+  std::vector<u16> lines;
+  file.SaveTextLines(delimiter, [&](u16v line) { lines.emplace_back(line); });
+  return lines;
+}
+
+TEST(SheetLinesTest, LinesAreTheSavedTextReadBack) {
+  const TCurrentSettingsScope settings{TVevoZedFormatSettings::Invariant()};
+  struct TCase {
+    const char* Name;
+    std::vector<testing::TCellSpec> Cells;
+    std::vector<u16> Expected;  // with "," between fields
+  };
+  const TCase cases[] = {
+      {"plain fields, numbers and a gap", {Cell(1, 1, u"Date"), Cell(1, 3, 2.5), Cell(2, 2, u"x")},
+       {u"Date,,2.5", u",x,"}},
+      {"the delimiter, another candidate and a quote are quoted or kept",
+       {Cell(1, 1, u"Smith, J."), Cell(1, 2, u"a;b|c\td"), Cell(1, 3, u"say \"hi\"")},
+       {u"\"Smith, J.\",a;b|c\td,\"say \"\"hi\"\"\""}},
+      {"a line feed splits the quoted field over two lines",
+       {Cell(1, 1, u"Corner\nMarket"), Cell(1, 2, u"z")}, {u"\"Corner", u"Market\",z"}},
+      {"CR LF is one break, CR alone and LF after LF are one each",
+       {Cell(1, 1, u"a\r\nb"), Cell(2, 1, u"c\rd"), Cell(3, 1, u"e\n\nf")},
+       {u"\"a", u"b\"", u"\"c", u"d\"", u"\"e", u"", u"f\""}},
+      {"a field ending in CR meets the quote, not the line's LF", {Cell(1, 1, u"end\r")}, {u"\"end", u"\""}},
+      {"blanks at the ends stay", {Cell(1, 1, u"  lead"), Cell(1, 2, u"trail  ")}, {u"  lead,trail  "}},
+      {"a pair of surrogates stays, a half alone becomes a question mark",
+       {Cell(1, 1, u16(u"\U0001F600 ok")), Cell(1, 2, u16(1, char16_t(0xD83D)) + u"x"),
+        Cell(2, 1, u16(u"y") + char16_t(0xDE00))},
+       {u16(u"\U0001F600 ok,?x"), u"y?,"}},
+      {"a byte-order mark opening the sheet is a character of the first cell",
+       {Cell(1, 1, u"\uFEFFDate"), Cell(2, 1, u"\uFEFF")}, {u"\uFEFFDate", u"\uFEFF"}},
+      {"empty rows above keep their lines", {Cell(3, 2, u"v")}, {u",", u",", u",v"}},
+      {"a sheet without values gives no line", {}, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBookSpec book;
+    book.Sheets = {TSheetSpec(u"S", c.Cells)};
+    auto file = OpenBook(book);
+    const std::vector<u16> handed = HandedOver(*file, u',');
+    EXPECT_EQ(handed, c.Expected);
+    // The byte-order mark of the saved text is the file's, not the cell's: read back, the
+    // text loses it, so the two can differ only there.
+    std::vector<u16> readBack = SavedAndReadBack(*file, u',');
+    EXPECT_EQ(handed, readBack);
+  }
+}
+
+// Any order of pieces gives the same lines: a break or a pair of surrogates cut between two
+// writes is still one.
+TEST(SheetLinesTest, PiecesCutAnywhereGiveTheSameLines) {
+  const u16 text = u16(u"ab\r\ncd\"\U0001F600\r\r\nx") + char16_t(0xD800) + u"\n\ny" + char16_t(0xDC00) + u"z\r";
+  const std::vector<u16> expected = {u"ab", u16(u"cd\"\U0001F600"), u"", u"x?", u"", u"y?z"};
+  for (size_t cut = 0; cut <= text.size(); ++cut) {
+    for (const bool stringFirst : {true, false}) {
+      SCOPED_TRACE(::testing::Message() << cut << (stringFirst ? " string, then units" : " units, then string"));
+      std::vector<u16> lines;
+      TTextLineWriter writer([&](u16v line) { lines.emplace_back(line); });
+      const u16v head = u16v(text).substr(0, cut), tail = u16v(text).substr(cut);
+      if (stringFirst) {
+        writer.Write(head);
+        for (const char16_t c : tail) writer.Write(c);
+      } else {
+        for (const char16_t c : head) writer.Write(c);
+        writer.Write(tail);
+      }
+      writer.Flush();
+      EXPECT_EQ(lines, expected);
+    }
+  }
+}
+
+// A field goes in unquoted only when it holds none of the delimiter, a quote, CR and LF; a
+// refused one leaves the line as it was.
+TEST(SheetLinesTest, PlainFieldsOnlyWithoutWhatMustBeQuoted) {
+  struct TCase {
+    char16_t Delimiter;
+    u16 Text;
+    bool Plain;
+  };
+  const TCase cases[] = {{u',', u"12.50", true},  {u',', u"1,250", false}, {u',', u"a\"b", false},
+                         {u',', u"a\nb", false}, {u',', u"a\rb", false}, {u',', u"a;b|c\td", true},
+                         {u'\t', u"a\tb", false}, {u'\t', u"a,b", true}, {u';', u"", true}};
+  for (const TCase& c : cases) {
+    std::vector<u16> lines;
+    TTextLineWriter writer([&](u16v line) { lines.emplace_back(line); });
+    writer.Write(u"<");
+    EXPECT_EQ(writer.TryWritePlainField(c.Text, c.Delimiter), c.Plain) << int(c.Delimiter);
+    writer.Flush();
+    EXPECT_EQ(lines, std::vector<u16>{c.Plain ? u"<" + c.Text : u16(u"<")});
+  }
+}
+
+// Reading a workbook pulses once per sheet row (XLSX) or record (XLS), and writing its
+// sheet as lines once per row, so that a window can repaint in the middle of either.
+TEST(SheetLinesTest, ReadingAndWritingASheetPulse) {
+  constexpr int kRows = 301;  // the header and 300 statement rows
+  for (const char* name : {"many_rows.xlsx", "many_rows.xls"}) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path path = std::filesystem::path(MORAVEX_FIXTURES) / "sheettext" / name;
+    int pulses = 0;
+    TXlsFile file;
+    {
+      const TPulseScope scope([&] { ++pulses; });
+      file.Open(Utf8ToUtf16(path.string()));
+    }
+    EXPECT_GE(pulses, kRows / static_cast<int>(kPulseSteps));
+    pulses = 0;
+    int lines = 0;
+    {
+      const TPulseScope scope([&] { ++pulses; });
+      file.SaveTextLines(u',', [&](u16v) { ++lines; });
+    }
+    EXPECT_EQ(lines, kRows);
+    EXPECT_GE(pulses, kRows / static_cast<int>(kPulseSteps));
+  }
+}
+
+}  // namespace
+}  // namespace moravex
