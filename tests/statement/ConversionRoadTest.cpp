@@ -514,14 +514,20 @@ TEST_F(ConversionRoadTest, SaveTakesTheOutputPanelsOptions) {
     const char16_t* typed;
     const char* written;
   } balances[] = {{u"1234.5", "1234.50"}, {u" 12.30 ", "12.30"}, {u"-3", "-3.00"},
-                  {u"1,234.50", "7.00"},  {u"1234,5", "7.00"},   {u"abc", "7.00"},
-                  {u"", "7.00"},          {u"0", "7.00"}};
+                  {u"1.234,50", "1234.50"}, {u"1234,5", "1234.50"}, {u"", "7.00"}, {u"0", "7.00"}};
   for (const auto& b : balances) {
     options.Balance = b.typed;
     options.Currency = u"cad";
     bytes = Save(options);
     EXPECT_EQ(TagValues(bytes, "<BALAMT>"), std::vector<std::string>{b.written}) << U8(b.typed);
     EXPECT_EQ(TagValues(bytes, "<CURDEF>"), std::vector<std::string>{"CAD"});
+  }
+
+  // A balance that is no amount under the locale's marks writes nothing.
+  for (const char16_t* typed : {u"1,234.50", u"abc"}) {
+    options.Balance = typed;
+    EXPECT_FALSE(SaveAs("refused.qfx", options).Saved) << U8(typed);
+    EXPECT_FALSE(fs::exists(FDir / "refused.qfx"));
   }
 
   // Every line, the last included, ends with CR LF.
