@@ -255,9 +255,9 @@ void DecodeKeptSheetSettings(TSheet& sheet) {
 // or on with the thread count the user set.
 void DecodeMultithreadRecalc(const TBody& body, TWorkbookGlobals& globals) {
   if (!body.Has(FutureHeader, 12)) return;
-  const bool enabled = body.Cardinal(FutureHeader) != 0;
-  const bool userCount = body.Cardinal(FutureHeader + 4) != 0;
-  const uint32_t count = body.Cardinal(FutureHeader + 8);
+  const bool enabled = body.U32(FutureHeader) != 0;
+  const bool userCount = body.U32(FutureHeader + 4) != 0;
+  const uint32_t count = body.U32(FutureHeader + 8);
   globals.Set_MultithreadRecalc(!enabled ? 0 : (userCount && count <= 1024 ? static_cast<int32_t>(count) : -1));
 }
 
@@ -289,17 +289,17 @@ void DecodeKeptGlobalSettings(TWorkbookGlobals& globals) {
       case Ids::ObProj: globals.HasMacroProject = true; break;
       case Ids::BookBool:
         // The flag says external link values are not saved.
-        if (body.Has(0, 2)) globals.Set_SaveExternalLinkValues((body.Word(0) & 1) == 0);
+        if (body.Has(0, 2)) globals.Set_SaveExternalLinkValues((body.U16(0) & 1) == 0);
         break;
       // The records of later versions: a 12-byte future-record header, then their values.
       case Ids::Compat12:
-        if (body.Has(FutureHeader, 4)) globals.Set_CheckCompatibility(body.Cardinal(FutureHeader) == 0);
+        if (body.Has(FutureHeader, 4)) globals.Set_CheckCompatibility(body.U32(FutureHeader) == 0);
         break;
       case Ids::CompressPictures:
-        if (body.Has(FutureHeader, 4)) globals.Set_AutoCompressPictures(body.Cardinal(FutureHeader) != 0);
+        if (body.Has(FutureHeader, 4)) globals.Set_AutoCompressPictures(body.U32(FutureHeader) != 0);
         break;
       case Ids::ForceFullCalculation:
-        if (body.Has(FutureHeader, 4)) globals.Set_ForceFullRecalc(body.Cardinal(FutureHeader) != 0);
+        if (body.Has(FutureHeader, 4)) globals.Set_ForceFullRecalc(body.U32(FutureHeader) != 0);
         break;
       case Ids::MtrSettings: DecodeMultithreadRecalc(body, globals); break;
       default: break;
