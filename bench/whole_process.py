@@ -293,7 +293,7 @@ def report(road, results, fixed):
         say('    ' + text)
         row['others'].append(text)
         row.setdefault('ratios', {})[p['name']] = (value, [q[1] for q in pairs])
-    for t in road['targets'](results, row):
+    for t in road['targets'](results, row, say):
         say('    target: ' + t['text'])
         row['targets'].append(t)
     return row
@@ -396,7 +396,7 @@ def csv_road(args, name, kind):
     size = os.path.getsize(path)
     limit = 8 if layout == 'us' else 10
 
-    def targets(results, row):
+    def targets(results, row, say):
         value, loads = row.get('ratios', {}).get('floor', (None, None))
         peaks = [r['peak'] for r in runs_of(results, 'Moravex')]
         return [target('CPU / floor', value, limit, loads=loads),
@@ -458,7 +458,7 @@ def reader_road(args, name, kind):
     else:
         basis, throughput = (size, 'the file'), (size, 'file')
 
-    def targets(results, row):
+    def targets(results, row, say):
         ratios = row.get('ratios', {})
         value, loads = ratios.get('floor', (None, None))
         peaks = [r['peak'] for r in runs_of(results, 'Moravex')]
@@ -495,7 +495,7 @@ def qfx_road(args, name, kind):
     else:
         basis = (size, 'the file')
 
-    def targets(results, row):
+    def targets(results, row, say):
         sums = []
         freed = []
         for ours, reader, csv_ in zip(results['Moravex'], results['reader'], results['text as .csv']):
@@ -505,12 +505,12 @@ def qfx_road(args, name, kind):
                 freed.append((int(at.group(1)) * 1024, reader['peak']))
         value, text = ratio_figure(sums)
         if text:
-            road['log'].append('    ours / (reader + text as .csv), per round: ' + text)
+            say('    ours / (reader + text as .csv), per round: ' + text)
             row['others'].append('ours / (reader + text as .csv) ' + text)
         peak_ratio = statistics.median(f / r for f, r in freed) if freed else None
         at_free = statistics.median(f for f, _ in freed) if freed else None
         if at_free:
-            road['log'].append('    peak up to the workbook freed %.1f MiB (%.2fx %s), %.2fx the reader alone'
+            say('    peak up to the workbook freed %.1f MiB (%.2fx %s), %.2fx the reader alone'
                   % (at_free / MiB, at_free / basis[0], basis[1], peak_ratio))
             row['others'].append('peak until the workbook is freed %.1f MiB, %.2fx the reader\'s' % (at_free / MiB, peak_ratio))
         return [target('CPU / (reader + text as .csv)', value, 1.0, loads=[s[1] for s in sums]),
@@ -536,7 +536,7 @@ def older_road(args, name, kind):
     size = os.path.getsize(path)
     return {'name': name, 'label': '.xls %s, %s rows x 10, %.1f MiB' % (fmt.upper(), format(rows, ','), size / MiB),
             'rows': rows, 'programs': progs, 'basis': (size, 'the file'), 'throughput': (size, 'file'),
-            'targets': lambda results, row: [], 'fixed': [bin_(args, 'bench_WorkbookToText'), small, '-'],
+            'targets': lambda results, row, say: [], 'fixed': [bin_(args, 'bench_WorkbookToText'), small, '-'],
             'rounds': args.rounds or (3 if args.quick else 5)}
 
 
@@ -575,8 +575,9 @@ def machine():
 
 
 def summary(rows, files, started, args):
-    lines = ['Taken %s UTC on %s; the processes of each road pinned to one of cores %s; load average %s over the run '
-             '(a figure marked * was taken above %g).' % (started, machine(), ','.join(map(str, args.cores)),
+    lines = ['Taken %s UTC on %s%s; the processes of each road pinned to one of cores %s; load average %s over the run '
+             '(a figure marked * was taken above %g).' % (started, machine(), ', a tenth of the rows (--quick)' if args.quick else '',
+                                                          ','.join(map(str, args.cores)),
                                                           loads_text(LOADS) if LOADS else '?', LOADED), '']
     lines += ['| file | rows | distinct descriptions | distinct without digits | payees derived |',
               '|---|---|---|---|---|']
