@@ -9,8 +9,8 @@ CPU time is user + system from wait4, in microseconds; peak memory the process's
 resident set (wait4's ru_maxrss), both taken by bench_RunPinned, which starts the program. The load average is read before every run and printed with
 each figure: a figure taken while the load was above 2 is marked with "*". npm xlsx slows
 most under load, so its ratio counts only from rounds at load below 2. Beside each road
-stands the fixed cost of a process, measured on a 20-row file of its kind. Each target of the
-speed issue is printed met or missed.
+stands the fixed cost of a process, measured on a 20-row file of its kind. Each speed target
+is printed met or missed.
 
 Files (kept in --work between runs; bench/make_workbooks.py writes the workbooks):
   bank-*       descriptions as banks write them (bench_GenerateInputs bank ...): 1,000,000
