@@ -7,6 +7,8 @@
 #include <time.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace moravex::bench {
 
@@ -29,6 +31,17 @@ void TimedPass(int pass, F&& run) {
   const double cpu = CpuSeconds(), wall = WallSeconds();
   run();
   std::fprintf(stderr, "pass %d cpu %.6f wall %.6f\n", pass, CpuSeconds() - cpu, WallSeconds() - wall);
+}
+
+// Reads a leading "--passes N" (N at least 1); returns the index of the first argument
+// after it, or 0 when N is not a count.
+inline int PassesOption(int argc, char** argv, int& passes) {
+  passes = 1;
+  if (argc > 2 && std::strcmp(argv[1], "--passes") == 0) {
+    passes = std::atoi(argv[2]);
+    return passes >= 1 ? 3 : 0;
+  }
+  return 1;
 }
 
 }  // namespace moravex::bench

@@ -15,16 +15,8 @@
 #include <exception>
 #include <string>
 
-#include "GeneratedStatement.h"
-#include "ProcessClock.h"
-#include "platform/Clock.h"
-#include "platform/DateTime.h"
-#include "platform/FormatSettings.h"
+#include "QfxDriver.h"
 #include "platform/TextUtils.h"
-#include "statement/DateHelper.h"
-#include "statement/OFXParser.h"
-#include "statement/ParsedTransaction.h"
-#include "statement/StatementConverter.h"
 
 using namespace moravex;
 
@@ -39,15 +31,7 @@ int Usage() {
 int ConvertOnce(const u16& input, const u16& output) {
   TStatementConverter converter;
   const int rows = converter.ShowCSVFile(input, TLoadOptions{});
-  TQFXSaveOptions options;
-  options.INTUBID = u"3000";
-  options.DeterministicReferences = true;
-  const TQFXSaveResult saved = converter.SaveOFXFile(output, options);
-  if (!saved.Saved) std::fprintf(stderr, "not saved: %s\n", saved.Error.c_str());
-  // The accounts go first: they detach their transactions at once.
-  TParsedAccount::ClearRegistry();
-  converter.ClearTransactions();
-  return saved.Saved ? rows : -1;
+  return bench::SaveQfxAndClear(converter, rows, output);
 }
 
 }  // namespace
@@ -65,18 +49,7 @@ int main(int argc, char** argv) {
       return Usage();
   }
   if (argc - i != 2 || passes < 1) return Usage();
-  SetFormatSettings(european ? bench::DayFirstSettings() : bench::MonthFirstSettings());
-  SetFixedClock(TFixedClock{EncodeDate(2026, 3, 15) + 0.4, -300});
-  TDateHelper::Reset();
-  TOFXParser::ResetSettings();
+  bench::SetUpUser(european);
   const u16 input = Utf8ToUtf16(argv[i]), output = Utf8ToUtf16(argv[i + 1]);
-  int rows = 0;
-  try {
-    for (int pass = 1; pass <= passes; ++pass) bench::TimedPass(pass, [&] { rows = ConvertOnce(input, output); });
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "failed: %s\n", e.what());
-    return 1;
-  }
-  std::printf("%d\n", rows);
-  return rows > 0 ? 0 : 1;
+  return bench::RunConversions(passes, [&] { return ConvertOnce(input, output); });
 }

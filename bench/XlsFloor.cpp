@@ -1,82 +1,118 @@
-// The floor of the XLS road as one process: the file read whole, the compound file's
-// allocation table followed to gather the workbook stream, and the BIFF record headers
-// walked from the first to the last. No reader of the file can do less and still see every
-// record.
+// The floor of the XLS road as one process: the least any reader of a binary workbook must
+// do to see every record. One fread of the whole file; the compound file's allocation table
+// built from the header's list and its extension sectors, one copy per table sector; the
+// workbook stream gathered with one memcpy per sector into a buffer of the stream's size;
+// the BIFF record headers walked by pointer from the first to the last.
 //
 //   bench_XlsFloor INPUT OUTPUT
 //
 // Writes the record count to OUTPUT (so a run also writes a new file, as the other programs
-// do) and prints it. Only what the benchmark's files need is read: 512-byte sectors, the
-// header's allocation-table list (files up to about 7 MB of table, 109 sectors) and its
-// extension sectors, a stream past the mini-stream cut-off.
+// do) and prints it. Only what the benchmark's files need is read: a stream past the
+// mini-stream cut-off, named "Workbook" or "Book" in the root storage.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
-#include <string>
 #include <string_view>
 #include <vector>
 
-namespace {
+#include "WholeFile.h"
 
-uint32_t LE(std::string_view b, size_t at, int bytes) {
-  if (at + static_cast<size_t>(bytes) > b.size()) throw std::runtime_error("read past the end of the file");
-  uint32_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(b[at + static_cast<size_t>(i)]);
-  return v;
-}
+namespace {
 
 constexpr uint32_t kEnd = 0xFFFFFFFE;
 
+// A stream's bytes, left uninitialised until the sectors are copied in.
+struct TBytes {
+  std::unique_ptr<char[]> Data;
+  size_t Size = 0;
+};
+
+uint32_t U32(const char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;  // the benchmark's machines are little-endian, as the format is
+}
+
+uint16_t U16(const char* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
+}
+
 class TCompoundFile {
  public:
-  explicit TCompoundFile(std::string_view file) : FFile(file) {
-    if (file.size() < 512 || LE(file, 0, 4) != 0xE011CFD0) throw std::runtime_error("not a compound file");
-    FSector = size_t(1) << LE(file, 0x1E, 2);
-    std::vector<uint32_t> tableSectors;
-    const uint32_t count = LE(file, 0x2C, 4);
-    for (uint32_t i = 0; i < 109 && tableSectors.size() < count; ++i) tableSectors.push_back(LE(file, 0x4C + 4 * i, 4));
-    for (uint32_t ext = LE(file, 0x44, 4); tableSectors.size() < count && ext < kEnd;) {
-      const size_t base = Offset(ext);
-      for (size_t i = 0; i + 1 < FSector / 4 && tableSectors.size() < count; ++i)
-        tableSectors.push_back(LE(file, base + 4 * i, 4));
-      ext = LE(file, base + FSector - 4, 4);
+  TCompoundFile(const char* file, size_t size) : FFile(file), FSize(size) {
+    if (size < 512 || U32(file) != 0xE011CFD0) throw std::runtime_error("not a compound file");
+    const uint32_t shift = U16(file + 0x1E);
+    if (shift < 9 || shift > 12) throw std::runtime_error("bad sector size");
+    FSector = size_t(1) << shift;
+    const uint32_t count = U32(file + 0x2C);
+    if (count > size / FSector) throw std::runtime_error("allocation table larger than the file");
+    FTable.resize(count * (FSector / 4));
+    const size_t perSector = FSector / 4;
+    uint32_t done = 0;
+    for (uint32_t i = 0; i < 109 && done < count; ++i) CopyTableSector(U32(file + 0x4C + 4 * i), done++);
+    uint32_t ext = U32(file + 0x44);
+    for (uint32_t steps = 0; done < count && ext < kEnd; ++steps) {
+      if (steps > count) throw std::runtime_error("extension sectors run in a circle");
+      const char* base = At(ext);
+      for (size_t i = 0; i + 1 < perSector && done < count; ++i) CopyTableSector(U32(base + 4 * i), done++);
+      ext = U32(base + FSector - 4);
     }
-    for (uint32_t s : tableSectors)
-      for (size_t i = 0; i < FSector / 4; ++i) FTable.push_back(LE(file, Offset(s) + 4 * i, 4));
-    FDirectory = LE(file, 0x30, 4);
+    FDirectory = U32(file + 0x30);
   }
 
   // The stream named name (ASCII) in the root storage, gathered sector by sector.
-  std::string Stream(std::string_view name) const {
-    const std::string directory = Chain(FDirectory, SIZE_MAX);
-    for (size_t at = 0; at + 128 <= directory.size(); at += 128) {
-      const uint32_t length = LE(directory, at + 64, 2);
-      if (length != 2 * (name.size() + 1)) continue;
+  TBytes Stream(std::string_view name) const {
+    const TBytes directory = Chain(FDirectory, SIZE_MAX);
+    for (size_t at = 0; at + 128 <= directory.Size; at += 128) {
+      const char* entry = directory.Data.get() + at;
+      if (U16(entry + 64) != 2 * (name.size() + 1)) continue;
       bool same = true;
-      for (size_t i = 0; i < name.size() && same; ++i) same = LE(directory, at + 2 * i, 2) == static_cast<uint8_t>(name[i]);
-      if (same) return Chain(LE(directory, at + 116, 4), LE(directory, at + 120, 4));
+      for (size_t i = 0; i < name.size() && same; ++i) same = U16(entry + 2 * i) == static_cast<uint8_t>(name[i]);
+      if (same) return Chain(U32(entry + 116), U32(entry + 120));
     }
     throw std::runtime_error("no workbook stream");
   }
 
  private:
-  size_t Offset(uint32_t sector) const { return (static_cast<size_t>(sector) + 1) * FSector; }
+  const char* At(uint32_t sector) const {
+    const size_t offset = (static_cast<size_t>(sector) + 1) * FSector;
+    if (sector >= kEnd || offset + FSector > FSize) throw std::runtime_error("sector past the end of the file");
+    return FFile + offset;
+  }
 
-  std::string Chain(uint32_t sector, size_t size) const {
-    std::string bytes;
-    for (size_t steps = 0; sector < kEnd && bytes.size() < size; ++steps) {
+  void CopyTableSector(uint32_t sector, uint32_t index) {
+    std::memcpy(FTable.data() + static_cast<size_t>(index) * (FSector / 4), At(sector), FSector);
+  }
+
+  // The chain from sector, size bytes of it (SIZE_MAX: the whole chain), one memcpy a sector.
+  TBytes Chain(uint32_t sector, size_t size) const {
+    if (size == SIZE_MAX) {
+      size = 0;
+      for (uint32_t s = sector, steps = 0; s < kEnd; s = FTable[s], ++steps) {
+        if (s >= FTable.size() || steps > FTable.size()) throw std::runtime_error("bad sector chain");
+        size += FSector;
+      }
+    }
+    if (size > FSize) throw std::runtime_error("stream larger than the file");
+    TBytes bytes{std::unique_ptr<char[]>(new char[size]), size};
+    size_t done = 0;
+    for (size_t steps = 0; done < size; ++steps) {
       if (sector >= FTable.size() || steps > FTable.size()) throw std::runtime_error("bad sector chain");
-      if (Offset(sector) + FSector > FFile.size()) throw std::runtime_error("sector past the end of the file");
-      bytes.append(FFile.substr(Offset(sector), FSector));
+      const size_t n = std::min(FSector, size - done);
+      std::memcpy(bytes.Data.get() + done, At(sector), n);
+      done += n;
       sector = FTable[sector];
     }
-    if (size != SIZE_MAX) bytes.resize(std::min(size, bytes.size()));
     return bytes;
   }
 
-  std::string_view FFile;
+  const char* FFile;
+  size_t FSize;
   size_t FSector = 512;
   std::vector<uint32_t> FTable;
   uint32_t FDirectory = 0;
@@ -89,18 +125,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_XlsFloor INPUT OUTPUT\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  const std::string file((std::istreambuf_iterator<char>(in)), {});
+  moravex::bench::TWholeFile file;
+  if (!moravex::bench::ReadWholeFile(argv[1], file)) return 1;
   uint64_t records = 0;
   try {
-    const TCompoundFile compound(file);
-    std::string stream;
+    const TCompoundFile compound(file.Data.get(), file.Size);
+    TBytes stream;
     try {
       stream = compound.Stream("Workbook");
     } catch (const std::runtime_error&) {
       stream = compound.Stream("Book");
     }
-    for (size_t at = 0; at + 4 <= stream.size(); ++records) at += 4 + LE(stream, at + 2, 2);
+    const char* p = stream.Data.get();
+    const char* const end = p + stream.Size;
+    for (; end - p >= 4; ++records) p += 4 + U16(p + 2);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "failed: %s\n", e.what());
     return 1;

@@ -1,6 +1,7 @@
-// The floor of the XLSX road as one process: the package read whole, every part inflated
-// with zlib in 256 KiB chunks, and the worksheet parts' XML scanned once for the start of
-// each tag. No reader of the package can do less and still see every cell.
+// The floor of the XLSX road as one process: the package read whole with one fread, the ZIP
+// central directory walked, every part raw-inflated with zlib into a 256 KiB buffer, and the
+// worksheet parts' XML scanned with memchr for the start of each tag. No reader of the
+// package can do less and still see every cell.
 //
 //   bench_XlsxFloor INPUT OUTPUT
 //
@@ -8,11 +9,10 @@
 // as the other programs do) and prints them.
 #include <cstdio>
 #include <exception>
-#include <fstream>
-#include <iterator>
-#include <string>
+#include <string_view>
 #include <vector>
 
+#include "WholeFile.h"
 #include "XlsxSheetPart.h"
 
 int main(int argc, char** argv) {
@@ -20,8 +20,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_XlsxFloor INPUT OUTPUT\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  const std::string zip((std::istreambuf_iterator<char>(in)), {});
+  moravex::bench::TWholeFile file;
+  if (!moravex::bench::ReadWholeFile(argv[1], file)) return 1;
+  const std::string_view zip(file.Data.get(), file.Size);
   uint64_t inflated = 0, tags = 0;
   try {
     std::vector<char> chunk(256 * 1024);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -100,10 +101,17 @@ uint64_t InflatePart(const TZipPart& part, std::vector<char>& chunk, F&& each) {
   return total;
 }
 
-// The floor's scan: the '<' of one chunk, each tag's start (a plain count, which the
-// compiler vectorises: the floor is a pass over the bytes, not a parse).
+// The floor's scan: the '<' of one chunk, each tag's start, found with memchr (a pass over
+// the bytes at the library's speed, not a parse).
 inline uint64_t CountTags(std::string_view bytes) {
-  return static_cast<uint64_t>(std::count(bytes.begin(), bytes.end(), '<'));
+  uint64_t tags = 0;
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while ((p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)))) != nullptr) {
+    ++tags;
+    ++p;
+  }
+  return tags;
 }
 
 }  // namespace moravex::bench

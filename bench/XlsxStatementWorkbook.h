@@ -234,6 +234,8 @@ inline std::string ZipArchive(const std::vector<std::pair<std::string, std::stri
     const uint32_t crc = static_cast<uint32_t>(
         crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
     const uint32_t offset = static_cast<uint32_t>(zip.Bytes.size());
+    // Plain copies: clang 14 lets no lambda name a structured binding.
+    const uint32_t dataSize = static_cast<uint32_t>(data.size()), nameSize = static_cast<uint32_t>(name.size());
     const auto common = [&](TBytesOut& b) {
       b.U16(20);  // version needed
       b.U16(0);   // flags
@@ -242,8 +244,8 @@ inline std::string ZipArchive(const std::vector<std::pair<std::string, std::stri
       b.U16(0x21);  // 1980-01-01
       b.U32(crc);
       b.U32(static_cast<uint32_t>(packed.size()));
-      b.U32(static_cast<uint32_t>(data.size()));
-      b.U16(static_cast<uint32_t>(name.size()));
+      b.U32(dataSize);
+      b.U16(nameSize);
       b.U16(0);  // extra field
     };
     zip.U32(0x04034B50);

@@ -1,200 +1,128 @@
 #!/usr/bin/python3
-"""Whole-process benchmark: each road timed as a user runs it, beside its floor and its peers.
+"""Whole-process benchmark: every road timed as a user runs it, beside its floor and its peers.
 
-Every run is a new process converting one file (already read once, so it sits in the page
-cache) into a new output file. For each other program of a road (the floor, each peer) the
-script runs one warm-up of ours and of it, then alternates ours and it, pinned to one core,
-for the counted pairs, and prints min/median/max of CPU time (user + system) and wall time,
-the ratios taken pair by pair, the peak resident set (/usr/bin/time -v) and the load average
-at the start of each pair. It also runs our driver with four passes in one process and
-prints each pass's CPU time (the first conversion of a process against the later ones).
+Each program is a process of its own, pinned to one core, converting one file (already in the
+page cache). A road's programs run in rounds, one run of each per round, the order reversed
+every other round, after a warm-up of our programs and the floors; a ratio is taken within a
+round (neighbouring runs) and the median over the rounds is given with its min and max.
+CPU time is user + system from wait4, in microseconds; peak memory the process's maximum
+resident set (wait4's ru_maxrss), both taken by bench_RunPinned, which starts the program. The load average is read before every run and printed with
+each figure: a figure taken while the load was above 2 is marked with "*". npm xlsx slows
+most under load, so its ratio counts only from rounds at load below 2. Beside each road
+stands the fixed cost of a process, measured on a 20-row file of its kind. Each speed target
+is printed met or missed.
 
-Roads (--road, repeatable; all by default):
-  csv-us         statement CSV, US layout, 1,000,000 rows: bench_StatementToQfx, bench_CsvFloor,
-                 Debian's ofxstatement 0.7.1 with this script's own CSV plugin
-  csv-eu         the same in the European layout (";", day first, decimal comma)
-  xlsx-lo        .xlsx 200,000 x 8 written by LibreOffice headless: bench_WorkbookToText,
-                 bench_XlsxFloor, openpyxl read-only, npm xlsx 0.18.5
-  xlsx-openpyxl  .xlsx 200,000 x 8 written by openpyxl write_only, the balance a formula
-                 with its stored result
-  xls-lo         .xls 65,000 x 8 written by LibreOffice: bench_WorkbookToText, bench_XlsFloor,
-                 xlrd 1.2
-  xls-biff5      .xls 16,000 x 10, an Excel 5 workbook (bench_GenerateInputs biff5):
-                 bench_WorkbookToText, xlrd 1.2
-  xls-biff2      .xls 16,000 x 10, an Excel 2 worksheet (bench_GenerateInputs biff2):
-                 bench_WorkbookToText, xlrd 1.2
+Files (kept in --work between runs; bench/make_workbooks.py writes the workbooks):
+  bank-*       descriptions as banks write them (bench_GenerateInputs bank ...): 1,000,000
+               statement rows in the US and the European layout; the first 200,000 rows as
+               .xlsx by LibreOffice and by openpyxl, the first 65,000 as .xls by LibreOffice
+  templates-*  the earlier benchmark's files (16 description templates; the workbooks 8
+               payees), the second row of every table
+For each file the generator's realism figures are printed: the share of distinct
+descriptions, the share still distinct once every digit is removed, and the number of
+distinct payees the converter derives.
 
-Options: --quick (a tenth of the rows, 3 pairs), --pairs N, --core N (default 2),
+Roads (--road, repeatable; all by default; each on both kinds of file):
+  csv-us, csv-eu  statement CSV to QFX: bench_StatementToQfx, bench_CsvFloor, ofxstatement
+  xlsx-lo, xlsx-openpyxl, xls-lo
+                  the workbook reader alone (open, the active sheet as text into memory):
+                  bench_WorkbookToText, bench_XlsxFloor / bench_XlsFloor, openpyxl
+                  read-only and npm xlsx 0.18.5 (.xlsx), xlrd 1.2 (.xls)
+  qfx-xlsx-lo, qfx-xls-lo
+                  the user's road, a workbook statement to its QFX as the window takes it:
+                  bench_WorkbookToQfx beside the reader alone and the CSV road on the
+                  reader's own text saved as .csv
+  xls-biff5, xls-biff2
+                  older formats (bench_GenerateInputs), bench_WorkbookToText and xlrd
+
+Options: --quick (a tenth of the rows, 3 rounds), --rounds N, --cores LIST (default 2;
+with several, e.g. 1,3,5,7, several roads run at once, each wholly on one of the cores),
+--kind bank|templates (repeatable; both by default), --no-passes,
 --build DIR (a release build with -DMORAVEX_BUILD_BENCH=ON; default build-rel),
---work DIR (generated files, kept between runs; default $TMPDIR/moravex-whole-process),
---no-peers. npm xlsx is looked for in $MORAVEX_NPM_XLSX/node_modules (default
-/work/tools/npm-xlsx); a peer that is missing is skipped with a note.
+--work DIR (default $TMPDIR/moravex-whole-process), --no-peers, --markdown FILE (the summary
+tables, for the README). npm xlsx is looked for in $MORAVEX_NPM_XLSX/node_modules (default
+/work/tools/npm-xlsx: npm install xlsx@0.18.5 there); ofxstatement is Debian's package; a
+peer that is missing is skipped with a note.
 
 Run:  /usr/bin/python3 bench/whole_process.py --road csv-us --quick
 """
 import argparse
+import concurrent.futures
 import datetime
-import math
 import os
+import platform
+import queue
 import re
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
+sys.path.insert(0, HERE)
+import make_workbooks  # noqa: E402
 
-# ---- the files -----------------------------------------------------------------------------
-
-PAYEES = ['MAPLE STREET GROCERY', 'RIVERTON ELECTRIC CO', 'NORTHWIND LOGISTICS', 'CORNER HARDWARE',
-          'HOLLOWAY GYM', 'BRIGHTWAY BOOKS, INC.', 'LAKESIDE DINER', 'CEDAR PHARMACY']
-TYPES = ['DEBIT', 'CREDIT', 'CHECK', 'FEE']
-WORKBOOK_TITLES = ['Date', 'Posted', 'Payee', 'Memo', 'Ref', 'Amount', 'Balance', 'Type']
+LOADED = 2.0  # a figure taken above this load average is marked
+MiB = 1024 * 1024
 
 
-def workbook_lines(rows):
-    """The workbook statement: rows - 1 lines of 8 cells under the titles (dates as dates,
-    texts, a reference number, the amount, the running balance)."""
-    seed, balance = 20240101, 250000
-    start = datetime.date(2015, 1, 1)
-    for r in range(1, rows):
-        seed = (seed * 1664525 + 1013904223) & 0xFFFFFFFF
-        cents = (seed >> 4) % 25000 + 1
-        if (seed >> 20) % 5:
-            cents = -cents
-        balance += cents
-        day = start + datetime.timedelta(days=r // 40)
-        yield [day, day + datetime.timedelta(days=1), PAYEES[(seed >> 8) % len(PAYEES)],
-               'REF %d CARD %04d' % (r, (seed >> 12) % 10000), r, cents / 100, balance / 100,
-               TYPES[(seed >> 16) % len(TYPES)]]
-
-
-def write_workbook_csv(rows, path):
-    with open(path, 'w', newline='') as f:
-        f.write(','.join(WORKBOOK_TITLES) + '\n')
-        for line in workbook_lines(rows):
-            cells = [line[0].isoformat(), line[1].isoformat(), '"%s"' % line[2] if ',' in line[2] else line[2],
-                     line[3], str(line[4]), repr(line[5]), repr(line[6]), line[7]]
-            f.write(','.join(cells) + '\n')
-
-
-def soffice_convert(csv_path, target, filter_name):
-    """LibreOffice headless converts the CSV (dates as year-month-day, texts as text)."""
-    work = tempfile.mkdtemp(prefix='moravex-lo-')
-    try:
-        columns = '1/5/2/5/3/2/4/2/5/1/6/1/7/1/8/2'
-        cmd = ['soffice', '-env:UserInstallation=file://' + os.path.join(work, 'profile'), '--headless',
-               '--infilter=CSV:44,34,76,1,%s,1033' % columns, '--convert-to', filter_name, '--outdir', work, csv_path]
-        subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        made = os.path.join(work, os.path.splitext(os.path.basename(csv_path))[0] + '.' + filter_name.split(':')[0])
-        shutil.move(made, target)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-
-
-def write_openpyxl_xlsx(rows, path):
-    """openpyxl write_only, the balance a formula; openpyxl stores no results, so the sheet
-    part is rewritten with each formula's result in its <v>, as a spreadsheet program saves it."""
-    import openpyxl
-    book = openpyxl.Workbook(write_only=True)
-    sheet = book.create_sheet('Statement')
-    sheet.append(WORKBOOK_TITLES)
-    results = []
-    for r, line in enumerate(workbook_lines(rows), start=2):
-        if r > 2:
-            results.append(repr(line[6]))
-            line[6] = '=G%d+F%d' % (r - 1, r)
-        sheet.append(line)
-    book.save(path + '.tmp')
-    values = iter(results)
-    with zipfile.ZipFile(path + '.tmp') as src, zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as dst:
-        for item in src.infolist():
-            data = src.read(item.filename)
-            if item.filename.startswith('xl/worksheets/'):
-                data = re.sub(rb'</f><v></v>', lambda m: b'</f><v>' + next(values).encode() + b'</v>', data)
-            dst.writestr(item, data)
-    os.remove(path + '.tmp')
-
-
-# ---- running -------------------------------------------------------------------------------
-
-def run_timed(argv, core, env=None, output=None):
-    """One run under /usr/bin/time -v, pinned to core; returns cpu, wall, peak kB, stdout."""
-    if output and os.path.exists(output):
-        os.remove(output)
-    cmd = ['taskset', '-c', str(core), '/usr/bin/time', '-v'] + argv
-    p = subprocess.run(cmd, capture_output=True, text=True, env=env)
-    if p.returncode != 0:
-        raise RuntimeError('%s failed (%d): %s' % (argv[0], p.returncode, p.stderr[-2000:]))
-    field = lambda name: re.search(r'^\s*' + re.escape(name) + r': (.*)$', p.stderr, re.M).group(1)
-    wall = 0.0
-    for part in field('Elapsed (wall clock) time (h:mm:ss or m:ss)').split(':'):
-        wall = wall * 60 + float(part)
-    cpu = float(field('User time (seconds)')) + float(field('System time (seconds)'))
-    return cpu, wall, int(field('Maximum resident set size (kbytes)')), p.stdout, p.stderr
-
+# ---- running one process -------------------------------------------------------------------
 
 def load_average():
     with open('/proc/loadavg') as f:
-        return f.read().split()[0]
+        return float(f.read().split()[0])
 
 
-def summary(values):
-    values = [v for v in values if not math.isnan(v)]
-    if not values:
-        return 'n/a (each run under the clock\'s tick)'
-    return 'min %.3f  median %.3f  max %.3f' % (min(values), statistics.median(values), max(values))
+LAUNCHER = []  # bench_RunPinned of the build in use
 
 
-def ratio(a, b):
-    """a / b; NaN where b is 0 (a run shorter than the clock's 10 ms tick)."""
-    return a / b if b else float('nan')
+def run(argv, core, env=None):
+    """One run pinned to core, through bench_RunPinned: CPU (us) and peak from wait4.
+    Raises on a failure."""
+    out, err = tempfile.TemporaryFile(), tempfile.TemporaryFile()
+    fd, report = tempfile.mkstemp(prefix='moravex-run-')
+    os.close(fd)
+    load = load_average()
+    try:
+        subprocess.run(LAUNCHER + [str(core), report] + argv, stdout=out, stderr=err, env=env, check=True)
+        with open(report) as f:
+            cpu, wall, peak, status = (int(x) for x in f.read().split())
+    finally:
+        os.remove(report)
+    out.seek(0)
+    err.seek(0)
+    stdout, stderr = out.read().decode('utf-8', 'replace'), err.read().decode('utf-8', 'replace')
+    if not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
+        raise RuntimeError('%s failed (%s): %s' % (os.path.basename(argv[0]), status, stderr[-1500:]))
+    return {'cpu': cpu, 'wall': wall / 1e6, 'peak': peak * 1024, 'load': load, 'out': stdout, 'err': stderr}
 
 
-def compare(road, ours, other, pairs, core, check):
-    """Warm-up, then pairs of ours and other alternating; prints the figures."""
-    print('\n  %s  vs  %s' % (ours['name'], other['name']))
-    for prog in (ours, other):
-        run_timed(prog['argv'], core, prog.get('env'), prog['output'])
-    rows = []
-    for k in range(pairs):
-        load = load_average()
-        # The order alternates too, so neither program always runs right after the other.
-        order = (ours, other) if k % 2 == 0 else (other, ours)
-        got = {}
-        for prog in order:
-            cpu, wall, peak, out, err = run_timed(prog['argv'], core, prog.get('env'), prog['output'])
-            check(prog, out)
-            got[prog['name']] = (cpu, wall, peak)
-        a, b = got[ours['name']], got[other['name']]
-        rows.append((load, a, b))
-        print('    pair %d  load %s  ours cpu %.3f wall %.3f  %s cpu %.3f wall %.3f  cpu ratio %.2f  wall ratio %.2f'
-              % (k + 1, load, a[0], a[1], other['name'], b[0], b[1], ratio(a[0], b[0]), ratio(a[1], b[1])))
-    basis, basis_name = road.get('basis') or (os.path.getsize(road['input']), 'the input')
-    for label, pick in ((ours['name'], 1), (other['name'], 2)):
-        cpu = [r[pick][0] for r in rows]
-        wall = [r[pick][1] for r in rows]
-        peak = [r[pick][2] * 1024 for r in rows]
-        print('    %-22s cpu %s | wall %s | peak %.1f MB (%.2fx %s)'
-              % (label, summary(cpu), summary(wall), statistics.median(peak) / 1e6,
-                 statistics.median(peak) / basis, basis_name))
-    ratios = [ratio(r[1][0], r[2][0]) for r in rows]
-    wall_ratios = [ratio(r[1][1], r[2][1]) for r in rows]
-    print('    ours / %s, pair by pair: cpu %s | wall %s' % (other['name'], summary(ratios), summary(wall_ratios)))
+def program(name, argv, env=None, check=None, peer=False):
+    return {'name': name, 'argv': argv, 'env': env, 'check': check or (lambda r: None), 'peer': peer}
 
 
-def passes(road, core):
-    argv = road['ours']['argv'][:-2] + ['--passes', '4'] + road['ours']['argv'][-2:]
-    _, _, _, _, err = run_timed(argv, core, None, road['ours']['output'])
-    times = [float(m) for m in re.findall(r'^pass \d+ cpu ([0-9.]+)', err, re.M)]
-    print('\n  four passes in one process, cpu: %s  (first / median of later %.2f)'
-          % (' '.join('%.3f' % t for t in times), ratio(times[0], statistics.median(times[1:]))))
+# ---- figures -------------------------------------------------------------------------------
+
+def secs(us):
+    return '%.3f s' % (us / 1e6) if us >= 100000 else '%.1f ms' % (us / 1e3)
 
 
-# ---- the roads -----------------------------------------------------------------------------
+def spread(values, fmt):
+    return '%s (%s-%s)' % (fmt(statistics.median(values)), fmt(min(values)), fmt(max(values)))
+
+
+def loads_text(loads):
+    text = '%.1f' % min(loads) if min(loads) == max(loads) else '%.1f-%.1f' % (min(loads), max(loads))
+    return text + (' *' if max(loads) > LOADED else '')
+
+
+def times(x):
+    return '%.2fx' % x
+
 
 PLUGIN = '''
 from decimal import Decimal
@@ -267,162 +195,484 @@ def ofxstatement_env(work):
     return env
 
 
-def count_in(path, needle):
-    with open(path, 'rb') as f:
-        return f.read().count(needle)
+def measure(road, core):
+    say = road['log'].append
+    """Warm-up, then the rounds; returns {program name: [run or None per round]}."""
+    progs = road['programs']
+    for p in progs:
+        if not p['peer']:
+            p['check'](run(p['argv'], core, p['env']))
+    results = {p['name']: [] for p in progs}
+    for k in range(road['rounds']):
+        order = progs if k % 2 == 0 else progs[::-1]
+        for p in order:
+            try:
+                r = run(p['argv'], core, p['env'])
+                p['check'](r)
+            except RuntimeError as e:
+                say('    %s: %s' % (p['name'], str(e).strip()[:300]))
+                r = None
+            results[p['name']].append(r)
+        say('    round %d  %s' % (k + 1, '  '.join(
+            '%s %s (load %.1f)' % (p['name'], secs(results[p['name']][-1]['cpu']), results[p['name']][-1]['load'])
+            for p in progs if results[p['name']][-1] is not None)))
+    return results
 
 
-def csv_road(args, name, layout):
-    rows = 100000 if args.quick else 1000000
-    work, build = args.work, args.build
-    path = os.path.join(work, 'statement-%s-%d.csv' % (layout, rows))
+def runs_of(results, name):
+    return [r for r in results.get(name, []) if r is not None]
+
+
+def per_round(results, a, b, below=None):
+    """a's CPU over b's within each round (both ran), optionally only where both ran below load `below`."""
+    out = []
+    for ra, rb in zip(results.get(a, []), results.get(b, [])):
+        if ra and rb and rb['cpu'] and (below is None or max(ra['load'], rb['load']) < below):
+            out.append((ra['cpu'] / rb['cpu'], max(ra['load'], rb['load'])))
+    return out
+
+
+def target(label, value, limit, at_most=True, loads=None, note=''):
+    if value is None:
+        return {'label': label, 'text': '%s: n/a%s' % (label, note), 'met': None}
+    met = value <= limit if at_most else value >= limit
+    mark = ' *' if loads and max(loads) > LOADED else ''
+    return {'label': label, 'met': met,
+            'text': '%s %s %s: %.2fx%s %s' % (label, '<=' if at_most else '>=', times(limit), value, mark,
+                                             'met' if met else 'MISSED')}
+
+
+def ratio_figure(pairs):
+    if not pairs:
+        return None, None
+    values = [p[0] for p in pairs]
+    return statistics.median(values), '%s (%s-%s), load %s' % (times(statistics.median(values)), times(min(values)),
+                                                            times(max(values)), loads_text([p[1] for p in pairs]))
+
+
+def report(road, results, fixed):
+    """Logs the road's figures and targets; returns its summary row."""
+    say = road['log'].append
+    ours = road['programs'][0]['name']
+    mine = runs_of(results, ours)
+    basis, basis_name = road['basis']
+    row = {'road': road['name'], 'file': road['label'], 'fixed': fixed, 'targets': [], 'others': []}
+    for p in road['programs']:
+        rs = runs_of(results, p['name'])
+        if not rs:
+            continue
+        cpu = [r['cpu'] for r in rs]
+        peak = statistics.median(r['peak'] for r in rs)
+        line = '    %-14s cpu %s | wall %s | peak %.1f MiB (%.2fx %s) | load %s' % (
+            p['name'], spread(cpu, secs), spread([r['wall'] for r in rs], lambda w: '%.3f s' % w), peak / MiB,
+            peak / basis, basis_name, loads_text([r['load'] for r in rs]))
+        if p['name'] == 'floor':
+            rate = road['throughput'][0] / MiB / (statistics.median(cpu) / 1e6)
+            line += ' | %.0f MiB/s of %s' % (rate, road['throughput'][1])
+            row['floor_rate'] = '%.0f MiB/s' % rate
+        say(line)
+    if not mine:
+        return row
+    loads = [r['load'] for r in mine]
+    row['cpu'] = spread([r['cpu'] for r in mine], secs)
+    row['load'] = loads_text(loads)
+    peak = statistics.median(r['peak'] for r in mine)
+    row['peak'] = '%.1f MiB, %.2fx %s' % (peak / MiB, peak / basis, basis_name)
+    for p in road['programs'][1:]:
+        below = LOADED if p['name'] == 'npm xlsx' else None
+        pairs = per_round(results, p['name'], ours, below) if p['peer'] else per_round(results, ours, p['name'])
+        value, text = ratio_figure(pairs)
+        if text is None and below:
+            text = 'n/a (no round at load below %g)' % below
+        if text is None:
+            continue
+        if p['peer']:
+            text = '%s / ours %s' % (p['name'], text)
+        else:
+            text = 'ours / %s %s' % (p['name'], text)
+        say('    ' + text)
+        row['others'].append(text)
+        row.setdefault('ratios', {})[p['name']] = (value, [q[1] for q in pairs])
+    for t in road['targets'](results, row, say):
+        say('    target: ' + t['text'])
+        row['targets'].append(t)
+    return row
+
+
+def passes(road, core):
+    """The first conversion of a process against the later ones (four in one process)."""
+    argv = road['programs'][0]['argv']
+    r = run([argv[0], '--passes', '4'] + argv[1:], core)
+    t = [float(m) for m in re.findall(r'^pass \d+ cpu ([0-9.]+)', r['err'], re.M)]
+    ratio = t[0] / statistics.median(t[1:]) if len(t) > 1 and statistics.median(t[1:]) else float('nan')
+    road['log'].append('    four passes in one process, cpu: %s; first / median of later %.2f (load %.1f)'
+          % (' '.join('%.3f' % x for x in t), ratio, r['load']))
+    return ratio
+
+
+# ---- the files -----------------------------------------------------------------------------
+
+def generate(build, args_list, path):
     if not os.path.exists(path):
-        subprocess.run([os.path.join(build, 'bench_GenerateInputs'), 'statement', layout, str(rows), path], check=True)
-    out = os.path.join(work, 'out-%s' % name)
-    road = {'input': path, 'rows': rows}
-    road['ours'] = {'name': 'Moravex', 'output': out + '-ours.QFX',
-                    'argv': [os.path.join(build, 'bench_StatementToQfx'), '--layout', layout, path, out + '-ours.QFX']}
-    others = [{'name': 'floor', 'output': out + '-floor.QFX',
-               'argv': [os.path.join(build, 'bench_CsvFloor'), '--layout', layout, path, out + '-floor.QFX']}]
+        subprocess.run([os.path.join(build, 'bench_GenerateInputs')] + args_list + [path], check=True)
+    return path
+
+
+def figures(build, layout, csv_path, label):
+    """The generator's realism figures of a statement CSV (kept beside it)."""
+    cached = csv_path + '.figures'
+    if not os.path.exists(cached):
+        p = subprocess.run([os.path.join(build, 'bench_GenerateInputs'), 'figures', layout, csv_path],
+                           capture_output=True, text=True, check=True)
+        with open(cached, 'w') as f:
+            f.write(p.stdout)
+    with open(cached) as f:
+        words = f.read().split()
+    got = dict(zip(words[::2], words[1::2]))
+    return {'file': label, 'rows': int(got['rows']), 'distinct': float(got['distinct']),
+            'letters': float(got['distinct-without-digits']), 'payees': int(got['payees'])}
+
+
+def sheet_xml(path):
+    """Bytes of the unpacked worksheet XML, and of the worksheets with the shared strings."""
+    with zipfile.ZipFile(path) as z:
+        sheets = sum(i.file_size for i in z.infolist() if i.filename.startswith('xl/worksheets/'))
+        strings = sum(i.file_size for i in z.infolist() if i.filename == 'xl/sharedStrings.xml')
+    return sheets, sheets + strings
+
+
+def qfx_count(path):
+    with open(path, 'rb') as f:
+        return f.read().count(b'<STMTTRN>')
+
+
+def expect_qfx(path, rows):
+    def check(r):
+        found = qfx_count(path)
+        if found != rows:
+            raise RuntimeError('wrote %d transactions of %d' % (found, rows))
+    return check
+
+
+def expect_cells(least):
+    def check(r):
+        cells = int(r['out'].split()[1])
+        if cells < least:
+            raise RuntimeError('read %d cells, expected at least %d' % (cells, least))
+    return check
+
+
+def expect_text(size):
+    def check(r):
+        if int(r['out'].split()[0]) != size:
+            raise RuntimeError('text of %s bytes, the first run gave %d' % (r['out'].strip(), size))
+    return check
+
+
+# ---- the roads -----------------------------------------------------------------------------
+
+def bin_(args, name):
+    return os.path.join(args.build, name)
+
+
+def csv_road(args, name, kind):
+    layout = name[4:]
+    rows = 100000 if args.quick else 1000000
+    mode = 'bank' if kind == 'bank' else 'statement'
+    path = generate(args.build, [mode, layout, str(rows)], os.path.join(args.work, '%s-%s-%d.csv' % (kind, layout, rows)))
+    small = generate(args.build, [mode, layout, '20'], os.path.join(args.work, '%s-%s-20.csv' % (kind, layout)))
+    out = os.path.join(args.work, 'out-%s-%s' % (name, kind))
+    progs = [program('Moravex', [bin_(args, 'bench_StatementToQfx'), '--layout', layout, path, out + '-ours.QFX'],
+                     check=expect_qfx(out + '-ours.QFX', rows)),
+             program('floor', [bin_(args, 'bench_CsvFloor'), '--layout', layout, path, out + '-floor.QFX'],
+                     check=expect_qfx(out + '-floor.QFX', rows))]
     if not args.no_peers:
         if shutil.which('ofxstatement'):
-            others.append({'name': 'ofxstatement', 'output': out + '-peer.ofx', 'env': ofxstatement_env(work),
-                           'argv': ['/usr/bin/python3', shutil.which('ofxstatement'), 'convert', '-t',
-                                    'moravex-' + layout, path, out + '-peer.ofx']})
+            progs.append(program('ofxstatement', ['/usr/bin/python3', shutil.which('ofxstatement'), 'convert', '-t',
+                                                  'moravex-' + layout, path, out + '-peer.ofx'],
+                                 env=ofxstatement_env(args.work), check=expect_qfx(out + '-peer.ofx', rows), peer=True))
         else:
             print('  ofxstatement missing (apt-get install ofxstatement): peer skipped')
+    size = os.path.getsize(path)
+    limit = 8 if layout == 'us' else 10
 
-    def check(prog, stdout):
-        found = count_in(prog['output'], b'<STMTTRN>')
-        if found != rows:
-            raise RuntimeError('%s wrote %d transactions of %d' % (prog['name'], found, rows))
-    road['check'] = check
-    road['others'] = others
-    return road
+    def targets(results, row, say):
+        value, loads = row.get('ratios', {}).get('floor', (None, None))
+        peaks = [r['peak'] for r in runs_of(results, 'Moravex')]
+        return [target('CPU / floor', value, limit, loads=loads),
+                target('peak / file', statistics.median(peaks) / size if peaks else None, 3)]
+    return {'name': name, 'label': '%s, %s layout, %s rows, %.1f MiB' % (KIND_LABEL[kind], layout.upper() if layout == 'us' else 'European', format(rows, ','), size / MiB),
+            'rows': rows, 'programs': progs, 'basis': (size, 'the file'), 'throughput': (size, 'file'),
+            'targets': targets, 'fixed': [bin_(args, 'bench_StatementToQfx'), '--layout', layout, small, out + '-small.QFX'],
+            'figures': figures(args.build, layout, path, '%s-%s-%d.csv' % (kind, layout, rows)),
+            'rounds': args.rounds or (3 if args.quick or rows >= 1000000 else 5)}
 
 
-def check_text_lines(path, rows):
-    """Our delimited text of a workbook holds one line per row."""
-    with open(path, 'rb') as f:
+WRITER = {'xlsx-lo': 'lo-xlsx', 'xlsx-openpyxl': 'openpyxl-xlsx', 'xls-lo': 'lo-xls',
+          'qfx-xlsx-lo': 'lo-xlsx', 'qfx-xls-lo': 'lo-xls'}
+KIND_LABEL = {'bank': 'bank', 'templates': '16 templates'}
+
+
+def workbook_files(args, name, kind):
+    writer = WRITER[name]
+    rows = make_workbooks.WRITERS[writer] // (10 if args.quick else 1)
+    path = make_workbooks.workbook(args.build, args.work, kind, writer, rows)
+    small = make_workbooks.workbook(args.build, args.work, kind, writer, 20)
+    source = make_workbooks.source_csv(args.build, args.work, kind, rows)
+    who = 'LibreOffice' if writer.startswith('lo') else 'openpyxl'
+    ext = writer.split('-')[1]
+    label = '.%s by %s, %s, %s rows x 8, %.1f MiB' % (ext, who, KIND_LABEL[kind] if kind == 'bank' else 'earlier (8 payees)',
+                                                     format(rows, ','), os.path.getsize(path) / MiB)
+    return path, small, source, rows, ext, label
+
+
+def reader_road(args, name, kind):
+    path, small, source, rows, ext, label = workbook_files(args, name, kind)
+    out = os.path.join(args.work, 'out-%s-%s' % (name, kind))
+    size = os.path.getsize(path)
+    first = run([bin_(args, 'bench_WorkbookToText'), path, out + '-text.csv'], args.cores[0])
+    with open(out + '-text.csv', 'rb') as f:
         lines = f.read().count(b'\n')
     if lines != rows:
-        raise RuntimeError('our text holds %d lines of %d' % (lines, rows))
-
-
-def workbook_road(args, name):
-    rows = {'xls-lo': 65000}.get(name, 200000)
-    if args.quick:
-        rows //= 10
-    work, build = args.work, args.build
-    csv_path = os.path.join(work, 'workbook-%d.csv' % rows)
-    if not os.path.exists(csv_path):
-        write_workbook_csv(rows, csv_path)
-    ext = 'xls' if name == 'xls-lo' else 'xlsx'
-    path = os.path.join(work, '%s-%d.%s' % (name, rows, ext))
-    if not os.path.exists(path):
-        if name == 'xlsx-openpyxl':
-            write_openpyxl_xlsx(rows, path)
-        else:
-            soffice_convert(csv_path, path,
-                            'xls:MS Excel 97' if ext == 'xls' else 'xlsx:Calc MS Excel 2007 XML')
-    out = os.path.join(work, 'out-%s' % name)
-    road = {'input': path, 'rows': rows}
-    if ext == 'xlsx':
-        # Peak memory is set beside the sheet and shared-strings XML, unpacked.
-        with zipfile.ZipFile(path) as z:
-            xml = sum(i.file_size for i in z.infolist()
-                      if i.filename.startswith('xl/worksheets/') or i.filename == 'xl/sharedStrings.xml')
-        road['basis'] = (xml, 'the unpacked XML')
-    road['ours'] = {'name': 'Moravex', 'output': out + '-ours.csv',
-                    'argv': [os.path.join(build, 'bench_WorkbookToText'), path, out + '-ours.csv']}
+        raise RuntimeError('our text of %s holds %d lines of %d' % (path, lines, rows))
+    progs = [program('Moravex', [bin_(args, 'bench_WorkbookToText'), path, '-'], check=expect_text(int(first['out'])))]
     floor = 'bench_XlsFloor' if ext == 'xls' else 'bench_XlsxFloor'
-    others = [{'name': 'floor', 'output': out + '-floor.txt', 'argv': [os.path.join(build, floor), path, out + '-floor.txt']}]
+    progs.append(program('floor', [bin_(args, floor), path, out + '-floor.txt']))
+    cells = (rows - 1) * 7
     if not args.no_peers:
-        peer_out = out + '-peer.txt'
         if ext == 'xls':
-            others.append({'name': 'xlrd', 'output': peer_out,
-                           'argv': ['/usr/bin/python3', os.path.join(HERE, 'xlrd_peer.py'), path]})
+            progs.append(program('xlrd', ['/usr/bin/python3', os.path.join(HERE, 'xlrd_peer.py'), path],
+                                 check=expect_cells(cells), peer=True))
         else:
-            others.append({'name': 'openpyxl', 'output': peer_out,
-                           'argv': ['/usr/bin/python3', os.path.join(HERE, 'openpyxl_peer.py'), path]})
+            progs.append(program('openpyxl', ['/usr/bin/python3', os.path.join(HERE, 'openpyxl_peer.py'), path],
+                                 check=expect_cells(cells), peer=True))
             modules = os.environ.get('MORAVEX_NPM_XLSX') or '/work/tools/npm-xlsx'
             if os.path.exists(os.path.join(modules, 'node_modules', 'xlsx', 'package.json')):
-                others.append({'name': 'npm xlsx', 'output': peer_out,
-                               'argv': ['node', os.path.join(HERE, 'npm_xlsx_peer.js'), modules, path]})
+                progs.append(program('npm xlsx', ['node', os.path.join(HERE, 'npm_xlsx_peer.js'), modules, path],
+                                     check=expect_cells(cells), peer=True))
             else:
                 print('  npm xlsx not found in %s/node_modules: peer skipped' % modules)
+    if ext == 'xlsx':
+        sheets, xml = sheet_xml(path)
+        basis, throughput = (xml, 'the sheet and string XML'), (sheets, 'sheet XML')
+    else:
+        basis, throughput = (size, 'the file'), (size, 'file')
 
-    def check(prog, stdout):
-        if prog['name'] == 'Moravex':
-            check_text_lines(prog['output'], rows)
-        elif prog['name'] != 'floor':
-            cells = int(stdout.split()[1])
-            if cells < rows * len(WORKBOOK_TITLES) * 0.9:
-                raise RuntimeError('%s read %d cells' % (prog['name'], cells))
-    road['check'] = check
-    road['others'] = others
-    return road
+    def targets(results, row, say):
+        ratios = row.get('ratios', {})
+        value, loads = ratios.get('floor', (None, None))
+        peaks = [r['peak'] for r in runs_of(results, 'Moravex')]
+        peak = statistics.median(peaks) / basis[0] if peaks else None
+        got = [target('CPU / floor', value, 3, loads=loads),
+               target('peak / ' + ('XML' if ext == 'xlsx' else 'file'), peak, 0.8 if ext == 'xlsx' else 3.5)]
+        if ext == 'xlsx' and not args.no_peers:
+            npm, loads = ratios.get('npm xlsx', (None, None))
+            got.append(target('npm xlsx / ours', npm, 20, at_most=False, loads=loads,
+                              note=' (no round at load below 2)' if npm is None else ''))
+        return got
+    return {'name': name, 'label': label, 'rows': rows, 'programs': progs, 'basis': basis, 'throughput': throughput,
+            'targets': targets, 'fixed': [bin_(args, 'bench_WorkbookToText'), small, '-'],
+            'figures': figures(args.build, 'us', source, os.path.basename(path)),
+            'rounds': args.rounds or (3 if args.quick else 5)}
 
 
-def older_road(args, name):
+def qfx_road(args, name, kind):
+    """The user's road, beside the reader alone and the CSV road on the reader's own text."""
+    path, small, source, rows, ext, label = workbook_files(args, name, kind)
+    out = os.path.join(args.work, 'out-%s-%s' % (name, kind))
+    size = os.path.getsize(path)
+    text = out + '-text.csv'
+    run([bin_(args, 'bench_WorkbookToText'), path, text], args.cores[0])
+    qfx_rows = rows - 1
+    progs = [program('Moravex', [bin_(args, 'bench_WorkbookToQfx'), path, out + '-ours.QFX'],
+                     check=expect_qfx(out + '-ours.QFX', qfx_rows)),
+             program('reader', [bin_(args, 'bench_WorkbookToText'), path, '-']),
+             program('text as .csv', [bin_(args, 'bench_StatementToQfx'), '--layout', 'us', text, out + '-text.QFX'],
+                     check=expect_qfx(out + '-text.QFX', qfx_rows))]
+    if ext == 'xlsx':
+        _, xml = sheet_xml(path)
+        basis = (xml, 'the sheet and string XML')
+    else:
+        basis = (size, 'the file')
+
+    def targets(results, row, say):
+        sums = []
+        freed = []
+        for ours, reader, csv_ in zip(results['Moravex'], results['reader'], results['text as .csv']):
+            if ours and reader and csv_:
+                sums.append((ours['cpu'] / (reader['cpu'] + csv_['cpu']), max(ours['load'], reader['load'], csv_['load'])))
+                at = re.search(r'workbook freed, peak (\d+) kB', ours['err'])
+                freed.append((int(at.group(1)) * 1024, reader['peak']))
+        value, text = ratio_figure(sums)
+        if text:
+            say('    ours / (reader + text as .csv), per round: ' + text)
+            row['others'].append('ours / (reader + text as .csv) ' + text)
+        peak_ratio = statistics.median(f / r for f, r in freed) if freed else None
+        at_free = statistics.median(f for f, _ in freed) if freed else None
+        if at_free:
+            say('    peak up to the workbook freed %.1f MiB (%.2fx %s), %.2fx the reader alone'
+                  % (at_free / MiB, at_free / basis[0], basis[1], peak_ratio))
+            row['others'].append('peak until the workbook is freed %.1f MiB, %.2fx the reader\'s' % (at_free / MiB, peak_ratio))
+        return [target('CPU / (reader + text as .csv)', value, 1.0, loads=[s[1] for s in sums]),
+                target('peak until freed / reader\'s peak', peak_ratio, 1.2),
+                target('peak until freed / ' + ('XML' if ext == 'xlsx' else 'file'),
+                       at_free / basis[0] if at_free else None, 0.8 if ext == 'xlsx' else 3.5)]
+    return {'name': name, 'label': label + ' to QFX', 'rows': rows, 'programs': progs, 'basis': basis,
+            'throughput': (size, 'file'), 'targets': targets,
+            'fixed': [bin_(args, 'bench_WorkbookToQfx'), small, out + '-small.QFX'],
+            'rounds': args.rounds or (3 if args.quick else 5)}
+
+
+def older_road(args, name, kind):
     """The older layouts, made by our own generator; no floor reads them."""
     rows = 1600 if args.quick else 16000
-    kind = name[4:]
-    path = os.path.join(args.work, '%s-%d.xls' % (kind, rows))
-    if not os.path.exists(path):
-        subprocess.run([os.path.join(args.build, 'bench_GenerateInputs'), kind, str(rows), path], check=True)
-    out = os.path.join(args.work, 'out-%s' % name)
-    road = {'input': path, 'rows': rows, 'others': []}
-    road['ours'] = {'name': 'Moravex', 'output': out + '-ours.csv',
-                    'argv': [os.path.join(args.build, 'bench_WorkbookToText'), path, out + '-ours.csv']}
+    fmt = name[4:]
+    path = generate(args.build, [fmt, str(rows)], os.path.join(args.work, '%s-%d.xls' % (fmt, rows)))
+    small = generate(args.build, [fmt, '20'], os.path.join(args.work, '%s-20.xls' % fmt))
+    progs = [program('Moravex', [bin_(args, 'bench_WorkbookToText'), path, '-'])]
     if not args.no_peers:
-        road['others'].append({'name': 'xlrd', 'output': out + '-peer.txt',
-                               'argv': ['/usr/bin/python3', os.path.join(HERE, 'xlrd_peer.py'), path]})
-
-    def check(prog, stdout):
-        if prog['name'] == 'Moravex':
-            check_text_lines(prog['output'], rows)
-        elif int(stdout.split()[1]) != rows * 10:
-            raise RuntimeError('%s read %s cells' % (prog['name'], stdout.split()[1]))
-    road['check'] = check
-    return road
+        progs.append(program('xlrd', ['/usr/bin/python3', os.path.join(HERE, 'xlrd_peer.py'), path],
+                             check=expect_cells(rows * 10), peer=True))
+    size = os.path.getsize(path)
+    return {'name': name, 'label': '.xls %s, %s rows x 10, %.1f MiB' % (fmt.upper(), format(rows, ','), size / MiB),
+            'rows': rows, 'programs': progs, 'basis': (size, 'the file'), 'throughput': (size, 'file'),
+            'targets': lambda results, row, say: [], 'fixed': [bin_(args, 'bench_WorkbookToText'), small, '-'],
+            'rounds': args.rounds or (3 if args.quick else 5)}
 
 
-ROADS = ['csv-us', 'csv-eu', 'xlsx-lo', 'xlsx-openpyxl', 'xls-lo', 'xls-biff5', 'xls-biff2']
+ROADS = ['csv-us', 'csv-eu', 'xlsx-lo', 'xlsx-openpyxl', 'xls-lo', 'qfx-xlsx-lo', 'qfx-xls-lo', 'xls-biff5',
+         'xls-biff2']
+
+
+def make_road(args, name, kind):
+    if name.startswith('csv'):
+        return csv_road(args, name, kind)
+    if name.startswith('qfx'):
+        return qfx_road(args, name, kind)
+    if name.startswith('xls-biff'):
+        return older_road(args, name, kind)
+    return reader_road(args, name, kind)
+
+
+def fixed_cost(road, core):
+    """The median CPU of five runs on a 20-row file of the road's kind."""
+    cpu = [run(road['fixed'], core)['cpu'] for _ in range(5)]
+    return secs(statistics.median(cpu))
+
+
+# ---- the summary ---------------------------------------------------------------------------
+
+def machine():
+    model = ''
+    with open('/proc/cpuinfo') as f:
+        for line in f:
+            if line.startswith('model name'):
+                model = line.split(':', 1)[1].strip()
+                break
+    commit = subprocess.run(['git', '-C', ROOT, 'rev-parse', '--short', 'HEAD'], capture_output=True,
+                            text=True).stdout.strip()
+    return '%s, %d cores, Linux %s, build of %s' % (model, os.cpu_count(), platform.release(), commit)
+
+
+def summary(rows, files, started, args):
+    lines = ['Taken %s UTC on %s%s; the processes of each road pinned to one of cores %s; load average %s over the run '
+             '(a figure marked * was taken above %g).' % (started, machine(), ', a tenth of the rows (--quick)' if args.quick else '',
+                                                          ','.join(map(str, args.cores)),
+                                                          loads_text(LOADS) if LOADS else '?', LOADED), '']
+    lines += ['| file | rows | distinct descriptions | distinct without digits | payees derived |',
+              '|---|---|---|---|---|']
+    for f in files:
+        lines.append('| %s | %s | %.1f%% | %.1f%% | %s |' % (f['file'], format(f['rows'], ','), 100 * f['distinct'],
+                                                          100 * f['letters'], format(f['payees'], ',')))
+    lines += ['', '| floor | file | throughput (CPU) |', '|---|---|---|']
+    for r in rows:
+        if r.get('floor_rate'):
+            lines.append('| %s | %s | %s |' % (FLOOR_NAME.get(r['road'], ''), r['file'], r['floor_rate']))
+    lines += ['', '| road | file | Moravex CPU, median (min-max) | fixed cost (20 rows) | beside it | peak | load | targets |',
+              '|---|---|---|---|---|---|---|---|']
+    for r in rows:
+        lines.append('| %s | %s | %s | %s | %s | %s | %s | %s |' % (
+            r['road'], r['file'], r.get('cpu', '-'), r['fixed'], '; '.join(r['others']) or '-', r.get('peak', '-'),
+            r.get('load', '-'), '; '.join(t['text'] for t in r['targets']) or '-'))
+    return '\n'.join(lines) + '\n'
+
+
+FLOOR_NAME = {'csv-us': 'bench_CsvFloor', 'csv-eu': 'bench_CsvFloor', 'xlsx-lo': 'bench_XlsxFloor',
+              'xlsx-openpyxl': 'bench_XlsxFloor', 'xls-lo': 'bench_XlsFloor'}
+LOADS = []
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument('--road', action='append', choices=ROADS)
+    parser.add_argument('--kind', action='append', choices=['bank', 'templates'])
     parser.add_argument('--quick', action='store_true')
-    parser.add_argument('--pairs', type=int)
-    parser.add_argument('--core', type=int, default=2)
+    parser.add_argument('--rounds', type=int)
+    parser.add_argument('--cores', default='2',
+                        help='cores to run on, e.g. 1,3,5: each road runs wholly on one of them, several roads at once')
     parser.add_argument('--build', default=os.path.join(ROOT, 'build-rel'))
     parser.add_argument('--work', default=os.path.join(tempfile.gettempdir(), 'moravex-whole-process'))
     parser.add_argument('--no-peers', action='store_true')
+    parser.add_argument('--no-passes', action='store_true')
+    parser.add_argument('--markdown')
     args = parser.parse_args()
     args.build = os.path.abspath(args.build)
+    args.cores = [int(c) for c in args.cores.split(',')]
+    LAUNCHER.append(os.path.join(args.build, 'bench_RunPinned'))
     os.makedirs(args.work, exist_ok=True)
+    started = datetime.datetime.now(datetime.timezone.utc).strftime('%Y-%m-%d %H:%M')
+    print('%s UTC, %s' % (started, machine()))
+    roads = []
     for name in args.road or ROADS:
-        if name.startswith('csv'):
-            road = csv_road(args, name, name[4:])
-        elif name.startswith('xls-biff'):
-            road = older_road(args, name)
-        else:
-            road = workbook_road(args, name)
-        pairs = args.pairs or (3 if args.quick or road['rows'] >= 1000000 else 5)
-        with open(road['input'], 'rb') as f:  # into the page cache
-            while f.read(1 << 24):
-                pass
-        print('\n== %s: %s, %d rows, %.1f MB, %d pairs on core %d'
-              % (name, os.path.basename(road['input']), road['rows'], os.path.getsize(road['input']) / 1e6, pairs,
-                 args.core))
-        for other in road['others']:
-            try:
-                compare(road, road['ours'], other, pairs, args.core, road['check'])
-            except RuntimeError as e:
-                print('    %s: %s' % (other['name'], e))
-        passes(road, args.core)
+        for kind in args.kind or ['bank', 'templates']:
+            if not (name.startswith('xls-biff') and kind != 'bank'):
+                road = make_road(args, name, kind)
+                road.update(kind=kind, log=[])
+                roads.append(road)
+    files = []
+    for road in roads:
+        if road.get('figures') and road['figures']['file'] not in [f['file'] for f in files]:
+            files.append(road['figures'])
+    lock = threading.Lock()
+
+    def measure_road(road, core):
+        fixed = fixed_cost(road, core)
+        road['log'].insert(0, '\n== %s: %s; %d rounds on core %d; a process\'s fixed cost %s (20 rows)'
+                           % (road['name'], road['label'], road['rounds'], core, fixed))
+        if road.get('figures'):
+            f = road['figures']
+            road['log'].insert(1, '   descriptions: %.1f%% distinct, %.1f%% distinct without digits; %s payees derived'
+                               % (100 * f['distinct'], 100 * f['letters'], format(f['payees'], ',')))
+        results = measure(road, core)
+        with lock:
+            LOADS.extend(r['load'] for rs in results.values() for r in rs if r)
+        row = report(road, results, fixed)
+        if road['kind'] == 'bank' and not args.no_passes and not road['name'].startswith('xls-biff'):
+            row['targets'].append(target('first pass / later', passes(road, core), 1.2))
+        with lock:
+            print('\n'.join(road['log']), flush=True)
+        return row
+
+    cores = queue.Queue()
+    for core in args.cores:
+        cores.put(core)
+
+    def on_a_free_core(road):
+        core = cores.get()
+        try:
+            return measure_road(road, core)
+        finally:
+            cores.put(core)
+    # The longest roads first, so the cores finish together.
+    order = sorted(roads, key=lambda r: -r['rows'] * (10 if r['name'].startswith('csv') else 1))
+    with concurrent.futures.ThreadPoolExecutor(len(args.cores)) as pool:
+        done = dict(zip((id(r) for r in order), pool.map(on_a_free_core, order)))
+    rows = [done[id(r)] for r in roads]
+    text = summary(rows, files, started, args)
+    print('\n' + text)
+    if args.markdown:
+        with open(args.markdown, 'w') as f:
+            f.write(text)
 
 
 if __name__ == '__main__':
