@@ -1,7 +1,7 @@
 // A workbook statement to its QFX file as the main window takes it, as one process, for the
-// whole-process benchmark (bench/whole_process.py): the workbook opened, its active sheet
-// saved as delimited text in UTF-8 with the list separator into memory and decoded, the
-// workbook freed, the text read as a statement with the window's default input settings,
+// whole-process benchmark (bench/whole_process.py): the workbook opened, its active sheet's
+// delimited text with the list separator handed line by line into the statement's line block,
+// the workbook freed, the lines read as a statement with the window's default input settings,
 // and the rows saved as QFX with the default output settings.
 //
 //   bench_WorkbookToQfx [--passes N] INPUT OUTPUT
@@ -15,11 +15,11 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "QfxDriver.h"
 #include "platform/Encoding.h"
-#include "platform/Stream.h"
 #include "platform/TextUtils.h"
 #include "spreadsheet/api/XlsFile.h"
 
@@ -29,19 +29,16 @@ namespace {
 
 // One conversion; returns the rows saved, or -1 when the save failed.
 int ConvertOnce(const u16& input, const u16& output) {
-  u16 text;
-  {
+  TLineBlock sheet = TStatementConverter::ReadSheetLines([&](const std::function<void(u16v)>& Line) {
     TXlsFile workbook;
     workbook.Open(input);
-    TMemoryStream bytes;
-    workbook.Save(bytes, TFileFormats::Text, FormatSettings().ListSeparator, CP_UTF8);
-    text = DecodeText(bytes.Bytes(), CP_UTF8);
-  }
+    workbook.SaveTextLines(FormatSettings().ListSeparator, Line);
+  });
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
   std::fprintf(stderr, "workbook freed, peak %ld kB\n", usage.ru_maxrss);
   TStatementConverter converter;
-  const int rows = converter.ShowExcelText(input, text, TLoadOptions{});
+  const int rows = converter.ShowExcelLines(input, std::move(sheet), TLoadOptions{});
   return bench::SaveQfxAndClear(converter, rows, output);
 }
 
