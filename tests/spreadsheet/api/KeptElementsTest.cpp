@@ -135,10 +135,8 @@ TItems ViewItems(std::ifstream& view) {
   return items;
 }
 
-struct TFileCase {
-  const char* File;
-  const char* View;
-};
+using testing::TFileCase;
+using testing::FileCaseName;
 
 class KeptElementsTest : public ::testing::TestWithParam<TFileCase> {};
 
@@ -192,11 +190,7 @@ TEST_P(KeptElementsTest, EveryElementEqualsTheWritersView) {
 INSTANTIATE_TEST_SUITE_P(Files, KeptElementsTest,
                          ::testing::Values(TFileCase{"elements.openpyxl.xlsx", "elements.openpyxl.view.txt"},
                                            TFileCase{"elements.lo.xlsx", "elements.lo.view.txt"}),
-                         [](const auto& info) {
-                           std::string name = info.param.File;
-                           std::replace(name.begin(), name.end(), '.', '_');
-                           return name;
-                         });
+                         FileCaseName);
 
 }  // namespace
 }  // namespace moravex

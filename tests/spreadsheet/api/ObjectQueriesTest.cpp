@@ -22,10 +22,8 @@
 namespace moravex {
 namespace {
 
-struct TFileCase {
-  const char* File;
-  const char* View;
-};
+using testing::TFileCase;
+using testing::FileCaseName;
 
 // The view's lines by their first field, each without it.
 using TView = std::map<std::string, std::vector<std::vector<std::string>>>;
@@ -225,11 +223,7 @@ TEST_P(ObjectQueries, KeepColsTogetherLevelsReadBackOverTheirColumns) {
 INSTANTIATE_TEST_SUITE_P(Files, ObjectQueries,
                          ::testing::Values(TFileCase{"queries.openpyxl.xlsx", "queries.openpyxl.view.txt"},
                                            TFileCase{"queries.gnumeric.xls", "queries.gnumeric.view.txt"}),
-                         [](const auto& info) {
-                           std::string name = info.param.File;
-                           std::replace(name.begin(), name.end(), '.', '_');
-                           return name;
-                         });
+                         FileCaseName);
 
 }  // namespace
 }  // namespace moravex

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdint>
@@ -30,6 +31,19 @@ inline std::string ViewColor(const TExcelColor& color) {
   char text[12];
   std::snprintf(text, sizeof text, "%08X", static_cast<uint32_t>(color.Value));
   return text;
+}
+
+// A workbook fixture and the writer's view of it, for tests run once per file; FileCaseName
+// names each run after its file.
+struct TFileCase {
+  const char* File;
+  const char* View;
+};
+
+inline std::string FileCaseName(const ::testing::TestParamInfo<TFileCase>& info) {
+  std::string name = info.param.File;
+  std::replace(name.begin(), name.end(), '.', '_');
+  return name;
 }
 
 // A column's letters (1-based), as the views write them.
