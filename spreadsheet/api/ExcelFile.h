@@ -396,14 +396,18 @@ class TExcelFile : public TVevoZedObject, public TExcelFileQueries {
   virtual int32_t Get_FontCount() const = 0;
   virtual void SetCellFormat(int32_t sheet, int32_t row, int32_t col, int32_t xf) = 0;
   void SetCellFormat(int32_t row, int32_t col, int32_t xf) { SetCellFormat(OpenActiveSheet(), row, col, xf); }
-  // Every cell of the range gets the format; a range of whole columns (or rows) sets their
-  // column (row) formats instead and gives only the cells already there the format.
+  // Every position of the range shows the format; a range of whole columns (or rows) sets
+  // their column (row) formats instead and gives only the cells already there the format.
+  // Another range is carried by blank cells, row formats or column formats, whichever adds
+  // the fewest cells, every position outside keeping the format it showed; core message 28
+  // naming the range, before any change, when that is more than TRangeFormatter::MaxNewCells.
   virtual void SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t col2, int32_t xf) = 0;
-  // The parts of format that apply marks, merged into the format each cell of the range
-  // shows (its own, else its row's, else its column's); the other parts stay as they were.
+  // The parts of format that apply marks, merged into the format each position of the range
+  // shows (its cell's, else its row's, else its column's); the other parts stay as they were.
   // exteriorBorders: the four sides go only around the range (the left border to its first
   // column ...), the inner cells keep theirs. Whole columns or rows merge into their column
-  // or row formats and the cells already there.
+  // or row formats and the cells already there; another range is carried and refused as the
+  // form above.
   virtual void SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t col2, const TVadFormat& format,
                              const TVadApplyFormat& apply, bool exteriorBorders) = 0;
   virtual int32_t Get_StyleCount() const = 0;

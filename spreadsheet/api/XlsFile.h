@@ -495,10 +495,9 @@ class TXlsFile : public TExcelFile {
     std::map<std::pair<int32_t, int32_t>, int32_t> Done;
   };
   int32_t MergedFormat(int32_t xf, int32_t edges, TFormatMerge& merge);
-  // Merges the format into the cells of the range on the active sheet (1-based), borders by
-  // the range's edges; with fillGaps a position without a cell gets one, starting from its
-  // row's or column's format, without it only the cells that exist change.
-  void FormatCells(int32_t top, int32_t left, int32_t bottom, int32_t right, bool fillGaps, TFormatMerge& merge);
+  // Merges the format into the cells that exist in the range on the active sheet (1-based),
+  // borders by the range's edges.
+  void FormatCells(int32_t top, int32_t left, int32_t bottom, int32_t right, TFormatMerge& merge);
 
   TProtection FProtection;
   std::unique_ptr<TWorkbook> FWorkbook;

@@ -2,6 +2,7 @@
 // styles the formats hang on.
 #include <algorithm>
 
+#include "spreadsheet/api/RangeFormatter.h"
 #include "spreadsheet/api/TypedTextFormats.h"
 #include "spreadsheet/api/XlsFile.h"
 #include "spreadsheet/api/numfmt/VadNumberFormat.h"
@@ -240,9 +241,8 @@ void TXlsFile::SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t c
   const int32_t left = std::min(col1, col2), right = std::max(col1, col2);
   const bool wholeColumns = top == 1 && bottom == TVadConsts::Get_Max_Rows() + 1;
   const bool wholeRows = left == 1 && right == TVadConsts::Get_Max_Columns() + 1;
-  const auto same = [xf](int32_t, int32_t, int32_t) { return xf; };
   if (!wholeColumns && !wholeRows) {
-    EditActive().Cells().SetFormats(top - 1, bottom - 1, left - 1, right - 1, true, same);
+    TRangeFormatter(EditActive(), top, left, bottom, right, {}).Apply([xf](int32_t, int32_t) { return xf; });
     return;
   }
   // Whole columns or rows take the format as column or row formats, and only the cells that
@@ -252,7 +252,8 @@ void TXlsFile::SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t c
     for (int32_t c = left; c <= right; ++c) SetColFormat(c, xf);
   else
     for (int32_t r = top; r <= bottom; ++r) SetRowFormat(r, xf);
-  EditActive().Cells().SetFormats(top - 1, bottom - 1, left - 1, right - 1, false, same);
+  EditActive().Cells().SetFormats(top - 1, bottom - 1, left - 1, right - 1, false,
+                                  [xf](int32_t, int32_t, int32_t) { return xf; });
 }
 
 // ---- styles ----

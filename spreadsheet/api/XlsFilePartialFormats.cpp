@@ -2,8 +2,8 @@
 // each cell, row or column already has, so that making a range bold keeps the number
 // formats and fills its cells had.
 #include <algorithm>
-#include <vector>
 
+#include "spreadsheet/api/RangeFormatter.h"
 #include "spreadsheet/api/XlsFile.h"
 #include "spreadsheet/core/VadConsts.h"
 #include "spreadsheet/workbook/Sheet.h"
@@ -12,14 +12,13 @@ namespace moravex {
 
 namespace {
 
-// The sides of a range a cell lies on, for borders that go only around the range.
-namespace Edge {
-constexpr int32_t Left = 1, Right = 2, Top = 4, Bottom = 8, All = 15;
-}
+using Edges = TRangeFormatter;
 
-int32_t EdgesOf(int32_t row, int32_t col, int32_t top, int32_t left, int32_t bottom, int32_t right) {
-  return (col == left ? Edge::Left : 0) | (col == right ? Edge::Right : 0) | (row == top ? Edge::Top : 0) |
-         (row == bottom ? Edge::Bottom : 0);
+// The sides whose borders go only around the range.
+int32_t BorderSides(const TVadApplyFormat& apply, bool exteriorBorders) {
+  if (!exteriorBorders) return 0;
+  return (apply.Borders.Left ? Edges::LeftEdge : 0) | (apply.Borders.Right ? Edges::RightEdge : 0) |
+         (apply.Borders.Top ? Edges::TopEdge : 0) | (apply.Borders.Bottom ? Edges::BottomEdge : 0);
 }
 
 }  // namespace
@@ -28,14 +27,14 @@ TXlsFile::TFormatMerge::TFormatMerge(const TVadFormat& format, const TVadApplyFo
     : Format(format), Apply(apply), ExteriorBorders(exteriorBorders) {}
 
 int32_t TXlsFile::MergedFormat(int32_t xf, int32_t edges, TFormatMerge& merge) {
-  if (!merge.ExteriorBorders) edges = Edge::All;
+  if (!merge.ExteriorBorders) edges = Edges::AllEdges;
   const auto key = std::make_pair(xf, edges);
   if (const auto found = merge.Done.find(key); found != merge.Done.end()) return found->second;
   TVadApplyFormat apply = merge.Apply;
-  apply.Borders.Left = apply.Borders.Left && (edges & Edge::Left) != 0;
-  apply.Borders.Right = apply.Borders.Right && (edges & Edge::Right) != 0;
-  apply.Borders.Top = apply.Borders.Top && (edges & Edge::Top) != 0;
-  apply.Borders.Bottom = apply.Borders.Bottom && (edges & Edge::Bottom) != 0;
+  apply.Borders.Left = apply.Borders.Left && (edges & Edges::LeftEdge) != 0;
+  apply.Borders.Right = apply.Borders.Right && (edges & Edges::RightEdge) != 0;
+  apply.Borders.Top = apply.Borders.Top && (edges & Edges::TopEdge) != 0;
+  apply.Borders.Bottom = apply.Borders.Bottom && (edges & Edges::BottomEdge) != 0;
   TVadFormat format = GetFormat(ClampedXF(xf));
   format.IsStyle = false;
   apply.Apply(merge.Format, format);
@@ -47,25 +46,11 @@ int32_t TXlsFile::MergedFormat(int32_t xf, int32_t edges, TFormatMerge& merge) {
   return result;
 }
 
-void TXlsFile::FormatCells(int32_t top, int32_t left, int32_t bottom, int32_t right, bool fillGaps,
-                           TFormatMerge& merge) {
-  // A position without a cell starts from its row's format, else its column's: each read
-  // once, not once per cell.
-  std::vector<int32_t> columnXF(static_cast<size_t>(right - left + 1), -1);
-  if (fillGaps)
-    for (int32_t c = left; c <= right; ++c) columnXF[static_cast<size_t>(c - left)] = GetColFormat(FActiveSheet, c);
-  int32_t row = -1, rowXF = -1;
+void TXlsFile::FormatCells(int32_t top, int32_t left, int32_t bottom, int32_t right, TFormatMerge& merge) {
   const auto merged = [&](int32_t r, int32_t c, int32_t xf) {
-    if (xf < 0) {
-      if (r != row) {
-        row = r;
-        rowXF = GetRowFormat(FActiveSheet, r + 1);
-      }
-      xf = rowXF >= 0 ? rowXF : columnXF[static_cast<size_t>(c + 1 - left)];
-    }
-    return MergedFormat(std::max(xf, 0), EdgesOf(r + 1, c + 1, top, left, bottom, right), merge);
+    return MergedFormat(xf, Edges::EdgesOf(r + 1, c + 1, top, left, bottom, right), merge);
   };
-  EditActive().Cells().SetFormats(top - 1, bottom - 1, left - 1, right - 1, fillGaps, merged);
+  EditActive().Cells().SetFormats(top - 1, bottom - 1, left - 1, right - 1, false, merged);
 }
 
 void TXlsFile::SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t col2, const TVadFormat& format,
@@ -79,7 +64,8 @@ void TXlsFile::SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t c
   const bool wholeColumns = top == 1 && bottom == TVadConsts::Get_Max_Rows() + 1;
   const bool wholeRows = left == 1 && right == TVadConsts::Get_Max_Columns() + 1;
   if (!wholeColumns && !wholeRows) {
-    FormatCells(top, left, bottom, right, true, merge);
+    TRangeFormatter formatter(sheet, top, left, bottom, right, {BorderSides(apply, exteriorBorders), true});
+    formatter.Apply([&](int32_t shown, int32_t edges) { return MergedFormat(shown, edges, merge); });
     return;
   }
   // Whole columns or rows take the merge in their column or row formats and in the cells
@@ -87,25 +73,25 @@ void TXlsFile::SetCellFormat(int32_t row1, int32_t col1, int32_t row2, int32_t c
   if (wholeColumns)
     for (int32_t c = left; c <= right; ++c) {
       const int32_t xf = std::max(GetColFormat(FActiveSheet, c), 0);
-      sheet.Columns().SetColFormat(c - 1, c - 1, MergedFormat(xf, EdgesOf(0, c, 1, left, 1, right) & ~(Edge::Top | Edge::Bottom), merge));
+      sheet.Columns().SetColFormat(c - 1, c - 1, MergedFormat(xf, Edges::EdgesOf(0, c, 1, left, 1, right), merge));
     }
   else
     for (int32_t r = top; r <= bottom; ++r) {
       const int32_t xf = std::max(GetRowFormat(FActiveSheet, r), 0);
       sheet.Cells()
           .EnsureRowRecord(r - 1, sheet.Get_DefRowHeight())
-          .Set_XF(MergedFormat(xf, EdgesOf(r, 0, top, 1, bottom, 1) & ~(Edge::Left | Edge::Right), merge));
+          .Set_XF(MergedFormat(xf, Edges::EdgesOf(r, 0, top, 1, bottom, 1), merge));
     }
-  FormatCells(top, left, bottom, right, false, merge);
+  FormatCells(top, left, bottom, right, merge);
 }
 
 void TXlsFile::SetRowFormat(int32_t row, const TVadFormat& format, const TVadApplyFormat& apply) {
   TSheet& sheet = EditActive();
   CheckRow(row);
   TFormatMerge merge(format, apply, false);
-  const int32_t xf = MergedFormat(std::max(GetRowFormat(FActiveSheet, row), 0), Edge::All, merge);
+  const int32_t xf = MergedFormat(std::max(GetRowFormat(FActiveSheet, row), 0), Edges::AllEdges, merge);
   sheet.Cells().EnsureRowRecord(row - 1, sheet.Get_DefRowHeight()).Set_XF(xf);
-  FormatCells(row, 1, row, TVadConsts::Get_Max_Columns() + 1, false, merge);
+  FormatCells(row, 1, row, TVadConsts::Get_Max_Columns() + 1, merge);
 }
 
 void TXlsFile::SetColFormat(int32_t firstCol, int32_t lastCol, const TVadFormat& format,
@@ -116,10 +102,10 @@ void TXlsFile::SetColFormat(int32_t firstCol, int32_t lastCol, const TVadFormat&
   if (firstCol > lastCol) std::swap(firstCol, lastCol);
   TFormatMerge merge(format, apply, false);
   for (int32_t c = firstCol; c <= lastCol; ++c) {
-    const int32_t xf = MergedFormat(std::max(GetColFormat(FActiveSheet, c), 0), Edge::All, merge);
+    const int32_t xf = MergedFormat(std::max(GetColFormat(FActiveSheet, c), 0), Edges::AllEdges, merge);
     sheet.Columns().SetColFormat(c - 1, c - 1, xf);
   }
-  FormatCells(1, firstCol, TVadConsts::Get_Max_Rows() + 1, lastCol, false, merge);
+  FormatCells(1, firstCol, TVadConsts::Get_Max_Rows() + 1, lastCol, merge);
 }
 
 }  // namespace moravex

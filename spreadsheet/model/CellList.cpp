@@ -480,37 +480,48 @@ void TCellList::SetFormats(int32_t firstRow, int32_t lastRow, int32_t firstColum
   CheckRow(firstRow);
   CheckRow(lastRow);
   if (fillGaps) EnsureRows(lastRow);
-  std::vector<TCell> scratch;
-  for (int32_t r = firstRow; r <= std::min(lastRow, Get_Count() - 1); ++r)
-    SetRowFormats(r, firstColumn, lastColumn, fillGaps, newXF, scratch);
+  const TColumnSpan area{firstColumn, lastColumn};
+  const std::span<const TColumnSpan> gaps(&area, fillGaps ? 1 : 0);
+  const int32_t last = fillGaps ? lastRow : std::min(lastRow, Get_Count() - 1);
+  for (int32_t r = firstRow; r <= last; ++r) SetRowFormats(r, firstColumn, lastColumn, gaps, newXF);
 }
 
-void TCellList::SetRowFormats(int32_t row, int32_t firstColumn, int32_t lastColumn, bool fillGaps,
-                              const TNewXF& newXF, std::vector<TCell>& scratch) {
+void TCellList::SetRowFormats(int32_t row, int32_t firstColumn, int32_t lastColumn,
+                              std::span<const TColumnSpan> gaps, const TNewXF& newXF) {
+  CheckRow(row);
+  if (gaps.empty() && row >= Get_Count()) return;
+  EnsureRows(row);
   auto& entry = FRows[static_cast<size_t>(row)];
-  const auto at = [&entry](int32_t index) -> TCell& { return entry.Cells[static_cast<size_t>(index)]; };
-  int32_t first = 0;
-  entry.Find(firstColumn, first);
-  int32_t end = first;  // one past the row's last cell inside the columns
-  while (end < entry.Count() && at(end).Get_Col() <= lastColumn) ++end;
-  if (!fillGaps || end - first == lastColumn - firstColumn + 1) {
-    for (int32_t k = first; k < end; ++k) at(k).SetXF(newXF(row, at(k).Get_Col(), at(k).Get_XF()));
+  const auto inArea = [&](int32_t column) { return firstColumn <= column && column <= lastColumn; };
+  if (gaps.empty()) {
+    int32_t k = 0;
+    entry.Find(firstColumn, k);
+    for (; k < entry.Count() && inArea(entry.Cells[static_cast<size_t>(k)].Get_Col()); ++k) {
+      TCell& cell = entry.Cells[static_cast<size_t>(k)];
+      cell.SetXF(newXF(row, cell.Get_Col(), cell.Get_XF()));
+    }
     return;
   }
-  // The columns without a cell get blank ones: the row is built again beside it, its cells
-  // before and after the columns as they are.
-  scratch.assign(entry.Cells.begin(), entry.Cells.begin() + first);
-  for (int32_t c = firstColumn, k = first; c <= lastColumn; ++c) {
-    if (k < end && at(k).Get_Col() == c) {
-      scratch.push_back(at(k++));
-      scratch.back().SetXF(newXF(row, c, scratch.back().Get_XF()));
-    } else {
-      scratch.push_back(TCell::CreateBlank(c, newXF(row, c, -1)));
+  // The gaps get blank cells: the row is built again beside it, in column order.
+  std::vector<TCell>& built = FRowScratch;
+  built.clear();
+  size_t k = 0;
+  const auto takeCellsBefore = [&](int64_t column) {
+    for (; k < entry.Cells.size() && entry.Cells[k].Get_Col() < column; ++k) {
+      built.push_back(entry.Cells[k]);
+      TCell& cell = built.back();
+      if (inArea(cell.Get_Col())) cell.SetXF(newXF(row, cell.Get_Col(), cell.Get_XF()));
     }
-  }
-  scratch.insert(scratch.end(), entry.Cells.begin() + end, entry.Cells.end());
-  entry.Cells.Assign(FCellArena, scratch.data(), scratch.size());
-  FColCount = std::max(FColCount, lastColumn + 1);
+  };
+  for (const TColumnSpan& span : gaps)
+    for (int32_t c = span.First; c <= span.Last; ++c) {
+      takeCellsBefore(c);
+      if (k < entry.Cells.size() && entry.Cells[k].Get_Col() == c) continue;  // taken with the next column
+      built.push_back(TCell::CreateBlank(c, newXF(row, c, -1)));
+      FColCount = std::max(FColCount, c + 1);
+    }
+  takeCellsBefore(int64_t{TVadConsts::Get_Max_Columns()} + 1);
+  entry.Cells.Assign(FCellArena, built.data(), built.size());
 }
 
 void TCellList::AddRowRecord(int32_t row, const TxBaseRecord& body, const TBiff8XFMap* xfMap) {

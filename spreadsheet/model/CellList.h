@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -210,6 +211,18 @@ class TCellList final : public ICellList {
   // and rebuilt at most once, where SetFormat searches and inserts cell by cell.
   void SetFormats(int32_t firstRow, int32_t lastRow, int32_t firstColumn, int32_t lastColumn, bool fillGaps,
                   const TNewXF& newXF);
+  // The columns first..last (0-based, first <= last).
+  struct TColumnSpan {
+    int32_t First, Last;
+  };
+  // One row (row check as AddRecord): its cells in firstColumn..lastColumn take the XF newXF
+  // answers (an empty span, first above last, changes none), and every position of gaps
+  // (sorted, apart, inside the grid) that holds no cell gets a blank one of the XF newXF
+  // answers with -1; newXF is asked in column order. The row's other cells stay as they are.
+  // The work grows with the row's cells and the columns of gaps, not with the width of
+  // firstColumn..lastColumn: a row format can stand for the positions between.
+  void SetRowFormats(int32_t row, int32_t firstColumn, int32_t lastColumn, std::span<const TColumnSpan> gaps,
+                     const TNewXF& newXF);
   void Clear();
 
   int32_t Get_Count() const { return static_cast<int32_t>(FRows.size()); }
@@ -264,9 +277,6 @@ class TCellList final : public ICellList {
   void CheckRow(int32_t row) const;
   void EnsureRows(int32_t row);
   void InsertOrReplace(TCellAndRowRecordList& entry, TCell cell);
-  // SetFormats for one row; scratch holds the rebuilt row between rows.
-  void SetRowFormats(int32_t row, int32_t firstColumn, int32_t lastColumn, bool fillGaps, const TNewXF& newXF,
-                     std::vector<TCell>& scratch);
   void Merge(TCellAndRowRecordList& entry, TCell cell);
   // The record a cell keeps in the formula list (a formula's), or nullptr; a compact
   // formula keeps none until its record is made.
@@ -319,6 +329,8 @@ class TCellList final : public ICellList {
   std::unique_ptr<ICompactFormulaMaker> FCompactMaker;
   bool FHasCompact = false;  // some cell may be a compact formula
   std::vector<uint32_t> FFreeSlots;
+  // A row being rebuilt by SetRowFormats, kept so that a range of rows reuses its room.
+  std::vector<TCell> FRowScratch;
   TFormulaCache FFormulas;
   // 1 + the highest column of any cell, kept as cells arrive: every export asks for it, and
   // finding it means reading the last cell of every row. Cells are added or replaced, never

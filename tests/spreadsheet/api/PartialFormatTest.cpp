@@ -5,6 +5,7 @@
 #include <string>
 #include <tuple>
 
+#include "FormatSides.h"
 #include "spreadsheet/api/XlsFile.h"
 #include "spreadsheet/core/VadConsts.h"
 #include "spreadsheet/core/VadMessages.h"
@@ -12,13 +13,8 @@
 namespace moravex {
 namespace {
 
-// The four sides of a cell's format as "LRTB" with a dash for no line.
 std::string Sides(TXlsFile& book, int32_t row, int32_t col) {
-  const TVadBorders b = book.GetFormat(book.GetCellVisibleFormat(row, col)).Borders;
-  std::string sides;
-  for (const TVadOneBorder* side : {&b.Left, &b.Right, &b.Top, &b.Bottom})
-    sides += side->Style == TVadBorderStyle::None ? '-' : 'x';
-  return sides;
+  return FormatSides(book.GetFormat(book.GetCellVisibleFormat(row, col)));
 }
 
 class PartialFormat : public ::testing::Test {

@@ -378,6 +378,36 @@ TEST(CellList, SetFormatsGivesTheAreaItsFormatsAndKeepsTheRestOfTheRow) {
   }
 }
 
+// A row given formats by spans of gaps: the cells of the area change, each position of a
+// gap without a cell gets a blank one, and nothing else of the row is asked or made: the
+// columns of the area between the gaps are not walked.
+TEST(CellList, SetRowFormatsFillsOnlyTheGapsItIsGiven) {
+  using TColXF = std::pair<int32_t, int32_t>;  // a column and its XF
+  TCellList cells(nullptr, nullptr);
+  for (const int32_t col : {1, 3, 5, 9, 16000})
+    cells.AddRecord(TCell::CreateRK(col, 10 + col, (uint32_t(col) << 2) | 2u), 4);
+  const TCellList::TColumnSpan gaps[] = {{0, 1}, {4, 4}, {7, 9}, {16383, 16383}};
+  std::vector<TColXF> asked;
+  cells.SetRowFormats(4, 3, 9000, gaps, [&](int32_t row, int32_t col, int32_t xf) {
+    EXPECT_EQ(row, 4);
+    asked.emplace_back(col, xf);
+    return 100 + col;
+  });
+  const std::vector<TColXF> expectAsked = {{0, -1}, {3, 13}, {4, -1}, {5, 15}, {7, -1}, {8, -1}, {9, 19}, {16383, -1}};
+  EXPECT_EQ(asked, expectAsked);
+  std::vector<TColXF> row;
+  for (const TCell& cell : cells.Cells(4).Cells) row.emplace_back(cell.Get_Col(), cell.Get_XF());
+  const std::vector<TColXF> expectRow = {{0, 100},  {1, 11},   {3, 103},    {4, 104},     {5, 105},
+                                         {7, 107},  {8, 108},  {9, 109},    {16000, 16010}, {16383, 16483}};
+  EXPECT_EQ(row, expectRow);
+  EXPECT_EQ(cells.Get_ColCount(), 16384);
+  // Without gaps a row past the store stays away, and one in it changes in place.
+  cells.SetRowFormats(9, 0, 5, {}, [](int32_t, int32_t, int32_t) { return 1; });
+  EXPECT_EQ(cells.Get_Count(), 5);
+  cells.SetRowFormats(4, 16000, 16000, {}, [](int32_t, int32_t, int32_t xf) { return xf + 1; });
+  EXPECT_EQ(cells.Cells(4).Get_Item(8).Get_XF(), 16011);
+}
+
 // Rows past the store gain cells only where gaps are filled; every row of the area does.
 TEST(CellList, SetFormatsReachesRowsPastTheStoreOnlyToFillThem) {
   TCellList cells(nullptr, nullptr);
