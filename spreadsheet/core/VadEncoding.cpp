@@ -58,7 +58,13 @@ constexpr TWebName kWebNames[] = {
 
 }  // namespace
 
+bool TVadEncoding::IsPrintableAscii(std::span<const uint8_t> bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](uint8_t b) { return (b >= 0x20 && b <= 0x7E) || b == '\t' || b == '\r' || b == '\n'; });
+}
+
 u16 TVadEncoding::GetString(const TVadEncoding& encoding, std::span<const uint8_t> bytes) {
+  if (encoding.AsciiOneByte && IsPrintableAscii(bytes)) return u16(bytes.begin(), bytes.end());
   return DecodeBytes(AsChars(bytes), encoding.CodePage);
 }
 

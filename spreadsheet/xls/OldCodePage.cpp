@@ -62,6 +62,11 @@ int32_t CodePageOfRecord(uint16_t word) {
 
 int32_t DecodableCodePage(int32_t codePage) { return IsCodePageSupported(codePage) ? codePage : CP_ANSI; }
 
+TVadEncoding Biff5EncodingOfRecord(uint16_t word) {
+  if (word == CP_UTF16LE) return TVadEncoding::Excel95Unicode();
+  return TVadEncoding{CodePageOfRecord(word)};
+}
+
 void AppendBiff8String(TBytes& out, int32_t countSize, u16v text) {
   PutCount(out, countSize, text.size());
   const bool wide = HasWideChars(text);

@@ -18,6 +18,10 @@ namespace moravex {
 int32_t CodePageOfRecord(uint16_t word);
 // codePage when this machine decodes it, else Windows-1252.
 int32_t DecodableCodePage(int32_t codePage);
+// The encoding of an Excel 5/95 workbook's 8-bit text by its CODEPAGE word: that of
+// CodePageOfRecord, except that 1200 is TVadEncoding::Excel95Unicode (Excel 95 files re-saved
+// from Unicode workbooks keep a text of printable ASCII one byte a character).
+TVadEncoding Biff5EncodingOfRecord(uint16_t word);
 
 // Appends text as a BIFF8 string: a countSize-byte character count (1 or 2; 0 for none,
 // the text then at most 255 characters), the option byte (wide when a character lies past

@@ -27,6 +27,8 @@ namespace Ids = XlsRecordId;
 constexpr uint16_t kBiff5Version = 0x0500;
 constexpr uint16_t kChartObject = 5;
 constexpr uint16_t kBuiltInStyle = 0x8000;
+// A NAME is one of the built-in names (Print_Area ...), its name one byte of code.
+constexpr uint16_t kBuiltInName = 0x0020;
 // A column's width counts as set by the user (COLINFO options).
 constexpr uint8_t kUserWidth = 0x02;
 
@@ -169,7 +171,8 @@ TXlsRecord TXls95RecordLoader::ReadRecord(TRCX* rcx) {
 // ---- text ----
 
 TVadEncoding TXls95RecordLoader::CellCodePage(const TBytes& body, size_t xfAt) {
-  if (body.size() < xfAt + 2) return FDefaultCodePage;
+  // A workbook whose texts are Unicode stores a cell's text so whatever its font.
+  if (body.size() < xfAt + 2 || FDefaultCodePage.AsciiOneByte) return FDefaultCodePage;
   const TBiff8XFMap* map = FGlobals.Biff8XFMap();
   const int32_t xf = Fields(body).At(xfAt).U16();
   if (map == nullptr || xf >= map->Get_Count()) return FDefaultCodePage;
@@ -257,7 +260,7 @@ bool TXls95RecordLoader::LoadCommonRecord(TXlsRecord& record, bool inGlobals, TW
     case Ids::CodePage: {
       const uint16_t codePage = Fields(record.Body).U16();
       if (!FCallerCodePage) {
-        FDefaultCodePage = TVadEncoding{CodePageOfRecord(codePage)};
+        FDefaultCodePage = Biff5EncodingOfRecord(codePage);
         FXFCodePages.clear();
       }
       if (inGlobals) Dispatcher().LoadIntoWorkbook(std::move(record), globals);
@@ -350,9 +353,11 @@ TBytes TXls95RecordLoader::Name(const TBytes& body) {
   // The header's first 10 bytes are kept, the 4 of the texts dropped here zeroed.
   TBytes result = MakeDynArray(in.Bytes(kHead).first(10));
   result.resize(kHead, 0);
-  const size_t nameBytes = in.At(3).U8();
+  const bool builtIn = (in.At(0).U16() & kBuiltInName) != 0;
+  const size_t nameLength = in.At(3).U8();
   const size_t tokens = in.U16();
-  const u16 name = TVadEncoding::GetString(FDefaultCodePage, in.At(kHead).Bytes(nameBytes));
+  const size_t textBytes = in.At(10).U8() + in.U8() + in.U8() + in.U8();
+  const u16 name = NameText(in.At(kHead), builtIn, nameLength, tokens, textBytes);
   if (name.size() > 0xFF) in.Fail();
   TBodyWriter out(result);
   out.U8At(3, static_cast<uint32_t>(name.size()));
@@ -373,6 +378,22 @@ TBytes TXls95RecordLoader::Name(const TBytes& body) {
   converter.CopyToPtr(result, static_cast<int64_t>(at));
   out.U16At(4, static_cast<uint32_t>(converter.Get_Size() - converter.Get_ExtraSize()));
   return result;
+}
+
+// A NAME's name at the cursor, which moves past it: length is its length byte, tokens the
+// size of the formula after it, textBytes the lengths of the four texts after that.
+u16 TXls95RecordLoader::NameText(TBodyCursor& in, bool builtIn, size_t length, size_t tokens, size_t textBytes) {
+  // A built-in name is the one byte of its code (Print_Area is 6), no text in a code page.
+  if (builtIn && length == 1) return u16(1, in.U8());
+  if (!FDefaultCodePage.AsciiOneByte) return TVadEncoding::GetString(FDefaultCodePage, in.Bytes(length));
+  // A workbook declaring UTF-16LE counts a name's characters, not its bytes as in every other
+  // text: a name of printable ASCII takes a byte a character, any other two. The body's size
+  // tells them apart where nothing follows the formula; elsewhere the first bytes do.
+  TBodyCursor ahead = in;
+  const bool wide = (textBytes == 0 && in.Remaining() == 2 * length + tokens) ||
+                    (in.Fits(length) && !TVadEncoding::IsPrintableAscii(ahead.Bytes(length)));
+  if (!wide) return TVadEncoding::GetString(FDefaultCodePage, in.Bytes(length));
+  return TVadEncoding::GetString(TVadEncoding{CP_UTF16LE}, in.Bytes(2 * length));
 }
 
 // NOTE: row, column, the note's length, then its text (at most 2,048 characters a record).

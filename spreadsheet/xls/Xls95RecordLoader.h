@@ -7,7 +7,9 @@
 // rewritten (Biff5FormulaConverter.h). Text inside a cell (LABEL, RSTRING, a formula's
 // string constants) is in the code page of its XF's font's character set; all other text in
 // the workbook's code page (the CODEPAGE record, Windows-1252 without one or when the page is
-// one this machine cannot decode). Records this program does not use are read and dropped.
+// one this machine cannot decode). A workbook that declares UTF-16LE (1200) holds every text,
+// a cell's too, as TVadEncoding::Excel95Unicode reads it: printable ASCII one byte a
+// character, anything else UTF-16LE. Records this program does not use are read and dropped.
 //
 // Refused: an encrypted workbook (FILEPASS, reader message 0x36), a CONTINUE record on its
 // own (message 4), a body the stream's end cuts (message 13), a record or string whose
@@ -18,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "spreadsheet/core/BodyCursor.h"
 #include "spreadsheet/core/ByteArray.h"
 #include "spreadsheet/core/VadEncoding.h"
 #include "spreadsheet/xls/Biff5FormulaConverter.h"
@@ -71,6 +74,7 @@ class TXls95RecordLoader final : public TBinRecordLoader {
   void LoadNote(const TBytes& body, TSheet& sheet);
   void SkipChart();
   TBytes Name(const TBytes& body);
+  u16 NameText(TBodyCursor& in, bool builtIn, size_t length, size_t tokens, size_t textBytes);
   // The record's body with its tokens rewritten: its token count is the word at countAt and
   // its tokens follow at tokensAt; string constants in codePage.
   void ConvertFormula(TXlsRecord& record, int32_t countAt, int32_t tokensAt, const TVadEncoding& codePage);
@@ -82,7 +86,7 @@ class TXls95RecordLoader final : public TBinRecordLoader {
   TWorkbookGlobals& FGlobals;
   bool FCallerCodePage;
   TVadEncoding FDefaultCodePage;
-  // The code page of each XF's font, resolved on first use (0: not yet).
+  // The code page of each XF's font, resolved on first use (-1: not yet; 0: the workbook's).
   std::vector<int32_t> FXFCodePages;
   TExternSheetList FExternSheets;
   TOldNoteList FNotes;

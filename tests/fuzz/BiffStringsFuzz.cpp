@@ -72,6 +72,7 @@ void BiffStringsFuzz(std::string_view bytes) {
   });
   // Strings that lie in one record's data.
   const TVadEncoding latin{1252};
+  const TVadEncoding unicode95 = TVadEncoding::Excel95Unicode();
   for (const TBytes& data : pieces) {
     Guarded([&] {
       u16 text;
@@ -82,6 +83,13 @@ void BiffStringsFuzz(std::string_view bytes) {
     Guarded([&] {
       u16 text;
       StrOps::GetBiff5String((control & 0x08) != 0, data, start, (control & 0x20) != 0 ? &latin : nullptr, text);
+    });
+    // An Excel 95 workbook declaring UTF-16LE: one character a byte or a UTF-16 unit per two
+    // bytes (the lone last byte of an odd count one more), never more.
+    Guarded([&] {
+      u16 text;
+      StrOps::GetBiff5String((control & 0x08) != 0, data, start, &unicode95, text);
+      FuzzCheck(text.size() <= data.size(), "no more characters than bytes");
     });
     Guarded([&] { StrOps::GetStrLen((control & 0x08) != 0, data, start, false, 0); });
   }

@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, XlsRoadXlrdTest,
                          ::testing::Values("xlsroad/libreoffice", "xlsroad/gnumeric", "xlsroad/sst",
                                            "xlsroad/statement", "xlsroad/trailing", "older/gnumeric7",
                                            "older/sheetjs5", "older/sheetjs2", "older/built3",
-                                           "older/built4"),
+                                           "older/built4", "older/unicode97"),
                          [](const auto& info) {
                            std::string name(info.param);
                            std::replace(name.begin(), name.end(), '/', '_');

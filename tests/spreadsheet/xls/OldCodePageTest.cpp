@@ -51,6 +51,43 @@ TEST(OldCodePage, BytesBecomeTheStringTheirDecodedTextMakes) {
   EXPECT_EQ(out, (TBytes{2, 0, 1, 'a', 0, 0xAC, 0x20}));
 }
 
+// An Excel 95 workbook that declares UTF-16LE keeps a text of printable ASCII one byte a
+// character and writes any other text as UTF-16LE: both roads (the decoded text, and the BIFF8
+// string the converters build) read each as its writer meant.
+TEST(OldCodePage, Excel95UnicodeReadsPrintableAsciiOneByteACharacter) {
+  struct TCase {
+    const char* Name;
+    std::string Bytes;
+    std::u16string Text;
+  };
+  const TCase cases[] = {
+      {"ASCII, odd length", "Payee", u"Payee"},
+      {"ASCII, even length", "Date", u"Date"},
+      {"tab, carriage return and line feed are text", "a\tb\r\n", u"a\tb\r\n"},
+      {"empty", "", u""},
+      {"Latin-1 in UTF-16LE", std::string("C\0a\0f\0\xE9\0", 8), u"Caf\u00E9"},
+      {"CJK in UTF-16LE", "\xE5\x65\x2C\x67\x9E\x8A", u"\u65E5\u672C\u8A9E"},
+      {"euro in UTF-16LE", "\xAC\x20", u"\u20AC"},
+      {"a control byte is no printable ASCII: UTF-16LE", std::string("\x01\0", 2), u"\u0001"},
+      {"odd count, not ASCII: the lone last byte does not decode", std::string("\xE9\0A", 3),
+       u"\u00E9\uFFFD"},
+      {"the ambiguity left: U+6261 U+6463 are the bytes of \"abcd\"", "abcd", u"abcd"},
+  };
+  const TVadEncoding page = Biff5EncodingOfRecord(1200);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(TVadEncoding::GetString(page, Bytes(c.Bytes)), c.Text);
+    TBytes converted;
+    AppendBiff8String(converted, 2, Bytes(c.Bytes), page);
+    TBytes expected;
+    AppendBiff8String(expected, 2, c.Text);
+    EXPECT_EQ(converted, expected);
+  }
+  // Only the CODEPAGE word 1200 reads so; every other page decodes as it always has.
+  EXPECT_EQ(TVadEncoding::GetString(Biff5EncodingOfRecord(1252), Bytes("\xE9")), u"\u00E9");
+  EXPECT_EQ(TVadEncoding::GetString(TVadEncoding{1200}, Bytes("ab")), u"\u6261");
+}
+
 TEST(OldCodePage, ACountTooSmallForTheTextFails) {
   TBytes out;
   const std::string longText(256, 'x');
