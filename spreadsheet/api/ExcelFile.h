@@ -170,6 +170,10 @@ class TExcelFile : public TVevoZedObject, public TExcelFileQueries {
   virtual int32_t GetColFormat(int32_t sheet, int32_t col) const = 0;
   // The format a cell shows: its own, else its row's, else its column's, else 0.
   int32_t GetCellVisibleFormat(int32_t row, int32_t col) const;
+  // That format whole.
+  TVadFormat GetCellVisibleFormatDef(int32_t row, int32_t col) const {
+    return GetFormat(GetCellVisibleFormat(row, col));
+  }
 
   virtual bool GetRowHidden(int32_t sheet, int32_t row) const = 0;
   bool GetRowHidden(int32_t row) const { return GetRowHidden(OpenActiveSheet(), row); }

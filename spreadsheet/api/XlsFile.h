@@ -312,6 +312,10 @@ class TXlsFile : public TExcelFile {
   void Set_SheetWindowOptions(int32_t options);
 
   // ---- workbook facts ----
+  // The version that last saved the workbook, as the globals' BOF record says it (the model's
+  // own BOF, that of 2007, for a workbook from a format that keeps no such record; an XLSX
+  // file's fileVersion makes it); core message 2 when no workbook loaded.
+  TExcelFileFormat Get_ExcelFileFormat() const;
   // Font 0, which every cell without a font of its own shows; no check.
   TVadFont Get_GetDefaultFont() const { return GetFont(0); }
   // The font of the Normal style; core message 2 when no workbook loaded.
@@ -334,6 +338,15 @@ class TXlsFile : public TExcelFile {
   void Set_ShowGridHeadings(bool value);
   bool Get_ShowFormulaText() const;
   void Set_ShowFormulaText(bool value);
+  // The colour of the grid lines: automatic while the window takes its default colour, else
+  // that of the window's colour index (BIFF8 numbering: the eight fixed colours as RGB,
+  // palette entries as such).
+  TExcelColor Get_GridLinesColor() const;
+  // An automatic colour gives the grid its default colour back; a palette entry (1..56) is
+  // kept as it is; an RGB colour takes the nearest entry of the workbook's palette, since
+  // the window keeps an index only. An entry outside the palette raises core message 5
+  // naming "GridLinesColor", a theme colour core message 6; neither changes the window.
+  void Set_GridLinesColor(const TExcelColor& color);
   // Rows without a height of their own follow their content (no custom default height).
   bool Get_DefaultRowHeightAutomatic() const;
   void Set_DefaultRowHeightAutomatic(bool value);
@@ -349,6 +362,11 @@ class TXlsFile : public TExcelFile {
   void Set_PrintHCentered(bool value);
   bool Get_PrintVCentered() const { return Get_SheetSettings().PrintVCentered; }
   void Set_PrintVCentered(bool value);
+  // The paper the active sheet prints on, in inches: as the printer driver's settings kept
+  // with the page setup measure it, where they do and name the page setup's paper (or the
+  // page setup names a paper of the printer's own), else as the page setup's paper number
+  // says; a number no paper has gives Letter, the default of both formats.
+  TPaperDimensions Get_PrintPaperDimensions() const;
 
   // ---- object settings: kept by the object for a caller, used by nothing here ----
   int32_t Get_RecalcVersion() const { return FRecalcVersion; }

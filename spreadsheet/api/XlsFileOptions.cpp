@@ -12,13 +12,6 @@ namespace moravex {
 
 namespace {
 
-namespace Window {
-constexpr int32_t ShowFormulas = 0x0001;
-constexpr int32_t ShowHeaders = 0x0004;
-constexpr int32_t RightToLeft = 0x0040;
-constexpr int32_t PageBreakPreview = 0x0800;
-}  // namespace Window
-
 // The default row flags: the height is the user's own (not following the content), rows
 // are hidden.
 namespace DefaultRow {
@@ -41,6 +34,8 @@ void MarkPalette(const TVadFormat& format, std::vector<bool>& used) {
                                     &format.Borders.Bottom, &format.Borders.Diagonal})
     MarkPalette(side->Color, used);
 }
+
+constexpr double TenthsOfMmPerInch = 254;
 
 // The levels in force over runs, cut where any run starts or ends, 1-based.
 std::vector<TKeepTogether> DumpLevels(const std::vector<TKeepTogether>& runs) {
@@ -140,6 +135,13 @@ void TXlsFile::Set_SheetWindowOptions(int32_t options) {
 
 // ---- workbook facts ----
 
+TExcelFileFormat TXlsFile::Get_ExcelFileFormat() const {
+  CheckLoadedWorkbook();
+  const TBOFRecord* bof = FWorkbook->Globals().Get_BOF();
+  // Loading always leaves the globals a BOF; the model's own is that of 2007.
+  return bof != nullptr ? bof->Get_ExcelFileFormat() : TExcelFileFormat::v2007;
+}
+
 TVadFont TXlsFile::Get_GetDefaultFontNormalStyle() const {
   CheckLoadedWorkbook();
   TWorkbookGlobals& globals = FWorkbook->Globals();
@@ -180,7 +182,7 @@ int32_t TXlsFile::Get_ColFormatCount() const {
 
 TSheetView TXlsFile::Get_SheetView() const {
   TSheetView view;
-  view.ViewType = (Get_SheetOptions() & Window::PageBreakPreview) != 0 ? TSheetViewType::PageBreakPreview
+  view.ViewType = (Get_SheetOptions() & TWindow2Options::PageBreakPreview) != 0 ? TSheetViewType::PageBreakPreview
                                                                         : TSheetViewType::Normal;
   view.Zoom = Get_SheetZoom();
   return view;
@@ -188,26 +190,26 @@ TSheetView TXlsFile::Get_SheetView() const {
 
 void TXlsFile::Set_SheetView(const TSheetView& view) {
   Set_SheetZoom(view.Zoom);
-  Set_SheetOptions(WithBit(Get_SheetOptions(), Window::PageBreakPreview,
+  Set_SheetOptions(WithBit(Get_SheetOptions(), TWindow2Options::PageBreakPreview,
                            view.ViewType == TSheetViewType::PageBreakPreview));
 }
 
-bool TXlsFile::Get_SheetIsRightToLeft() const { return (Get_SheetOptions() & Window::RightToLeft) != 0; }
+bool TXlsFile::Get_SheetIsRightToLeft() const { return (Get_SheetOptions() & TWindow2Options::RightToLeft) != 0; }
 
 void TXlsFile::Set_SheetIsRightToLeft(bool value) {
-  Set_SheetOptions(WithBit(Get_SheetOptions(), Window::RightToLeft, value));
+  Set_SheetOptions(WithBit(Get_SheetOptions(), TWindow2Options::RightToLeft, value));
 }
 
-bool TXlsFile::Get_ShowGridHeadings() const { return (Get_SheetOptions() & Window::ShowHeaders) != 0; }
+bool TXlsFile::Get_ShowGridHeadings() const { return (Get_SheetOptions() & TWindow2Options::ShowHeaders) != 0; }
 
 void TXlsFile::Set_ShowGridHeadings(bool value) {
-  Set_SheetOptions(WithBit(Get_SheetOptions(), Window::ShowHeaders, value));
+  Set_SheetOptions(WithBit(Get_SheetOptions(), TWindow2Options::ShowHeaders, value));
 }
 
-bool TXlsFile::Get_ShowFormulaText() const { return (Get_SheetOptions() & Window::ShowFormulas) != 0; }
+bool TXlsFile::Get_ShowFormulaText() const { return (Get_SheetOptions() & TWindow2Options::ShowFormulas) != 0; }
 
 void TXlsFile::Set_ShowFormulaText(bool value) {
-  Set_SheetOptions(WithBit(Get_SheetOptions(), Window::ShowFormulas, value));
+  Set_SheetOptions(WithBit(Get_SheetOptions(), TWindow2Options::ShowFormulas, value));
 }
 
 bool TXlsFile::Get_DefaultRowHeightAutomatic() const {
@@ -240,6 +242,19 @@ void TXlsFile::Set_PrintGridLines(bool value) { EditActive().Settings().PrintGri
 void TXlsFile::Set_PrintHeadings(bool value) { EditActive().Settings().PrintHeadings = value; }
 void TXlsFile::Set_PrintHCentered(bool value) { EditActive().Settings().PrintHCentered = value; }
 void TXlsFile::Set_PrintVCentered(bool value) { EditActive().Settings().PrintVCentered = value; }
+
+TPaperDimensions TXlsFile::Get_PrintPaperDimensions() const {
+  const TSheetSettings& settings = Get_SheetSettings();
+  const int32_t paperSize = settings.PageSetup.PaperSize;
+  const std::optional<TPaperDimensions> named = PaperDimensions(paperSize);
+  // The driver measured the paper it was given; once the page setup names another paper
+  // that measure is no longer this sheet's.
+  if (const auto& driver = settings.DriverPaper;
+      driver.has_value() && driver->Width > 0 && driver->Length > 0 && (driver->PaperSize == paperSize || !named))
+    return {driver->Width / TenthsOfMmPerInch, driver->Length / TenthsOfMmPerInch};
+  // A paper number no paper has prints on the default paper of both formats, Letter.
+  return named.value_or(*PaperDimensions(TPageSetup().PaperSize));
+}
 
 // ---- operations ----
 

@@ -9,14 +9,35 @@ namespace moravex {
 
 namespace {
 
-namespace Window {
-constexpr int32_t ShowGridLines = 0x0002;
-constexpr int32_t ShowZeros = 0x0010;
-}  // namespace Window
-
 TWindow2Record& Window2(TSheet& sheet) {
   sheet.Window().EnsureRequiredRecords();
   return *sheet.Window().Window2;
+}
+
+// A colour a sheet setting keeps as RGB or as a palette index: a palette entry must lie in
+// the palette (core message 5 naming param); a theme colour has no RGB value without the
+// theme, which the workbook does not keep: there are no theme colours to choose from (core
+// message 6).
+void CheckKeptColor(const TExcelColor& color, TVadParam param) {
+  if (color.ColorType == TColorType::Indexed)
+    TExcelFile::CheckRange(color.Value, 1, TExcelFileQueries::PaletteSize, param);
+  if (color.ColorType == TColorType::Theme) TExcelFile::CheckRange(color.Value, 0, -1, param);
+}
+
+// The workbook palette's entry (0-based) nearest to an RGB colour, the first of equals.
+int32_t NearestPaletteEntry(const TXlsFile& book, uint32_t rgb) {
+  const auto distance = [rgb](uint32_t other) {
+    int64_t sum = 0;
+    for (int shift : {0, 8, 16}) {
+      const int64_t d = static_cast<int64_t>((rgb >> shift) & 0xFF) - static_cast<int64_t>((other >> shift) & 0xFF);
+      sum += d * d;
+    }
+    return sum;
+  };
+  int32_t best = 0;
+  for (int32_t k = 1; k < TExcelFileQueries::PaletteSize; ++k)
+    if (distance(book.GetColorPalette(k)) < distance(book.GetColorPalette(best))) best = k;
+  return best;
 }
 
 }  // namespace
@@ -58,16 +79,39 @@ int32_t TXlsFile::Get_SheetOptions() const {
 
 void TXlsFile::Set_SheetOptions(int32_t options) { Window2(EditActive()).Set_Options(static_cast<uint16_t>(options)); }
 
-bool TXlsFile::Get_ShowGridLines() const { return (Get_SheetOptions() & Window::ShowGridLines) != 0; }
+TExcelColor TXlsFile::Get_GridLinesColor() const {
+  CheckOpen();
+  const auto& window = Active().Window().Window2;
+  if (window == nullptr || (window->Get_Options() & TWindow2Options::DefaultGridColor) != 0)
+    return TExcelColor::Get_Automatic();
+  return TExcelColor::FromBiff8ColorIndex(window->Get_GridColorIndex());
+}
+
+void TXlsFile::Set_GridLinesColor(const TExcelColor& color) {
+  CheckOpen();
+  CheckKeptColor(color, TVadParam::GridLinesColor);
+  uint16_t index = TWindow2Record::AutomaticGridColorIndex;
+  // The window keeps a BIFF8 colour index: palette entry n is index n + 7.
+  if (color.ColorType == TColorType::Indexed) index = static_cast<uint16_t>(color.Value + 7);
+  if (color.ColorType == TColorType::RGB)
+    index = static_cast<uint16_t>(NearestPaletteEntry(*this, static_cast<uint32_t>(color.Value)) + 8);
+  TWindow2Record& window = Window2(EditActive());
+  constexpr uint16_t Default = TWindow2Options::DefaultGridColor;
+  const uint16_t options = window.Get_Options();
+  window.Set_Options(color.IsAutomatic() ? uint16_t(options | Default) : uint16_t(options & ~Default));
+  window.Set_GridColorIndex(index);
+}
+
+bool TXlsFile::Get_ShowGridLines() const { return (Get_SheetOptions() & TWindow2Options::ShowGridLines) != 0; }
 
 void TXlsFile::Set_ShowGridLines(bool value) {
   const int32_t options = Get_SheetOptions();
-  Set_SheetOptions(value ? options | Window::ShowGridLines : options & ~Window::ShowGridLines);
+  Set_SheetOptions(value ? options | TWindow2Options::ShowGridLines : options & ~TWindow2Options::ShowGridLines);
 }
 
 void TXlsFile::Set_HideZeroValues(bool value) {
   const int32_t options = Get_SheetOptions();
-  Set_SheetOptions(value ? options & ~Window::ShowZeros : options | Window::ShowZeros);
+  Set_SheetOptions(value ? options & ~TWindow2Options::ShowZeros : options | TWindow2Options::ShowZeros);
 }
 
 int32_t TXlsFile::Get_DefaultRowHeight() const {
@@ -266,15 +310,10 @@ TExcelColor TXlsFile::Get_SheetTabColor() const {
 void TXlsFile::Set_SheetTabColor(const TExcelColor& color) {
   TSheet& sheet = EditActive();
   std::optional<uint32_t>& tab = sheet.Settings().TabColor;
-  switch (color.ColorType) {
-    case TColorType::Automatic: tab.reset(); return;
-    case TColorType::Indexed: CheckRange(color.Value, 1, TExcelFileQueries::PaletteSize, TVadParam::SheetTabColor); break;
-    case TColorType::Theme:
-      // Tab colours are kept as RGB, and a theme colour has none without the theme, which
-      // the workbook does not keep: there are no theme colours to choose from.
-      CheckRange(color.Value, 0, -1, TVadParam::SheetTabColor);
-      break;
-    case TColorType::RGB: break;
+  CheckKeptColor(color, TVadParam::SheetTabColor);
+  if (color.IsAutomatic()) {
+    tab.reset();
+    return;
   }
   // The readers keep tab colours opaque: a tab has no transparency to show.
   tab = 0xFF000000u | *color.ToRgb(this);

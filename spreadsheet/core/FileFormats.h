@@ -1,4 +1,5 @@
-// The format argument of the workbook object's Open and Save.
+// The format argument of the workbook object's Open and Save, and the generations of the
+// file format.
 #pragma once
 
 #include <cstdint>
@@ -15,5 +16,10 @@ enum class TFileFormats : uint8_t {
   Xlsx = 4,
   Xlsm = 5,  // the same reader as Xlsx
 };
+
+// The generations of the file format, by the version that brought each: they decide which
+// markup-compatibility choices a package reader takes, and tell which version last saved a
+// workbook.
+enum class TExcelFileFormat : int32_t { v2003 = 0, v2007, v2010, v2013, v2016, v2019 };
 
 }  // namespace moravex

@@ -74,6 +74,7 @@ constexpr u16v ParamNames[] = {
     u"FormatIndex",       u"NumberOfThreads",    u"Index",
     u"FirstSheetVisible", u"ScreenScaling",      u"Position",
     u"SheetTabColor",
+    u"GridLinesColor",
 };
 
 }  // namespace

@@ -78,7 +78,7 @@ enum class TVadParam : int32_t {
   ImageIndex, ObjectIndex, CommentIndex, SourceSheet, HyperLinkIndex, OutlineLevel,
   IgnoreCase, AutoShapeIndex, ChartIndex, SeriesIndex, ConditionalFormatIndex,
   PercentOfUsedSheet, Level, PageScale, DataValidationIndex, FormatIndex, NumberOfThreads,
-  Index, FirstSheetVisible, ScreenScaling, Position, SheetTabColor,
+  Index, FirstSheetVisible, ScreenScaling, Position, SheetTabColor, GridLinesColor,
 };
 
 // The name of a parameter; "" for an ordinal outside the list.

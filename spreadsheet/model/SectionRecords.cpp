@@ -70,6 +70,19 @@ std::unique_ptr<TBOFRecord> TBOFRecord::CreateEmptyWorkbook(int32_t version, int
   return std::unique_ptr<TBOFRecord>(new TBOFRecord(Unchecked{}, std::move(body)));
 }
 
+TExcelFileFormat TBOFRecord::Get_ExcelFileFormat() const {
+  constexpr int32_t LastSavedAt = 13;
+  if (Get_DataSize() <= LastSavedAt) return TExcelFileFormat::v2003;
+  switch (Data()[LastSavedAt] & 0x0F) {
+    case 0: case 1: case 2: case 3: return TExcelFileFormat::v2003;
+    case 4: case 5: return TExcelFileFormat::v2007;
+    case 6: return TExcelFileFormat::v2010;
+    case 7: return TExcelFileFormat::v2013;
+    case 8: return TExcelFileFormat::v2016;
+    default: return TExcelFileFormat::v2019;
+  }
+}
+
 std::unique_ptr<TBOFRecord> TBOFRecord::CreateEmptyWorksheet(int32_t sheetType) {
   uint16_t type = BofType::Globals;
   switch (sheetType) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "spreadsheet/core/BaseRecord.h"
+#include "spreadsheet/core/FileFormats.h"
 
 namespace moravex {
 
@@ -50,6 +51,11 @@ class TBOFRecord : public TxBaseRecord {
   static std::unique_ptr<TBOFRecord> CreateEmptyWorksheet(int32_t sheetType);
 
   uint16_t Get_BOFType() const { return GetWordOrZero(2); }
+  // The version that last saved the file, from the BOF's file history (the low four bits
+  // of byte 13): up to 3 the versions from 97 to 2003, 4 and 5 2007, 6 2010, 7 2013, 8 2016,
+  // any later one the newest the enumeration names. A body too short to hold the history
+  // (one no version from 2007 on writes) is v2003.
+  TExcelFileFormat Get_ExcelFileFormat() const;
 
  protected:
   std::unique_ptr<TxBaseRecord> MakeCopy(int32_t id, TBytes data) const override;

@@ -18,6 +18,7 @@
 #include "platform/TextUtils.h"
 #include "spreadsheet/core/ByteArray.h"
 #include "spreadsheet/core/XlsCellRange.h"
+#include "spreadsheet/model/PaperSizes.h"
 
 namespace moravex {
 
@@ -212,6 +213,9 @@ struct TSheetSettings {
   // Without a pane the window is neither split nor frozen, and has one selection at most.
   std::optional<TSheetPane> Pane;
   std::vector<TSheetSelection> Selections;
+  // What the printer driver's settings kept with the page setup say of the paper; none
+  // without such settings.
+  std::optional<TDriverPaper> DriverPaper;
   std::optional<uint32_t> TabColor;  // ARGB
   // The name macros know the sheet by; empty when the file gives none.
   u16 CodeName;

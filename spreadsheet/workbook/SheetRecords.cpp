@@ -4,10 +4,14 @@ namespace moravex {
 
 namespace {
 
+// Where a BIFF8 window keeps the colour index of its grid lines.
+constexpr int32_t GridColorAt = 6;
+
 TBytes Window2Body(uint16_t options) {
   TBytes body(TWindow2Record::StandardDataSize, 0);
   body[0] = static_cast<uint8_t>(options);
   body[1] = static_cast<uint8_t>(options >> 8);
+  body[GridColorAt] = TWindow2Record::AutomaticGridColorIndex;
   body[10] = 100;  // page-break preview and normal zoom, in percent
   body[12] = 100;
   return body;
@@ -29,7 +33,17 @@ void TWindow2Record::Set_Options(uint16_t value) {
 
 void TWindow2Record::Set_Selected(bool value) {
   const uint16_t options = Get_Options();
+  constexpr uint16_t Selected = TWindow2Options::Selected;
   Set_Options(value ? static_cast<uint16_t>(options | Selected) : static_cast<uint16_t>(options & ~Selected));
+}
+
+uint16_t TWindow2Record::Get_GridColorIndex() const {
+  return Get_DataSize() >= GridColorAt + 2 ? GetWordOrZero(GridColorAt) : AutomaticGridColorIndex;
+}
+
+void TWindow2Record::Set_GridColorIndex(uint16_t index) {
+  Complete(FData, static_cast<size_t>(GridColorAt) + 2);
+  SetWord(GridColorAt, index);
 }
 
 TDefaultRowHeightRecord::TDefaultRowHeightRecord()

@@ -14,15 +14,34 @@
 
 namespace moravex {
 
+// The option bits of a sheet window, as WINDOW2 stores them and the XML sheet view's
+// attributes map onto them; every reader and the workbook object use these.
+namespace TWindow2Options {
+constexpr uint16_t ShowFormulas = 0x0001;
+constexpr uint16_t ShowGridLines = 0x0002;
+constexpr uint16_t ShowHeaders = 0x0004;
+constexpr uint16_t Frozen = 0x0008;
+constexpr uint16_t ShowZeros = 0x0010;
+// The grid lines take the window's automatic colour, not the colour index of the record.
+constexpr uint16_t DefaultGridColor = 0x0020;
+constexpr uint16_t RightToLeft = 0x0040;
+constexpr uint16_t ShowOutline = 0x0080;
+constexpr uint16_t FrozenNoSplit = 0x0100;
+constexpr uint16_t Selected = 0x0200;
+constexpr uint16_t PageBreakPreview = 0x0800;
+}  // namespace TWindow2Options
+
 class TWindow2Record : public TxBaseRecord {
  public:
   static constexpr int32_t RecordId = 0x023E;
   static constexpr int32_t StandardDataSize = 18;
-  static constexpr uint16_t ShowZeros = 0x0010;
-  static constexpr uint16_t Selected = 0x0200;
   // A new sheet's window: grid lines, headings, zeros, automatic grid colour, outline
   // symbols; not selected.
-  static constexpr uint16_t DefaultOptions = 0x00B6;
+  static constexpr uint16_t DefaultOptions = TWindow2Options::ShowGridLines | TWindow2Options::ShowHeaders |
+                                             TWindow2Options::ShowZeros | TWindow2Options::DefaultGridColor |
+                                             TWindow2Options::ShowOutline;
+  // The BIFF8 colour index of the window's automatic colour.
+  static constexpr uint16_t AutomaticGridColorIndex = 64;
 
   TWindow2Record();
   using TxBaseRecord::TxBaseRecord;
@@ -30,10 +49,14 @@ class TWindow2Record : public TxBaseRecord {
   uint16_t Get_Options() const { return GetWordOrZero(0); }
   // A short body read from a file is first completed, so nothing is written past its end.
   void Set_Options(uint16_t value);
-  bool Get_Selected() const { return (Get_Options() & Selected) != 0; }
+  bool Get_Selected() const { return (Get_Options() & TWindow2Options::Selected) != 0; }
   void Set_Selected(bool value);
   // Zeros are hidden when the sheet's "show zero values" option is clear.
-  bool Get_HideZeroValues() const { return (Get_Options() & ShowZeros) == 0; }
+  bool Get_HideZeroValues() const { return (Get_Options() & TWindow2Options::ShowZeros) == 0; }
+  // The BIFF8 colour index of the grid lines, which counts only where DefaultGridColor is
+  // clear. A body too short to hold one (a chart sheet's window) has the automatic colour.
+  uint16_t Get_GridColorIndex() const;
+  void Set_GridColorIndex(uint16_t index);
 };
 
 class TDefaultRowHeightRecord : public TxBaseRecord {

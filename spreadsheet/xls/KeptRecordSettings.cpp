@@ -20,6 +20,8 @@ namespace Ids = XlsRecordId;
 constexpr int32_t FeatureProtection = 2;
 // The future-record header before the values of the records later versions added.
 constexpr size_t FutureHeader = 12;
+// The environment of printer settings (PLS) made on Windows.
+constexpr uint16_t WindowsPrinter = 0;
 // No colour given (the SHEETEXT colour index).
 constexpr int32_t NoColorIndex = 0x7F;
 
@@ -36,6 +38,10 @@ class TBody {
   uint32_t U32(size_t offset) const { return From(offset).U32(); }
   double F64(size_t offset) const { return From(offset).F64(); }
   bool Flag() const { return Has(0, 2) && U16(0) == 1; }
+  // The bytes from offset to the end; none past the end.
+  std::span<const uint8_t> Tail(size_t offset) const {
+    return offset <= FData.size() ? FData.subspan(offset) : std::span<const uint8_t>();
+  }
 
   // A BIFF8 string with a 16-bit count at offset; empty when it does not fit.
   u16 String(size_t offset) const {
@@ -194,6 +200,10 @@ void DecodeSheetRecord(const TxBaseRecord& record, const TExcelFileQueries* work
       if (body.Has(0, 8)) AddHyperLinkAnchor(body, settings);
       break;
     case Ids::SheetExt: DecodeSheetExt(body, workbook, settings); break;
+    case Ids::Pls:
+      // Settings made for a Macintosh printer (environment 1) are no DEVMODE.
+      if (body.Has(0, 2) && body.U16(0) == WindowsPrinter) settings.DriverPaper = DecodeDriverPaper(body.Tail(2));
+      break;
     case Ids::CodeName: settings.CodeName = body.String(0); break;
     case Ids::Scl:
       if (body.Has(0, 4) && body.U16(2) != 0) {

@@ -396,13 +396,13 @@ bool TPxlRecordLoader::ConvertSheetSetting(TXlsRecord& record) {
     case Ids::Window2: {
       body.assign(18, 0);
       out.BytesAt(2, in.Bytes(3));
-      uint32_t options = 0;
+      uint32_t options = TWindow2Record::DefaultOptions;
       if (FFileVersion == 2) {
-        if ((in.U8() & 8) != 0) options |= 8;
-        if ((in.U8() & 1) != 0) options |= 0x100;
+        if ((in.U8() & 8) != 0) options |= TWindow2Options::Frozen;
+        if ((in.U8() & 1) != 0) options |= TWindow2Options::FrozenNoSplit;
       }
-      out.U16At(0, options + 0xB6);
-      out.U16At(6, 64);
+      out.U16At(0, options);
+      out.U16At(6, TWindow2Record::AutomaticGridColorIndex);
       return true;
     }
     case Ids::Pane:

@@ -39,6 +39,7 @@
 #include "platform/Stream.h"
 #include "platform/TextUtils.h"
 #include "spreadsheet/core/ByteArray.h"
+#include "spreadsheet/core/FileFormats.h"
 #include "spreadsheet/core/CellAddress.h"
 #include "spreadsheet/core/VevoZedObject.h"
 #include "spreadsheet/core/VevoZedTrace.h"
@@ -52,9 +53,6 @@ namespace moravex {
 
 class TPackageReader;
 class TPackagePartReader;
-
-// The file-format generations that decide which markup-compatibility choices are taken.
-enum class TExcelFileFormat : int32_t { v2003 = 0, v2007, v2010, v2013, v2016, v2019 };
 
 class TOpenXmlReader : public TOpenXmlManager {
  public:

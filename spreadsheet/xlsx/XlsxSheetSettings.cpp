@@ -116,6 +116,21 @@ void ReadMergeCells(TOpenXmlReader& reader, TSheetSettings& settings) {
   ForEachRef(reader, u"mergeCell", [&](const TXlsCellRange& range) { settings.Merged.Merge(range); });
 }
 
+namespace {
+
+// The paper the printer-settings part of relationship "id" names. An id the sheet part has
+// no relationship for leaves none, as a missing part does once reported (GetRelationshipData).
+std::optional<TDriverPaper> DriverPaper(TOpenXmlReader& reader) {
+  if (!reader.HasRelationship(reader.GetRelationship(u"id"))) return std::nullopt;
+  u16 target;
+  u16 contentType;
+  TBytes devMode;
+  reader.GetRelationshipData(u"id", reader.Namespaces().RelationshipsNamespace, target, contentType, devMode);
+  return DecodeDriverPaper(devMode);
+}
+
+}  // namespace
+
 void ReadPageSetup(TOpenXmlReader& reader, TSheetSettings& settings) {
   TPageSetup& setup = settings.PageSetup;
   setup.PaperSize = Int(reader, u"paperSize", 1);
@@ -137,6 +152,7 @@ void ReadPageSetup(TOpenXmlReader& reader, TSheetSettings& settings) {
     options |= TPrintOptionBits::Notes;
   options |= Bit(reader, u"useFirstPageNumber", false, TPrintOptionBits::UseFirstPageNumber);
   setup.Options = options;
+  settings.DriverPaper = DriverPaper(reader);
   reader.FinishTagAndIgnoreChildren();
 }
 

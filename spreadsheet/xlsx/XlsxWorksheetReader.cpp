@@ -23,20 +23,7 @@ namespace {
 
 using XlsAdapterSwitch::HashReadSheet;
 
-// Option bits of the sheet window.
-namespace Window {
-constexpr uint16_t ShowFormulas = 0x0001;
-constexpr uint16_t ShowGridLines = 0x0002;
-constexpr uint16_t ShowHeaders = 0x0004;
-constexpr uint16_t Frozen = 0x0008;
-constexpr uint16_t ShowZeros = 0x0010;
-constexpr uint16_t DefaultGridColor = 0x0020;
-constexpr uint16_t RightToLeft = 0x0040;
-constexpr uint16_t ShowOutline = 0x0080;
-constexpr uint16_t FrozenNoSplit = 0x0100;
-constexpr uint16_t Selected = 0x0200;
-constexpr uint16_t PageBreakPreview = 0x0800;
-}  // namespace Window
+namespace Window = TWindow2Options;
 
 uint16_t Flag(const TOpenXmlReader& reader, u16v name, bool defaultValue, uint16_t bit) {
   return reader.GetAttributeAsBool(name, defaultValue) ? bit : 0;
@@ -123,6 +110,13 @@ void ReadViewPosition(const TOpenXmlReader& reader, TSheetSettings& settings) {
   }
 }
 
+// The colour index of the grid lines, which shows only where the view says the colour is
+// not the default one. An index no colour has is damage: the automatic colour stands.
+uint16_t GridColorIndex(const TOpenXmlReader& reader) {
+  const int32_t index = XlsxSheetSettings::IntAttribute(reader, u"colorId", TWindow2Record::AutomaticGridColorIndex);
+  return index >= 0 && index <= 0xFFFF ? static_cast<uint16_t>(index) : TWindow2Record::AutomaticGridColorIndex;
+}
+
 void ReadSheetView(TOpenXmlReader& reader, TSheet& sheet) {
   const TOpenXmlReader& r = reader;
   uint16_t options = Flag(r, u"showFormulas", false, Window::ShowFormulas) |
@@ -134,6 +128,7 @@ void ReadSheetView(TOpenXmlReader& reader, TSheet& sheet) {
                      Flag(r, u"showOutlineSymbols", true, Window::ShowOutline) |
                      Flag(r, u"tabSelected", false, Window::Selected);
   if (r.GetAttribute(u"view") == u"pageBreakPreview") options |= Window::PageBreakPreview;
+  const uint16_t gridColor = GridColorIndex(r);
   // The last view of the sheet stands, whole: nothing of an earlier one stays.
   TSheetSettings& settings = sheet.Settings();
   const TSheetSettings fresh;
@@ -158,6 +153,7 @@ void ReadSheetView(TOpenXmlReader& reader, TSheet& sheet) {
   });
   auto window = std::make_unique<TWindow2Record>();
   window->Set_Options(options);
+  window->Set_GridColorIndex(gridColor);
   sheet.Window().Window2 = std::move(window);
 }
 

@@ -25,22 +25,7 @@ namespace {
 using testing::TFileCase;
 using testing::FileCaseName;
 
-// The view's lines by their first field, each without it.
-using TView = std::map<std::string, std::vector<std::vector<std::string>>>;
-
-TView ReadView(const std::string& path) {
-  std::ifstream in(path);
-  EXPECT_TRUE(in.good()) << path;
-  TView view;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::vector<std::string> f = testing::ViewFields(line);
-    const std::string kind = f[0];
-    f.erase(f.begin());
-    view[kind].push_back(f);
-  }
-  return view;
-}
+using TView = testing::TViewItems;
 
 using testing::A1;
 
@@ -55,7 +40,7 @@ class ObjectQueries : public ::testing::TestWithParam<TFileCase> {
   void SetUp() override {
     const std::string folder = std::string(MORAVEX_FIXTURES) + "/objectqueries/";
     FBook.Open(Utf8ToUtf16(folder + GetParam().File));
-    FView = ReadView(folder + GetParam().View);
+    FView = testing::ReadViewItems(folder + GetParam().View);
     FBook.Set_ActiveSheet(1);
   }
 

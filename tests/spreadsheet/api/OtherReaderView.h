@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <string>
 #include <tuple>
@@ -95,6 +96,23 @@ inline std::vector<std::string> ViewFields(const std::string& line) {
     if (tab == std::string::npos) return out;
     from = tab + 1;
   }
+}
+
+// A view's items by their first field, each item's other fields in file order.
+using TViewItems = std::map<std::string, std::vector<std::vector<std::string>>>;
+
+inline TViewItems ReadViewItems(const std::string& path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in.good()) << path;
+  TViewItems view;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f = ViewFields(line);
+    const std::string kind = f[0];
+    f.erase(f.begin());
+    view[kind].push_back(std::move(f));
+  }
+  return view;
 }
 
 // Reads the fields of a workbook item into book; false for any other line.

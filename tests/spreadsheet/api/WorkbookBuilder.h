@@ -133,7 +133,7 @@ class TBookLoader final : public IXlsxRecordLoader {
                                                          ColOptions::Hidden, true));
     if (spec.HideZeros) {
       sheet->Window().Window2 = std::make_unique<TWindow2Record>();
-      sheet->Window().Window2->Set_Options(TWindow2Record::DefaultOptions & ~TWindow2Record::ShowZeros);
+      sheet->Window().Window2->Set_Options(TWindow2Record::DefaultOptions & ~TWindow2Options::ShowZeros);
     }
     sheets.Add(std::move(sheet));
   }

@@ -106,7 +106,8 @@ TEST(MessageTablesTest, CaptionsAndParameterNames) {
   EXPECT_EQ(TVadParamRTTI(TVadParam::Position), u"Position");
   EXPECT_EQ(static_cast<int>(TVadParam::Position), 26);
   EXPECT_EQ(TVadParamRTTI(TVadParam::SheetTabColor), u"SheetTabColor");
-  for (int outside : {28, 100, -1}) EXPECT_EQ(TVadParamRTTI(static_cast<TVadParam>(outside)), u"") << outside;
+  EXPECT_EQ(TVadParamRTTI(TVadParam::GridLinesColor), u"GridLinesColor");
+  for (int outside : {29, 100, -1}) EXPECT_EQ(TVadParamRTTI(static_cast<TVadParam>(outside)), u"") << outside;
 }
 
 }  // namespace

@@ -67,6 +67,34 @@ TEST(BOFRecordTest, EmptyWorkbookFollowsVersionAndBuild) {
   EXPECT_EQ(TBOFRecord::CreateEmptyWorkbook(4, -1)->Data(), TBOFRecord::Template());
 }
 
+// The version that last saved a file, as the BOF's history byte says it: the model's own
+// BOFs, made from a package's fileVersion, and bytes other writers put there.
+TEST(BOFRecordTest, TheLastSavingVersionComesFromTheHistoryByte) {
+  struct Made {
+    int32_t version, build;
+    TExcelFileFormat format;
+  } made[] = {
+      {4, -1, TExcelFileFormat::v2007},    {5, 9303, TExcelFileFormat::v2010},
+      {6, 14419, TExcelFileFormat::v2013}, {6, 14420, TExcelFileFormat::v2016},
+      {7, 22228, TExcelFileFormat::v2016}, {2, -1, TExcelFileFormat::v2007},
+  };
+  for (const Made& c : made) {
+    SCOPED_TRACE(c.version * 100000 + c.build);
+    EXPECT_EQ(TBOFRecord::CreateEmptyWorkbook(c.version, c.build)->Get_ExcelFileFormat(), c.format);
+  }
+  using F = TExcelFileFormat;
+  const F byHistory[16] = {F::v2003, F::v2003, F::v2003, F::v2003, F::v2007, F::v2007, F::v2010, F::v2013,
+                           F::v2016, F::v2019, F::v2019, F::v2019, F::v2019, F::v2019, F::v2019, F::v2019};
+  for (uint8_t saved = 0; saved < 16; ++saved) {
+    TBytes body = TBOFRecord::Template();
+    body[13] = static_cast<uint8_t>(0xA0 | saved);  // the high bits are not the version's
+    EXPECT_EQ(TBOFRecord(BiffIds::BOF, body).Get_ExcelFileFormat(), byHistory[saved]) << int(saved);
+  }
+  // A BOF of the first BIFF8 writers, without the history fields.
+  EXPECT_EQ(TBOFRecord(BiffIds::BOF, TBytes{0x00, 0x06, 0x05, 0x00, 0xBB, 0x0D, 0xCC, 0x07}).Get_ExcelFileFormat(),
+            TExcelFileFormat::v2003);
+}
+
 TEST(BOFRecordTest, EmptyWorksheetTypes) {
   const uint16_t expected[] = {0x0010, 0x0020, 0x0010, 0x0040, 0x0005};
   for (int32_t sheetType = 0; sheetType < 5; ++sheetType)
