@@ -24,7 +24,6 @@ namespace {
 
 namespace Ids = XlsRecordId;
 
-constexpr uint16_t kBiff5Version = 0x0500;
 constexpr uint16_t kChartObject = 5;
 constexpr uint16_t kBuiltInStyle = 0x8000;
 // A NAME is one of the built-in names (Print_Area ...), its name one byte of code.
