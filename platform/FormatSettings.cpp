@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace moravex {
 
@@ -171,9 +172,23 @@ void SetCurrencyLayout(TFormatSettings& fs, const icu::Locale& loc) {
   fs.NegCurrFormat = before ? (blank ? 9 : 1) : (blank ? 8 : 5);
 }
 
+// The settings in force. The machine's are read from its locale only when something reads
+// them before any are set: a program that sets its own first (a test, a benchmark) does not
+// pay for reading the locale's data. The record stays at one address for the process.
+struct TCurrentSettings {
+  std::once_flag Made;
+  std::optional<TFormatSettings> Record;
+};
+
+TCurrentSettings& CurrentSlot() {
+  static TCurrentSettings slot;
+  return slot;
+}
+
 TFormatSettings& Current() {
-  static TFormatSettings current = TFormatSettings::FromLocale("");
-  return current;
+  TCurrentSettings& slot = CurrentSlot();
+  std::call_once(slot.Made, [&] { slot.Record.emplace(TFormatSettings::FromLocale("")); });
+  return *slot.Record;
 }
 
 }  // namespace
@@ -265,7 +280,13 @@ uint64_t gSettingsVersion = 0;
 }  // namespace
 
 void SetFormatSettings(const TFormatSettings& settings) {
-  Current() = settings;
+  TCurrentSettings& slot = CurrentSlot();
+  bool made = false;
+  std::call_once(slot.Made, [&] {
+    slot.Record.emplace(settings);
+    made = true;
+  });
+  if (!made) *slot.Record = settings;
   ++gSettingsVersion;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <unicode/uloc.h>
+
 #include "spreadsheet/core/VevoZedHash.h"
 
 namespace moravex {
@@ -77,6 +79,13 @@ void TRegionalSettings::InvariantCulture(TFormatSettings& out) {
 
 u16 MachineLocaleName() {
   const char* name = icu::Locale::getDefault().getName();
+  // ICU's list of names is read first: the default locale's name is canonical, and nearly
+  // always stands in that list as it is. The list of locale objects canonicalises every one
+  // of some eight hundred names, which was most of what starting a conversion cost; it is
+  // asked only for a name the plain list lacks, so the answer stays the same.
+  const int32_t names = uloc_countAvailable();
+  for (int32_t i = 0; i < names; ++i)
+    if (std::strcmp(uloc_getAvailable(i), name) == 0) return Utf8ToUtf16(name);
   int32_t count = 0;
   const icu::Locale* all = icu::Locale::getAvailableLocales(count);
   for (int32_t i = 0; i < count; ++i)

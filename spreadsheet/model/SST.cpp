@@ -201,8 +201,29 @@ void TSST::Load(TxBaseRecord& sst) {
   FIndex.reserve(static_cast<size_t>(capacity));
   TxBaseRecord* current = &sst;
   int32_t pos = 8;
-  while (current->Continuation() != nullptr || pos < current->Get_DataSize())
-    FIndex.push_back(Intern(TSSTKey::Of(ReadExcelString(2, current, pos, true))));
+  while (current->Continuation() != nullptr || pos < current->Get_DataSize()) {
+    if (!TryLoadPlainString(*current, pos))
+      FIndex.push_back(Intern(TSSTKey::Of(ReadExcelString(2, current, pos, true))));
+  }
+}
+
+bool TSST::TryLoadPlainString(const TxBaseRecord& record, int32_t& pos) {
+  // Nearly every string of a statement is stored one byte a character, without runs or
+  // far-east data, whole within one record: it is looked up and kept from where it lies,
+  // as the same entry the general reading makes (same option flags, hash and characters),
+  // without a UTF-16 copy of its own. Any other string is left to ReadExcelString.
+  constexpr int32_t HeaderBytes = 3;  // the 16-bit count and the option byte
+  const TBytes& data = record.Data();
+  const int64_t left = static_cast<int64_t>(data.size()) - pos;
+  if (pos < 0 || left < HeaderBytes || data[static_cast<size_t>(pos) + 2] != 0) return false;
+  const size_t at = static_cast<size_t>(pos);
+  const int64_t count = data[at] | (data[at + 1] << 8);
+  if (count > left - HeaderBytes) return false;
+  const char* const first = reinterpret_cast<const char*>(data.data()) + at + HeaderBytes;
+  const std::string_view chars(first, static_cast<size_t>(count));
+  FIndex.push_back(InternNarrow(chars));
+  pos += static_cast<int32_t>(HeaderBytes + count);
+  return true;
 }
 
 uint32_t TSST::InternText(TExcelFileQueries* fonts, u16v text, std::span<const TRTFRun> runs) {

@@ -180,6 +180,9 @@ class TSST {
   // (a text over 65535 characters raises reader message 15), with the runs' bytes.
   uint32_t InternText(TExcelFileQueries* fonts, u16v text, std::span<const TRTFRun> runs);
   uint32_t InternNarrow(std::string_view chars);
+  // Load's reading of a plain 8-bit string lying whole in record at pos: its entry joins
+  // the index list and pos moves past it. False, nothing read, for any other string.
+  bool TryLoadPlainString(const TxBaseRecord& record, int32_t& pos);
   void Reserve(int64_t count);
   void Rehash(size_t slotCount);
 

@@ -1,11 +1,38 @@
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
+
+#include <cstring>
+#include <string>
 
 #include "TestSettings.h"
 #include "platform/FormatSettings.h"
+#include "platform/TextUtils.h"
 #include "spreadsheet/core/VevoZedFormatSettings.h"
 
 namespace moravex {
 namespace {
+
+// The machine's locale name is kept when ICU's list of locale objects holds it: the answer
+// is checked against that list for names it holds, names it lacks and aliases that ICU
+// rewrites when it makes the default locale.
+TEST(FormatSettingsObjects, MachineLocaleNameAnswersAsTheListOfLocaleObjects) {
+  const icu::Locale saved = icu::Locale::getDefault();
+  for (const char* name : {"en_US", "de_DE", "en_US_POSIX", "sr_Latn_RS", "zh_Hant_TW", "xx_YY", "de__PHONEBOOK",
+                           "iw_IL", "no_NO_NY", "en_US@calendar=japanese"}) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale(name), status);
+    ASSERT_TRUE(U_SUCCESS(status)) << name;
+    const char* shown = icu::Locale::getDefault().getName();
+    int32_t count = 0;
+    const icu::Locale* all = icu::Locale::getAvailableLocales(count);
+    std::string expected;
+    for (int32_t i = 0; i < count && expected.empty(); ++i)
+      if (std::strcmp(all[i].getName(), shown) == 0) expected = shown;
+    EXPECT_EQ(Utf16ToUtf8(MachineLocaleName()), expected) << name;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale::setDefault(saved, status);
+}
 
 TEST(FormatSettingsObjects, InvariantRecord) {
   const TVevoZedFormatSettings& inv = TVevoZedFormatSettings::Invariant();

@@ -204,6 +204,26 @@ TEST(SST, StringsAcrossContinueBoundariesOfBothWidths) {
   EXPECT_EQ(ReaderErrorCode([&] { damaged.Load(*cut); }), kErrorReadingRecord);
 }
 
+// An 8-bit string that lies whole in its record is read where it lies; the same text cut
+// by a CONTINUE boundary is read piece by piece. Both must be one entry, Latin-1 included.
+TEST(SST, AStringReadInPlaceIsTheEntryOfTheSameStringAcrossABoundary) {
+  const u16 text = u"caf\u00E9 bar";
+  // Pieces of 16 bytes: the first string whole, the second cut after two characters, the
+  // third cut in its header; the fourth, a shorter one, whole again.
+  auto record = MakeSST({S(text), S(text), S(text), S(u"caf")}, 2, 16);
+  ASSERT_NE(record->Continuation(), nullptr);
+  TSST sst;
+  sst.Load(*record);
+  EXPECT_EQ(sst.Get_Count(), 2);
+  const uint32_t first = sst.AttachToSST(0);
+  EXPECT_EQ(sst.Entry(first).Text(), text);
+  EXPECT_EQ(sst.AttachToSST(1), first);
+  EXPECT_EQ(sst.AttachToSST(2), first);
+  EXPECT_EQ(sst.Entry(sst.AttachToSST(3)).Text(), u"caf");
+  // The text given in UTF-16 names the same entry.
+  EXPECT_EQ(sst.AddString(nullptr, text, {}), first);
+}
+
 TEST(SST, CellsStoredBeforeASecondSSTRecordKeepTheirText) {
   TSST sst;
   TCellList cells(&sst, nullptr);
