@@ -132,7 +132,7 @@ TStringList TParsedTransactionView::XeroHeader() {
 
 TStringList TParsedTransactionView::XeroRow(const TParsedTransaction& T) {
   return TStringList({FileDate(OutputFormats().DateFormat, T),
-                      FileAmount(OutputAmountFormat(), T.OutputAmount()), T.MappedPayee(), T.Memo(),
+                      FileAmount(OutputAmountFormat(), T.OutputAmount()), u16(T.MappedPayee()), u16(T.Memo()),
                       T.Reference2(), T.CheckNum()});
 }
 

@@ -236,8 +236,8 @@ u16 TParsedTransactionView::CellText(TColumnKind AKind, const TParsedTransaction
     case K::Amount: return AmountText(T.Amount(), F);
     case K::Withdrawal: return T.AmountOut() == 0 ? u16() : AmountText(T.AmountOut(), F);
     case K::Deposit: return T.AmountIn() == 0 ? u16() : AmountText(T.AmountIn(), F);
-    case K::Memo: return T.Memo();
-    case K::Payee: return T.Payee();
+    case K::Memo: return u16(T.Memo());
+    case K::Payee: return u16(T.Payee());
     case K::CheckNumber: return T.CheckNum();
     case K::UniqueTransId: return T.Reference();
     case K::Currency: return T.Currency();

@@ -89,7 +89,7 @@ size_t DerivedPayees(const char* file, bool european) {
   TStatementConverter converter;
   converter.ShowCSVFile(Utf8ToUtf16(file), TLoadOptions{});
   std::unordered_set<u16> payees;
-  for (const auto& t : converter.transactions) payees.insert(t->Payee());
+  for (const auto& t : converter.transactions) payees.emplace(t->Payee());
   TParsedAccount::ClearRegistry();
   converter.ClearTransactions();
   return payees.size();

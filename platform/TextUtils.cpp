@@ -83,8 +83,44 @@ u16 TrimRight(u16v s) {
   return u16(s.substr(0, e));
 }
 
+namespace {
+
+// Past ASCII, statements are nearly always Latin-1 (accented letters, umlauts): for units
+// below U+0100 the simple upper-case mappings are read from ICU once into a table, so such
+// text is mapped a unit at a time from it, as the general path would map each of them.
+struct TLatin1Upper {
+  char16_t Map[0x100];
+  TLatin1Upper() {
+    for (char16_t c = 0; c < 0x100; ++c) {
+      const UChar32 m = u_toupper(static_cast<UChar32>(c));
+      Map[c] = m >= 0 && m < 0x10000 && !IsSurrogate(static_cast<char16_t>(m)) ? static_cast<char16_t>(m) : c;
+    }
+  }
+};
+
+const TLatin1Upper& Latin1Upper() {
+  static const TLatin1Upper table;
+  return table;
+}
+
+bool IsLatin1Text(u16v s) {
+  return std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x100; });
+}
+
+void Latin1UpperIn(u16& s) {
+  const TLatin1Upper& table = Latin1Upper();
+  for (char16_t& c : s) c = table.Map[c];
+}
+
+}  // namespace
+
 u16 UpperCase(u16v s) {
   if (IsAsciiText(s)) return AsciiMapped(s, u'a', u'z', -32);
+  if (IsLatin1Text(s)) {
+    u16 out(s);
+    Latin1UpperIn(out);
+    return out;
+  }
   return MapCodePoints(s, [](UChar32 c) { return u_toupper(c); });
 }
 
@@ -219,7 +255,11 @@ void UpperCaseIn(u16& s) {
   }
   // Past ASCII the whole mapping is needed; it maps ASCII as above, so starting from the
   // half-mapped text gives the same result.
-  if (any >= 0x80) s = UpperCase(s);
+  if (any < 0x80) return;
+  if (IsLatin1Text(s))
+    Latin1UpperIn(s);
+  else
+    s = UpperCase(s);
 }
 
 void ReplaceFirstIn(u16& s, u16v from, u16v to) {

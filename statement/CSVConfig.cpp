@@ -232,6 +232,15 @@ void NormalizeLines(const TLineBlock& Lines, const std::function<void(u16&&)>& P
       [&](size_t j, u16& buffer) -> const u16& { return Lines.Get(static_cast<int>(j), buffer); }, Put);
 }
 
+bool MayNeedNormalizing(const TLineBlock& Lines) {
+  u16 buffer;
+  for (int i = 0; i < Lines.Count(); ++i) {
+    const u16& line = Lines.Get(i, buffer);
+    if (NeedsDeQuote(line) || CountQuotes(line) % 2 == 1) return true;
+  }
+  return false;
+}
+
 char16_t GuessSeparator(const TLineBlock& Lines, char16_t Hint) {
   return GuessSeparator(Lines.Head(kSeparatorGuessLines), Hint);
 }

@@ -110,6 +110,9 @@ bool TakeAnotherLine(u16v S);
 void NormalizeLines(TStringList& Lines, char16_t Separator);
 // The same over lines kept in a block, each resulting line handed to Put in order.
 void NormalizeLines(const TLineBlock& Lines, const std::function<void(u16&&)>& Put);
+// Whether NormalizeLines could change any of Lines: some line is quoted as a whole (DeQuote
+// unwraps it) or leaves a quoted field open. Without one it hands back every line as it is.
+bool MayNeedNormalizing(const TLineBlock& Lines);
 // Deletes the blank lines at the top; blank lines further down stay.
 void TrimStrings(TStringList& Lines);
 

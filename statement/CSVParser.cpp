@@ -243,7 +243,7 @@ void ReadMemo(const TColumnMap& m, const TStringList& Fields, TParsedTransaction
       T.SetCleanRawMemo(Shared->Memos.Share(CleanupText(memo)));
     else
       T.SetRawMemo(memo);
-    T.SetMemo(T.RawMemo());
+    T.SetMemoToRawMemo();
   }
   if (T.CheckNum().empty() && !v.empty()) {
     u16 check;
@@ -561,7 +561,7 @@ int ScanRows(const TLines& Lines, const TCSVConfig& Config, TStringList* Header,
     t.SetRow(static_cast<int>(Transactions->size()));
     ++count;
     if (applog::Enabled())
-      applog::log(FormatDateTime(u"yyyy-mm-dd", t.Date()) + u" " + t.RawDate());
+      applog::log(FormatDateTime(u"yyyy-mm-dd", t.Date()) + u" " + u16(t.RawDate()));
     if (t.Date() == 0) {
       // Offered once more in the preferred order; only what the recogniser learns counts.
       TDate unused = 0;

@@ -8,6 +8,7 @@ bool TRefusalCache::Refused(uint64_t Generation, u16v s, int YearToUse, u16& Key
   const uint64_t settings = FormatSettingsVersion();
   if (!FValid || FGeneration != Generation || FSettings != settings) {
     FTexts.Clear();
+    FLookups = FHits = 0;
     FGeneration = Generation;
     FSettings = settings;
     FValid = true;
@@ -16,14 +17,20 @@ bool TRefusalCache::Refused(uint64_t Generation, u16v s, int YearToUse, u16& Key
   Key.assign(s);
   Key.push_back(static_cast<char16_t>(year >> 16));
   Key.push_back(static_cast<char16_t>(year & 0xFFFF));
-  return FTexts.Contains(Key);
+  ++FLookups;
+  const bool known = FTexts.Contains(Key);
+  FHits += known ? 1 : 0;
+  return known;
 }
 
 void TRefusalCache::Remember(const u16& Key) {
   constexpr size_t kMostTexts = size_t(1) << 16;
   constexpr size_t kMostUnits = size_t(1) << 21;
   constexpr size_t kLongestText = 256;
-  if (Key.size() <= kLongestText && FTexts.Count() < kMostTexts &&
+  // Judged on the first texts: below one in eight asked again, keeping more is not worth it.
+  constexpr size_t kJudgedAfter = 4096;
+  const bool worthKeeping = FLookups < kJudgedAfter || FHits * 8 >= FLookups;
+  if (worthKeeping && Key.size() <= kLongestText && FTexts.Count() < kMostTexts &&
       FTexts.Size() + Key.size() <= kMostUnits)
     FTexts.Insert(Key);
 }

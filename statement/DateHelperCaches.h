@@ -118,8 +118,9 @@ class TRefusalCache {
   // receives the text the refusal is kept under (for Remember): s followed by the year in two
   // units, so that no two pairs share a key.
   bool Refused(uint64_t Generation, u16v s, int YearToUse, u16& Key);
-  // Remembers the refusal kept under Key, unless Key is too long or the memory is full (at
-  // most 65536 texts of 2M units in all; texts longer than 256 units are not kept).
+  // Remembers the refusal kept under Key, unless Key is too long, the memory is full (at
+  // most 65536 texts of 2M units in all; texts longer than 256 units are not kept) or, past
+  // the first 4096 texts asked about, fewer than one in eight was found.
   void Remember(const u16& Key);
 
  private:
@@ -127,6 +128,11 @@ class TRefusalCache {
   uint64_t FSettings = 0;
   bool FValid = false;
   TTextMap FTexts;
+  // Texts asked about and found since the memory was last emptied. Descriptions that hardly
+  // repeat would fill it for nothing: once the first texts show that few come again, no more
+  // are kept.
+  size_t FLookups = 0;
+  size_t FHits = 0;
 };
 
 }  // namespace moravex::date_recogniser

@@ -35,11 +35,13 @@ struct TWord {
 
 inline bool MayHold(uint32_t have, const TWord& w) { return (w.letters & have) == w.letters; }
 
-// Which pairs of letters A-Z stand next to each other in an upper-cased text. A word can
-// only occur where its first two letters do, which rules out nearly every word of the
-// tables for a long text such as a payee. Built when first asked, and built again when the
-// text's length has changed since or after Invalidate (a rewrite of the same length that
-// writes letters).
+// Which pairs and runs of three letters A-Z stand next to each other in an upper-cased text.
+// A word can only occur where its first two letters do, and where its first three are letters,
+// where those three do: that rules out nearly every word of the tables for a long text such as
+// a payee (the pairs alone let through the many words that share a pair with it). Built when
+// first asked, and built again when the text's length has changed since or after Invalidate
+// (a rewrite of the same length that writes letters; one that writes no letter can neither
+// make nor break a run of letters).
 class TLetterPairs {
  public:
   bool May(u16v t, u16v word) {
@@ -48,25 +50,40 @@ class TLetterPairs {
     if (a >= 26 || b >= 26) return true;
     if (!FBuilt || FSize != t.size()) Build(t);
     const unsigned k = a * 26 + b;
-    return (FBits[k >> 6] >> (k & 63)) & 1;
+    if (!((FBits[k >> 6] >> (k & 63)) & 1)) return false;
+    if (word.size() < 3) return true;
+    const unsigned c = word[2] - u'A';
+    if (c >= 26) return true;
+    const unsigned h = TripleSlot(k * 26 + c);
+    return (FTriples[h >> 6] >> (h & 63)) & 1;
   }
   void Invalidate() { FBuilt = false; }
 
  private:
+  static unsigned TripleSlot(unsigned k) { return (k * 2654435761u) >> (32 - kTripleBits); }
   void Build(u16v t) {
     std::fill(std::begin(FBits), std::end(FBits), 0);
+    std::fill(std::begin(FTriples), std::end(FTriples), 0);
     // Without branches: a pair that is not two letters sets a spare bit past the 676 used.
+    unsigned before = kSpare;  // the pair ending at the unit before, or kSpare
     for (size_t i = 1; i < t.size(); ++i) {
       const unsigned a = t[i - 1] - u'A', b = t[i] - u'A';
       const unsigned k = ((a < 26) & (b < 26)) ? a * 26 + b : kSpare;
       FBits[k >> 6] |= uint64_t{1} << (k & 63);
+      if (before != kSpare && k != kSpare) {
+        const unsigned h = TripleSlot(before * 26 + b);
+        FTriples[h >> 6] |= uint64_t{1} << (h & 63);
+      }
+      before = k;
     }
     FSize = t.size();
     FBuilt = true;
   }
 
   static constexpr unsigned kSpare = 26 * 26;
+  static constexpr unsigned kTripleBits = 11;
   uint64_t FBits[(26 * 26 + 1 + 63) / 64];
+  uint64_t FTriples[(1u << kTripleBits) / 64];
   size_t FSize = 0;
   bool FBuilt = false;
 };

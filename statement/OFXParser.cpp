@@ -567,9 +567,9 @@ void AddSplitParts(TOFXLineSink& OFXLines, TParsedTransaction* T) {
     if (!S) continue;
     S->SetDate(T->Date());
     const u16 category = S->RawCategory();
-    S->SetMappedPayee(T->MappedPayee() + u"- " + category);
+    S->SetMappedPayee(u16(T->MappedPayee()) + u"- " + category);
     if (S->RawMemo().empty())
-      S->SetRawMemo(category.empty() ? T->RawMemo() : T->RawMemo() + u" - " + category);
+      S->SetRawMemo(category.empty() ? u16(T->RawMemo()) : u16(T->RawMemo()) + u" - " + category);
     S->SetMemo(S->RawMemo());
     if (S->SplitAmount() != 0) TOFXParser::AddTransaction(OFXLines, S);
   }

@@ -173,8 +173,8 @@ u16 TParsedTransaction::GetSplitCategory(int i) const {
 }
 
 void TParsedTransaction::EnhanceMemo() {
-  const u16 oldPayee = Payee();
-  const u16 oldMemo = Memo();
+  const u16 oldPayee(Payee());
+  const u16 oldMemo(Memo());
   u16 payee = oldPayee;
   u16 memo = oldMemo;
   if (TMatchHelper::Match(oldPayee, kMemoPhrases, true, false)) {
@@ -197,19 +197,19 @@ void TParsedTransaction::EnhanceMemo() {
 
 void TParsedTransaction::KeepMappedPayee() {
   if (!FMappedPayeeIsPayee) return;
-  SetExtText(TTextField::MappedPayee, u16v(Payee()));
+  SetExtText(TTextField::MappedPayee, Payee());
   FMappedPayeeIsPayee = false;
 }
 
 void TParsedTransaction::KeepMemo() {
   if (!FMemoIsRawMemo) return;
-  SetExtText(TTextField::Memo, u16v(RawMemo()));
+  SetExtText(TTextField::Memo, RawMemo());
   FMemoIsRawMemo = false;
 }
 
 void TParsedTransaction::StoreMemo(u16&& v) {
   // The scan sets the memo to the raw memo: one text serves both.
-  if (!v.empty() && v == RawMemo()) {
+  if (!v.empty() && FRawMemo.Equals(v)) {
     SetExtText(TTextField::Memo, u16());
     FMemoIsRawMemo = true;
   } else {
@@ -302,13 +302,14 @@ u16 TParsedTransaction::ClassTag() const { return RawClass().empty() ? RawTag() 
 u16 TParsedTransaction::Notes() const { return Trim(Memo() + u" " + Reference2()); }
 
 u16 TParsedTransaction::NotesWithoutCategory() const {
-  const u16& memo = Memo();
-  if (memo.empty()) return Payee();
-  if (Payee().empty()) return memo;
-  return memo + u": " + Payee();
+  const u16 memo = Memo();
+  const u16 payee = Payee();
+  if (memo.empty()) return payee;
+  if (payee.empty()) return memo;
+  return memo + u": " + payee;
 }
 
-u16 TParsedTransaction::Description() const { return Payee().empty() ? Memo() : Payee(); }
+u16 TParsedTransaction::Description() const { return FPayee ? Payee() : Memo(); }
 
 u16 TParsedTransaction::DescriptionOriginal() const { return Description(); }
 
@@ -369,20 +370,20 @@ u16 TParsedTransaction::ParentAccountType() const {
 }
 
 void TParsedTransaction::SetMemo(u16v v) {
-  // The scan and the payee fill set the memo to the raw memo, which was cleaned up when it
-  // was set: when the clean-up changes nothing, it is enough to say that the two are one.
-  const bool isRawMemo = v.data() == RawMemo().data() && v.size() == RawMemo().size();
-  const auto unchanged = [](u16v text) {
-    if (IsAsciiText(text)) return true;  // the usual memo: nothing to clean up
-    return std::none_of(text.begin(), text.end(),
-                        [](char16_t c) { return c == u'\u00B7' || c == u'\u2022' || c == u'\u2018'; });
-  };
-  if (isRawMemo && unchanged(v)) {
-    SetExtText(TTextField::Memo, u16());
-    FMemoIsRawMemo = !v.empty();
-  } else {
-    StoreMemo(CleanupText(v));
+  // The raw memo was cleaned up when it was set, so a text that reads as it is one the
+  // clean-up leaves alone: it is enough to say that the two are one.
+  if (FRawMemo.Equals(v)) {
+    SetMemoToRawMemo();
+    return;
   }
+  StoreMemo(CleanupText(v));
+  FHasMemo = true;
+  SetTouched();
+}
+
+void TParsedTransaction::SetMemoToRawMemo() {
+  SetExtText(TTextField::Memo, u16());
+  FMemoIsRawMemo = static_cast<bool>(FRawMemo);
   FHasMemo = true;
   SetTouched();
 }
@@ -441,7 +442,7 @@ void TParsedTransaction::SetNameType(u16v v) {
 }
 void TParsedTransaction::SetRawMemo(u16v v) { SetCleanRawMemo(MakeSharedText(CleanupText(v))); }
 void TParsedTransaction::SetCleanRawMemo(TSharedText v) {
-  if (Text(v) != RawMemo()) {
+  if (!v.Equals(FRawMemo)) {
     KeepMemo();
     FRawMemo = std::move(v);
   }

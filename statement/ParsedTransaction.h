@@ -32,7 +32,9 @@
 // when one of them is first given a value (reading an absent one gives the empty text or
 // 0). A memo equal to the raw memo, and a mapped payee equal to the payee, share its text.
 // The references the text getters return stay valid while the transaction lives; they
-// give the field's value as of the call, so read them before changing the transaction.
+// give the field's value as of the call, so read them before changing the transaction. The
+// texts rows share (the raw date, memo and payee, and the memo and mapped payee that are one
+// of them) are kept a byte a character where they can be, and come as copies of their own.
 //
 // Everything here runs on the GUI thread; the registries are unguarded.
 #pragma once
@@ -134,7 +136,7 @@ class TParsedTransaction {
   // Stored properties.
   int Row() const { return FRow; }
   int Id() const { return Numbers() ? Numbers()->Id : 0; }
-  const u16& RawDate() const { return Text(FRawDate); }
+  u16 RawDate() const { return FRawDate.Text(); }
   TDate Date() const { return FDate; }
   TDate SettleDate() const { return Numbers() ? Numbers()->SettleDate : 0; }
   TDate TradeDate() const { return Numbers() ? Numbers()->TradeDate : 0; }
@@ -149,9 +151,9 @@ class TParsedTransaction {
   const u16& IIFType() const { return ExtText(TTextField::IIFType); }
   const u16& RawJustCategory() const { return ExtText(TTextField::RawJustCategory); }
   const u16& RawTag() const { return ExtText(TTextField::RawTag); }
-  const u16& RawMemo() const { return Text(FRawMemo); }
-  const u16& Memo() const { return FMemoIsRawMemo ? RawMemo() : ExtText(TTextField::Memo); }
-  const u16& Payee() const { return Text(FPayee); }
+  u16 RawMemo() const { return FRawMemo.Text(); }
+  u16 Memo() const { return FMemoIsRawMemo ? RawMemo() : ExtText(TTextField::Memo); }
+  u16 Payee() const { return FPayee.Text(); }
   const u16& RawName() const { return ExtText(TTextField::RawName); }
   const u16& NameType() const { return ExtText(TTextField::NameType); }
   const u16& Reference() const { return ExtText(TTextField::Reference); }
@@ -183,7 +185,7 @@ class TParsedTransaction {
   bool IsAdjustment() const { return FIsAdjustment; }
   const u16& Entry() const { return ExtText(TTextField::Entry); }
   bool Billable() const { return FBillable; }
-  const u16& MappedPayee() const { return FMappedPayeeIsPayee ? Payee() : ExtText(TTextField::MappedPayee); }
+  u16 MappedPayee() const { return FMappedPayeeIsPayee ? Payee() : ExtText(TTextField::MappedPayee); }
   const u16& InvItem() const { return ExtText(TTextField::InvItem); }
   const u16& MappedCategory() const { return ExtText(TTextField::MappedCategory); }
 
@@ -222,6 +224,8 @@ class TParsedTransaction {
 
   // Setters; each marks the transaction touched except SetRawInvestmentAction.
   void SetMemo(u16v v);
+  // SetMemo(RawMemo()) without the copy: the memo becomes the raw memo.
+  void SetMemoToRawMemo();
   void SetPayee(u16v v);
   // SetPayee with a text shared with other rows, which must be as SetPayee would store it
   // (CleanupText leaves it unchanged).
@@ -388,7 +392,6 @@ class TParsedTransaction {
     return *e.Numbers;
   }
   static const u16& EmptyText();
-  static const u16& Text(const TSharedText& v) { return v ? *v : EmptyText(); }
   // The node of Field, or null.
   TTextNode* FindText(TTextField Field) const;
   const u16& ExtText(TTextField Field) const {

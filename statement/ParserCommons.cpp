@@ -14,26 +14,30 @@ namespace {
 
 u16 RemoveAllText(u16v s, u16v what) { return ReplaceAllText(s, what, u""); }
 
-// Which pairs of neighbouring code units a text holds, hashed into 1024 bits. A word can
-// only occur where its first two units stand together, so most of the long phrase lists
-// below are ruled out for a given text by a bit test each instead of a search.
-class TPairFilter {
+// Which runs of three neighbouring code units a text holds, hashed into 4096 bits. A word can
+// only occur where its first three units stand together, so most of the long phrase lists
+// below are ruled out for a given text by a bit test each instead of a search. (Pairs ruled
+// out too few: the words share their pairs, DE, RE, AT, with nearly every description.)
+class TTrigramFilter {
  public:
-  explicit TPairFilter(u16v s) { Build(s); }
+  explicit TTrigramFilter(u16v s) { Build(s); }
   void Build(u16v s) {
     std::fill(std::begin(FBits), std::end(FBits), 0);
-    for (size_t i = 1; i < s.size(); ++i) Set(Hash(s[i - 1], s[i]));
+    for (size_t i = 2; i < s.size(); ++i) Set(Hash(s[i - 2], s[i - 1], s[i]));
   }
   bool May(u16v word) const {
-    if (word.size() < 2) return true;
-    const unsigned h = Hash(word[0], word[1]);
+    if (word.size() < 3) return true;
+    const unsigned h = Hash(word[0], word[1], word[2]);
     return (FBits[h >> 6] >> (h & 63)) & 1;
   }
 
  private:
-  static unsigned Hash(char16_t a, char16_t b) { return (unsigned{a} * 31u + b) & 1023u; }
+  static unsigned Hash(char16_t a, char16_t b, char16_t c) {
+    const uint64_t key = (uint64_t{a} << 32) | (uint64_t{b} << 16) | c;
+    return static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> 52);
+  }
   void Set(unsigned h) { FBits[h >> 6] |= uint64_t{1} << (h & 63); }
-  uint64_t FBits[16];
+  uint64_t FBits[64];
 };
 
 // A text and its upper-cased copy, kept in step through many case-insensitive removals
@@ -44,14 +48,14 @@ class TPairFilter {
 class TCaseText {
  public:
   // Works on Text in place, with Upper as the room for its upper-cased copy.
-  TCaseText(u16& Text, u16& Upper) : FText(Text), FUpper(Upper), FPairs(u16v()) {
+  TCaseText(u16& Text, u16& Upper) : FText(Text), FUpper(Upper), FTrigrams(u16v()) {
     FUpper.assign(FText);
     UpperCaseIn(FUpper);
-    FPairs.Build(FUpper);
+    FTrigrams.Build(FUpper);
   }
   // RemoveAllText(text, word) for a word given upper-cased.
   void RemoveAll(u16v upperWord) {
-    if (upperWord.empty() || !FPairs.May(upperWord)) return;
+    if (upperWord.empty() || !FTrigrams.May(upperWord)) return;
     size_t p = FUpper.find(upperWord);
     if (p == u16::npos) return;
     size_t r = p, w = p;
@@ -65,7 +69,7 @@ class TCaseText {
     const size_t size = w + (FUpper.size() - r);
     FText.resize(size);
     FUpper.resize(size);
-    FPairs.Build(FUpper);
+    FTrigrams.Build(FUpper);
   }
   u16& Text() { return FText; }
 
@@ -78,7 +82,7 @@ class TCaseText {
 
   u16& FText;
   u16& FUpper;
-  TPairFilter FPairs;
+  TTrigramFilter FTrigrams;
 };
 
 // A list of words with their upper-cased forms, made once.
@@ -141,13 +145,13 @@ bool InPhraseTail(u16v s, size_t i, size_t runStart) {
 // Removes each boiler-plate phrase, once, together with the numbers that follow it. A
 // phrase with nothing after it, or followed directly by a letter, is part of a name.
 void RemovePayeePhrases(u16& payee) {
-  // The upper-cased text and its pairs change only when a phrase is removed.
+  // The upper-cased text and its trigrams change only when a phrase is removed.
   thread_local u16 upper;
   upper.assign(payee);
   UpperCaseIn(upper);
-  TPairFilter pairs(upper);
+  TTrigramFilter trigrams(upper);
   for (const u16v f : kPayeePhrases) {
-    if (!pairs.May(f)) continue;
+    if (!trigrams.May(f)) continue;
     const size_t p = Pos(f, upper);
     if (p == u16v::npos) continue;
     const size_t runStart = p + f.size();
@@ -158,7 +162,7 @@ void RemovePayeePhrases(u16& payee) {
     payee.replace(p, i - p, 1, u' ');
     upper.assign(payee);
     UpperCaseIn(upper);
-    pairs.Build(upper);
+    trigrams.Build(upper);
   }
 }
 
@@ -349,7 +353,11 @@ void TPayeeCleaner::Cleanup(u16v Memo, u16& Payee) {
   // this many memos, or this much text, the new ones are worked out without being kept.
   constexpr size_t kMostMemos = size_t(1) << 16;
   constexpr size_t kMostUnits = size_t(1) << 22;
+  // Judged on the first memos: below one in eight found again, keeping more is not worth it.
+  constexpr size_t kJudgedAfter = 4096;
+  ++FLookups;
   if (u16v known; FPayees.Find(Memo, known)) {
+    ++FHits;
     Payee.assign(known);
     return;
   }
@@ -357,7 +365,8 @@ void TPayeeCleaner::Cleanup(u16v Memo, u16& Payee) {
   thread_local u16 memo;
   memo.assign(Memo);  // Memo may view Payee
   CleanupPayee(memo, Payee);
-  if (gDatesRecognised == recognised && FPayees.Count() < kMostMemos &&
+  const bool worthKeeping = FLookups < kJudgedAfter || FHits * 8 >= FLookups;
+  if (worthKeeping && gDatesRecognised == recognised && FPayees.Count() < kMostMemos &&
       FPayees.Size() + memo.size() + Payee.size() <= kMostUnits)
     FPayees.Insert(memo, Payee);
 }

@@ -28,6 +28,11 @@ class TPayeeCleaner {
 
  private:
   TTextMap FPayees;
+  // Memos looked up and found. A statement whose descriptions hardly repeat (a card number,
+  // a reference, a time in each) would fill the table for nothing: once the first memos show
+  // that few come again, no more are kept.
+  size_t FLookups = 0;
+  size_t FHits = 0;
 };
 
 u16 CleanUpCheck(u16v S);

@@ -1,18 +1,157 @@
 #include "statement/SharedText.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <utility>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#include "platform/AsanPoison.h"
 
 namespace moravex {
 
+namespace {
+
+// The arena the texts are carved from. Each thread carves from a block of its own with a
+// bump of a pointer, and a block counts the texts alive in it (plus one while a thread still
+// carves from it); the last text released frees it, whichever thread releases it. The room of
+// a text released is not used again before its whole block goes: the texts of a statement
+// are made by its scan and its payee fill and go together with its rows, so a block empties
+// when the rows are cleared. A text too large to share a block gets one of its own. Blocks
+// are aligned to their size, so a text finds its block from its own address.
+struct TTextBlock {
+  std::atomic<uint32_t> Live{1};
+};
+
+constexpr size_t kTextBlockBytes = size_t{2} << 20;
+constexpr size_t kBodyAlign = alignof(uint32_t);
+// Past this a text takes a block of its own: at most a sixteenth of a block is left uncarved.
+constexpr size_t kLargestShared = kTextBlockBytes / 16;
+
+size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+constexpr size_t kHeaderBytes = (sizeof(TTextBlock) + kBodyAlign - 1) / kBodyAlign * kBodyAlign;
+
+TTextBlock* BlockOf(const void* Body) {
+  return reinterpret_cast<TTextBlock*>(reinterpret_cast<uintptr_t>(Body) & ~uintptr_t{kTextBlockBytes - 1});
+}
+
+// A block of Bytes (a multiple of kTextBlockBytes), aligned to kTextBlockBytes.
+TTextBlock* NewBlock(size_t Bytes) {
+  void* room = std::aligned_alloc(kTextBlockBytes, Bytes);
+  if (!room) throw std::bad_alloc();
+#if defined(__linux__)
+  // Advice only: one fault for each 2 MiB of a large statement's texts.
+  madvise(room, Bytes, MADV_HUGEPAGE);
+#endif
+  auto* block = ::new (room) TTextBlock;
+  // Room not handed out yet reads as freed memory to the sanitizer.
+  MORAVEX_POISON(static_cast<std::byte*>(room) + kHeaderBytes, Bytes - kHeaderBytes);
+  return block;
+}
+
+void Unhold(TTextBlock* Block, size_t Bytes) noexcept {
+  if (Block->Live.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  Block->~TTextBlock();
+  MORAVEX_UNPOISON(Block, Bytes);
+  std::free(Block);
+}
+
+class TTextArena {
+ public:
+  ~TTextArena() {
+    if (FBlock) Unhold(FBlock, kTextBlockBytes);
+  }
+  // Room for Bytes (a multiple of kBodyAlign), its block's count raised.
+  std::byte* Carve(size_t Bytes) {
+    if (Bytes > kLargestShared) {
+      TTextBlock* own = NewBlock(RoundUp(kHeaderBytes + Bytes, kTextBlockBytes));
+      std::byte* room = reinterpret_cast<std::byte*>(own) + kHeaderBytes;
+      MORAVEX_UNPOISON(room, Bytes);
+      return room;
+    }
+    if (!FBlock || static_cast<size_t>(FEnd - FNext) < Bytes) {
+      TTextBlock* fresh = NewBlock(kTextBlockBytes);
+      if (FBlock) Unhold(FBlock, kTextBlockBytes);
+      FBlock = fresh;
+      FNext = reinterpret_cast<std::byte*>(fresh) + kHeaderBytes;
+      FEnd = reinterpret_cast<std::byte*>(fresh) + kTextBlockBytes;
+    }
+    std::byte* room = FNext;
+    FNext += Bytes;
+    MORAVEX_UNPOISON(room, Bytes);
+    FBlock->Live.fetch_add(1, std::memory_order_relaxed);
+    return room;
+  }
+
+ private:
+  TTextBlock* FBlock = nullptr;
+  std::byte* FNext = nullptr;
+  std::byte* FEnd = nullptr;
+};
+
+}  // namespace
+
 TSharedText TSharedText::Make(u16v Text) {
   TSharedText made;
-  if (!Text.empty()) made.FBody = new TBody{{1}, u16(Text)};
+  if (Text.empty()) return made;
+  if (Text.size() >= (size_t{1} << 31) - sizeof(TBody))
+    throw std::length_error("TSharedText: a text of 2 G units or more");
+  const bool narrow = std::all_of(Text.begin(), Text.end(), [](char16_t c) { return c < 0x100; });
+  const size_t unitBytes = narrow ? 1 : sizeof(char16_t);
+  thread_local TTextArena arena;
+  std::byte* room = arena.Carve(RoundUp(sizeof(TBody) + Text.size() * unitBytes, kBodyAlign));
+  TBody* body = ::new (static_cast<void*>(room)) TBody;
+  body->Size = static_cast<uint32_t>(Text.size()) & 0x7FFFFFFFu;
+  body->Narrow = narrow ? 1 : 0;
+  if (narrow)
+    std::transform(Text.begin(), Text.end(), body->Bytes(), [](char16_t c) { return static_cast<unsigned char>(c); });
+  else
+    std::memcpy(body->Units(), Text.data(), Text.size() * sizeof(char16_t));
+  made.FBody = body;
   return made;
 }
 
+u16 TSharedText::Text() const {
+  if (!FBody) return u16();
+  if (!FBody->Narrow) return u16(FBody->Units(), FBody->Size);
+  const unsigned char* bytes = FBody->Bytes();
+  return u16(bytes, bytes + FBody->Size);
+}
+
+bool TSharedText::Equals(u16v Other) const {
+  if (Size() != Other.size()) return false;
+  if (!FBody) return true;
+  if (!FBody->Narrow) return u16v(FBody->Units(), FBody->Size) == Other;
+  return std::equal(Other.begin(), Other.end(), FBody->Bytes());
+}
+
+bool TSharedText::Equals(const TSharedText& Other) const {
+  if (FBody == Other.FBody) return true;
+  if (Size() != Other.Size()) return false;
+  if (!Other.FBody->Narrow) return Equals(u16v(Other.FBody->Units(), Other.FBody->Size));
+  if (!FBody->Narrow) return Other.Equals(u16v(FBody->Units(), FBody->Size));
+  return std::memcmp(FBody->Bytes(), Other.FBody->Bytes(), FBody->Size) == 0;
+}
+
 void TSharedText::Release() noexcept {
-  if (FBody && FBody->Holders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete FBody;
+  if (FBody && FBody->Holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    const size_t bytes = sizeof(TBody) + FBody->Size * FBody->UnitBytes();
+    TTextBlock* block = BlockOf(FBody);
+    FBody->~TBody();
+    // Its room is not handed out again: a read of it is a read of freed memory.
+    MORAVEX_POISON(FBody, bytes);
+    Unhold(block, RoundUp(kHeaderBytes + RoundUp(bytes, kBodyAlign), kTextBlockBytes));
+  }
   FBody = nullptr;
 }
 
@@ -20,7 +159,7 @@ TSharedText TTextInterner::Share(u16v Text) {
   if (Text.empty()) return nullptr;
   const uint64_t hash = std::hash<u16v>{}(Text);
   const auto holds = [&](const TSlot& slot) {
-    return slot.KeyHash == hash && u16v(*FTexts[slot.Index - 1]) == Text;
+    return slot.KeyHash == hash && FTexts[slot.Index - 1].Equals(Text);
   };
   if (const TSlot* found = FTable.Find(hash, holds)) return FTexts[found->Index - 1];
   TSharedText made = MakeSharedText(Text);

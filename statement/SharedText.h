@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,9 +16,10 @@
 namespace moravex {
 
 // An immutable text shared by the rows that hold it; null stands for the empty text. One
-// pointer wide, with the count of its holders kept beside the text: a transaction holds
-// three of these, and a million transactions with a counted pointer of two words each spent
-// 24 MB on the second words alone.
+// pointer wide, with the count of its holders and the length kept before the units, all in
+// one piece: a transaction holds three of these, and a million transactions with a counted
+// pointer of two words each spent 24 MB on the second words alone; a string object inside
+// the body, its units in a heap allocation of their own, cost about 50 bytes more a text.
 class TSharedText {
  public:
   TSharedText() = default;
@@ -30,21 +32,39 @@ class TSharedText {
   }
   ~TSharedText() { Release(); }
 
-  // Text as a shared text of its own (null when empty).
+  // Text as a shared text of its own (null when empty). Throws std::length_error for a text
+  // of 2^32 units or more.
   static TSharedText Make(u16v Text);
 
   explicit operator bool() const { return FBody != nullptr; }
-  const u16& operator*() const { return FBody->Text; }
-  const u16* operator->() const { return &FBody->Text; }
+  // The text, widened where it is kept a byte a unit; empty for null.
+  u16 Text() const;
+  u16 operator*() const { return Text(); }
+  size_t Size() const { return FBody ? FBody->Size : 0; }
+  // Whether the text reads Other, unit for unit.
+  bool Equals(u16v Other) const;
+  bool Equals(const TSharedText& Other) const;
   // The same text object, not merely equal texts.
   friend bool operator==(const TSharedText& A, const TSharedText& B) { return A.FBody == B.FBody; }
   friend bool operator==(const TSharedText& A, std::nullptr_t) { return A.FBody == nullptr; }
 
  private:
+  // Carved from the blocks of a text arena (see SharedText.cpp), which hand out room for a
+  // million texts at the cost of a pointer's bump each, where the heap, among the small
+  // texts a statement's rows free around them, took a search.
+  // A text whose every unit is below U+0100 (a statement's texts nearly all are, accented
+  // letters and umlauts included) is kept a byte a unit, half the room of its UTF-16 units.
   struct TBody {
     // Counted atomically, as a shared pointer is: a text may be copied off the GUI thread.
     std::atomic<uint32_t> Holders{1};
-    u16 Text;
+    uint32_t Size : 31 = 0;   // in UTF-16 units
+    uint32_t Narrow : 1 = 0;  // the units follow as bytes, else as UTF-16 units
+    // The units follow the body, in the same allocation.
+    const unsigned char* Bytes() const { return reinterpret_cast<const unsigned char*>(this + 1); }
+    unsigned char* Bytes() { return reinterpret_cast<unsigned char*>(this + 1); }
+    const char16_t* Units() const { return reinterpret_cast<const char16_t*>(this + 1); }
+    char16_t* Units() { return reinterpret_cast<char16_t*>(this + 1); }
+    size_t UnitBytes() const { return Narrow ? 1 : sizeof(char16_t); }
   };
   void Hold() const noexcept {
     if (FBody) FBody->Holders.fetch_add(1, std::memory_order_relaxed);

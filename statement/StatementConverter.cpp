@@ -255,10 +255,14 @@ TLineBlock PrepareLines(TLineBlock Lines, bool TxtFile) {
   // The separator guess does not change what the other steps do; it is made all the same, as
   // for a list, so that the candidate list the user sees is the same after either.
   GuessSeparator(Lines, FormatSettings().ListSeparator);
-  // Without a quote anywhere no line is unwrapped or joined, and without a blank first line
-  // none is dropped: most statements come out as they went in, with no copy made.
+  // Without a quote anywhere, or with quotes that close on the line they open and no line
+  // quoted as a whole, no line is unwrapped or joined, and without a blank first line none is
+  // dropped: most statements come out as they went in, with no copy made. Reading the lines
+  // once to tell costs a fraction of writing and packing them all again.
   u16 first;
-  if (!TxtFile && !Lines.Holds(u'"') && (Lines.Empty() || !TrimView(Lines.Get(0, first)).empty())) return Lines;
+  if (!TxtFile && (Lines.Empty() || !TrimView(Lines.Get(0, first)).empty()) &&
+      (!Lines.Holds(u'"') || !MayNeedNormalizing(Lines)))
+    return Lines;
   TLineBlock prepared;
   prepared.Reserve(Lines.Bytes(), static_cast<size_t>(Lines.Count()));
   bool leading = true;
@@ -401,14 +405,14 @@ void TStatementConverter::PostParse(bool DuplicateMemoPayee) {
   TTextInterner payees;
   for (const auto& t : transactions) {
     Pulse();
-    t->SetMemo(t->RawMemo());
+    t->SetMemoToRawMemo();
     if (!t->RawName().empty()) {
       t->SetCleanPayee(payees.Share(CleanupText(t->RawName())));
     } else {
       cleaner.Cleanup(t->Memo(), payee);
       t->SetCleanPayee(payees.Share(CleanupText(payee)));
     }
-    if (t->RawMemo().empty() && DuplicateMemoPayee) t->SetMemo(t->Payee());
+    if (DuplicateMemoPayee && t->RawMemo().empty()) t->SetMemo(t->Payee());
   }
 }
 

@@ -59,6 +59,21 @@ TEST(TextUtilsTest, AsciiShortcutsAgreeWithTheFullMapping) {
   EXPECT_EQ(mismatches, 0);
 }
 
+// Latin-1 text (umlauts, accented letters) is upper-cased from a table; it must come out as
+// through ICU, which a trailing letter past U+00FF forces, in place or not.
+TEST(TextUtilsTest, Latin1ShortcutAgreesWithTheFullMapping) {
+  int mismatches = 0;
+  for (char16_t c = 0; c < 0x100; ++c) {
+    const u16 plain{u'a', c}, forced{u'a', c, u'\u0101'};
+    u16 inPlace = plain;
+    UpperCaseIn(inPlace);
+    mismatches += UpperCase(plain) != UpperCase(forced).substr(0, 2);
+    mismatches += inPlace != UpperCase(forced).substr(0, 2);
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(UpperCase(u"\u00FFb\u00B5\u00DF\u00E9"), u"\u0178B\u039C\u00DF\u00C9");
+}
+
 // The recognisers map single units with UpperCaseChar and search upper-cased text for
 // upper-cased words without mapping it again; both rest on these properties.
 TEST(TextUtilsTest, UnitMappingAgreesAndUpperCaseIsIdempotent) {

@@ -58,7 +58,6 @@ TEST(TextInternerTest, RowsSharingTextsEditTheirOwn) {
     t->SetMemo(t->RawMemo());
     t->SetCleanPayee(interner.Share(u"DEBIT PURCHASE"));
   }
-  ASSERT_EQ(first.Payee().data(), second.Payee().data());  // one text
 
   first.SetRawMemo(u"CARD 7731 CEDAR PHARMACY");
   first.SetRawDate(u"01/03/2024");
