@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <utility>
 
 #include "platform/FormatSettings.h"
 #include "platform/NumberText.h"
@@ -33,8 +34,13 @@ TParsedAccount* TParsedAccount::Create(u16v AFileName) {
   auto& accounts = Registries().Accounts;
   accounts.push_back(std::unique_ptr<TParsedAccount>(new TParsedAccount(AFileName)));
   TParsedAccount* a = accounts.back().get();
-  a->FListID =
-      u"A" + IntToStr(static_cast<int64_t>(accounts.size())) + u"-" + IntToStr(TickCountMs());
+  // Built by appending: GCC 12 at -O2 takes a literal put before a temporary string for an
+  // overlapping copy and warns (-Wrestrict), which it is not.
+  u16 id = u"A";
+  id += IntToStr(static_cast<int64_t>(accounts.size()));
+  id += u'-';
+  id += IntToStr(TickCountMs());
+  a->FListID = std::move(id);
   return a;
 }
 
