@@ -107,7 +107,12 @@ bool NeedsQuotes(u16v field) { return field.find_first_of(u",\"\r\n") != u16v::n
 
 u16 CsvField(u16v field) {
   if (!NeedsQuotes(field)) return u16(field);
-  return u"\"" + ReplaceAll(field, u"\"", u"\"\"") + u"\"";
+  // Built by appending: GCC 12 at -O2 takes a literal put before a temporary string for an
+  // overlapping copy and warns (-Wrestrict), which it is not.
+  u16 quoted = u"\"";
+  quoted += ReplaceAll(field, u"\"", u"\"\"");
+  quoted += u'"';
+  return quoted;
 }
 
 }  // namespace
