@@ -77,6 +77,14 @@ int CharClass(char16_t c) {
   return 2;
 }
 
+// Whether a digit and a unit that is neither a digit nor a blank, comma, dash, dot or slash
+// stand side by side in a and b, where a "/" goes between them (SeparateDigitsFromLetters).
+bool DigitMeetsLetter(char16_t a, char16_t b) {
+  const int x = CharClass(a);
+  const int y = CharClass(b);
+  return x != y && x != 1 && y != 1;
+}
+
 // Rules of the dot and blank shapes (the dot rule, then the three blank rules). They turn
 // "12.31.2020", "Jan 15 2021", "15 Jan" and the like into slash-separated text.
 void NormaliseDotsAndBlanks(u16& t, bool dotFlag) {
@@ -452,24 +460,39 @@ bool IsNoDate(u16v t) {
   return true;
 }
 
+// Whether the rest of the way can still end in a date. From here on no "/" is removed and
+// no unit dropped but the blank of ", ":
+// - month names (no unit of theirs is a digit, blank, comma, dash, dot or slash) become
+//   English names, never empty: every run of such units stays one between the same
+//   neighbours;
+// - then a "/" goes wherever a digit and such a unit meet (SeparateDigitsFromLetters);
+// - dots, ", ", commas and the date separators (one unit each) become "/".
+// So the "/" already there plus the places where a digit and such a unit meet are "/" the
+// text will hold. Reading the parts takes one or two. With more it only cuts six or eight
+// units into pieces of two, two and the rest, and none of them may hold a "/": no order
+// puts the month last, the first two pieces are too short for a month name (three units
+// at least), and a number holds no "/". From three on the text is no date. A long
+// description is refused here instead of taking the month search and the reading of the
+// parts.
+bool MayStillBeDate(u16v t) {
+  int slashes = 0;
+  for (size_t k = 0; k < t.size(); ++k) {
+    if (t[k] == u'/' || (k > 0 && DigitMeetsLetter(t[k - 1], t[k]))) ++slashes;
+    if (slashes > 2) return false;
+  }
+  return true;
+}
+
 // 15DEC2020 -> 15/DEC/2020: a "/" wherever digits and other text meet without a
 // separator between them.
 void SeparateDigitsFromLetters(u16& t) {
   bool split = false;
-  for (size_t k = 1; k < t.size() && !split; ++k) {
-    const int a = CharClass(t[k - 1]);
-    const int b = CharClass(t[k]);
-    split = a != b && a != 1 && b != 1;
-  }
+  for (size_t k = 1; k < t.size() && !split; ++k) split = DigitMeetsLetter(t[k - 1], t[k]);
   if (!split) return;
   thread_local u16 out;
   out.clear();
   for (size_t k = 0; k < t.size(); ++k) {
-    if (k > 0) {
-      const int a = CharClass(t[k - 1]);
-      const int b = CharClass(t[k]);
-      if (a != b && a != 1 && b != 1) out += u'/';
-    }
+    if (k > 0 && DigitMeetsLetter(t[k - 1], t[k])) out += u'/';
     out += t[k];
   }
   t.swap(out);
@@ -494,6 +517,7 @@ bool ConvertWords(u16& t, TPresent& present, uint32_t letters, u16v s, u16v orde
   }
 
   if (IsNoDate(t)) return false;
+  if (date_recogniser::EarlyRefusal() && !MayStillBeDate(t)) return false;
   MonthToEnglishIn(t);
   SeparateDigitsFromLetters(t);
 
@@ -534,6 +558,11 @@ bool ConvertNotPlain(u16& t, TPresent& present, uint32_t letters, u16v s, u16v o
 }
 
 }  // namespace
+
+bool& date_recogniser::EarlyRefusal() {
+  thread_local bool on = true;
+  return on;
+}
 
 bool TDateHelper::ConvertDate(u16v s, TDate& aDate, u16v aDateFormat, int YearToUse) {
   TDateState& st = Ready();

@@ -28,4 +28,9 @@ struct TDateState {
   TStringList separators;
 };
 
+// Whether ConvertDate refuses at once a text it has shown can no longer end in a date (on
+// unless turned off). The answer is the same either way; tests turn it off to compare the
+// refusal with the whole way.
+bool& EarlyRefusal();
+
 }  // namespace moravex::date_recogniser

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/NumberText.h"
 #include "statement/DateHelper.h"
 #include "statement/DateHelperCaches.h"
+#include "statement/DateHelperState.h"
 #include "statement/MatchHelper.h"
 #include "TestSettings.h"
 
@@ -253,6 +255,55 @@ TEST_P(DateHelperConvertTest, SignedAmountsWithMarksAreNoDates) {
       EXPECT_EQ(TDateHelper::ConvertDate(u"13.01.2024", d, order, 0), dots) << Utf16ToUtf8(order);
     }
   }
+}
+
+// A text that the early refusal turns away gets the answer of the whole way, and leaves the
+// recogniser as the whole way does. The texts are pieced together from what the rewrites act
+// on: digits meeting letters, month and weekday names, time zones, ordinals, marks, blanks and
+// separators, so that many end close to the number of parts a date may have.
+TEST_P(DateHelperConvertTest, EarlyRefusalAgreesWithTheWholeWay) {
+  static const char16_t* const kPieces[] = {
+      u"12",  u"5",    u"2020",   u"31",  u"0",    u"1999",    u"JAN", u"Mar",   u"enero",
+      u"März",    u"Mai",    u"DEC", u"MON",  u"Monday",  u"EST", u"ST",    u"th",
+      u"nd",  u"de ",  u"A",      u"xy",  u" ",    u"/",       u"-",   u" - ",   u".",
+      u",",   u", ",   u"'",      u"#",   u"*",    u" ",  u":",   u"10:30", u"12:00:00",
+      u"T",   u"(UTC+01:00)",     u"Jan 5/Jan 10", u"é"};
+  std::mt19937 random(20261214);
+  std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<int> count(1, 7);
+  struct TOutcome {
+    bool ok;
+    TDate date;
+    u16 confirmed;
+    bool rescan;
+    bool operator==(const TOutcome&) const = default;
+  };
+  const auto convert = [](const u16& text, const char16_t* order, int year, bool early) {
+    TDateHelper::Reset();
+    date_recogniser::EarlyRefusal() = early;
+    TDateHelper::SetConfirmedDateFormat(u"none");
+    TOutcome r{};
+    r.ok = TDateHelper::ConvertDate(text, r.date, order, year);
+    r.confirmed = TDateHelper::ConfirmedDateFormat();
+    r.rescan = TDateHelper::RescanNeeded();
+    date_recogniser::EarlyRefusal() = true;
+    return r;
+  };
+  int dates = 0;
+  for (int i = 0; i < 6000; ++i) {
+    u16 text;
+    for (int n = count(random); n > 0; --n) text += kPieces[piece(random)];
+    const char16_t* order = i % 2 ? u"d/m/y" : u"m/d/y";
+    const int year = i % 3 == 0 ? -1 : 0;
+    const TOutcome fast = convert(text, order, year, true);
+    const TOutcome whole = convert(text, order, year, false);
+    ASSERT_TRUE(fast == whole) << Utf16ToUtf8(text) << ": " << fast.ok << " " << fast.date << " "
+                               << Utf16ToUtf8(fast.confirmed) << ", the whole way " << whole.ok << " "
+                               << whole.date << " " << Utf16ToUtf8(whole.confirmed);
+    dates += fast.ok ? 1 : 0;
+  }
+  // The sweep holds dates too, not only refusals.
+  EXPECT_GT(dates, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, DateHelperConvertTest, ::testing::Values(Locale::Us, Locale::German),
