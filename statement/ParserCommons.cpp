@@ -203,6 +203,52 @@ bool IsCheckNumber(u16v s) {
   return TryStrToInt(s, n) && n != 0;
 }
 
+// Whether the upper-cased memo holds CHE, CHQ or CHK, where every check word begins. No
+// character outside ASCII upper-cases to an ASCII letter but I and S, so the memo itself is
+// tested with its ASCII letters folded. The rewrites of BlankNumberWordsIn only put blanks
+// where other units were, so they never make a check word that was not there before.
+bool MayHoldCheckWord(u16v memo) {
+  const auto folded = [&memo](size_t i) { return static_cast<char16_t>(memo[i] | 0x20); };
+  // Looks for the H, the rarer letter, first.
+  for (size_t i = 1; i + 1 < memo.size(); ++i) {
+    if (folded(i) != u'h' || folded(i - 1) != u'c') continue;
+    const char16_t c = folded(i + 1);
+    if (c == u'e' || c == u'q' || c == u'k') return true;
+  }
+  return false;
+}
+
+// The words that introduce a number (NUMBER, NBR, NUM, NO, replaced one after the other) and
+// the marks . , # : - / each become a blank, in one pass over the upper-cased text. The
+// passes one after the other give the same: the words all begin with N and hold no other N,
+// so two of them can only overlap where they begin, and there the earlier word of the list
+// is the longer one (NUMBER before NUM) or the other cannot match; a blank put in never
+// makes or breaks a word.
+void BlankNumberWordsIn(u16& s) {
+  static constexpr u16v kWords[] = {u"NUMBER", u"NBR", u"NUM", u"NO"};
+  size_t w = 0;
+  for (size_t r = 0; r < s.size(); ++w) {
+    const char16_t c = s[r];
+    size_t taken = 0;
+    if (c == u'N') {
+      const u16v rest = u16v(s).substr(r);
+      for (u16v word : kWords)
+        if (rest.starts_with(word)) {
+          taken = word.size();
+          break;
+        }
+    }
+    if (taken) {
+      s[w] = u' ';
+      r += taken;
+      continue;
+    }
+    s[w] = u16v(u".,#:-/").find(c) != u16v::npos ? u' ' : c;
+    ++r;
+  }
+  s.resize(w);
+}
+
 }  // namespace
 
 namespace {
@@ -386,18 +432,15 @@ void ExtractCheckFromMemo(u16v Memo, u16& Check) {
   // A check number has a digit 1-9 (it is not 0), and nothing below writes one.
   if (std::none_of(Memo.begin(), Memo.end(), [](char16_t c) { return c >= u'1' && c <= u'9'; }))
     return;
+  // Without a check word there is no check number (and the clean-up of an empty one is
+  // empty); most memos are ruled out here, before any copy is made.
+  if (!MayHoldCheckWord(Memo)) return;
   thread_local u16 s;
   s.assign(Memo);
   UpperCaseIn(s);
   // A payment for a check is not a check.
   if (Contains(s, u" FOR CHE")) return;
-  // Every check word begins with CH, which no rewrite below makes (they only put blanks
-  // where other units were): without one there is no check number (and the clean-up of an
-  // empty one is empty).
-  if (s.find(u"CH") == u16::npos) return;
-  for (u16v w : {u16v(u"NUMBER"), u16v(u"NBR"), u16v(u"NUM"), u16v(u"NO")})
-    ReplaceAllIn(s, w, u" ");
-  for (char16_t c : {u'.', u',', u'#', u':', u'-', u'/'}) ReplaceCharIn(s, c, u' ');
+  BlankNumberWordsIn(s);
   for (const char16_t* word : kCheckWords) {
     const size_t p = Pos(word, s);
     if (p == u16::npos) continue;
