@@ -78,6 +78,11 @@ TEST_P(ParserCommonsTest, CleanupPayee) {
       {u"STRA\u00DFE POS PURCHASE 12/03/2024", u"STRA\u00DFE POS"},
       {u"\xD801" u"DEBIT\xDC28 SHOP", u"\xD801\xDC28 SHOP"},
       {u"CARD 7731 LAKESIDE DINER SPRINGFIELD", u"7731 LAKESIDE DINER SPRINGFIELD"},
+      // A removal can make a word that a later one removes, once or in many places.
+      {u"DE*BIT SHOP", u"SHOP"},
+      {u"*A*B*C*D*E*F*G*H*I DE*BIT", u"ABCDEFGHI"},
+      // Words are found where they stand after the phrase pass trimmed the text.
+      {u"POS PURCHASE 12 SHOP DEBIT X", u"SHOP X"},
   };
   for (const auto& [memo, expected] : cases) {
     u16 payee = u"stale";
