@@ -25,6 +25,12 @@ class TTrigramFilter {
     std::fill(std::begin(FBits), std::end(FBits), 0);
     for (size_t i = 2; i < s.size(); ++i) Set(Hash(s[i - 2], s[i - 1], s[i]));
   }
+  // After s was cut or rewritten so that s[at - 1] and s[at] are new neighbours: the runs
+  // that hold both are the only ones s can hold that were not there before. Runs that went
+  // away stay marked, which only costs a search that then finds nothing.
+  void AddJoin(u16v s, size_t at) {
+    for (size_t i = at >= 2 ? at - 2 : 0; i < at && i + 2 < s.size(); ++i) Set(Hash(s[i], s[i + 1], s[i + 2]));
+  }
   bool May(u16v word) const {
     if (word.size() < 3) return true;
     const unsigned h = Hash(word[0], word[1], word[2]);
@@ -48,20 +54,50 @@ class TTrigramFilter {
 class TCaseText {
  public:
   // Works on Text in place, with Upper as the room for its upper-cased copy.
-  TCaseText(u16& Text, u16& Upper) : FText(Text), FUpper(Upper), FTrigrams(u16v()) {
+  TCaseText(u16& Text, u16& Upper) : FText(Text), FUpper(Upper), FTrigrams(u16v()) { Rebuild(); }
+  // After the text was changed from outside.
+  void Rebuild() {
     FUpper.assign(FText);
     UpperCaseIn(FUpper);
     FTrigrams.Build(FUpper);
+  }
+  // Pos(upperWord, upper-cased text).
+  size_t Find(u16v upperWord) const {
+    return FTrigrams.May(upperWord) ? Pos(upperWord, FUpper) : u16::npos;
+  }
+  // Replaces n units at p with one blank. Cut at the same place, the copy stays what
+  // upper-casing the text would give, where no half of a pair stands beside the cut.
+  void Blank(size_t p, size_t n) {
+    FText.replace(p, n, 1, u' ');
+    FUpper.replace(p, n, 1, u' ');
+    FTrigrams.AddJoin(FUpper, p);
+    FTrigrams.AddJoin(FUpper, p + 1);
+  }
+  // TrimIn on the text. Only units up to U+0020 go, and nothing else upper-cases to one.
+  void Trim() {
+    size_t b = 0, e = FText.size();
+    while (b < e && IsBlankUnit(FText[b])) ++b;
+    while (e > b && IsBlankUnit(FText[e - 1])) --e;
+    for (u16* t : {&FText, &FUpper}) {
+      t->resize(e);
+      t->erase(0, b);
+    }
   }
   // RemoveAllText(text, word) for a word given upper-cased.
   void RemoveAll(u16v upperWord) {
     if (upperWord.empty() || !FTrigrams.May(upperWord)) return;
     size_t p = FUpper.find(upperWord);
     if (p == u16::npos) return;
+    // Where the text was cut, in the text as it ends up; a text cut in more places than
+    // this has its runs worked out afresh.
+    size_t joins[8];
+    size_t joinCount = 0;
     size_t r = p, w = p;
     while (p != u16::npos) {
       Move(r, p, w);
       w += p - r;
+      if (joinCount < std::size(joins)) joins[joinCount] = w;
+      ++joinCount;
       r = p + upperWord.size();
       p = FUpper.find(upperWord, r);
     }
@@ -69,7 +105,15 @@ class TCaseText {
     const size_t size = w + (FUpper.size() - r);
     FText.resize(size);
     FUpper.resize(size);
-    FTrigrams.Build(FUpper);
+    if (joinCount > std::size(joins)) {
+      FTrigrams.Build(FUpper);
+      return;
+    }
+    for (size_t i = 0; i < joinCount; ++i) FTrigrams.AddJoin(FUpper, joins[i]);
+  }
+  // Whether the upper-cased text holds the word given upper-cased.
+  bool Holds(u16v upperWord) const {
+    return FTrigrams.May(upperWord) && FUpper.find(upperWord) != u16::npos;
   }
   u16& Text() { return FText; }
 
@@ -144,25 +188,19 @@ bool InPhraseTail(u16v s, size_t i, size_t runStart) {
 
 // Removes each boiler-plate phrase, once, together with the numbers that follow it. A
 // phrase with nothing after it, or followed directly by a letter, is part of a name.
-void RemovePayeePhrases(u16& payee) {
-  // The upper-cased text and its trigrams change only when a phrase is removed.
-  thread_local u16 upper;
-  upper.assign(payee);
-  UpperCaseIn(upper);
-  TTrigramFilter trigrams(upper);
+void RemovePayeePhrases(TCaseText& text) {
+  const u16& payee = text.Text();
   for (const u16v f : kPayeePhrases) {
-    if (!trigrams.May(f)) continue;
-    const size_t p = Pos(f, upper);
+    const size_t p = text.Find(f);
     if (p == u16v::npos) continue;
     const size_t runStart = p + f.size();
     size_t i = runStart;
     while (i < payee.size() && InPhraseTail(payee, i, runStart)) ++i;
     if (i == runStart) continue;
     if (u16v(payee).substr(i, 3) == u"AT ") i += 3;
-    payee.replace(p, i - p, 1, u' ');
-    upper.assign(payee);
-    UpperCaseIn(upper);
-    trigrams.Build(upper);
+    // The phrase begins with a unit that is no half of a pair, and so does the tail's last
+    // unit: the blank joins or splits no pair.
+    text.Blank(p, i - p);
   }
 }
 
@@ -201,6 +239,52 @@ bool IsCheckNumber(u16v s) {
     if (!IsDigit(c)) return false;
   int32_t n = 0;
   return TryStrToInt(s, n) && n != 0;
+}
+
+// Whether the upper-cased memo holds CHE, CHQ or CHK, where every check word begins. No
+// character outside ASCII upper-cases to an ASCII letter but I and S, so the memo itself is
+// tested with its ASCII letters folded. The rewrites of BlankNumberWordsIn only put blanks
+// where other units were, so they never make a check word that was not there before.
+bool MayHoldCheckWord(u16v memo) {
+  const auto folded = [&memo](size_t i) { return static_cast<char16_t>(memo[i] | 0x20); };
+  // Looks for the H, the rarer letter, first.
+  for (size_t i = 1; i + 1 < memo.size(); ++i) {
+    if (folded(i) != u'h' || folded(i - 1) != u'c') continue;
+    const char16_t c = folded(i + 1);
+    if (c == u'e' || c == u'q' || c == u'k') return true;
+  }
+  return false;
+}
+
+// The words that introduce a number (NUMBER, NBR, NUM, NO, replaced one after the other) and
+// the marks . , # : - / each become a blank, in one pass over the upper-cased text. The
+// passes one after the other give the same: the words all begin with N and hold no other N,
+// so two of them can only overlap where they begin, and there the earlier word of the list
+// is the longer one (NUMBER before NUM) or the other cannot match; a blank put in never
+// makes or breaks a word.
+void BlankNumberWordsIn(u16& s) {
+  static constexpr u16v kWords[] = {u"NUMBER", u"NBR", u"NUM", u"NO"};
+  size_t w = 0;
+  for (size_t r = 0; r < s.size(); ++w) {
+    const char16_t c = s[r];
+    size_t taken = 0;
+    if (c == u'N') {
+      const u16v rest = u16v(s).substr(r);
+      for (u16v word : kWords)
+        if (rest.starts_with(word)) {
+          taken = word.size();
+          break;
+        }
+    }
+    if (taken) {
+      s[w] = u' ';
+      r += taken;
+      continue;
+    }
+    s[w] = u16v(u".,#:-/").find(c) != u16v::npos ? u' ' : c;
+    ++r;
+  }
+  s.resize(w);
 }
 
 }  // namespace
@@ -296,9 +380,14 @@ void CleanupPayee(u16v Memo, u16& Payee) {
   fallback.assign(work);
   if (UpperStartsWith(Memo, u"LOAN PAYMENT NO")) fallback.assign(Memo);
 
-  RemovePayeePhrases(work);
-  TrimIn(work);
-  if (work.empty()) work.assign(fallback);
+  // One upper-cased copy serves the phrase pass and the word removals.
+  TCaseText text(work, upper);
+  RemovePayeePhrases(text);
+  text.Trim();
+  if (work.empty()) {
+    work.assign(fallback);
+    text.Rebuild();
+  }
   fallback.assign(work);
 
   static const char16_t* const kRemoved[] = {
@@ -316,10 +405,12 @@ void CleanupPayee(u16v Memo, u16& Payee) {
       u"DEBIT", u"CARD"};
   static const auto kRemovedUpper = UpperWords(kRemoved);
   {
-    TCaseText text(work, upper);
     for (const u16& w : kRemovedUpper) text.RemoveAll(w);
 
-    if (!TMatchHelper::Match(work, u"\"PURCHASES\"", false, false)) text.RemoveAll(u"PURCHASE");
+    // Removing a word the text does not hold changes nothing, so the costly test of the
+    // whole text for PURCHASES is only made when PURCHASE is there to remove.
+    if (text.Holds(u"PURCHASE") && !TMatchHelper::Match(work, u"\"PURCHASES\"", false, false))
+      text.RemoveAll(u"PURCHASE");
     for (u16v w : {u16v(u"OUTWARD"), u16v(u"INWARD"), u16v(u"RECEIVED"), u16v(u")))")})
       text.RemoveAll(w);
   }
@@ -386,18 +477,15 @@ void ExtractCheckFromMemo(u16v Memo, u16& Check) {
   // A check number has a digit 1-9 (it is not 0), and nothing below writes one.
   if (std::none_of(Memo.begin(), Memo.end(), [](char16_t c) { return c >= u'1' && c <= u'9'; }))
     return;
+  // Without a check word there is no check number (and the clean-up of an empty one is
+  // empty); most memos are ruled out here, before any copy is made.
+  if (!MayHoldCheckWord(Memo)) return;
   thread_local u16 s;
   s.assign(Memo);
   UpperCaseIn(s);
   // A payment for a check is not a check.
   if (Contains(s, u" FOR CHE")) return;
-  // Every check word begins with CH, which no rewrite below makes (they only put blanks
-  // where other units were): without one there is no check number (and the clean-up of an
-  // empty one is empty).
-  if (s.find(u"CH") == u16::npos) return;
-  for (u16v w : {u16v(u"NUMBER"), u16v(u"NBR"), u16v(u"NUM"), u16v(u"NO")})
-    ReplaceAllIn(s, w, u" ");
-  for (char16_t c : {u'.', u',', u'#', u':', u'-', u'/'}) ReplaceCharIn(s, c, u' ');
+  BlankNumberWordsIn(s);
   for (const char16_t* word : kCheckWords) {
     const size_t p = Pos(word, s);
     if (p == u16::npos) continue;

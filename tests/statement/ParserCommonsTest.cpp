@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
+#include "platform/NumberText.h"
 #include "statement/DateHelper.h"
 #include "statement/ParserCommons.h"
 #include "TestSettings.h"
@@ -75,6 +78,11 @@ TEST_P(ParserCommonsTest, CleanupPayee) {
       {u"STRA\u00DFE POS PURCHASE 12/03/2024", u"STRA\u00DFE POS"},
       {u"\xD801" u"DEBIT\xDC28 SHOP", u"\xD801\xDC28 SHOP"},
       {u"CARD 7731 LAKESIDE DINER SPRINGFIELD", u"7731 LAKESIDE DINER SPRINGFIELD"},
+      // A removal can make a word that a later one removes, once or in many places.
+      {u"DE*BIT SHOP", u"SHOP"},
+      {u"*A*B*C*D*E*F*G*H*I DE*BIT", u"ABCDEFGHI"},
+      // Words are found where they stand after the phrase pass trimmed the text.
+      {u"POS PURCHASE 12 SHOP DEBIT X", u"SHOP X"},
   };
   for (const auto& [memo, expected] : cases) {
     u16 payee = u"stale";
@@ -124,6 +132,57 @@ TEST(CheckNumberTest, ExtractCheckFromMemo) {
     u16 check = u"stale";
     ExtractCheckFromMemo(memo, check);
     EXPECT_EQ(check, expected) << Utf16ToUtf8(memo);
+  }
+}
+
+// The check-number rule as it reads, one rewrite after the other over the upper-cased memo:
+// the oracle for the one-pass rewrite and the early rejections of ExtractCheckFromMemo.
+u16 CheckByTheRule(u16v memo) {
+  u16 s = UpperCase(memo);
+  if (s.find(u" FOR CHE") != u16::npos) return u"";
+  for (u16v w : {u16v(u"NUMBER"), u16v(u"NBR"), u16v(u"NUM"), u16v(u"NO")}) s = ReplaceAll(s, w, u" ");
+  for (char16_t c : u16v(u".,#:-/")) s = ReplaceAll(s, u16v(&c, 1), u" ");
+  u16 check;
+  for (u16v word : {u16v(u"CHECK"), u16v(u"CHEQUE"), u16v(u"CHQ"), u16v(u"CHK")}) {
+    const size_t p = s.find(word);
+    if (p == u16::npos) continue;
+    s = Trim(u16v(s).substr(p + word.size()));
+    check = s.substr(0, s.find(u' '));
+    int32_t n = 0;
+    if (!check.empty() && std::all_of(check.begin(), check.end(), IsDigit) && TryStrToInt(check, n) && n != 0)
+      break;
+    check.clear();
+  }
+  return CleanUpCheck(check);
+}
+
+TEST(CheckNumberTest, ExtractCheckFromMemoFollowsTheRule) {
+  // Every pairing of the pieces the rule looks at: check words in any case, the number
+  // words (NUMBER holds NUM, NO and NBR begin alike), the marks made blanks, and letters
+  // that upper-case to the ASCII I and S.
+  const u16v pieces[] = {u"CHECK", u"cheque", u"ChQ", u"chk", u"CH", u"CHE", u"PURCHASE", u"NUMBER",
+                         u"NUMNO", u"NBR", u"No.", u"N", u" FOR CHE", u"#", u":", u"-/", u",",
+                         u" ", u"12", u"0", u"007", u"\u0131\u017F", u"\u00E9", u"\U0001F600", u"$5"};
+  u16 check;
+  for (u16v a : pieces)
+    for (u16v b : pieces)
+      for (u16v c : pieces) {
+        const u16 memo = u16(a) + u16(b) + u16(c) + u" 42";
+        ExtractCheckFromMemo(memo, check);
+        EXPECT_EQ(check, CheckByTheRule(memo)) << Utf16ToUtf8(memo);
+      }
+}
+
+// ExtractCheckFromMemo looks for the start of a check word in the memo itself, with ASCII
+// letters folded, on the grounds that nothing outside ASCII upper-cases to an ASCII letter
+// but I and S.
+TEST(CheckNumberTest, OnlyIAndSComeFromBeyondAscii) {
+  // Every code point, and each half of a pair alone.
+  for (char32_t cp = 0x80; cp <= 0x10FFFF; ++cp) {
+    const u16 one = cp < 0x10000 ? u16(1, static_cast<char16_t>(cp))
+                                 : u16{static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)),
+                                       static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF))};
+    for (char16_t u : UpperCase(one)) ASSERT_TRUE(u >= 0x80 || u == u'I' || u == u'S') << static_cast<uint32_t>(cp);
   }
 }
 
