@@ -13,6 +13,7 @@
 #include "platform/NumberText.h"
 #include "statement/IdentifierCounts.h"
 #include "statement/AsciiFold.h"
+#include "statement/OFXAmount.h"
 
 namespace moravex {
 
@@ -22,7 +23,6 @@ constexpr char16_t kInitialBankID[] = u"122000661";
 constexpr char16_t kInitialAccountID[] = u"10000001";
 // Year to seconds, then a literal ".000": the OFX date-time most readers expect.
 constexpr char16_t kDefaultDatePattern[] = u"yyyyMMDDHHNNSS\".000\"";
-constexpr char16_t kAmountPattern[] = u"0.00;-0.00";
 
 constexpr size_t kWesternTextLimit = 255;
 constexpr size_t kCheckNumLimit = 12;
@@ -157,7 +157,11 @@ const TFamilyTags& TagsOf(TFamily f) {
 u16 Open(u16v name) { return u"<" + u16(name) + u">"; }
 u16 Close(u16v name) { return u"</" + u16(name) + u">"; }
 
-u16 FormatAmount(double v) { return FormatFloat(kAmountPattern, v); }
+u16 FormatAmount(double v) {
+  u16 text;
+  FormatOFXAmountInto(text, v);
+  return text;
+}
 
 // ---- Dates -------------------------------------------------------------------------------
 
@@ -721,7 +725,7 @@ void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
   const bool checkType = check && !OFXTarget(OFXVersions().Xero);
   TransactionItemToOFX(OFXLines, u"<TRNTYPE>", amount > 0 ? u"CREDIT" : (checkType ? u"CHECK" : u"DEBIT"));
   const u16& dateText = w.DateText(T->Date());
-  w.AmountText = FormatAmount(amount);
+  FormatOFXAmountInto(w.AmountText, amount);
   TransactionItemToOFX(OFXLines, u"<DTPOSTED>", dateText);
   TransactionItemToOFX(OFXLines, u"<TRNAMT>", w.AmountText);
 
