@@ -13,8 +13,9 @@ namespace {
 // not define, and C0 controls break the lines apart for some readers: OFX readers refuse
 // either.
 void BlankControls(u16& Text, size_t From) {
-  for (size_t i = From; i < Text.size(); ++i)
-    if (IsControlUnit(Text[i])) Text[i] = u' ';
+  // Over the units themselves, without a branch: every unit of a file's lines passes here.
+  char16_t* const end = Text.data() + Text.size();
+  for (char16_t* p = Text.data() + From; p != end; ++p) *p = IsControlUnit(*p) ? u' ' : *p;
 }
 
 }  // namespace

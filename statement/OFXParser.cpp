@@ -4,13 +4,16 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/Clock.h"
 #include "platform/NumberText.h"
 #include "statement/IdentifierCounts.h"
 #include "statement/AsciiFold.h"
+#include "statement/OFXAmount.h"
 
 namespace moravex {
 
@@ -20,7 +23,6 @@ constexpr char16_t kInitialBankID[] = u"122000661";
 constexpr char16_t kInitialAccountID[] = u"10000001";
 // Year to seconds, then a literal ".000": the OFX date-time most readers expect.
 constexpr char16_t kDefaultDatePattern[] = u"yyyyMMDDHHNNSS\".000\"";
-constexpr char16_t kAmountPattern[] = u"0.00;-0.00";
 
 constexpr size_t kWesternTextLimit = 255;
 constexpr size_t kCheckNumLimit = 12;
@@ -155,7 +157,11 @@ const TFamilyTags& TagsOf(TFamily f) {
 u16 Open(u16v name) { return u"<" + u16(name) + u">"; }
 u16 Close(u16v name) { return u"</" + u16(name) + u">"; }
 
-u16 FormatAmount(double v) { return FormatFloat(kAmountPattern, v); }
+u16 FormatAmount(double v) {
+  u16 text;
+  FormatOFXAmountInto(text, v);
+  return text;
+}
 
 // ---- Dates -------------------------------------------------------------------------------
 
@@ -219,23 +225,35 @@ void AppendNormalizedASCII(u16& r, u16v s) {
   }
 }
 
+// Appends the units of s, a view of UTF-16 units or of bytes that each stand for a unit below
+// U+0100.
+void AppendUnits(u16& out, u16v s) { out += s; }
+void AppendUnits(u16& out, std::basic_string_view<unsigned char> s) {
+  const size_t at = out.size();
+  out.resize(at + s.size());
+  std::copy(s.begin(), s.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
 // The <br> tags and angle brackets that bank exports leave in descriptions, removed in one
 // pass: out := s without "<br>" (any case; found as in the upper-cased text, whose units
 // stand where the text's do) and then without "<" and ">". A "<br>" starts at its "<",
 // which no other unit of it is, so the tags never overlap and can be told at each "<".
-void RemoveMarkupInto(u16v s, u16& out) {
+// s is a view as AppendUnits takes; the runs between the brackets are copied whole.
+template <class View>
+void RemoveMarkupInto(View s, u16& out) {
   out.clear();
   const size_t n = s.size();
+  size_t run = 0;
   for (size_t i = 0; i < n; ++i) {
     const char16_t c = s[i];
-    if (c == u'<') {
-      if (n - i >= 4 && UpperCaseChar(s[i + 1]) == u'B' && UpperCaseChar(s[i + 2]) == u'R' &&
-          UpperCaseChar(s[i + 3]) == u'>')
-        i += 3;
-    } else if (c != u'>') {
-      out.push_back(c);
-    }
+    if (c != u'<' && c != u'>') continue;
+    AppendUnits(out, s.substr(run, i - run));
+    if (c == u'<' && n - i >= 4 && UpperCaseChar(s[i + 1]) == u'B' && UpperCaseChar(s[i + 2]) == u'R' &&
+        UpperCaseChar(s[i + 3]) == u'>')
+      i += 3;
+    run = i + 1;
   }
+  AppendUnits(out, s.substr(run));
 }
 
 // out := the text trimmed, cut to limit, reduced to ASCII for "Western" and cut again, since a
@@ -249,7 +267,8 @@ void LimitTextInto(u16v s, size_t limit, u16& out) {
 void AppendUnsigned(u16& out, uint64_t v) {
   char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+  // Unit by unit: appending the range of chars would build a text of its own first.
+  for (const char* p = buf; p != r.ptr; ++p) out.push_back(static_cast<char16_t>(*p));
 }
 
 }  // namespace
@@ -590,8 +609,8 @@ void PrepareNameAndMemo(TParsedTransaction& T, TOFXLineSink::TWork& w) {
   u16& name = w.Name;
   u16& memo = w.Memo;
   u16& other = w.Other;
-  RemoveMarkupInto(T.MappedPayee(), name);
-  RemoveMarkupInto(T.Memo(), memo);
+  T.VisitMappedPayee([&name](auto text) { RemoveMarkupInto(text, name); });
+  T.VisitMemo([&memo](auto text) { RemoveMarkupInto(text, memo); });
   // A check number without markup (the usual) is left as it is; it was cleaned up when it
   // was set.
   const u16& checkNum = T.CheckNum();
@@ -601,7 +620,7 @@ void PrepareNameAndMemo(TParsedTransaction& T, TOFXLineSink::TWork& w) {
   if (clean) {
     T.SetTouched();
   } else {
-    RemoveMarkupInto(checkNum, other);
+    RemoveMarkupInto(u16v(checkNum), other);
     T.SetCheckNum(other);
   }
 
@@ -706,7 +725,7 @@ void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
   const bool checkType = check && !OFXTarget(OFXVersions().Xero);
   TransactionItemToOFX(OFXLines, u"<TRNTYPE>", amount > 0 ? u"CREDIT" : (checkType ? u"CHECK" : u"DEBIT"));
   const u16& dateText = w.DateText(T->Date());
-  w.AmountText = FormatAmount(amount);
+  FormatOFXAmountInto(w.AmountText, amount);
   TransactionItemToOFX(OFXLines, u"<DTPOSTED>", dateText);
   TransactionItemToOFX(OFXLines, u"<TRNAMT>", w.AmountText);
 

@@ -186,6 +186,18 @@ class TParsedTransaction {
   const u16& Entry() const { return ExtText(TTextField::Entry); }
   bool Billable() const { return FBillable; }
   u16 MappedPayee() const { return FMappedPayeeIsPayee ? Payee() : ExtText(TTextField::MappedPayee); }
+  // Memo() and MappedPayee() handed to Use as TSharedText::Visit hands them, without the copy
+  // the getters make: the writer reads both for every line of a statement.
+  template <class F>
+  decltype(auto) VisitMemo(F&& Use) const {
+    if (FMemoIsRawMemo) return FRawMemo.Visit(Use);
+    return Use(u16v(ExtText(TTextField::Memo)));
+  }
+  template <class F>
+  decltype(auto) VisitMappedPayee(F&& Use) const {
+    if (FMappedPayeeIsPayee) return FPayee.Visit(Use);
+    return Use(u16v(ExtText(TTextField::MappedPayee)));
+  }
   const u16& InvItem() const { return ExtText(TTextField::InvItem); }
   const u16& MappedCategory() const { return ExtText(TTextField::MappedCategory); }
 

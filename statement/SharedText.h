@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,15 @@ class TSharedText {
   // The text, widened where it is kept a byte a unit; empty for null.
   u16 Text() const;
   u16 operator*() const { return Text(); }
+  // Calls Use with the text in the form it is kept, without a copy: a view of bytes (each a
+  // unit below U+0100) or of UTF-16 units; an empty view of units for null. Use must take
+  // both forms (a template or a generic lambda) and return the same type for each.
+  template <class F>
+  decltype(auto) Visit(F&& Use) const {
+    if (!FBody) return Use(u16v());
+    if (FBody->Narrow) return Use(std::basic_string_view<unsigned char>(FBody->Bytes(), FBody->Size));
+    return Use(u16v(FBody->Units(), FBody->Size));
+  }
   size_t Size() const { return FBody ? FBody->Size : 0; }
   // Whether the text reads Other, unit for unit.
   bool Equals(u16v Other) const;

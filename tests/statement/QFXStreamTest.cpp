@@ -22,6 +22,9 @@ struct EncodingCase {
   const char* name;
   const char16_t* item;  // output-encoding item of the save panel
   int codePage;
+  // Names of Latin-1 letters only, but for characters of the page beyond them in a few rows:
+  // most chunks hold nothing but units the page writes as bytes of the same value.
+  bool latin1 = false;
 };
 
 void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
@@ -33,15 +36,25 @@ class QFXStreamTest : public testing::TConversionTest, public ::testing::WithPar
   // Several thousand rows in a checking and a card account, so that the file spans many
   // chunks: repeated lines (numbered identifiers), markup, and names outside ASCII, among
   // them characters that the single-byte pages lack.
-  static std::string Statement() {
+  static std::string Statement(bool latin1) {
     const char* const names[] = {"GROCERY <br>MARKET", "Caf\xC3\xA9 M\xC3\xBCller & Co", "CHECK 1001",
                                  "\xE6\x97\xA5\xE6\x9C\xAC SHOP", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
                                  "PLAIN PAYEE", "\xF0\x9F\x98\x80 EMOJI"};
+    // Accented capitals and small letters, Latin-1 punctuation and no-break spaces; then an en
+    // dash and the euro sign, and apart from them an "OE" ligature (U+0152, near Latin-1):
+    // characters of the page beyond Latin-1, each alone in the chunk of its rows.
+    const char* const latin1Names[] = {"GROCERY <br>MARKET", "Caf\xC3\xA9 M\xC3\xBCller & Co", "CHECK 1001",
+                                       "\xC3\x80\xC3\x90\xC3\x9E \xC3\xA0\xC3\xB0\xC3\xBF \xC2\xA1\xC2\xBF\xC2\xAB\xC2\xBB \xC3\x9F",
+                                       "PLAIN PAYEE", "\xC2\xA0NBSP\xC2\xA0\xC2\xB5", "DASH \xE2\x80\x93 \xE2\x82\xAC",
+                                       "\xC5\x92UVRE"};
     std::string s = "Date,Description,Amount,Account\r\n";
     for (int i = 0; i < kRows; ++i) {
       const int day = 1 + (i / 40) % 28;
       s += "03/" + std::string(day < 10 ? "0" : "") + std::to_string(day) + "/2025,";
-      s += names[i % 7];
+      if (latin1)
+        s += latin1Names[i % 7 != 6 ? i % 6 : i < 200 ? 6 : (i >= 4000 && i < 4200) ? 7 : 5];
+      else
+        s += names[i % 7];
       s += ",";
       s += (i % 2 == 0 ? "-" : "") + std::to_string(10 + i % 4) + ".25,";
       s += i % 5 == 0 ? "Visa Card" : "Checking";
@@ -53,7 +66,7 @@ class QFXStreamTest : public testing::TConversionTest, public ::testing::WithPar
 
 TEST_P(QFXStreamTest, ChunkedFileIsTheListOfLinesEncodedWhole) {
   const EncodingCase& c = GetParam();
-  ASSERT_EQ(FConverter.ShowCSVFile(Write("statement.csv", Statement()), TLoadOptions{}), kRows);
+  ASSERT_EQ(FConverter.ShowCSVFile(Write("statement.csv", Statement(c.latin1)), TLoadOptions{}), kRows);
   TQFXSaveOptions options;
   options.Encoding = c.item;
   options.INTUBID = u"3000";
@@ -84,8 +97,10 @@ TEST_P(QFXStreamTest, ChunkedFileIsTheListOfLinesEncodedWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Encodings, QFXStreamTest,
                          ::testing::Values(EncodingCase{"WesternAnsi", u"Western (ANSI)", CP_ANSI},
+                                           EncodingCase{"WesternAnsiLatin1", u"Western (ANSI)", CP_ANSI, true},
                                            EncodingCase{"Western", u"Western", CP_ANSI},
                                            EncodingCase{"Utf8", u"UTF8", CP_UTF8},
+                                           EncodingCase{"Utf8Latin1", u"UTF8", CP_UTF8, true},
                                            EncodingCase{"Japanese", u"Japanese", 932},
                                            EncodingCase{"Hebrew", u"Hebrew", 1255}),
                          [](const ::testing::TestParamInfo<EncodingCase>& info) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "ProgramState.h"
@@ -71,6 +72,41 @@ TEST(TextInternerTest, RowsSharingTextsEditTheirOwn) {
   EXPECT_EQ(second.Payee(), u"LAKESIDE DINER");
   EXPECT_EQ(second.MappedPayee(), u"DEBIT PURCHASE");
   EXPECT_EQ(second.RawDate(), u"01/02/2024");
+}
+
+// The writer reads a row's memo and mapped payee through Visit, without a copy: the text it is
+// handed must be the getter's, unit for unit, whether kept a byte a unit, in UTF-16 units or
+// as a text of the row's own, and it comes as bytes exactly when every unit is below U+0100.
+TEST(TextInternerTest, VisitingAFieldGivesTheGettersText) {
+  testing::ResetProgramState();
+  struct TSeen {
+    u16 Text;
+    bool Bytes = false;
+  };
+  const auto seen = [](auto view) {
+    TSeen r{u16(view.begin(), view.end())};
+    r.Bytes = sizeof(view[0]) == 1;
+    return r;
+  };
+  for (const u16& text : {u16(), u16(u"MAPLE <br>GROCERY"), u16(u"Caf\u00e9 Z\u00fcrich \u00ff\u0080"),
+                         u16(u"\u0100 Warszawa \u0141\u00f3d\u017a"), u16(u"\U0001F600 smile")}) {
+    SCOPED_TRACE(Utf16ToUtf8(text));
+    const bool bytes = !text.empty() && std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x100; });
+    TParsedTransaction row;
+    row.SetRawMemo(text);
+    row.SetMemoToRawMemo();
+    row.SetPayee(text);
+    const TSeen memo = row.VisitMemo(seen), payee = row.VisitMappedPayee(seen);
+    EXPECT_EQ(memo.Text, row.Memo());
+    EXPECT_EQ(memo.Bytes, bytes);
+    EXPECT_EQ(payee.Text, row.MappedPayee());
+    EXPECT_EQ(payee.Bytes, bytes);
+    // Texts of the row's own come as units.
+    row.SetMemo(u"OWN MEMO " + text);
+    row.SetMappedPayee(u"OWN PAYEE " + text);
+    EXPECT_EQ(row.VisitMemo(seen).Text, row.Memo());
+    EXPECT_EQ(row.VisitMappedPayee(seen).Text, row.MappedPayee());
+  }
 }
 
 }  // namespace
