@@ -99,26 +99,39 @@ void TLineBlock::Reserve(size_t Units, size_t Lines) {
   FStarts.reserve(Lines + 1);
 }
 
-void TLineBlock::Append(u16v Line) {
+template <class TNeed>
+std::byte* TLineBlock::Room(size_t Units, size_t MostPerUnit, TNeed&& Need) {
   if (FStarts.empty()) FStarts.push_back(0);
   if (OpenUsed() >= PackBytes && OpenUsed() > 0) Pack();
-  if (Line.size() > (UINT32_MAX - OpenUsed()) / kMostUnitBytes) {
+  if (Units > (UINT32_MAX - OpenUsed()) / MostPerUnit) {
     // The piece's offsets must stay within 32 bits: the line starts a piece of its own.
-    size_t need = 0;
-    for (char16_t c : Line) need += UnitBytes(c);
+    const size_t need = Need();
     if (need > UINT32_MAX - OpenUsed() && OpenUsed() > 0) Pack();
     if (need > UINT32_MAX) throw std::length_error("TLineBlock: a line of 4 GB or more");
   }
   const size_t used = OpenUsed();
-  if (Line.size() > (FOpen.Size() - used) / kMostUnitBytes) {
-    size_t need = 0;
-    for (char16_t c : Line) need += UnitBytes(c);
+  if (Units > (FOpen.Size() - used) / MostPerUnit) {
+    const size_t need = Need();
     if (need > FOpen.Size() - used) Move(std::max(FOpen.Size() * 2, used + need));
   }
-  std::byte* const start = FOpen.Data() + used;
+  return FOpen.Data() + used;
+}
+
+void TLineBlock::Append(u16v Line) {
+  std::byte* const start = Room(Line.size(), kMostUnitBytes, [Line] {
+    size_t need = 0;
+    for (char16_t c : Line) need += UnitBytes(c);
+    return need;
+  });
   std::byte* out = start;
   for (char16_t c : Line) out = PutUnit(c, out);
-  FStarts.push_back(static_cast<uint32_t>(used + static_cast<size_t>(out - start)));
+  FStarts.push_back(static_cast<uint32_t>(static_cast<size_t>(out - FOpen.Data())));
+}
+
+void TLineBlock::AppendAscii(std::string_view Line) {
+  std::byte* const start = Room(Line.size(), 1, [Line] { return Line.size(); });
+  if (!Line.empty()) std::memcpy(start, Line.data(), Line.size());
+  FStarts.push_back(static_cast<uint32_t>(static_cast<size_t>(start - FOpen.Data()) + Line.size()));
 }
 
 void TLineBlock::Move(size_t Bytes) {

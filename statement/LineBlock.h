@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,9 @@ class TLineBlock {
   // memory. A line past the room moves the block to one twice as large.
   void Reserve(size_t Units, size_t Lines);
   void Append(u16v Line);
+  // The same for a line of ASCII bytes (each below 0x80), which are the units and are kept as
+  // they are.
+  void AppendAscii(std::string_view Line);
 
   // The bytes of lines an open piece holds before it is packed; tests lower it.
   static inline size_t PackBytes = size_t{256} << 10;
@@ -82,6 +86,12 @@ class TLineBlock {
     size_t PackedBytes = 0;
   };
 
+  // Where the next line's bytes go in the open piece, with room for a line of Units units of
+  // at most MostPerUnit bytes each; Need() gives its exact bytes, asked only when the most
+  // would not fit. A full piece is packed first, and so is one whose offsets the line would
+  // carry past 32 bits.
+  template <class TNeed>
+  std::byte* Room(size_t Units, size_t MostPerUnit, TNeed&& Need);
   // The open piece replaced by one of Bytes holding what was written to it.
   void Move(size_t Bytes);
   // The open piece deflated into a packed one; the next line starts a new open piece.
