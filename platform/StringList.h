@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/TextUtils.h"
@@ -13,17 +14,18 @@
 namespace moravex {
 
 // Hands Line each line of Text as SetText splits it (at CR, LF or CR LF; a break at the very
-// end starts no further line), without making a string of any.
-template <class TLine>
-void ForEachTextLine(u16v Text, TLine&& Line) {
+// end starts no further line), without making a string of any. Text may be bytes too, which
+// split the same way where every unit is the byte it is stored in (ASCII).
+template <class TChar, class TLine>
+void ForEachLineIn(std::basic_string_view<TChar> Text, TLine&& Line) {
   size_t start = 0;
   const size_t n = Text.size();
   size_t p = 0;
   while (p < n) {
-    const char16_t c = Text[p];
-    if (c == u'\r' || c == u'\n') {
+    const TChar c = Text[p];
+    if (c == TChar('\r') || c == TChar('\n')) {
       Line(Text.substr(start, p - start));
-      if (c == u'\r' && p + 1 < n && Text[p + 1] == u'\n') ++p;
+      if (c == TChar('\r') && p + 1 < n && Text[p + 1] == TChar('\n')) ++p;
       ++p;
       start = p;
     } else {
@@ -31,6 +33,10 @@ void ForEachTextLine(u16v Text, TLine&& Line) {
     }
   }
   if (start < n) Line(Text.substr(start));
+}
+template <class TLine>
+void ForEachTextLine(u16v Text, TLine&& Line) {
+  ForEachLineIn(Text, Line);
 }
 
 class TStringList {

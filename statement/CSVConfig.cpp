@@ -233,12 +233,9 @@ void NormalizeLines(const TLineBlock& Lines, const std::function<void(u16&&)>& P
 }
 
 bool MayNeedNormalizing(const TLineBlock& Lines) {
-  u16 buffer;
-  for (int i = 0; i < Lines.Count(); ++i) {
-    const u16& line = Lines.Get(i, buffer);
-    if (NeedsDeQuote(line) || CountQuotes(line) % 2 == 1) return true;
-  }
-  return false;
+  // The lines NeedsDeQuote or an odd count of quotes would pick, told by the block from the
+  // bytes it keeps them in.
+  return Lines.QuotesMayWrap();
 }
 
 char16_t GuessSeparator(const TLineBlock& Lines, char16_t Hint) {

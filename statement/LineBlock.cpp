@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include <zlib.h>
@@ -51,6 +52,19 @@ void AddAsciiBytes(uint64_t (&Set)[2], const unsigned char* Bytes, size_t Count)
     if (seen[0][b] | seen[1][b] | seen[2][b] | seen[3][b]) Set[b >> 6] |= uint64_t{1} << (b & 63);
 }
 
+// The length of the run of ASCII bytes that [Bytes, Bytes + Count) starts with.
+size_t AsciiRun(const unsigned char* Bytes, size_t Count) {
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  size_t i = 0;
+  for (; i + 8 <= Count; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, Bytes + i, 8);
+    if (word & kHighBits) break;
+  }
+  while (i < Count && Bytes[i] < 0x80) ++i;
+  return i;
+}
+
 }  // namespace
 
 TLineBlock::TLineBlock(const TStringList& Lines) {
@@ -70,6 +84,7 @@ TLineBlock& TLineBlock::operator=(TLineBlock&& Source) noexcept {
   FOpenFirstLine = std::exchange(Source.FOpenFirstLine, 0);
   FPackedAscii[0] = std::exchange(Source.FPackedAscii[0], 0);
   FPackedAscii[1] = std::exchange(Source.FPackedAscii[1], 0);
+  FPackedQuotesMayWrap = std::exchange(Source.FPackedQuotesMayWrap, false);
   FStarts = std::exchange(Source.FStarts, {});
   FInflated = std::exchange(Source.FInflated, SIZE_MAX);
   FInflatedBytes = std::exchange(Source.FInflatedBytes, {});
@@ -84,26 +99,39 @@ void TLineBlock::Reserve(size_t Units, size_t Lines) {
   FStarts.reserve(Lines + 1);
 }
 
-void TLineBlock::Append(u16v Line) {
+template <class TNeed>
+std::byte* TLineBlock::Room(size_t Units, size_t MostPerUnit, TNeed&& Need) {
   if (FStarts.empty()) FStarts.push_back(0);
   if (OpenUsed() >= PackBytes && OpenUsed() > 0) Pack();
-  if (Line.size() > (UINT32_MAX - OpenUsed()) / kMostUnitBytes) {
+  if (Units > (UINT32_MAX - OpenUsed()) / MostPerUnit) {
     // The piece's offsets must stay within 32 bits: the line starts a piece of its own.
-    size_t need = 0;
-    for (char16_t c : Line) need += UnitBytes(c);
+    const size_t need = Need();
     if (need > UINT32_MAX - OpenUsed() && OpenUsed() > 0) Pack();
     if (need > UINT32_MAX) throw std::length_error("TLineBlock: a line of 4 GB or more");
   }
   const size_t used = OpenUsed();
-  if (Line.size() > (FOpen.Size() - used) / kMostUnitBytes) {
-    size_t need = 0;
-    for (char16_t c : Line) need += UnitBytes(c);
+  if (Units > (FOpen.Size() - used) / MostPerUnit) {
+    const size_t need = Need();
     if (need > FOpen.Size() - used) Move(std::max(FOpen.Size() * 2, used + need));
   }
-  std::byte* const start = FOpen.Data() + used;
+  return FOpen.Data() + used;
+}
+
+void TLineBlock::Append(u16v Line) {
+  std::byte* const start = Room(Line.size(), kMostUnitBytes, [Line] {
+    size_t need = 0;
+    for (char16_t c : Line) need += UnitBytes(c);
+    return need;
+  });
   std::byte* out = start;
   for (char16_t c : Line) out = PutUnit(c, out);
-  FStarts.push_back(static_cast<uint32_t>(used + static_cast<size_t>(out - start)));
+  FStarts.push_back(static_cast<uint32_t>(static_cast<size_t>(out - FOpen.Data())));
+}
+
+void TLineBlock::AppendAscii(std::string_view Line) {
+  std::byte* const start = Room(Line.size(), 1, [Line] { return Line.size(); });
+  if (!Line.empty()) std::memcpy(start, Line.data(), Line.size());
+  FStarts.push_back(static_cast<uint32_t>(static_cast<size_t>(start - FOpen.Data()) + Line.size()));
 }
 
 void TLineBlock::Move(size_t Bytes) {
@@ -117,6 +145,10 @@ void TLineBlock::Pack() {
   const size_t used = OpenUsed();
   const auto* bytes = reinterpret_cast<const unsigned char*>(FOpen.Data());
   AddAsciiBytes(FPackedAscii, bytes, used);
+  // Looked at now, while the bytes are at hand, rather than inflated again to be asked. Until
+  // the offset below is reset, the piece's last line ends where its bytes do.
+  if (!FPackedQuotesMayWrap && std::memchr(bytes, '"', used) != nullptr)
+    FPackedQuotesMayWrap = QuotesMayWrapIn(FOpen.Data(), FOpenFirstLine, FStarts.size() - 1);
   uLongf packedBytes = compressBound(static_cast<uLong>(used));
   // Deflated first into room for the worst case, kept for the next piece.
   static thread_local std::vector<unsigned char> packed;
@@ -170,6 +202,13 @@ const u16& TLineBlock::Get(int Index, u16& Buffer) const {
   // At most one unit per byte.
   Buffer.resize(static_cast<size_t>(end - p));
   char16_t* out = Buffer.data();
+  // Most lines are ASCII from end to end: their bytes are widened in a run, eight at a time
+  // while no byte of eight has its high bit, and the loop below takes over from the first
+  // byte that starts a longer unit.
+  const size_t ascii = AsciiRun(p, static_cast<size_t>(end - p));
+  for (size_t i = 0; i < ascii; ++i) out[i] = p[i];
+  p += ascii;
+  out += ascii;
   while (p < end) {
     const unsigned char b = *p;
     if (b < 0x80) {
@@ -185,6 +224,32 @@ const u16& TLineBlock::Get(int Index, u16& Buffer) const {
   }
   Buffer.resize(static_cast<size_t>(out - Buffer.data()));
   return Buffer;
+}
+
+bool TLineBlock::QuotesMayWrap() const {
+  return FPackedQuotesMayWrap || (!FStarts.empty() && QuotesMayWrapIn(FOpen.Data(), FOpenFirstLine, FStarts.size() - 1));
+}
+
+bool TLineBlock::QuotesMayWrapIn(const std::byte* Bytes, size_t First, size_t End) const {
+  // The test made on the bytes a line is kept in, where the quote is the byte '"' and no
+  // other unit's bytes hold it: the count of quotes is the same, and so is the three-quote
+  // ending. A text of four bytes or more that begins with a quote byte and ends with three
+  // holds four distinct one-byte units, so it is four units long too; one of fewer than four
+  // bytes is fewer than four units.
+  const auto* const bytes = reinterpret_cast<const char*>(Bytes);
+  for (size_t line = First; line < End; ++line) {
+    const std::string_view text(bytes + FStarts[line], FStarts[line + 1] - FStarts[line]);
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    size_t quotes = 0;
+    while (at < end && (at = static_cast<const char*>(std::memchr(at, '"', static_cast<size_t>(end - at))))) {
+      ++quotes;
+      ++at;
+    }
+    if (quotes % 2 == 1 || (text.size() >= 4 && text.front() == '"' && text.ends_with("\"\"\"")))
+      return true;
+  }
+  return false;
 }
 
 bool TLineBlock::Holds(char16_t Unit) const {
@@ -226,6 +291,7 @@ void TLineBlock::Clear() {
   FOpenFirst = 0;
   FOpenFirstLine = 0;
   FPackedAscii[0] = FPackedAscii[1] = 0;
+  FPackedQuotesMayWrap = false;
   std::vector<uint32_t>().swap(FStarts);
   FInflated = SIZE_MAX;
   std::vector<unsigned char>().swap(FInflatedBytes);

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,9 @@ class TLineBlock {
   // memory. A line past the room moves the block to one twice as large.
   void Reserve(size_t Units, size_t Lines);
   void Append(u16v Line);
+  // The same for a line of ASCII bytes (each below 0x80), which are the units and are kept as
+  // they are.
+  void AppendAscii(std::string_view Line);
 
   // The bytes of lines an open piece holds before it is packed; tests lower it.
   static inline size_t PackBytes = size_t{256} << 10;
@@ -56,6 +60,11 @@ class TLineBlock {
   // Line Index (0 <= Index < Count()) decoded into Buffer, whose content it replaces;
   // returns Buffer. A reader of every line reuses one buffer this way.
   const u16& Get(int Index, u16& Buffer) const;
+  // Whether some line holds an odd number of quotes, or begins with a quote and ends with
+  // three: the lines the CSV reader's quote handling may join to the next or unwrap. Packed
+  // pieces are looked at as they are packed, their bytes at hand, so asking reads only the
+  // open piece and inflates nothing.
+  bool QuotesMayWrap() const;
   // Line Index as a string of its own; throws std::out_of_range outside 0..Count()-1.
   u16 operator[](int Index) const;
   // The first min(N, Count()) lines as a list.
@@ -77,12 +86,21 @@ class TLineBlock {
     size_t PackedBytes = 0;
   };
 
+  // Where the next line's bytes go in the open piece, with room for a line of Units units of
+  // at most MostPerUnit bytes each; Need() gives its exact bytes, asked only when the most
+  // would not fit. A full piece is packed first, and so is one whose offsets the line would
+  // carry past 32 bits.
+  template <class TNeed>
+  std::byte* Room(size_t Units, size_t MostPerUnit, TNeed&& Need);
   // The open piece replaced by one of Bytes holding what was written to it.
   void Move(size_t Bytes);
   // The open piece deflated into a packed one; the next line starts a new open piece.
   void Pack();
   // The bytes of packed piece Index, inflated.
   const unsigned char* Inflated(size_t Index) const;
+  // Whether one of the lines [First, End), all in the piece whose bytes start at Bytes, is
+  // one that QuotesMayWrap looks for.
+  bool QuotesMayWrapIn(const std::byte* Bytes, size_t First, size_t End) const;
   size_t OpenUsed() const { return FStarts.empty() ? 0 : FStarts.back(); }
 
   std::vector<TPiece> FPieces;
@@ -90,6 +108,7 @@ class TLineBlock {
   size_t FOpenFirst = 0;        // the offset of the open piece's first byte
   size_t FOpenFirstLine = 0;    // the index of its first line
   uint64_t FPackedAscii[2] = {};  // the ASCII bytes the packed pieces hold, one bit each
+  bool FPackedQuotesMayWrap = false;  // QuotesMayWrap for the packed pieces
   // Count() + 1 byte offsets, each into the piece where the line starts: line i is [i, i + 1),
   // or to the end of its piece when line i + 1 starts the next. 32 bits suffice, as a piece is
   // packed before it would outgrow them; for a million lines that spares 4 MB.

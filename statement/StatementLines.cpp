@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/Encoding.h"
+#include "platform/TextUtils.h"
 
 namespace moravex {
 
@@ -19,10 +22,26 @@ bool LineBytesAreSafe(int CodePage) {
          CodePage == 949 || CodePage == 950;
 }
 
+// Whether CodePage reads each ASCII byte as the unit of its value. DecodeBytes then gives a
+// text of ASCII bytes back widened as it is, and answers so for the 128 bytes exactly when
+// it does for every such text.
+bool AsciiDecodesAsItself(int CodePage) {
+  std::string bytes(128, '\0');
+  u16 units(128, u'\0');
+  for (size_t c = 0; c < 128; ++c) {
+    bytes[c] = static_cast<char>(c);
+    units[c] = static_cast<char16_t>(c);
+  }
+  return DecodeBytes(bytes, CodePage) == units;
+}
+
 // Hands Put the lines of Bytes in order, decoding a piece at a time where the encoding allows
-// (see DecodeLines); LineCount(n) is told first how many lines to expect at most.
-template <class TCount, class TPut>
-void DecodeEachLine(std::string_view Bytes, int CodePage, size_t ChunkBytes, TCount&& LineCount, TPut&& Put) {
+// (see DecodeLines); LineCount(n) is told first how many lines to expect at most. A piece of
+// ASCII bytes alone, in a code page that reads them as themselves, goes to PutAscii as bytes
+// instead: decoded it would be those bytes widened, split at the same places.
+template <class TCount, class TPut, class TPutAscii>
+void DecodeEachLine(std::string_view Bytes, int CodePage, size_t ChunkBytes, TCount&& LineCount, TPut&& Put,
+                    TPutAscii&& PutAscii) {
   size_t bomLength = 0;
   if (const int bomCodePage = DetectBom(Bytes, bomLength)) {
     Bytes.remove_prefix(bomLength);
@@ -35,6 +54,7 @@ void DecodeEachLine(std::string_view Bytes, int CodePage, size_t ChunkBytes, TCo
     return;
   }
   LineCount(static_cast<size_t>(std::count(Bytes.begin(), Bytes.end(), '\n')) + 1);
+  const bool asciiIsItself = AsciiDecodesAsItself(CodePage);
   // Each piece ends after a line feed, so no character and no "\r\n" is cut in two; a
   // piece's last line therefore ends with its piece, as it would in the whole text.
   ChunkBytes = std::max<size_t>(ChunkBytes, 1);
@@ -44,7 +64,11 @@ void DecodeEachLine(std::string_view Bytes, int CodePage, size_t ChunkBytes, TCo
       const size_t feed = Bytes.find('\n', end - 1);
       end = feed == std::string_view::npos ? Bytes.size() : feed + 1;
     }
-    ForEachTextLine(DecodeBytes(Bytes.substr(0, end), CodePage), Put);
+    const std::string_view piece = Bytes.substr(0, end);
+    if (asciiIsItself && IsAsciiText(piece))
+      ForEachLineIn(piece, PutAscii);
+    else
+      ForEachTextLine(DecodeBytes(piece, CodePage), Put);
     Bytes.remove_prefix(end);
   } while (!Bytes.empty());
 }
@@ -55,7 +79,7 @@ void DecodeLines(std::string_view Bytes, int CodePage, TStringList& Lines, size_
   std::vector<u16> items;
   DecodeEachLine(
       Bytes, CodePage, ChunkBytes, [&](size_t n) { items.reserve(n); },
-      [&](u16v line) { items.emplace_back(line); });
+      [&](u16v line) { items.emplace_back(line); }, [&](std::string_view line) { items.emplace_back(line.begin(), line.end()); });
   Lines.Items() = std::move(items);
 }
 
@@ -64,7 +88,7 @@ void DecodeLines(std::string_view Bytes, int CodePage, TLineBlock& Lines, size_t
   // A decoder gives at most one unit per byte (a character of four bytes gives two).
   DecodeEachLine(
       Bytes, CodePage, ChunkBytes, [&](size_t n) { block.Reserve(Bytes.size(), n); },
-      [&](u16v line) { block.Append(line); });
+      [&](u16v line) { block.Append(line); }, [&](std::string_view line) { block.AppendAscii(line); });
   Lines = std::move(block);
 }
 

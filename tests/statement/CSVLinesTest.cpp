@@ -12,6 +12,7 @@
 #include "platform/FormatSettings.h"
 #include "statement/CSVConfig.h"
 #include "statement/DateHelper.h"
+#include "statement/LineBlock.h"
 
 namespace moravex {
 namespace {
@@ -149,6 +150,48 @@ TEST_F(CSVLinesTest, NormalizeLinesLeavesAStrayQuoteAlone) {
   TStringList last = Lines({"a,b", R"(c,"open)"});
   NormalizeLines(last, u',');
   EXPECT_EQ(Texts(last), (std::vector<std::string>{"a,b", R"(c,"open)"}));
+}
+
+// Whether a block may need unwrapping or joining is told from the bytes its lines are kept
+// in. Each line alone in a block, then the one line that needs it among plain ones at every
+// place across small packed pieces: the answer is the one the units give.
+TEST_F(CSVLinesTest, MayNeedNormalizingSeesQuotesThroughWiderUnits) {
+  struct TCase {
+    u16 Line;
+    bool Needs;
+  };
+  const TCase cases[] = {
+      {u"01/02/2024,Coffee,-4.50", false},
+      {u"01/02/2024,\"Caf\u00E9, Main St\",-4.50", false},
+      {u"01/02/2024,\"Coffee", true},                // a memo running over the line break
+      {u"\u20AC\"\"\"", true},                        // three quotes
+      {u"\"\"\"\"", true},                            // quoted as a whole, four units
+      {u"\"\u00E9\"\"\"", true},                      // the same around a wider unit
+      {u"\"\U0001F600\"\"\"", true},                  // and around a surrogate pair
+      {u"\u00E9\"\"\"\"", false},                      // four quotes, not at the start
+      {u"\"a\"\"\" ", false},                          // not at the very end
+      {u"\u0800\"\uFFFF\"", false},
+      {u"", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.Line));
+    TLineBlock alone;
+    alone.Append(c.Line);
+    EXPECT_EQ(MayNeedNormalizing(alone), c.Needs);
+  }
+
+  const size_t saved = TLineBlock::PackBytes;
+  TLineBlock::PackBytes = 40;
+  for (int at = 0; at <= 12; ++at) {
+    SCOPED_TRACE(at);
+    TLineBlock block;
+    for (int i = 0; i <= 12; ++i) block.Append(i == at ? u16(u"\u00E9,\"open") : u16(u"\"\u20AC\",x,\"\"\"\"y"));
+    EXPECT_TRUE(MayNeedNormalizing(block));
+  }
+  TLineBlock plain;
+  for (int i = 0; i <= 12; ++i) plain.Append(u"\"\u20AC\",x,\"\"\"\"y");
+  EXPECT_FALSE(MayNeedNormalizing(plain));
+  TLineBlock::PackBytes = saved;
 }
 
 TEST_F(CSVLinesTest, TrimStringsDropsOnlyTheLeadingBlankLines) {

@@ -44,6 +44,20 @@ TEST(LineBlockTest, GivesBackEveryLineExactly) {
   EXPECT_FALSE(TLineBlock().Holds(u','));
 }
 
+// ASCII runs are widened several bytes at a time: a wider unit at any place of a long line,
+// in the first run of eight bytes, the last or between, ends the run where it stands.
+TEST(LineBlockTest, AWiderUnitAnywhereInALineComesBackExactly) {
+  for (const char16_t wide : {u'\u00E9', u'\u20AC', u'\xD83D'})
+    for (size_t at = 0; at < 21; ++at) {
+      SCOPED_TRACE(at);
+      u16 line(20, u'a');
+      line.insert(at, 1, wide);
+      TLineBlock block;
+      block.Append(line);
+      EXPECT_EQ(block[0], line);
+    }
+}
+
 // A block built a line at a time, with too little room reserved or none, moves to a larger
 // one as it fills and loses nothing written before.
 TEST(LineBlockTest, AppendedLinesOutgrowTheirRoom) {

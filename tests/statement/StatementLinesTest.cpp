@@ -27,6 +27,8 @@ TEST(StatementLinesTest, PiecesGiveTheLinesOfTheWholeText) {
        "\xEF\xBB\xBF" "Caf\xC3\xA9\n\xE2\x82\xAC 5\r\n\xF0\x9F\x98\x80 x\n", CP_ANSI},
       {"bytes that do not decode as UTF-8", "a\xE2\x82\nb\xC3\r\n\xFF\xFE x\n\x80", CP_UTF8},
       {"windows-1252", "Caf\xE9\r\n\x80 5\r\n", CP_ANSI},
+      {"ASCII alone, long enough for several pieces", "Date,Memo\r\n01/02/2024,A\r02/02/2024,B\n\n", CP_UTF8},
+      {"a page that reads some ASCII bytes as other units", "a\x1A\x1C\x7F\r\nb\n", 437},
       {"Shift-JIS, second bytes that look like ASCII", "\x83\x5C\x83\x7C\n\x95\x5C\r\n\x82\xA0\n", 932},
       {"UTF-16 with its mark (decoded whole)", std::string("\xFF\xFE" "a\0\r\0\n\0\n\0b\0", 12), CP_UTF8},
   };
