@@ -46,6 +46,7 @@ TEST(XlsxCellScanner, CellsReadAsTheGeneralReadingReadsThem) {
       // Damage: the failure is the general reading's.
       R"(<c r="A1"><v>abc</v></c><c r="B1"><v>1</v></c>)",
       R"(<c r="A1" s="x"><v>1</v></c>)",
+      R"(<c r="A1"><v>1</c><c r="B1"><v>2</v></c>)",
       R"(<c r="A1" t="b"><v>2</v></c>)",
       R"(<c r="A1"><v>1</v></c><c r="XFE1"><v>1</v></c>)",
   };
@@ -72,15 +73,15 @@ TEST(XlsxCellScanner, DamageAfterACellFailsBeforeItsValue) {
 TEST(XlsxCellScanner, InlineStringsFollowTheDefaultNamespace) {
   const std::string cell = R"(<c r="A1" t="inlineStr"><is><t>shown</t></is></c>)";
   const std::string xml = "<x:worksheet xmlns:x=\"" + Main + "\"><x:sheetData>" +
-                          "<x:row r=\"1\" xmlns=\"urn:other\">" + cell + "</x:row>" +
-                          "<x:row r=\"2\" xmlns=\"" + Main + "\">" + cell + "</x:row>" +
-                          "<x:row r=\"3\" xmlns=\"urn:other\">" + cell + "</x:row></x:sheetData></x:worksheet>";
+                          "<x:row r=\"1\" xmlns=\"" + Main + "\">" + cell + "</x:row>" +
+                          "<x:row r=\"2\" xmlns=\"urn:other\">" + cell + "</x:row>" +
+                          "<x:row r=\"3\" xmlns=\"" + Main + "\">" + cell + "</x:row></x:sheetData></x:worksheet>";
   EXPECT_EQ(ReadCells(xml), ReadCells(ThroughGeneralReading(xml)));
   TSheetFixture fx;
   const TSheet& sheet = fx.Load(xml);
-  EXPECT_EQ(ValueAt(sheet, 0, 0), "s:");
-  EXPECT_EQ(ValueAt(sheet, 1, 0), "s:shown");
-  EXPECT_EQ(ValueAt(sheet, 2, 0), "s:");
+  EXPECT_EQ(ValueAt(sheet, 0, 0), "s:shown");
+  EXPECT_EQ(ValueAt(sheet, 1, 0), "s:");
+  EXPECT_EQ(ValueAt(sheet, 2, 0), "s:shown");
 }
 
 // Every cut of a cell by the end of the reader's buffer: the cell cut is left to the general
