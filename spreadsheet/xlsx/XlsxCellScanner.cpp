@@ -92,11 +92,15 @@ bool TakeContent(TCursor& in, TXlsxScannedCell& cell) {
     cell.Depth = 1;
     return true;
   }
+  // Each form is tried from the content's start: a value cut short by a child must not
+  // leave the cursor on that child for the next form to take.
+  const char* const content = in.P;
   if (TakeLeaf(in, "<v>", "<v xml:space=\"preserve\">", "</v>", cell.Text)) {
     cell.Content = C::Value;
     cell.Depth = 2;
     return in.Take("</c>");
   }
+  in.P = content;
   if (in.Take("<is>") && TakeLeaf(in, "<t>", "<t xml:space=\"preserve\">", "</t>", cell.Text)) {
     cell.Content = C::InlineString;
     cell.Depth = 3;

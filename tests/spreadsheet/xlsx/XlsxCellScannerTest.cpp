@@ -47,6 +47,7 @@ TEST(XlsxCellScanner, CellsReadAsTheGeneralReadingReadsThem) {
       R"(<c r="A1"><v>abc</v></c><c r="B1"><v>1</v></c>)",
       R"(<c r="A1" s="x"><v>1</v></c>)",
       R"(<c r="A1"><v>1</c><c r="B1"><v>2</v></c>)",
+      R"(<c r="A1"><v>1<is><t>x</t></is></c>)",
       R"(<c r="A1" t="b"><v>2</v></c>)",
       R"(<c r="A1"><v>1</v></c><c r="XFE1"><v>1</v></c>)",
   };
@@ -127,6 +128,7 @@ TEST(XlsxCellScanner, TakesOnlyWholePlainCells) {
       {R"(<c r="A1"><v>1&lt;</v></c>)", 0, 0},
       {R"(<c r="A1"><v><![CDATA[1]]></v></c>)", 0, 0},
       {R"(<c r="A1"><is><t>a</t></is><v>1</v></c>)", 0, 0},
+      {R"(<c r="A1"><v>1<is><t>a</t></is></c>)", 0, 0},
   };
   for (const TCase& c : cases) {
     TXlsxScannedCell cell;
