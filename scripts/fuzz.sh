@@ -8,8 +8,8 @@
 # Usage: scripts/fuzz.sh TARGET SECONDS [libFuzzer options...]
 #   TARGET: TextRoad, BankDirectoryLine, IniFile, OFXReader, BiffStrings, ModelRecords,
 #   FormulaText, FormulaRecords, NumberFormat, WorkbookStream, CompoundFile, RecordLoader,
-#   ZipReader, XmlReader, PackageReader, XlsxOpen, FilePass, EncryptionInfo, WorkbookEditing or
-#   OlderFormats
+#   ZipReader, XmlReader, PackageReader, XlsxOpen, XlsxCellScan, FilePass, EncryptionInfo,
+#   WorkbookEditing or OlderFormats
 #   (tests/fuzz/<TARGET>Fuzz.cpp)
 # Environment: MORAVEX_FUZZ_BUILD (build folder, default build-fuzz), MORAVEX_FUZZ_JOBS
 # (compile jobs, default 3).

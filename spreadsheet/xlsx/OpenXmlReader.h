@@ -152,6 +152,8 @@ class TOpenXmlReader : public TOpenXmlManager {
   // which must be rawName's (else XlsMessages 4), moves past it and gives true. After the
   // part has ended, or when it ends right after a branch, XlsMessages 4.
   bool AtEndElement(u16v rawName);
+  // The same test without the move: on rawName's end tag true, and the tag stays current.
+  bool IsEndElementOf(u16v rawName);
   // The same, restoring the alternate-content level first (worksheet root).
   bool AtEndElementAndPopAlternateContent(u16v rawName);
   // The current end tag must be rawName's (else XlsMessages 4); then NextTag.
@@ -186,6 +188,16 @@ class TOpenXmlReader : public TOpenXmlManager {
   }
   // The same through nested children, each alone in its parent ({"is", "t"}).
   bool TryReadPlainLeafToEnd(std::span<const std::string_view> path, std::string& bytes);
+
+  // For a reader that scans the commonest elements of a part from its bytes: the bytes after
+  // the current tag (TXmlReader::PendingBytes), empty when nothing is selected, the part has
+  // ended or an alternate-content branch is open (its end must be seen by NextTag).
+  std::string_view ScanWindow() const;
+  // Passes over the first count bytes of the window, whole elements depth levels deep at
+  // most (TXmlReader::PassScannedElements); the current tag stays, NextTag reads on.
+  void PassScanned(size_t count, int depth) { FXml->PassScannedElements(count, depth); }
+  // Whether unprefixed elements at the window's start stand in the part's main namespace.
+  bool MainNamespaceIsDefaultAtWindow() const;
 
   // Saves the alternate-content level and sets another; PopAlternateContent restores it.
   void PushAlternateContent(TExcelFileFormat level);

@@ -213,15 +213,29 @@ bool TOpenXmlReader::AtEndElement() const {
   return IsEnd() || FXml->IsEndElement();
 }
 
-bool TOpenXmlReader::AtEndElementCore(u16v rawName, bool popAlternateContent) {
+bool TOpenXmlReader::IsEndElementOf(u16v rawName) {
   if (!FXml) return true;
   if (FCurrent.Ended) FileInvalid();
   if (!CheckEndOfAlternateContent(true)) FileInvalid();
   if (!FXml->IsEndElement()) return false;
-  if (popAlternateContent) PopAlternateContent();
   if (FXml->Name() != rawName) FileInvalid();
+  return true;
+}
+
+bool TOpenXmlReader::AtEndElementCore(u16v rawName, bool popAlternateContent) {
+  if (!IsEndElementOf(rawName)) return false;
+  if (FXml == nullptr) return true;
+  if (popAlternateContent) PopAlternateContent();
   NextTag();
   return true;
+}
+
+std::string_view TOpenXmlReader::ScanWindow() const {
+  return IsEnd() || FAcDepth > 0 ? std::string_view() : FXml->PendingBytes();
+}
+
+bool TOpenXmlReader::MainNamespaceIsDefaultAtWindow() const {
+  return FXml && FXml->DefaultNamespaceAtInputIs(FCurrent.MainNamespace);
 }
 
 bool TOpenXmlReader::AtEndElement(u16v rawName) { return AtEndElementCore(rawName, false); }

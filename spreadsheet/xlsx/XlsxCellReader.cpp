@@ -21,6 +21,7 @@
 #include "spreadsheet/workbook/Sheet.h"
 #include "spreadsheet/workbook/WorkbookGlobals.h"
 #include "spreadsheet/xlsx/OpenXmlReader.h"
+#include "spreadsheet/xlsx/XlsxCellScanner.h"
 #include "spreadsheet/xlsx/XlsxPlainValues.h"
 #include "spreadsheet/xlsx/XlsxSSTReader.h"
 #include "spreadsheet/xlsx/xml/XmlText.h"
@@ -167,14 +168,68 @@ void TXlsxCellReader::ReadRow() {
     return;
   }
   KeepName(FRowName, FReader.RecordRawName());
+  ScanPlainCells();
   FReader.NextTag();
+  StorePendingCell();
   while (!FReader.AtEndElement(FRowName)) {
     // Cells are told by their one-letter local name, the cheapest test on the commonest tag.
-    if (FReader.RecordNameChar() == u'c')
+    if (FReader.RecordNameChar() == u'c') {
       GetCell();
-    else
+      ScanPlainCells();
+      FReader.NextTag();
+      StorePendingCell();
+    } else {
       FReader.Skip();  // kept by writers only for saving
+    }
   }
+}
+
+void TXlsxCellReader::ScanPlainCells() {
+  using TContent = TXlsxScannedCell::TContent;
+  TXlsxScannedCell cell;
+  while (XlsxCellScanner::Scan(FReader.ScanWindow(), cell)) {
+    int32_t col = 0, xf = 0;
+    TValueType type = TValueType::Number;
+    if (!PlainCellAttributes(cell.Ref, cell.Style, cell.Type, col, xf, type)) return;
+    // An unprefixed "is" is the cell's inline string only in the main namespace.
+    if (cell.Content == TContent::InlineString && !FReader.MainNamespaceIsDefaultAtWindow()) return;
+    // This cell's start tag reads, so the cell before it is stored now, as it would be.
+    StorePendingCell();
+    FCol = col;
+    if (!FArrayRange.IsNull()) FArrayRange = TXlsCellRange::Null();
+    if (!FTableRange.IsNull()) FTableRange = TXlsCellRange::Null();
+    FPending.Col = col;
+    FPending.Xf = xf;
+    FPending.Type = cell.Content == TContent::EmptyTag ? TValueType::Number : type;
+    FPending.HasValue = cell.Content == TContent::Value;
+    FValueInBytes = FPending.HasValue;
+    if (FPending.HasValue) FValueBytes.assign(cell.Text);
+    if (cell.Content == TContent::InlineString)
+      FInline.AssignPlain(cell.Text);
+    else
+      FInline.Clear();
+    FPending.Waiting = true;
+    FReader.PassScanned(cell.Length, cell.Depth);
+  }
+}
+
+void TXlsxCellReader::StorePendingCell() {
+  if (!FPending.Waiting) return;
+  FPending.Waiting = false;
+  const int32_t col = FPending.Col, xf = FPending.Xf;
+  std::unique_ptr<TFormulaRecord> formula = std::move(FPending.Formula);
+  if (FPlainFormula) {
+    StorePlainFormula(col, xf, FPending.Type, FPending.HasValue);
+  } else if (formula == nullptr) {
+    StoreSimpleCell(col, xf, FPending.Type, FPending.HasValue);
+  } else {
+    SetFormulaValue(*formula, FPending.Type, FPending.HasValue);
+    FSheet.Cells().AddRecord(FRow, col, xf, std::move(formula), FArrayExpanded);
+  }
+  if (!FArrayRange.IsNull())
+    PopulateArrayFormula(FArrayRange);
+  else if (!FTableRange.IsNull())
+    PopulateArrayFormula(FTableRange);
 }
 
 void TXlsxCellReader::ReadRowRecord() {
@@ -261,17 +316,22 @@ int32_t TXlsxCellReader::ReadCellColumn(u16v reference) {
 }
 
 bool TXlsxCellReader::TryPlainCellAttributes(int32_t& col, int32_t& xf, TValueType& type) const {
-  using namespace XlsxPlainValues;
   std::string_view b[std::size(kCellNames)];
+  return FReader.GetAttributeBytes(kCellAttributes, b) &&
+         PlainCellAttributes(b[CellRef], b[CellStyle], b[CellType], col, xf, type);
+}
+
+bool TXlsxCellReader::PlainCellAttributes(std::string_view ref, std::string_view style, std::string_view type,
+                                          int32_t& col, int32_t& xf, TValueType& valueType) const {
+  using namespace XlsxPlainValues;
   int32_t column = 0;
-  int64_t style = 0;
-  if (!FReader.GetAttributeBytes(kCellAttributes, b) ||
-      !TryColumnLetters(b[CellRef], TVadConsts::Get_MaxColCount(), column) ||
-      (!b[CellStyle].empty() && !TryDigits(b[CellStyle], style)))
+  int64_t styleIndex = 0;
+  if (!TryColumnLetters(ref, TVadConsts::Get_MaxColCount(), column) ||
+      (!style.empty() && !TryDigits(style, styleIndex)))
     return false;
   col = column - 1;
-  xf = XFInRange(style);
-  type = ValueTypeOf(b[CellType]);
+  xf = XFInRange(styleIndex);
+  valueType = ValueTypeOf(type);
   return true;
 }
 
@@ -291,9 +351,12 @@ void TXlsxCellReader::GetCell() {
   if (!FArrayRange.IsNull()) FArrayRange = TXlsCellRange::Null();
   if (!FTableRange.IsNull()) FTableRange = TXlsCellRange::Null();
 
+  FPending.Col = col;
+  FPending.Xf = xf;
+  FPending.Waiting = true;
   if (FReader.Get_IsSimpleTag()) {
-    FReader.NextTag();
-    StoreSimpleCell(col, xf, TValueType::Number, false);
+    FPending.Type = TValueType::Number;
+    FPending.HasValue = false;
     return;
   }
   KeepName(FCellName, FReader.RecordRawName());
@@ -309,7 +372,7 @@ void TXlsxCellReader::GetCell() {
   } else if (!(type == TValueType::InlineString && TryReadPlainInlineString()) && !FReader.NextTag()) {
     FileInvalid();
   }
-  while (!FReader.AtEndElement(FCellName)) {
+  while (!FReader.IsEndElementOf(FCellName)) {
     switch (FReader.RecordNameChar()) {
       case u'f':
         formula = GetFormula(col);
@@ -329,18 +392,9 @@ void TXlsxCellReader::GetCell() {
         break;
     }
   }
-  if (FPlainFormula) {
-    StorePlainFormula(col, xf, type, hasValue);
-  } else if (formula == nullptr) {
-    StoreSimpleCell(col, xf, type, hasValue);
-  } else {
-    SetFormulaValue(*formula, type, hasValue);
-    FSheet.Cells().AddRecord(FRow, col, xf, std::move(formula), FArrayExpanded);
-  }
-  if (!FArrayRange.IsNull())
-    PopulateArrayFormula(FArrayRange);
-  else if (!FTableRange.IsNull())
-    PopulateArrayFormula(FTableRange);
+  FPending.Type = type;
+  FPending.HasValue = hasValue;
+  FPending.Formula = std::move(formula);
 }
 
 // The loop reads an "is" of the main namespace only: an unprefixed cell of that namespace

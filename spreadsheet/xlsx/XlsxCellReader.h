@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/TextUtils.h"
@@ -89,7 +90,20 @@ class TXlsxCellReader {
   void ReadRowAttributes(TRowAttributes& row);
   void SetRowNumber(int64_t rowNumber);
   bool TryPlainCellAttributes(int32_t& col, int32_t& xf, TValueType& type) const;
+  // The same from the bytes of r, s and t.
+  bool PlainCellAttributes(std::string_view ref, std::string_view style, std::string_view type, int32_t& col,
+                           int32_t& xf, TValueType& valueType) const;
+  // At a row's start tag or the end of a cell: the cells written plainly that follow, read
+  // from the part's bytes (XlsxCellScanner.h), up to the first cell it leaves to GetCell or
+  // the row's end.
+  void ScanPlainCells();
+  // Reads the cell the reader stands on and leaves the reader on the cell's last tag.
   void GetCell();
+  // Every cell waits in FPending, and is stored once the tag after it has been read: the
+  // row calls StorePendingCell after its move, and ScanPlainCells once it has a whole cell
+  // after it. So a part damaged right after a cell whose value is no value fails with the
+  // damage first, as a reading that moves before it stores does.
+  void StorePendingCell();
   int32_t ReadCellColumn(u16v reference);
   int32_t ReadCellXF(u16v s) const;
   int32_t XFInRange(int64_t xf) const;
@@ -157,6 +171,15 @@ class TXlsxCellReader {
   u16 FFormulaText;
   // The text of the cell's inline string, if any: some writers put one in every row.
   TXlsxStringItem FInline;
+  // The cell read and not stored yet; its value is in FValueBytes, FValue or FInline.
+  struct TPendingCell {
+    bool Waiting = false;
+    bool HasValue = false;
+    TValueType Type = TValueType::Number;
+    int32_t Col = 0;
+    int32_t Xf = 0;
+    std::unique_ptr<TFormulaRecord> Formula;
+  } FPending;
 };
 
 }  // namespace moravex

@@ -49,6 +49,12 @@ bool TXlsxStringItem::TryReadPlain(TOpenXmlReader& reader, std::span<const std::
   return true;
 }
 
+void TXlsxStringItem::AssignPlain(std::string_view bytes) {
+  Clear();
+  FBytes.assign(bytes);
+  KeepBytes();
+}
+
 void TXlsxStringItem::KeepBytes() {
   FAscii = IsAsciiText(FBytes);
   if (!FAscii) AssignUtf8(FBytes, FText);

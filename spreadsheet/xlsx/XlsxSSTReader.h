@@ -43,6 +43,8 @@ class TXlsxStringItem {
   // as Read would give it, and the reader on the element's end tag
   // (TOpenXmlReader::TryReadPlainLeafToEnd). False, with nothing consumed, otherwise.
   bool TryReadPlain(TOpenXmlReader& reader, std::span<const std::string_view> path);
+  // The item of one "t" whose plain text (as TryReadPlain takes it) is bytes.
+  void AssignPlain(std::string_view bytes);
   bool IsAscii() const { return FAscii; }
   std::string_view Ascii() const { return FBytes; }
   u16v Text() {

@@ -45,6 +45,7 @@ constexpr TFuzzTarget kFuzzTargets[] = {
     {"XmlReader", XmlReaderFuzz},
     {"PackageReader", PackageReaderFuzz},
     {"XlsxOpen", XlsxOpenFuzz},
+    {"XlsxCellScan", XlsxCellScanFuzz},
     {"FilePass", FilePassFuzz},
     {"EncryptionInfo", EncryptionInfoFuzz},
     {"WorkbookEditing", WorkbookEditingFuzz},

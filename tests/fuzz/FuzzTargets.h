@@ -56,6 +56,9 @@ void XmlReaderFuzz(std::string_view bytes);
 void PackageReaderFuzz(std::string_view bytes);
 // Bytes opened by the workbook object with automatic detection and saved as delimited text.
 void XlsxOpenFuzz(std::string_view bytes);
+// A row's content read with plain cells taken from the part's bytes and through the general
+// reading: both give the same cells.
+void XlsxCellScanFuzz(std::string_view bytes);
 // A FILEPASS record's engine made and its password checked, then record bodies decoded.
 void FilePassFuzz(std::string_view bytes);
 // An encrypted package's "EncryptionInfo" stream read as the standard or agile descriptor.

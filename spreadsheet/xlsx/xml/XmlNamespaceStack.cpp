@@ -31,6 +31,7 @@ void TXmlNamespaceStack::Add(u16v prefix, u16v namespaceName) {
   FEntries.push_back(e);
   FHeads[b] = static_cast<int>(FEntries.size() - 1);
   FCache = FHeads[b];
+  ++FChanges;
 }
 
 void TXmlNamespaceStack::RaiseTooDeep() { RaiseInvalidXml(); }
@@ -46,7 +47,10 @@ void TXmlNamespaceStack::DoDecLevel() {
     FEntries.pop_back();
     removed = true;
   }
-  if (removed) FCache = -1;
+  if (removed) {
+    FCache = -1;
+    ++FChanges;
+  }
 }
 
 int TXmlNamespaceStack::Find(u16v prefix) const {

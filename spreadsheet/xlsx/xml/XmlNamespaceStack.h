@@ -57,6 +57,9 @@ class TXmlNamespaceStack {
   void DoDecLevel();
 
   int Level() const { return FLevel; }
+  // Counts the bindings made and taken out of scope: while it stays, every lookup gives
+  // what it gave.
+  uint64_t Changes() const { return FChanges; }
   // The innermost binding of prefix: its index, or -1 when the prefix is unbound.
   int Find(u16v prefix) const;
   bool TryGetValue(u16v prefix, u16v& namespaceName) const;
@@ -84,6 +87,7 @@ class TXmlNamespaceStack {
   std::array<int, BucketCount> FHeads;
   int FLevel = 1;
   bool FPending = false;
+  uint64_t FChanges = 0;
   mutable int FCache = -1;  // the last binding found or added
 };
 

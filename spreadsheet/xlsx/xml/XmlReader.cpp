@@ -694,6 +694,30 @@ bool TXmlReader::TryReadPlainLeafToEnd(std::span<const std::string_view> path, s
   return true;
 }
 
+std::string_view TXmlReader::PendingBytes() { return FSource.Eof() ? std::string_view() : FSource.Pending(); }
+
+void TXmlReader::PassScannedElements(size_t count, int depth) {
+  for (int i = 0; i < depth; ++i) FNamespaces.IncLevel();
+  for (int i = 0; i < depth; ++i) FNamespaces.EndElement();
+  FSource.Advance(count);
+}
+
+bool TXmlReader::DefaultNamespaceAtInputIs(u16v namespaceName) {
+  // The current node's own bindings leave scope before the next tag is read: an end tag's
+  // element declared them for itself alone.
+  FNamespaces.ApplyPending();
+  // Asked before nearly every inline string of a sheet, where the bindings seldom change.
+  TDefaultNamespaceTest& last = FDefaultNamespaceTest;
+  if (last.Changes != FNamespaces.Changes() || last.Name.data() != namespaceName.data() ||
+      last.Name.size() != namespaceName.size()) {
+    u16v found;
+    last.Changes = FNamespaces.Changes();
+    last.Name = namespaceName;
+    last.Result = FNamespaces.TryGetValue(u16v(), found) && found == namespaceName;
+  }
+  return last.Result;
+}
+
 int32_t TXmlReader::ReadElementContentAsInt() {
   ReadElementContentAsString(FScratch);
   u16v s = FScratch;

@@ -158,6 +158,18 @@ class TXmlReader {
   // The same through nested children, each alone in its parent: path {"is", "t"} takes
   // "<is><t>text</t></is>" and the element's end tag, as an inline string cell is written.
   bool TryReadPlainLeafToEnd(std::span<const std::string_view> path, std::string& bytes);
+  // For a caller that scans elements of its own from the raw bytes: the bytes after the
+  // current node that the buffer holds (refilled first when none is left; empty at the end).
+  // The view stays valid until the reader moves.
+  std::string_view PendingBytes();
+  // Passes over the first count of those bytes, which the caller has read as whole elements
+  // (no declaration, reference, escape or comment) nested depth levels deep at most, counting
+  // the levels as Read would, so too deep a nesting fails here as it would there. The
+  // current node stays what it was; the next Read reads the tag after those elements.
+  void PassScannedElements(size_t count, int depth);
+  // Whether unprefixed elements at the input stand in namespaceName (the default namespace
+  // in scope there). The caller's namespaceName stays unchanged where it lies while it asks.
+  bool DefaultNamespaceAtInputIs(u16v namespaceName);
   // That text, trimmed of spaces and control characters, as a signed 32-bit decimal
   // integer (EConvertError when it is not one).
   int32_t ReadElementContentAsInt();
@@ -286,6 +298,12 @@ class TXmlReader {
   u16 FScratch;          // reused by the scans that need a buffer of their own
   std::string FBytes;    // bytes gathered across refills: a name, captured XML
   u16 FReferenceName;    // the name of a reference, decoded
+  // The last answer of DefaultNamespaceAtInputIs, for the bindings of that count of changes.
+  struct TDefaultNamespaceTest {
+    uint64_t Changes = UINT64_MAX;
+    u16v Name;
+    bool Result = false;
+  } FDefaultNamespaceTest;
 };
 
 }  // namespace moravex

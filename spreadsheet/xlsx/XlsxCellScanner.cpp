@@ -1,0 +1,142 @@
+#include "spreadsheet/xlsx/XlsxCellScanner.h"
+
+#include <array>
+#include <cstdint>
+
+namespace moravex::XlsxCellScanner {
+
+namespace {
+
+// What each byte is to the scan: one table look-up per byte of a text.
+enum : uint8_t { Blank = 1, StopsValue = 2, StopsText = 4 };
+constexpr std::array<uint8_t, 256> ByteClasses = [] {
+  std::array<uint8_t, 256> t{};
+  for (unsigned char c : {' ', '\t', '\n', '\r'}) t[c] |= Blank;
+  // A value ends at its quote; "&" and "_" start what the general reader decodes.
+  for (unsigned char c : {'"', '&', '_'}) t[c] |= StopsValue;
+  // Text ends at a tag; "&", "_" and a carriage return are decoded or changed there.
+  for (unsigned char c : {'<', '&', '_', '\r'}) t[c] |= StopsText;
+  return t;
+}();
+bool Is(char c, uint8_t classes) { return (ByteClasses[static_cast<unsigned char>(c)] & classes) != 0; }
+bool IsBlank(char c) { return Is(c, Blank); }
+
+// A cursor over the bytes; every test checks the room left first.
+struct TCursor {
+  const char* P;
+  const char* End;
+
+  // The tags are a few bytes long: a plain loop the compiler unrolls beats a call to compare.
+  template <size_t N>
+  bool Take(const char (&literal)[N]) {
+    constexpr size_t length = N - 1;
+    if (static_cast<size_t>(End - P) < length) return false;
+    for (size_t i = 0; i < length; ++i)
+      if (P[i] != literal[i]) return false;
+    P += length;
+    return true;
+  }
+  void SkipBlanks() {
+    while (P < End && IsBlank(*P)) ++P;
+  }
+  // Moves to the first byte of those classes (or the end).
+  void SkipUntil(uint8_t classes) {
+    while (P < End && !Is(*P, classes)) ++P;
+  }
+};
+
+// name="value" for r, s or t, each once; the value without "&" or "_", which the general
+// reader decodes.
+bool TakeAttribute(TCursor& in, TXlsxScannedCell& cell) {
+  if (in.End - in.P < 3 || in.P[1] != '=' || in.P[2] != '"') return false;
+  std::string_view* slot = nullptr;
+  switch (in.P[0]) {
+    case 'r':
+      slot = &cell.Ref;
+      break;
+    case 's':
+      slot = &cell.Style;
+      break;
+    case 't':
+      slot = &cell.Type;
+      break;
+    default:
+      return false;
+  }
+  // A repeated name: the general reader takes the first; it is left to it.
+  if (slot->data() != nullptr) return false;
+  in.P += 3;
+  const char* const value = in.P;
+  in.SkipUntil(StopsValue);
+  if (in.P == in.End || *in.P != '"') return false;
+  *slot = std::string_view(value, static_cast<size_t>(in.P - value));
+  ++in.P;
+  return true;
+}
+
+// "<leaf>" or the leaf that keeps its blanks, plain text, "</leaf>".
+template <size_t Open, size_t Preserving, size_t Close>
+bool TakeLeaf(TCursor& in, const char (&open)[Open], const char (&openPreserving)[Preserving],
+              const char (&close)[Close], std::string_view& text) {
+  if (!in.Take(open) && !in.Take(openPreserving)) return false;
+  const char* const start = in.P;
+  in.SkipUntil(StopsText);
+  text = std::string_view(start, static_cast<size_t>(in.P - start));
+  return in.Take(close);
+}
+
+bool TakeContent(TCursor& in, TXlsxScannedCell& cell) {
+  using C = TXlsxScannedCell::TContent;
+  if (in.Take("</c>")) {
+    cell.Content = C::Nothing;
+    cell.Depth = 1;
+    return true;
+  }
+  // Each form is tried from the content's start: a value cut short by a child must not
+  // leave the cursor on that child for the next form to take.
+  const char* const content = in.P;
+  if (TakeLeaf(in, "<v>", "<v xml:space=\"preserve\">", "</v>", cell.Text)) {
+    cell.Content = C::Value;
+    cell.Depth = 2;
+    return in.Take("</c>");
+  }
+  in.P = content;
+  if (in.Take("<is>") && TakeLeaf(in, "<t>", "<t xml:space=\"preserve\">", "</t>", cell.Text)) {
+    cell.Content = C::InlineString;
+    cell.Depth = 3;
+    return in.Take("</is></c>");
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Scan(std::string_view bytes, TXlsxScannedCell& cell) {
+  TCursor in{bytes.data(), bytes.data() + bytes.size()};
+  in.SkipBlanks();
+  // "<c" and the end of the name.
+  if (in.End - in.P < 3 || in.P[0] != '<' || in.P[1] != 'c' || !(IsBlank(in.P[2]) || in.P[2] == '>' || in.P[2] == '/'))
+    return false;
+  in.P += 2;
+  cell = TXlsxScannedCell();
+  for (;;) {
+    in.SkipBlanks();
+    if (in.P == in.End) return false;
+    if (*in.P == '>') {
+      ++in.P;
+      if (!TakeContent(in, cell)) return false;
+      break;
+    }
+    if (*in.P == '/') {
+      if (!in.Take("/>")) return false;
+      cell.Content = TXlsxScannedCell::TContent::EmptyTag;
+      cell.Depth = 1;
+      break;
+    }
+    if (!TakeAttribute(in, cell)) return false;
+  }
+  cell.Length = static_cast<size_t>(in.P - bytes.data());
+  return true;
+}
+
+}  // namespace moravex::XlsxCellScanner
