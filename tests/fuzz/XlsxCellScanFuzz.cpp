@@ -4,8 +4,9 @@
 //
 // The second reading differs from the first only by an attribute nobody reads, so inputs
 // where adding it changes more are passed over: a "<c" inside a quoted value, a comment,
-// CDATA or a processing instruction (its text would change), and tags with so many
-// attributes that one more changes which of them count.
+// CDATA or a processing instruction (its text would change), a "<" inside a tag (the
+// attribute lands inside the damage, which the reader then reports otherwise), and tags
+// with so many attributes that one more changes which of them count.
 #include <string>
 
 #include "FuzzTargets.h"
@@ -27,6 +28,7 @@ bool TwinsComparable(std::string_view row) {
       if (c == '<') return false;
       if (c == quote) quote = 0;
     } else if (inTag) {
+      if (c == '<') return false;
       if (c == '"' || c == '\'') quote = c;
       if (c == '=' && ++attributes >= 8) return false;
       if (c == '>') inTag = false;
