@@ -4,9 +4,10 @@
 //
 // The second reading differs from the first only by an attribute nobody reads, so inputs
 // where adding it changes more are passed over: a "<c" inside a quoted value, a comment,
-// CDATA or a processing instruction (its text would change), a "<" inside a tag (the
-// attribute lands inside the damage, which the reader then reports otherwise), and tags
-// with so many attributes that one more changes which of them count.
+// CDATA or a processing instruction (its text would change), a "<" inside a tag or a "/"
+// that neither opens an end tag nor closes an empty one (the attribute lands inside the
+// damage, which the reader then reports otherwise), and tags with so many attributes that
+// one more changes which of them count.
 #include <string>
 
 #include "FuzzTargets.h"
@@ -29,6 +30,7 @@ bool TwinsComparable(std::string_view row) {
       if (c == quote) quote = 0;
     } else if (inTag) {
       if (c == '<') return false;
+      if (c == '/' && row[i - 1] != '<' && (i + 1 == row.size() || row[i + 1] != '>')) return false;
       if (c == '"' || c == '\'') quote = c;
       if (c == '=' && ++attributes >= 8) return false;
       if (c == '>') inTag = false;
