@@ -176,6 +176,10 @@ void EncodeWithConverter(UConverter* cnv, u16v text, std::string& out, bool& los
 struct TAsciiTransparency {
   bool Encode = false;
   bool Decode = false;
+  // Every unit below U+0080 and from U+00A0 to U+00FF is written as the one byte of its value
+  // (windows-1252 does): a text of only those units, nearly every text of a statement from
+  // Western Europe or America, is then its own encoding too.
+  bool EncodeLatin1 = false;
 };
 
 TAsciiTransparency AsciiTransparency(int codePage) {
@@ -197,6 +201,16 @@ TAsciiTransparency AsciiTransparency(int codePage) {
   bool lost = false;
   EncodeWithConverter(cnv.get(), ascii, encoded, lost);
   t.Encode = !lost && encoded == bytes;
+  if (t.Encode) {
+    u16 latin1 = ascii;
+    std::string latin1Bytes = bytes;
+    for (unsigned c = 0xA0; c < 0x100; ++c) {
+      latin1.push_back(static_cast<char16_t>(c));
+      latin1Bytes.push_back(static_cast<char>(c));
+    }
+    EncodeWithConverter(cnv.get(), latin1, encoded, lost);
+    t.EncodeLatin1 = !lost && encoded == latin1Bytes;
+  }
   ConverterPtr decoder = OpenConverterOrThrow(codePage);
   u16 decoded;
   DecodeWithConverter(decoder.get(), bytes, decoded);
@@ -214,6 +228,8 @@ bool IsAsciiBytes(std::string_view bytes) {
 
 }  // namespace
 
+bool DecodesAsciiAsItself(int codePage) { return AsciiTransparency(codePage).Decode; }
+
 u16 DecodeBytes(std::string_view bytes, int codePage) {
   if (AsciiTransparency(codePage).Decode && IsAsciiBytes(bytes))
     return u16(bytes.begin(), bytes.end());
@@ -224,14 +240,30 @@ u16 DecodeBytes(std::string_view bytes, int codePage) {
   return out;
 }
 
-void EncodeTextInto(u16v text, int codePage, std::string& out, bool* lossy) {
-  const bool transparent = AsciiTransparency(codePage).Encode;  // throws for an unknown page
-  if (lossy) *lossy = false;
-  if (transparent && IsAsciiText(text)) {
-    out.resize(text.size());
-    for (size_t i = 0; i < text.size(); ++i) out[i] = static_cast<char>(text[i]);
-    return;
+// out := the units of text as bytes of the same values, when every unit is below limit and
+// none in the gap [gapFrom, gapFrom + gapSize); false (out then undefined) otherwise. One pass
+// without a branch: every line a file writes passes here.
+bool CopyUnitsAsBytes(u16v text, unsigned limit, unsigned gapFrom, unsigned gapSize, std::string& out) {
+  const size_t n = text.size();
+  out.resize(n);
+  // Over plain pointers: a store of a char may alias anything, strings' insides included.
+  const char16_t* const from = text.data();
+  char* const to = out.data();
+  unsigned outside = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned c = from[i];
+    outside |= static_cast<unsigned>(c - gapFrom < gapSize) | static_cast<unsigned>(c >= limit);
+    to[i] = static_cast<char>(c);
   }
+  return outside == 0;
+}
+
+void EncodeTextInto(u16v text, int codePage, std::string& out, bool* lossy) {
+  const TAsciiTransparency t = AsciiTransparency(codePage);  // throws for an unknown page
+  if (lossy) *lossy = false;
+  if (t.EncodeLatin1 ? CopyUnitsAsBytes(text, 0x100, 0x80, 0x20, out)
+                     : t.Encode && CopyUnitsAsBytes(text, 0x80, 0, 0, out))
+    return;
   ConverterPtr cnv = OpenConverterOrThrow(codePage);
   out.clear();
   if (text.empty()) return;

@@ -24,6 +24,9 @@ bool IsCodePageSupported(int codePage);
 // bad bytes. An unsupported code page throws std::invalid_argument. A byte-order mark is NOT
 // removed here.
 u16 DecodeBytes(std::string_view bytes, int codePage);
+// Whether the code page reads each ASCII byte as the unit of its value, so that DecodeBytes
+// gives a text of ASCII bytes back widened as it is. Throws as DecodeBytes for a page ICU lacks.
+bool DecodesAsciiAsItself(int codePage);
 
 // Encodes text in the code page. A character the code page lacks becomes "?"; *lossy (when
 // given) tells whether that happened. UTF-16 targets write no byte-order mark.

@@ -112,9 +112,7 @@ class TCaseText {
     for (size_t i = 0; i < joinCount; ++i) FTrigrams.AddJoin(FUpper, joins[i]);
   }
   // Whether the upper-cased text holds the word given upper-cased.
-  bool Holds(u16v upperWord) const {
-    return FTrigrams.May(upperWord) && FUpper.find(upperWord) != u16::npos;
-  }
+  bool Holds(u16v upperWord) const { return Find(upperWord) != u16::npos; }
   u16& Text() { return FText; }
 
  private:

@@ -109,7 +109,7 @@ class TDecimalPointScope {
 class TQFXOutput {
  public:
   TQFXOutput(std::filesystem::path Path, u16v Encoding)
-      : FPath(std::move(Path)), FCodePage(OutputCodePage(Encoding)), FLatin1AsItself(WritesLatin1AsItself(FCodePage)) {}
+      : FPath(std::move(Path)), FCodePage(OutputCodePage(Encoding)) {}
 
   u16 Text;
 
@@ -125,49 +125,9 @@ class TQFXOutput {
   }
 
  private:
-  // Whether CodePage writes each unit below U+0080 and from U+00A0 to U+00FF as the one byte
-  // of the same value, as windows-1252 does: found out from the page's own converter, once
-  // a file, by encoding those 224 units. Such a page, one byte a character, writes a text of
-  // only those units as the units themselves, and that is the text of nearly every chunk of
-  // a statement from Western Europe or America, which the converter took unit by unit.
-  static bool WritesLatin1AsItself(int CodePage) {
-    u16 units;
-    std::string bytes;
-    for (unsigned c = 0; c < 0x100; ++c) {
-      if (c >= 0x80 && c < 0xA0) continue;
-      units.push_back(static_cast<char16_t>(c));
-      bytes.push_back(static_cast<char>(c));
-    }
-    try {
-      bool lossy = false;
-      return EncodeText(units, CodePage, &lossy) == bytes && !lossy;
-    } catch (...) {
-      return false;  // the page is unknown: the encoding of the first chunk says so
-    }
-  }
-
-  // The units are copied as bytes while one pass, without a branch, notes any unit outside
-  // those ranges; a chunk that has one is encoded again by the converter.
-  void Encode() {
-    if (FLatin1AsItself) {
-      const size_t n = Text.size();
-      FBytes.resize(n);
-      // Over plain pointers: a store of a char may alias anything, strings' insides included.
-      const char16_t* const from = Text.data();
-      char* const to = FBytes.data();
-      unsigned outside = 0;
-      for (size_t i = 0; i < n; ++i) {
-        const unsigned c = from[i];
-        outside |= static_cast<unsigned>(c - 0x80u < 0x20u) | static_cast<unsigned>(c > 0xFFu);
-        to[i] = static_cast<char>(c);
-      }
-      if (!outside) return;
-    }
-    EncodeTextInto(Text, FCodePage, FBytes);
-  }
   void Flush() {
     if (Text.empty()) return;
-    Encode();
+    EncodeTextInto(Text, FCodePage, FBytes);
     Text.clear();
     if (!FFile && !FFailure) Open();
     if (FFailure) return;
@@ -192,7 +152,6 @@ class TQFXOutput {
 
   std::filesystem::path FPath;
   int FCodePage;
-  bool FLatin1AsItself;
   std::string FBytes;
   std::optional<TAtomicFileWriter> FFile;
   std::exception_ptr FFailure;

@@ -22,19 +22,6 @@ bool LineBytesAreSafe(int CodePage) {
          CodePage == 949 || CodePage == 950;
 }
 
-// Whether CodePage reads each ASCII byte as the unit of its value. DecodeBytes then gives a
-// text of ASCII bytes back widened as it is, and answers so for the 128 bytes exactly when
-// it does for every such text.
-bool AsciiDecodesAsItself(int CodePage) {
-  std::string bytes(128, '\0');
-  u16 units(128, u'\0');
-  for (size_t c = 0; c < 128; ++c) {
-    bytes[c] = static_cast<char>(c);
-    units[c] = static_cast<char16_t>(c);
-  }
-  return DecodeBytes(bytes, CodePage) == units;
-}
-
 // Hands Put the lines of Bytes in order, decoding a piece at a time where the encoding allows
 // (see DecodeLines); LineCount(n) is told first how many lines to expect at most. A piece of
 // ASCII bytes alone, in a code page that reads them as themselves, goes to PutAscii as bytes
@@ -54,7 +41,7 @@ void DecodeEachLine(std::string_view Bytes, int CodePage, size_t ChunkBytes, TCo
     return;
   }
   LineCount(static_cast<size_t>(std::count(Bytes.begin(), Bytes.end(), '\n')) + 1);
-  const bool asciiIsItself = AsciiDecodesAsItself(CodePage);
+  const bool asciiIsItself = DecodesAsciiAsItself(CodePage);
   // Each piece ends after a line feed, so no character and no "\r\n" is cut in two; a
   // piece's last line therefore ends with its piece, as it would in the whole text.
   ChunkBytes = std::max<size_t>(ChunkBytes, 1);
