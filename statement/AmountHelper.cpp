@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "platform/CharPresence.h"
 #include "platform/FormatSettings.h"
@@ -32,6 +33,64 @@ bool IsPlainNumber(u16v s) {
   const size_t fraction = ++i;
   while (i < s.size() && IsDigit(s[i])) ++i;
   return i > fraction && i == s.size();
+}
+
+// The two shapes nearly every amount cell has, read in one pass without a copy:
+//   -?d+(.d+)?     a plain number: "-44.24", "2500"
+//   -?d[d.]*,dd    a decimal comma, dots grouping: "-2.455,76", "-44,24"
+// For both, with "." or "," as the locale's decimal separator and no forced mark or a forced
+// ".", the general way below ends by reading the same digits as one decimal number with
+// TryStrToFloat: the first shape as it is (its dot written as the separator), the second
+// once the clean-up has dropped its dots and turned its comma into a decimal point (nothing
+// else in the clean-up or the rules after it applies to a text of digits, dots, a comma and
+// a leading minus that ends in a digit). That reading is the decimal value correctly
+// rounded. When every digit together is an integer m <= 2^53 and f <= 22 digits follow the
+// mark, m and 10^f are both exact doubles, so m / 10^f, a single correctly rounded IEEE
+// division, is that same double; the sign is put on afterwards, as TryStrToFloat does.
+// A number with more digits, or any other text, gets false and takes the general way.
+bool ReadCommonShape(u16v s, double& value) {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr uint64_t kExact = uint64_t{1} << 53;
+  const size_t n = s.size();
+  const bool negative = n > 0 && s[0] == u'-';
+  size_t i = negative ? 1 : 0;
+  if (i >= n || !IsDigit(s[i])) return false;
+  uint64_t m = 0;
+  size_t dots = 0;
+  size_t lastDot = 0;
+  const auto addDigit = [&m](char16_t c) {
+    if (m > (kExact - 9) / 10) return false;
+    m = m * 10 + static_cast<uint64_t>(c - u'0');
+    return true;
+  };
+  for (; i < n; ++i) {
+    const char16_t c = s[i];
+    if (c >= u'0' && c <= u'9') {
+      if (!addDigit(c)) return false;
+    } else if (c == u'.') {
+      ++dots;
+      lastDot = i;
+    } else {
+      break;
+    }
+  }
+  size_t fraction = 0;
+  if (i == n) {
+    // The plain shape: no dot, or one with digits after it.
+    if (dots > 1 || (dots == 1 && lastDot == n - 1)) return false;
+    fraction = dots == 1 ? n - 1 - lastDot : 0;
+  } else {
+    // The decimal comma: the comma and two digits end the text.
+    if (s[i] != u',' || i + 3 != n || !IsDigit(s[i + 1]) || !IsDigit(s[i + 2])) return false;
+    if (!addDigit(s[i + 1]) || !addDigit(s[i + 2])) return false;
+    fraction = 2;
+  }
+  if (fraction >= std::size(kPow10)) return false;
+  const double v = static_cast<double>(m) / kPow10[fraction];
+  value = negative ? -v : v;
+  return true;
 }
 
 // AmountCleanup on t in place.
@@ -169,13 +228,18 @@ bool TAmountHelper::TryConvertAmount(u16v s, double& value, bool Strict) {
     // separator (the guess needs a comma to act, a forced "." removes only commas). That
     // holds for "." and "," as separator; any other goes the whole way.
     const char16_t D = FormatSettings().DecimalSeparator;
+    const u16& forcedMark = ForcedDecimalMark();
+    const bool commonMarks = (D == u'.' || D == u',') && (forcedMark.empty() || forcedMark == u".");
+    if (double v = 0; commonMarks && ReadCommonShape(s, v)) {
+      if (!(v <= kMaxAmount)) return false;
+      value = v;
+      return true;
+    }
     // The number read at the end needs a digit, and no step on the way writes one (unless
     // the decimal separator is one): a text without digits, a payee, is no amount.
     if (!IsDigit(D) && std::none_of(s.begin(), s.end(), [](char16_t c) { return IsDigit(c); }))
       return false;
-    const u16& forcedMark = ForcedDecimalMark();
-    if ((D == u'.' || D == u',') && (forcedMark.empty() || forcedMark == u".") &&
-        IsPlainNumber(s)) {
+    if (commonMarks && IsPlainNumber(s)) {
       double v = 0;
       bool ok;
       if (D == u'.') {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "platform/FormatSettings.h"
 #include "statement/AmountHelper.h"
@@ -158,6 +160,57 @@ TEST_P(AmountTest, PlainNumbersReadAsTheWholeWayReadsThem) {
   }
   TAmountHelper::ForcedDecimalMark() = u",";
   ExpectAmount({u"1.234", true, 1234}, false);  // the forced comma makes the dot a separator
+}
+
+// The two commonest shapes, -?d+(.d+)? and -?d[d.]*,dd, are read by a short way of their
+// own. A sweep of such texts (grouping dots anywhere, up to 40 digits, the edge of the
+// doubles that hold an integer exactly) must read exactly as the whole way reads them.
+TEST_P(AmountTest, CommonShapesReadAsTheWholeWayReadsThem) {
+  uint64_t state = 0x9E3779B97F4A7C15u;
+  const auto next = [&state](uint64_t below) {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return (state >> 33) % below;
+  };
+  const auto digits = [&](size_t count) {
+    u16 d;
+    for (size_t k = 0; k < count; ++k) d += static_cast<char16_t>(u'0' + next(10));
+    return d;
+  };
+  std::vector<u16> texts = {u"9007199254740992", u"9007199254740993", u"-9007199254740993",
+                            u"90071992547409,93", u"9.007.199.254.740,99", u"0,00", u"-0,00",
+                            u"0.0000000000000000000001", u"0.00000000000000000000001",
+                            u"1.,50", u"1..2,50", u"999.999.999.999,99", u"999999999999,991"};
+  for (int k = 0; k < 4000; ++k) {
+    u16 t = next(2) ? u"-" : u"";
+    const u16 whole = digits(1 + next(next(4) ? 8 : 24));
+    if (k % 2 == 0) {
+      // The plain shape, with a fraction of up to 24 digits now and then.
+      t += whole;
+      if (next(4)) t += u"." + digits(1 + next(next(4) ? 3 : 24));
+    } else {
+      // The decimal comma, with dots between the digits wherever they fall.
+      t += whole.substr(0, 1);
+      for (size_t at = 1; at < whole.size(); ++at) {
+        if (next(3) == 0) t += u'.';
+        t += whole[at];
+      }
+      t += u"," + digits(2);
+    }
+    texts.push_back(t);
+  }
+  for (const char16_t* forced : {u"", u",", u"."}) {
+    TAmountHelper::ForcedDecimalMark() = forced;
+    for (const u16& n : texts) {
+      for (bool strict : {false, true}) {
+        double shortWay = 1, wholeWay = 2;
+        const bool read = TAmountHelper::TryConvertAmount(n, shortWay, strict);
+        ASSERT_EQ(read, TAmountHelper::TryConvertAmount(n + u" ", wholeWay, strict))
+            << Utf16ToUtf8(n) << " forced '" << Utf16ToUtf8(forced) << "'";
+        ASSERT_EQ(shortWay, wholeWay) << Utf16ToUtf8(n) << " forced '" << Utf16ToUtf8(forced) << "'";
+        ASSERT_EQ(std::signbit(shortWay), std::signbit(wholeWay)) << Utf16ToUtf8(n);
+      }
+    }
+  }
 }
 
 TEST_P(AmountTest, CleanupNormalisesMarkers) {
