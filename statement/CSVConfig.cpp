@@ -1,6 +1,8 @@
 #include "statement/CSVConfig.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -49,7 +51,7 @@ bool NeedsDeQuote(u16v s) {
 // Stores one finished field as Fields[count]: trimmed, stripped of enclosing quote pairs,
 // trimmed again. The line splitter runs for every line of a statement with the same field
 // list, so the strings already in it are written over, keeping their room.
-void FlushField(const u16& field, std::vector<u16>& Fields, size_t& count) {
+void FlushField(u16v field, std::vector<u16>& Fields, size_t& count) {
   size_t b = 0;
   size_t e = field.size();
   while (b < e && field[b] <= u' ') ++b;
@@ -61,9 +63,9 @@ void FlushField(const u16& field, std::vector<u16>& Fields, size_t& count) {
   while (b < e && field[b] <= u' ') ++b;
   while (e > b && field[e - 1] <= u' ') --e;
   if (count < Fields.size())
-    Fields[count].assign(field, b, e - b);
+    Fields[count].assign(field.substr(b, e - b));
   else
-    Fields.emplace_back(field, b, e - b);
+    Fields.emplace_back(field.substr(b, e - b));
   const u16& value = Fields[count];
 
   // A field such as 12/31/2020 shows that this file writes its dates with slashes or dashes,
@@ -75,6 +77,53 @@ void FlushField(const u16& field, std::vector<u16>& Fields, size_t& count) {
     TDateHelper::ConsiderDotAsSeparator(false);
   }
   ++count;
+}
+
+// Splits a line that holds no quote and no no-break space: its fields are then the pieces
+// between separators, each flushed as it stands. That is what the general splitter makes of
+// such a line: it only ever appends plain runs, every separator flushes, and at the end of the
+// line exactly one field follows the last separator whether the line ends with one or not
+// (the empty field its trailing separator leaves). Returns false, having stored nothing, for
+// any other line, and for a separator that is itself a quote or a no-break space.
+bool SplitPlainLine(u16v line, char16_t Separator, std::vector<u16>& Fields, size_t& count) {
+  if (Separator == kQuote || Separator == u'\u00A0') return false;
+  thread_local std::vector<size_t> cuts;
+  cuts.clear();
+  // Four units at a time: a word that holds none of the three units is passed over whole.
+  // (x - 1) & ~x has the top bit of a lane set below the first lane of x that is zero, and
+  // never when no lane is, so the test is exact for the word as a whole.
+  constexpr uint64_t kOnes = 0x0001000100010001u;
+  const uint64_t separators = kOnes * Separator;
+  const auto holds = [](uint64_t w, uint64_t unit) {
+    const uint64_t x = w ^ unit;
+    return (x - kOnes) & ~x & (kOnes << 15);
+  };
+  const size_t n = line.size();
+  size_t i = 0;
+  while (i < n) {
+    if (i + 4 <= n) {
+      uint64_t w = 0;
+      std::memcpy(&w, line.data() + i, sizeof w);
+      if ((holds(w, separators) | holds(w, kOnes * kQuote) | holds(w, kOnes * 0xA0)) == 0) {
+        i += 4;
+        continue;
+      }
+    }
+    for (const size_t end = std::min(n, i + 4); i < end; ++i) {
+      const char16_t c = line[i];
+      if (c == Separator)
+        cuts.push_back(i);
+      else if (c == kQuote || c == u'\u00A0')
+        return false;
+    }
+  }
+  size_t from = 0;
+  for (const size_t cut : cuts) {
+    FlushField(line.substr(from, cut - from), Fields, count);
+    from = cut + 1;
+  }
+  FlushField(line.substr(from), Fields, count);
+  return true;
 }
 
 }  // namespace
@@ -293,6 +342,10 @@ bool ParseCSVLine(u16v Line, TStringList& Fields, char16_t Separator) {
   // The fields of the line before are written over; a failure half-way (the date
   // recogniser's) must not leave any of them behind.
   try {
+    if (SplitPlainLine(line, Separator, items, count)) {
+      items.resize(count);
+      return false;
+    }
     field.clear();
     bool inQuotes = false;
     bool endedOnSeparator = false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -237,6 +238,85 @@ TEST_F(CSVLinesTest, ParseCSVLineSplitsFields) {
       {"\xEC\x8A\xA0\xEB\xA7\x88,1", u',', V{"\xEC\x8A\xA0\xEB\xA7\x88", "1"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Split(c.line, c.sep), c.fields) << c.line;
+}
+
+// The splitter as it read every line before plain lines were split in one pass: a state
+// machine over the units of the trimmed line, kept here as the reference.
+std::vector<u16> ReferenceSplit(u16v Line, char16_t Separator) {
+  constexpr char16_t kQuote = u'"';
+  std::vector<u16> out;
+  const auto flush = [&out](const u16& f) {
+    size_t b = 0, e = f.size();
+    while (b < e && f[b] <= u' ') ++b;
+    while (e > b && f[e - 1] <= u' ') --e;
+    while (e - b > 2 && f[b] == kQuote && f[e - 1] == kQuote) ++b, --e;
+    while (b < e && f[b] <= u' ') ++b;
+    while (e > b && f[e - 1] <= u' ') --e;
+    out.emplace_back(f, b, e - b);
+  };
+  const size_t n = Line.size();
+  if (n == 0) return out;
+  size_t b = 0, e = n;
+  while (b < e && Line[b] <= u' ') ++b;
+  while (e > b && Line[e - 1] <= u' ') --e;
+  u16 line(Line.substr(b, e - b));
+  if (line.size() >= 2 && line.front() == kQuote && line.back() == kQuote) {
+    const u16v inner = u16v(line).substr(1, line.size() - 2);
+    if (inner.find(Separator) != u16v::npos && inner.find(kQuote) == u16v::npos)
+      line = u16(inner);
+  }
+  u16 field;
+  bool inQuotes = false, endedOnSeparator = false;
+  const size_t len = line.size();
+  for (size_t i = 0; i < len; ++i) {
+    const char16_t c = line[i];
+    endedOnSeparator = false;
+    if (c == kQuote) {
+      if (inQuotes && i + 1 < len && line[i + 1] == kQuote) {
+        field += kQuote;
+        ++i;
+      } else {
+        inQuotes = !inQuotes;
+      }
+    } else if (c == Separator) {
+      if (inQuotes) {
+        field += c;
+      } else {
+        flush(field);
+        field.clear();
+        endedOnSeparator = true;
+      }
+    } else if (c == u'\u00A0') {
+      field += u' ';
+    } else if (!(c == u'\u00C2' && i + 1 < len && line[i + 1] == u'\u00A0')) {
+      field += c;
+    }
+  }
+  if (!endedOnSeparator || len < n) flush(field);
+  if (len == n && line[n - 1] == Separator) flush(u16());
+  return out;
+}
+
+// Every line of up to six units over an alphabet of the units that steer the splitter
+// (separators, blanks, quotes, the no-break space and the U+00C2 that may precede it) splits
+// as the reference splits it, for a printable separator and for a blank one.
+TEST_F(CSVLinesTest, ParseCSVLineSplitsEveryShortLineAsTheReference) {
+  const char16_t alphabet[] = {u'a', u' ', u',', u'\t', u'"', u'\u00A0', u'\u00C2'};
+  constexpr size_t kSymbols = std::size(alphabet);
+  TStringList fields;
+  for (const char16_t sep : {u',', u'\t', u'\u00A0', u'"'}) {
+    for (size_t length = 0; length <= 6; ++length) {
+      size_t lines = 1;
+      for (size_t k = 0; k < length; ++k) lines *= kSymbols;
+      u16 line(length, u'a');
+      for (size_t code = 0; code < lines; ++code) {
+        for (size_t k = 0, rest = code; k < length; ++k, rest /= kSymbols) line[k] = alphabet[rest % kSymbols];
+        ParseCSVLine(line, fields, sep);
+        ASSERT_EQ(fields.Items(), ReferenceSplit(line, sep))
+            << Utf16ToUtf8(line) << " split by U+" << std::hex << static_cast<int>(sep);
+      }
+    }
+  }
 }
 
 TEST_F(CSVLinesTest, ASlashOrDashDateStopsTheDotBeingADateSeparator) {
