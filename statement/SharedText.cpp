@@ -157,11 +157,18 @@ void TSharedText::Release() noexcept {
 
 TSharedText TTextInterner::Share(u16v Text) {
   if (Text.empty()) return nullptr;
+  // Rows come in date order, so a day's rows hand in the same date one after the other. The
+  // table holds one text for each text it keeps, so when the text it handed out last equals
+  // Text, that is the very text the lookup would find: it is compared first, without a hash.
+  if (FLast != 0 && FTexts[FLast - 1].Equals(Text)) return FTexts[FLast - 1];
   const uint64_t hash = std::hash<u16v>{}(Text);
   const auto holds = [&](const TSlot& slot) {
     return slot.KeyHash == hash && FTexts[slot.Index - 1].Equals(Text);
   };
-  if (const TSlot* found = FTable.Find(hash, holds)) return FTexts[found->Index - 1];
+  if (const TSlot* found = FTable.Find(hash, holds)) {
+    FLast = found->Index;
+    return FTexts[found->Index - 1];
+  }
   TSharedText made = MakeSharedText(Text);
   if (FTexts.size() < kMostTexts && FUnits + Text.size() <= kMostUnits) {
     FTable.ReserveOne();
@@ -170,6 +177,7 @@ TSharedText TTextInterner::Share(u16v Text) {
     slot = TSlot{hash, static_cast<uint32_t>(FTexts.size())};
     FTable.Filled();
     FUnits += Text.size();
+    FLast = slot.Index;
   }
   return made;
 }

@@ -108,6 +108,7 @@ class TTextInterner {
   TOpenTable<TSlot> FTable;
   std::vector<TSharedText> FTexts;
   size_t FUnits = 0;
+  uint32_t FLast = 0;  // + 1 into FTexts: the text kept that was handed out last; 0 for none
 };
 
 }  // namespace moravex
