@@ -11,6 +11,7 @@
 #include "platform/NumberText.h"
 #include "statement/DateHelperCaches.h"
 #include "statement/DateHelperMonths.h"
+#include "statement/DateHelperShape.h"
 #include "statement/DateHelperState.h"
 #include "statement/DateHelperTables.h"
 #include "statement/MatchHelper.h"
@@ -22,9 +23,14 @@ namespace moravex {
 // in DateHelperTables, the month names in DateHelperMonths and its memories in
 // DateHelperCaches.
 using date_recogniser::IsDigitUnit;
+using date_recogniser::IsNoDate;
 using date_recogniser::IsMonthAbbreviationOf;
 using date_recogniser::kMonthStarts;
+using date_recogniser::kDe;
+using date_recogniser::kNd;
 using date_recogniser::kOrdinalTh;
+using date_recogniser::kRd;
+using date_recogniser::kSt;
 using date_recogniser::kShortWeekdays;
 using date_recogniser::kTimeZones;
 using date_recogniser::kWeekdays;
@@ -206,6 +212,30 @@ TPlain PlainNumber(u16v s, bool dotFlag, u16& t) {
     t[dot] = u'/';
   }
   return TPlain::Read;
+}
+
+// An amount with thousands marks ("2.455,76", "1,234.56", "1.234.567,89"): runs of digits
+// parted by single dots and commas. Nothing on the way acts on such a text but the dot rule
+// and the turning of dots, commas and date separators into "/" (while no separator is a
+// digit): every mark becomes "/", or a dot is left while dots may not separate and the text
+// is refused. With three "/" or more no date reads (see MayStillBeDate). With two, the middle
+// run is the day (m/d/y) or the month (d/m/y, y/m/d): a run of three to nine digits worth
+// more than 12 is neither.
+bool GroupedAmount(u16v s) {
+  size_t marks = 0;
+  size_t run = 0;  // where the current run of digits began
+  u16v middle;
+  for (size_t k = 0;; ++k) {
+    if (k < s.size() && IsDigitUnit(s[k])) continue;
+    if (k == run) return false;
+    if (k == s.size()) break;
+    if (s[k] != u'.' && s[k] != u',') return false;
+    if (++marks == 2) middle = s.substr(run, k - run);
+    run = k + 1;
+  }
+  if (marks < 2) return false;
+  if (marks == 2 && (middle.size() < 3 || middle.size() > 9 || StrToIntDef(middle, 0) <= 12)) return false;
+  return NoDigitSeparator();
 }
 
 // The slash-separated text cut into its three parts, as views of t (which must not change
@@ -427,7 +457,7 @@ void DropMarksAndOrdinals(u16& t, TPresent& present, TWordDropper& words) {
   }
   if (present.Has(u' ')) ReplaceFirstIn(t, u"/ ", u"/");
   if (words.AnyLetter()) {
-    static constexpr TWord kSt = u"ST", kDeC = u"DE C", kDe = u"DE ", kNd = u"ND", kRd = u"RD";
+    static constexpr TWord kDeC = u"DE C";
     words.Drop(kSt, u"");  // 1st
     if (words.May(kDeC)) ReplaceAllIn(t, kDeC.text, u"DEC");
     words.Drop(kDe, u"");  // 15 de enero
@@ -446,18 +476,6 @@ void DropMarksAndOrdinals(u16& t, TPresent& present, TWordDropper& words) {
   }
   if (present.Has(u'*')) RemoveCharIn(t, u'*');
   if (present.Has(u',')) ReplaceAllIn(t, u", ", u",");
-}
-
-// Amounts are not dates: a currency sign or a plus before the first significant digit, or
-// no significant digit at all.
-bool IsNoDate(u16v t) {
-  for (char16_t c : t) {
-    if (c >= u'1' && c <= u'9') return false;
-    if (c == u'$' || c == u'+' || c == u'\u0080' || c == u'\u00A3' || c == u'\u00A4' ||
-        c == u'\u00A5')
-      return true;
-  }
-  return true;
 }
 
 // Whether the rest of the way can still end in a date. From here on no "/" is removed and
@@ -587,6 +605,7 @@ bool TDateHelper::ConvertDate(u16v s, TDate& aDate, u16v aDateFormat, int YearTo
       LearnOrder(answer.Proof);
       return answer.Result;
     case TPlain::No:
+      if (date_recogniser::EarlyRefusal() && GroupedAmount(s)) return false;
       break;
   }
 
@@ -599,6 +618,9 @@ bool TDateHelper::ConvertDate(u16v s, TDate& aDate, u16v aDateFormat, int YearTo
     aDate = known->Date;
     return known->Result;
   }
+  // Most descriptions are refused on their shape alone, before any rewrite. A refusal teaches
+  // nothing.
+  if (date_recogniser::EarlyRefusal() && date_recogniser::TooManyPartsAsGiven(s)) return false;
   t.assign(s);
   UpperCaseIn(t);
   TPresent present(t);

@@ -13,7 +13,7 @@
 namespace moravex::date_recogniser {
 
 // '0'..'9'. Inline: the recogniser asks it about every unit of every field.
-inline bool IsDigitUnit(char16_t c) { return c >= u'0' && c <= u'9'; }
+constexpr bool IsDigitUnit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 // Month name beginnings that tell a date from the words before it in free text.
 inline constexpr char16_t kMonthStarts[] = u"JAN,FEB,MAR,APR,MAY,JUN,JUL,AUG,SEP,OCT,NOV,DEC,DIC";
@@ -102,6 +102,9 @@ inline constexpr TWord kTimeZones[] = {u"AST",  u"EST",  u"EDT",  u"CST", u"CDT"
                                        u"HAST", u"HADT", u"SST",  u"SDT", u"CHST"};
 
 inline constexpr TWord kOrdinalTh[] = {u"THURSDAY", u"THUR", u"THU", u"TH"};
+
+// The other words dropped around the ordinals: "1st", "15 de enero", "2nd", "3rd".
+inline constexpr TWord kSt = u"ST", kDe = u"DE ", kNd = u"ND", kRd = u"RD";
 
 // Replaces the month names of r in place by their English ones ("15 de enero" holds
 // "January" afterwards): each word of the table replaces its first occurrence, without

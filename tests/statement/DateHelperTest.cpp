@@ -11,6 +11,7 @@
 #include "platform/NumberText.h"
 #include "statement/DateHelper.h"
 #include "statement/DateHelperCaches.h"
+#include "statement/DateHelperShape.h"
 #include "statement/DateHelperState.h"
 #include "statement/MatchHelper.h"
 #include "TestSettings.h"
@@ -267,7 +268,11 @@ TEST_P(DateHelperConvertTest, EarlyRefusalAgreesWithTheWholeWay) {
       u"März",    u"Mai",    u"DEC", u"MON",  u"Monday",  u"EST", u"ST",    u"th",
       u"nd",  u"de ",  u"A",      u"xy",  u" ",    u"/",       u"-",   u" - ",   u".",
       u",",   u", ",   u"'",      u"#",   u"*",    u" ",  u":",   u"10:30", u"12:00:00",
-      u"T",   u"(UTC+01:00)",     u"Jan 5/Jan 10", u"é"};
+      u"T",   u"(UTC+01:00)",     u"Jan 5/Jan 10", u"é",
+      // What the refusal on the text as given reads: firm letters and signs, and the loose
+      // units that go on the way.
+      u"X",   u"B",    u"\u00DC", u"&",   u"\u00E2", u"\t",  u"D\u00C9C", u"MAI",
+      u"\u0131", u"\u017F", u"DE C", u"(", u"JAN5/JAN"};
   std::mt19937 random(20261214);
   std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1);
   std::uniform_int_distribution<int> count(1, 7);
@@ -304,6 +309,121 @@ TEST_P(DateHelperConvertTest, EarlyRefusalAgreesWithTheWholeWay) {
   }
   // The sweep holds dates too, not only refusals.
   EXPECT_GT(dates, 100);
+}
+
+// The refusal read off the text as given turns away only texts that the whole way refuses.
+// The table holds dates whose text, as given, shows three parts or more that the rewrites
+// remove: each would be turned away by a refusal that overlooked one rule.
+TEST_P(DateHelperConvertTest, RefusalAsGivenTurnsAwayOnlyWhatTheWholeWayRefuses) {
+  const auto whole = [](u16v text) {
+    TDateHelper::Reset();
+    date_recogniser::EarlyRefusal() = false;
+    TDate d = 0;
+    const bool ok = TDateHelper::ConvertDate(text, d, u"m/d/y", 0);
+    date_recogniser::EarlyRefusal() = true;
+    return ok;
+  };
+  static const char16_t* const kDates[] = {
+      u"12/31/2020 10:30 X1X2X3",        // the time cuts the text at the blank before it
+      u"12/31/2020 (UTC) X1X2X3",        // a time-zone note cuts it at the first blank
+      u"12#31#2020", u"12*31*2020",      // signs that go
+      u"12\u00A031\u00A02020", u"12\u00E231\u00E22020",  // no-break spaces, one upper-cased
+      u"12MON31TUE2020",                 // weekdays that go
+      u"12EST31PST2020",                 // time zones that become blanks
+      u"12TH31ND2020",                   // ordinal endings that go
+      u"\t12/31/2020",                   // a control character at an end goes
+      u"JAN 5/JAN 10 X1X2X3",            // the range cut keeps "JAN 5"
+      u"MONDAY JAN 5/JAN 10 X1X2",       // ... after the weekday before it went
+      u"D\u00C9C5/D\u00C9C10 X1X2",      // ... with a month word of three letters
+      u"12/31SMONUN/2020",               // a word inside another: both go
+      u"12/31THDE UR/2020",              // "de " joins the halves of a word across a blank
+      u"MON$1:23:45 12/31/2020",         // the time rule takes the "$" before the first digit
+      u"MON$1:2WED3:45 12/31/2020",      // ... once the weekdays between its colons went
+      u"MON$1:$B:45 12/31/2020",         // ... reading a hexadecimal number
+  };
+  for (const char16_t* text : kDates) {
+    SCOPED_TRACE(Utf16ToUtf8(text));
+    EXPECT_TRUE(whole(text));
+    EXPECT_FALSE(date_recogniser::TooManyPartsAsGiven(text));
+  }
+  // What the refusal is for: descriptions.
+  for (const char16_t* text : {u"DEBIT CARD PURCHASE XXXXX9025 NAPERVILLE 12 KS",
+                               u"GIROCARD KG//FRANKFURT/DE 01.01 05:59 FOLGENR. 849", u"1X2X3X",
+                               u"CHECKCARD 0101 KING SALON TULSA WY 89043007286608098733197",
+                               u"ACH DEBIT LOAN ID:5534610253 TRACE 994441143070705"})
+    EXPECT_TRUE(date_recogniser::TooManyPartsAsGiven(text)) << Utf16ToUtf8(text);
+
+  // A sweep: every text the refusal turns away is refused by the whole way.
+  static const char16_t* const kPieces[] = {
+      u"12",  u"5",   u"2020", u"31",  u"JAN", u"Mar", u"DEC", u"MON", u"Monday", u"EST", u"ST",
+      u"th",  u"nd",  u"de ",  u"DE C", u"A",  u"X",   u"B",   u"\u00DC", u"&", u" ",  u"/",
+      u"-",   u" - ", u".",    u",",   u"'",   u"#",   u"*",   u"\u00E2", u"\u00A0", u"\t",
+      u":",   u"10:30", u"12:00:00", u"T", u"(UTC+01:00)", u"Jan 5/Jan 10", u"JAN5/JAN", u"\u017F",
+      u"D\u00C9C", u"MAI", u"SMONUN", u"THDE UR", u"$", u"$B", u"WED", u"K", u"Y", u"O"};
+  std::mt19937 random(20261215);
+  std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<int> count(1, 9);
+  int refused = 0;
+  for (int i = 0; i < 20000; ++i) {
+    u16 text;
+    for (int n = count(random); n > 0; --n) text += kPieces[piece(random)];
+    if (!date_recogniser::TooManyPartsAsGiven(text)) continue;
+    ++refused;
+    ASSERT_FALSE(whole(text)) << Utf16ToUtf8(text);
+  }
+  EXPECT_GT(refused, 3000);
+}
+
+// Amounts with thousands marks are refused at once; whatever their runs and marks, the
+// answer is that of the whole way, with dots separating dates or not, in every order.
+TEST_P(DateHelperConvertTest, GroupedAmountsAgreeWithTheWholeWay) {
+  static const char16_t* const kRuns[] = {u"0", u"5", u"12", u"13", u"012", u"013", u"455", u"2020", u"99999", u"1234567890"};
+  const auto convert = [](const u16& text, const char16_t* order, bool dots, bool early) {
+    TDateHelper::Reset();
+    TDateHelper::ConsiderDotAsSeparator(dots);
+    date_recogniser::EarlyRefusal() = early;
+    TDate d = 0;
+    const bool ok = TDateHelper::ConvertDate(text, d, order, 0);
+    date_recogniser::EarlyRefusal() = true;
+    return std::make_pair(ok, d);
+  };
+  int dates = 0;
+  for (const char16_t* a : kRuns)
+    for (const char16_t* b : kRuns)
+      for (const char16_t* c : kRuns)
+        for (const u16v marks : {u16v(u".,"), u16v(u",."), u16v(u".."), u16v(u",,")}) {
+          u16 text = u16(a) + marks[0] + b + marks[1] + c;
+          for (const u16& t : {text, text + marks[1] + u"56"}) {
+            for (const bool dots : {true, false})
+              for (const char16_t* order : {u"m/d/y", u"d/m/y", u"y/m/d"}) {
+                const auto fast = convert(t, order, dots, true);
+                ASSERT_EQ(fast, convert(t, order, dots, false)) << Utf16ToUtf8(t) << " " << dots;
+                dates += fast.first ? 1 : 0;
+              }
+          }
+        }
+  // Some of them are dates: "5.012,2020" in d/m/y.
+  EXPECT_GT(dates, 10);
+}
+
+// The month forms that the range cut looks for are every three-unit text that the month test
+// accepts: each such text may begin what the rewrites leave.
+TEST(DateHelperShapeTest, MonthFormsAreAllTheThreeLetterMonths) {
+  u16 alphabet;
+  for (char16_t c = u'A'; c <= u'Z'; ++c) alphabet += c;
+  for (char16_t c = u'a'; c <= u'z'; ++c) alphabet += c;
+  alphabet += u"\u00C9\u00E9\u00DB\u00FB\u017D\u017E\u0131\u017F\u00C4\u00E4\u00C7";
+  int months = 0;
+  for (char16_t a : alphabet)
+    for (char16_t b : alphabet)
+      for (char16_t c : alphabet) {
+        const char16_t text[3] = {a, b, c};
+        const u16v t(text, 3);
+        if (!TDateHelper::IsMonthAbbreviation(t)) continue;
+        ++months;
+        ASSERT_TRUE(date_recogniser::MayBeginWithMonth(t, 3)) << Utf16ToUtf8(t);
+      }
+  EXPECT_GT(months, 25 * 8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, DateHelperConvertTest, ::testing::Values(Locale::Us, Locale::German),

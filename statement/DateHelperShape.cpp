@@ -1,0 +1,333 @@
+#include "statement/DateHelperShape.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "statement/DateHelperTables.h"
+
+namespace moravex::date_recogniser {
+
+bool IsNoDate(u16v t) {
+  for (char16_t c : t) {
+    if (c >= u'1' && c <= u'9') return false;
+    if (c == u'$' || c == u'+' || c == u'\u0080' || c == u'\u00A3' || c == u'\u00A4' ||
+        c == u'\u00A5')
+      return true;
+  }
+  return true;
+}
+
+namespace {
+
+constexpr size_t npos = u16v::npos;
+
+// What the words that the rewrites drop (weekdays, time zones, ordinal endings, "de ") are
+// made of, as sets of the letters A-Z.
+struct TWordLetters {
+  uint32_t any = 0;      // letters of some word
+  uint32_t weekday = 0;  // letters of some weekday name
+  uint32_t first = 0;    // first units of words
+  uint32_t last = 0;     // last units of words ("de " ends in a blank)
+  uint32_t next[26] = {};  // next[a]: the letters that follow a inside some word
+};
+
+constexpr void AddWord(TWordLetters& w, u16v text) {
+  size_t n = text.size();
+  while (n > 0 && text[n - 1] == u' ') --n;
+  for (size_t i = 0; i < n; ++i) {
+    const unsigned a = text[i] - u'A';
+    w.any |= 1u << a;
+    if (i + 1 < n) w.next[a] |= 1u << (text[i + 1] - u'A');
+  }
+  w.first |= 1u << (text[0] - u'A');
+  if (n == text.size()) w.last |= 1u << (text[n - 1] - u'A');
+}
+
+constexpr TWordLetters MakeWordLetters() {
+  TWordLetters w;
+  for (const TWord& d : kWeekdays) AddWord(w, d.text);
+  for (const TWord& d : kShortWeekdays) AddWord(w, d.text);
+  w.weekday = w.any;
+  for (const TWord& z : kTimeZones) AddWord(w, z.text);
+  for (const TWord& o : kOrdinalTh) AddWord(w, o.text);
+  for (const TWord& o : {kSt, kDe, kNd, kRd}) AddWord(w, o.text);
+  return w;
+}
+
+constexpr TWordLetters kWords = MakeWordLetters();
+
+// kSureAfter[a]: the letters b such that of a and b, side by side (or with signs between),
+// one stays: no word holds them side by side, a ends no word and b begins none.
+constexpr std::array<uint32_t, 26> MakeSureAfter() {
+  std::array<uint32_t, 26> m{};
+  for (unsigned a = 0; a < 26; ++a)
+    if (!((kWords.last >> a) & 1)) m[a] = ~kWords.next[a] & ~kWords.first & ((1u << 26) - 1);
+  return m;
+}
+constexpr std::array<uint32_t, 26> kSureAfter = MakeSureAfter();
+
+// What the rewrites up to MayStillBeDate may do to a unit of the text. Upper-casing keeps
+// every unit in its kind.
+enum class TKind : uint8_t {
+  Digit,   // never removed
+  Slash,   // "/": never removed
+  Dash,    // "-": stays, or becomes "/"
+  Mark,    // "," or ".": stays, or (a dot) becomes "/"
+  Blank,   // " ": in the end every blank is gone, each turned into "/" or removed
+  Sign,    // removed ("#", "*", the no-break spaces, U+00E2 upper-cased to one of them),
+           // turned into "/" ("'"), or removed at an end of the text (control characters)
+  Letter,  // a letter of a dropped word, in any case: it may go
+  Firm,    // none of the above: stays where it is
+};
+
+// Whether a unit of that kind stays, and stays something other than a letter.
+constexpr bool StaysNoLetter(TKind k) {
+  return k == TKind::Digit || k == TKind::Slash || k == TKind::Dash || k == TKind::Mark || k == TKind::Firm;
+}
+
+constexpr char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+constexpr std::array<TKind, 128> MakeAsciiKinds() {
+  std::array<TKind, 128> k{};
+  for (char16_t c = 0; c < 128; ++c) {
+    const char16_t u = UpperAscii(c);
+    if (c < u' ' || c == u'#' || c == u'*' || c == u'\'')
+      k[c] = TKind::Sign;
+    else if (c == u' ')
+      k[c] = TKind::Blank;
+    else if (IsDigitUnit(c))
+      k[c] = TKind::Digit;
+    else if (c == u'/')
+      k[c] = TKind::Slash;
+    else if (c == u'-')
+      k[c] = TKind::Dash;
+    else if (c == u',' || c == u'.')
+      k[c] = TKind::Mark;
+    else if (u >= u'A' && u <= u'Z' && ((kWords.any >> (u - u'A')) & 1))
+      k[c] = TKind::Letter;
+    else
+      k[c] = TKind::Firm;
+  }
+  return k;
+}
+
+constexpr std::array<TKind, 128> kAsciiKinds = MakeAsciiKinds();
+
+
+inline TKind KindOf(char16_t c) {
+  if (c < 128) return kAsciiKinds[c];
+  if (c == u'\u00A0' || c == u'\u00C2' || c == u'\u00E2') return TKind::Sign;
+  // Past Latin-1 a unit may upper-case to a letter A-Z (U+0131, U+017F); within it none but
+  // a-z does.
+  if (c < 0x100 || IsSurrogate(c)) return TKind::Firm;
+  const char16_t u = UpperCaseChar(c);
+  return u >= u'A' && u <= u'Z' && ((kWords.any >> (u - u'A')) & 1) ? TKind::Letter : TKind::Firm;
+}
+
+// Whether the time rule may blank out "hh:mm:ss" around the first colon, which is at
+// `colon`: it needs a second colon with two units between, which read as a number. Only
+// weekday names are dropped before it, so every unit between the two colons of s is a letter
+// of a weekday or a unit of such a number (a digit, a sign, "$", a hexadecimal digit, a
+// leading blank).
+bool MayBlankTime(u16v s, size_t colon) {
+  const size_t second = s.find(u':', colon + 1);
+  if (second == npos) return false;
+  for (size_t k = colon + 1; k < second; ++k) {
+    const char16_t c = s[k];
+    if (c <= u' ' || c >= 0x80 || IsDigitUnit(c) || c == u'+' || c == u'-' || c == u'$') continue;
+    const char16_t u = UpperAscii(c);
+    if (u >= u'A' && u <= u'Z' && (((kWords.weekday >> (u - u'A')) & 1) || u <= u'F' || u == u'X')) continue;
+    return false;
+  }
+  return true;
+}
+
+// Where the first rewrites leave the text. The first one is exact: a colon with a blank or
+// "T" at most three units before it (or none, with the colon among the first three units)
+// cuts the text there. Without that cut, the time rule may blank out units from the last
+// blank ahead of the first colon on (the two units before the colon are no blank but the
+// first, and no rewrite before it removes a blank). A time-zone note in parentheses may cut
+// the text at its first blank.
+struct TKept {
+  size_t end;  // s[0, end) is kept whole
+  size_t cut;  // the first rewrite leaves s[0, cut) ...
+  bool exact;  // ... and nothing after it changes a digit, a sign or a currency sign
+};
+
+TKept KeptWhole(u16v s) {
+  TKept kept{s.size(), s.size(), true};
+  // One pass for the two units that the cuts look for.
+  size_t colon = npos;
+  bool paren = false;
+  for (size_t k = 0; k < s.size() && colon == npos; ++k) {
+    colon = s[k] == u':' ? k : npos;
+    paren |= s[k] == u'(';
+  }
+  if (!paren && colon != npos) paren = s.find(u'(', colon) != npos;
+  if (colon != npos) {
+    size_t b = npos;
+    for (size_t k = colon; k-- > 0;) {
+      if (s[k] == u' ' || s[k] == u'T' || s[k] == u't') {
+        b = k;
+        break;
+      }
+    }
+    const size_t distance = b == npos ? colon + 1 : colon - b;
+    if (distance <= 3) {
+      kept.end = kept.cut = b == npos ? 0 : b;
+    } else if (MayBlankTime(s, colon)) {
+      const size_t blank = s.rfind(u' ', colon);
+      kept.end = blank == npos ? 0 : blank;
+      kept.exact = false;
+    }
+  }
+  if (paren) kept.end = std::min(kept.end, s.find(u' '));
+  return kept;
+}
+
+// The three-letter texts that IsMonthAbbreviationOf accepts, upper-cased: the English
+// abbreviations and the three-letter month words that MonthToEnglishIn turns into one.
+constexpr char16_t kMonthForms[][3] = {
+    {u'J', u'A', u'N'}, {u'F', u'E', u'B'}, {u'M', u'A', u'R'}, {u'A', u'P', u'R'},
+    {u'M', u'A', u'Y'}, {u'J', u'U', u'N'}, {u'J', u'U', u'L'}, {u'A', u'U', u'G'},
+    {u'S', u'E', u'P'}, {u'O', u'C', u'T'}, {u'N', u'O', u'V'}, {u'D', u'E', u'C'},
+    {u'M', u'E', u'I'}, {u'M', u'A', u'I'}, {u'M', u'Y', u'E'}, {u'F', u'E', u'V'},
+    {u'F', u'\u00C9', u'V'}, {u'A', u'V', u'R'}, {u'A', u'O', u'U'}, {u'A', u'O', u'\u00DB'},
+    {u'A', u'G', u'O'}, {u'D', u'\u00C9', u'C'}, {u'D', u'\u017D', u'C'}, {u'D', u'I', u'C'},
+    {u'A', u'B', u'R'}};
+constexpr size_t kForms = std::size(kMonthForms);
+static_assert(kForms <= 32);
+
+// kFormsWithLetter[j][L]: the forms whose letter j is 'A' + L.
+constexpr std::array<std::array<uint32_t, 26>, 3> MakeFormsWithLetter() {
+  std::array<std::array<uint32_t, 26>, 3> m{};
+  for (size_t f = 0; f < kForms; ++f)
+    for (size_t j = 0; j < 3; ++j)
+      if (const char16_t c = kMonthForms[f][j]; c >= u'A' && c <= u'Z') m[j][c - u'A'] |= 1u << f;
+  return m;
+}
+constexpr auto kFormsWithLetter = MakeFormsWithLetter();
+
+// The forms whose letter j is u (upper-cased).
+uint32_t FormsWith(size_t j, char16_t u) {
+  if (u < 0x80) return u >= u'A' && u <= u'Z' ? kFormsWithLetter[j][u - u'A'] : 0;
+  uint32_t m = 0;
+  for (size_t f = 0; f < kForms; ++f)
+    if (kMonthForms[f][j] == u) m |= 1u << f;
+  return m;
+}
+
+}  // namespace
+
+// The first three units the rewrites leave are units of s in their order, upper-cased:
+// nothing is written before them but "/" (from a dash, an apostrophe, a dot or a blank) or a
+// blank that goes again, and neither is a letter. Before them and between them only letters,
+// signs that go and blanks can have gone. So this runs, for every month form at once, the
+// matching that may skip such units and nothing else, keeping each count of letters matched
+// that can be reached. Past `end` the truncations and the time rule may have changed anything.
+bool MayBeginWithMonth(u16v s, size_t end) {
+  constexpr uint32_t kAll = (uint32_t{1} << kForms) - 1;
+  uint32_t reached[3] = {kAll, 0, 0};  // reached[j]: the forms whose first j letters matched
+  for (size_t k = 0; k < end; ++k) {
+    const char16_t c = s[k];
+    const TKind kind = KindOf(c);
+    const bool skippable = kind == TKind::Blank || kind == TKind::Letter || (kind == TKind::Sign && c != u'\'');
+    const char16_t u = c < 0x80 ? UpperAscii(c) : UpperCaseChar(c);
+    if (reached[2] & FormsWith(2, u)) return true;
+    const uint32_t two = (skippable ? reached[2] : 0) | (reached[1] & FormsWith(1, u));
+    const uint32_t one = (skippable ? reached[1] : 0) | (reached[0] & FormsWith(0, u));
+    reached[0] = skippable ? reached[0] : 0;
+    reached[1] = one;
+    reached[2] = two;
+    if ((reached[0] | reached[1] | reached[2]) == 0) return false;
+  }
+  return true;
+}
+
+// The rewrites up to MayStillBeDate, on the part of s they keep whole (KeptWhole), unless the
+// range cut of "Jan 5/Jan 10" applies (it needs the text to begin with a month form:
+// MayBeginWithMonth), leave at least as many "/" and places where a digit and a unit that is
+// no digit, blank, comma, dash, dot or slash meet as counted here:
+// - every "/" of s is still there;
+// - a dash makes at least one "/" more (the first "-", or " - ", becomes one);
+// - some units are sure to stay: digits and firm units, and of the letters of dropped words
+//   one of two next to each other (with only signs between) that no word holds side by side,
+//   unless the first may end a word or the second begin one; a letter after a unit that stays
+//   and is no letter, unless it may begin a word; and a letter before such a unit or a blank,
+//   unless it may end a word. A letter that goes is removed with the word it belongs to: if
+//   the two went, the one that went first ended or began its word where the other, or a
+//   sign, stood. A blank before a letter may go with "de " ahead of it, but a blank after a
+//   letter goes before the last rewrites only with the "E" of "de " or "de c", and "E" may
+//   end a word.
+// - between two consecutive units sure to stay, one a digit and the other not, with only
+//   signs, letters and blanks between them in s, the rewrites leave between them only "/" and
+//   units that are no digit, blank, comma, dash or dot (blanks are all gone, no dash, comma or
+//   dot was there, and only "/" and blanks are written): a "/" there, or else the digit meets
+//   the unit next to it. Each such stretch gives its own one, and none of them is a "/" of s
+//   or from a dash.
+// From three on, the text is refused there whatever its way (see MayStillBeDate). And the
+// significant digits, currency signs and plus signs are never removed nor written but by the
+// cuts and the time rule, so a text that the first cut leaves without a significant digit,
+// or with such a sign before it, is refused as an amount when the time rule cannot apply.
+bool TooManyPartsAsGiven(u16v s) {
+  const TKept kept = KeptWhole(s);
+  if (kept.exact && IsNoDate(s.substr(0, kept.cut))) return true;
+  const size_t end = kept.end;
+  int parts = 0;
+  bool dash = false;
+  bool open = false;   // a unit sure to stay was met, and since then only signs, letters and blanks
+  bool digit = false;  // whether that unit was a digit
+  const auto stays = [&](bool isDigit) {
+    if (open && digit != isDigit) ++parts;
+    open = true;
+    digit = isDigit;
+  };
+  TKind before = TKind::Slash;  // the kind of the unit before; the start stays no letter
+  int letter = -1;              // the last letter, when only signs followed it
+  TKind kind = end > 0 ? KindOf(s[0]) : TKind::Blank;
+  for (size_t k = 0; k < end && parts + (dash ? 1 : 0) <= 2; ++k) {
+    const char16_t c = s[k];
+    // The unit after, as far as the part kept whole goes.
+    const TKind after = k + 1 < end ? KindOf(s[k + 1]) : TKind::Blank;
+    switch (kind) {
+      case TKind::Slash:
+        ++parts;
+        open = false;
+        break;
+      case TKind::Dash:
+        dash = true;
+        open = false;
+        break;
+      case TKind::Mark:
+        open = false;
+        break;
+      case TKind::Blank:
+      case TKind::Sign:
+        break;
+      case TKind::Digit:
+        stays(true);
+        break;
+      case TKind::Firm:
+        stays(false);
+        break;
+      case TKind::Letter: {
+        const unsigned u = (c < 0x80 ? UpperAscii(c) : UpperCaseChar(c)) - u'A';
+        const uint32_t bit = 1u << u;
+        if ((letter >= 0 && (kSureAfter[letter] & bit)) ||
+            (!(kWords.first & bit) && StaysNoLetter(before)) ||
+            (!(kWords.last & bit) && (k + 1 == s.size() || (k + 1 < end && (StaysNoLetter(after) || after == TKind::Blank)))))
+          stays(false);
+        letter = static_cast<int>(u);
+        break;
+      }
+    }
+    if (kind != TKind::Letter && kind != TKind::Sign) letter = -1;
+    before = kind;
+    kind = after;
+  }
+  if (dash) ++parts;
+  return parts > 2 && !MayBeginWithMonth(s, end);
+}
+
+}  // namespace moravex::date_recogniser
