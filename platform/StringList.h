@@ -2,7 +2,10 @@
 // statement recognisers (quoted items, doubled quotes, case-insensitive find).
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -13,24 +16,40 @@
 
 namespace moravex {
 
+// The position of the first CR or LF of Text at or after From, or Text.size().
+template <class TChar>
+size_t NextLineBreak(std::basic_string_view<TChar> Text, size_t From) {
+  if constexpr (sizeof(TChar) == 1 && std::endian::native == std::endian::little) {
+    // Bytes are looked at eight at a time: a byte equal to CR or LF is a zero byte of the word
+    // XORed with it, and the lowest byte the usual zero-byte test flags is exactly the first
+    // zero byte (its borrow can flag only bytes above a true zero). The first flag of either
+    // test is therefore the first break.
+    constexpr uint64_t kOnes = 0x0101010101010101u;
+    constexpr uint64_t kHigh = 0x8080808080808080u;
+    for (; From + 8 <= Text.size(); From += 8) {
+      uint64_t word;
+      std::memcpy(&word, Text.data() + From, 8);
+      const uint64_t lf = word ^ (kOnes * '\n');
+      const uint64_t cr = word ^ (kOnes * '\r');
+      const uint64_t hits = (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHigh;
+      if (hits != 0) return From + static_cast<size_t>(std::countr_zero(hits)) / 8;
+    }
+  }
+  while (From < Text.size() && Text[From] != TChar('\r') && Text[From] != TChar('\n')) ++From;
+  return From;
+}
+
 // Hands Line each line of Text as SetText splits it (at CR, LF or CR LF; a break at the very
 // end starts no further line), without making a string of any. Text may be bytes too, which
 // split the same way where every unit is the byte it is stored in (ASCII).
 template <class TChar, class TLine>
 void ForEachLineIn(std::basic_string_view<TChar> Text, TLine&& Line) {
-  size_t start = 0;
   const size_t n = Text.size();
-  size_t p = 0;
-  while (p < n) {
-    const TChar c = Text[p];
-    if (c == TChar('\r') || c == TChar('\n')) {
-      Line(Text.substr(start, p - start));
-      if (c == TChar('\r') && p + 1 < n && Text[p + 1] == TChar('\n')) ++p;
-      ++p;
-      start = p;
-    } else {
-      ++p;
-    }
+  size_t start = 0;
+  for (size_t p = NextLineBreak(Text, 0); p < n; p = NextLineBreak(Text, start)) {
+    Line(Text.substr(start, p - start));
+    if (Text[p] == TChar('\r') && p + 1 < n && Text[p + 1] == TChar('\n')) ++p;
+    start = p + 1;
   }
   if (start < n) Line(Text.substr(start));
 }

@@ -128,7 +128,20 @@ void TLineBlock::Append(u16v Line) {
   FStarts.push_back(static_cast<uint32_t>(static_cast<size_t>(out - FOpen.Data())));
 }
 
-void TLineBlock::AppendAscii(std::string_view Line) {
+bool TLineBlock::IsKeptForm(std::string_view Bytes) {
+  if (IsAsciiText(Bytes)) return true;
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(Bytes.data());
+  size_t i = 0;
+  char32_t cp = 0;
+  while (i < Bytes.size()) {
+    i += AsciiRun(bytes + i, Bytes.size() - i);
+    // The strict reading refuses overlong forms, surrogates and bytes out of order.
+    if (i < Bytes.size() && (!NextUtf8CodePoint(Bytes, i, cp) || cp > 0xFFFF)) return false;
+  }
+  return true;
+}
+
+void TLineBlock::AppendKept(std::string_view Line) {
   std::byte* const start = Room(Line.size(), 1, [Line] { return Line.size(); });
   if (!Line.empty()) std::memcpy(start, Line.data(), Line.size());
   FStarts.push_back(static_cast<uint32_t>(static_cast<size_t>(start - FOpen.Data()) + Line.size()));

@@ -44,9 +44,14 @@ class TLineBlock {
   // memory. A line past the room moves the block to one twice as large.
   void Reserve(size_t Units, size_t Lines);
   void Append(u16v Line);
-  // The same for a line of ASCII bytes (each below 0x80), which are the units and are kept as
-  // they are.
-  void AppendAscii(std::string_view Line);
+  // The same for a line already in the form the block keeps lines in (IsKeptForm), copied as
+  // it is: ASCII, or UTF-8 as a decoder would read it.
+  void AppendKept(std::string_view Line);
+  // Whether Bytes are the form the block keeps their own text in: UTF-8 throughout, with no
+  // character of four bytes (those the block keeps as two surrogates of three bytes each).
+  // A decoder reads such bytes as one unit per character, and the block writes each unit back
+  // as exactly the bytes it came from, since UTF-8 has one form per character.
+  static bool IsKeptForm(std::string_view Bytes);
 
   // The bytes of lines an open piece holds before it is packed; tests lower it.
   static inline size_t PackBytes = size_t{256} << 10;

@@ -23,12 +23,14 @@ bool LineBytesAreSafe(int CodePage) {
 }
 
 // Hands Put the lines of Bytes in order, decoding a piece at a time where the encoding allows
-// (see DecodeLines); LineCount(n) is told first how many lines to expect at most. A piece of
-// ASCII bytes alone, in a code page that reads them as themselves, goes to PutAscii as bytes
-// instead: decoded it would be those bytes widened, split at the same places.
-template <class TCount, class TPut, class TPutAscii>
+// (see DecodeLines); LineCount(n) is told first how many lines to expect at most. A piece
+// already in the line block's own form goes to PutKept as bytes instead: ASCII alone in a code
+// page that reads it as itself, or UTF-8 that TLineBlock::IsKeptForm accepts. Decoded, it
+// would give one unit per character, split at the same places (no byte of a longer UTF-8
+// character is a line break), and each unit is kept as the very bytes it came from.
+template <class TCount, class TPut, class TPutKept>
 void DecodeEachLine(std::string_view Bytes, int CodePage, size_t ChunkBytes, TCount&& LineCount, TPut&& Put,
-                    TPutAscii&& PutAscii) {
+                    TPutKept&& PutKept) {
   size_t bomLength = 0;
   if (const int bomCodePage = DetectBom(Bytes, bomLength)) {
     Bytes.remove_prefix(bomLength);
@@ -52,12 +54,23 @@ void DecodeEachLine(std::string_view Bytes, int CodePage, size_t ChunkBytes, TCo
       end = feed == std::string_view::npos ? Bytes.size() : feed + 1;
     }
     const std::string_view piece = Bytes.substr(0, end);
-    if (asciiIsItself && IsAsciiText(piece))
-      ForEachLineIn(piece, PutAscii);
+    if (CodePage == CP_UTF8 ? TLineBlock::IsKeptForm(piece) : asciiIsItself && IsAsciiText(piece))
+      ForEachLineIn(piece, PutKept);
     else
       ForEachTextLine(DecodeBytes(piece, CodePage), Put);
     Bytes.remove_prefix(end);
   } while (!Bytes.empty());
+}
+
+// The units of a line in the block's own form: one per character, every character below
+// U+10000.
+u16 KeptFormUnits(std::string_view Line) {
+  u16 units;
+  units.reserve(Line.size());
+  size_t i = 0;
+  char32_t cp = 0;
+  while (i < Line.size() && NextUtf8CodePoint(Line, i, cp)) units.push_back(static_cast<char16_t>(cp));
+  return units;
 }
 
 }  // namespace
@@ -66,7 +79,7 @@ void DecodeLines(std::string_view Bytes, int CodePage, TStringList& Lines, size_
   std::vector<u16> items;
   DecodeEachLine(
       Bytes, CodePage, ChunkBytes, [&](size_t n) { items.reserve(n); },
-      [&](u16v line) { items.emplace_back(line); }, [&](std::string_view line) { items.emplace_back(line.begin(), line.end()); });
+      [&](u16v line) { items.emplace_back(line); }, [&](std::string_view line) { items.push_back(KeptFormUnits(line)); });
   Lines.Items() = std::move(items);
 }
 
@@ -75,7 +88,7 @@ void DecodeLines(std::string_view Bytes, int CodePage, TLineBlock& Lines, size_t
   // A decoder gives at most one unit per byte (a character of four bytes gives two).
   DecodeEachLine(
       Bytes, CodePage, ChunkBytes, [&](size_t n) { block.Reserve(Bytes.size(), n); },
-      [&](u16v line) { block.Append(line); }, [&](std::string_view line) { block.AppendAscii(line); });
+      [&](u16v line) { block.Append(line); }, [&](std::string_view line) { block.AppendKept(line); });
   Lines = std::move(block);
 }
 

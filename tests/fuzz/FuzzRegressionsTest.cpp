@@ -30,6 +30,7 @@ struct TFuzzTarget {
 // Every target of tests/fuzz/: a new target is added here too.
 constexpr TFuzzTarget kFuzzTargets[] = {
     {"TextRoad", TextRoadFuzz},
+    {"StatementLines", StatementLinesFuzz},
     {"BankDirectoryLine", BankDirectoryLineFuzz},
     {"IniFile", IniFileFuzz},
     {"OFXReader", OFXReaderFuzz},

@@ -21,6 +21,9 @@ namespace moravex::fuzz {
 // A statement's bytes as a ".csv" or ".txt" file in one of the input encodings: loaded,
 // scanned again with other options, saved as QFX.
 void TextRoadFuzz(std::string_view bytes);
+// A statement's bytes split into lines piece by piece, into a list and a line block, checked
+// against the whole text decoded and split.
+void StatementLinesFuzz(std::string_view bytes);
 // The bank directory file: decoded, split into lines, each line read.
 void BankDirectoryLineFuzz(std::string_view bytes);
 // A settings file: loaded, written and read back.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
 
 namespace moravex {
 namespace {
@@ -83,6 +86,33 @@ TEST(StringListTest, LinesSplitAtEveryBreakKind) {
   }
   EXPECT_EQ(TStringList({u"a", u"b"}).Text(), u"a\r\nb\r\n");
   EXPECT_EQ(TStringList({u"a", u"b"}).Text(u"\n"), u"a\nb\n");
+}
+
+// Bytes are split several at a time: every short mix of breaks, letters and bytes that differ
+// from a break in one bit only, at every place within a word, must split as its units do.
+TEST(StringListTest, BytesSplitAsTheirUnitsDo) {
+  const char alphabet[] = {'a', '\r', '\n', '\x8D', '\x0B'};
+  auto lines = [](auto text) {
+    Items out;
+    ForEachLineIn(text, [&](auto line) {
+      u16& units = out.emplace_back();
+      for (const auto unit : line) units += static_cast<char16_t>(static_cast<std::make_unsigned_t<decltype(unit)>>(unit));
+    });
+    return out;
+  };
+  for (size_t lead = 0; lead < 9; ++lead) {
+    for (int code = 0; code < 5 * 5 * 5 * 5 * 5 * 5; ++code) {
+      std::string bytes(lead, 'x');
+      for (int c = code, k = 0; k < 6; ++k, c /= 5) bytes += alphabet[c % 5];
+      bytes += "0123456789";
+      u16 units;
+      for (const char b : bytes) units += static_cast<char16_t>(static_cast<unsigned char>(b));
+      TStringList list;
+      list.SetText(units);
+      ASSERT_EQ(lines(std::string_view(bytes)), list.Items()) << lead << " " << code;
+      ASSERT_EQ(lines(std::string_view(bytes).substr(0, lead + 6)), Items(lines(u16v(units).substr(0, lead + 6))));
+    }
+  }
 }
 
 TEST(StringListTest, EditingAndFinding) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "platform/StringList.h"
@@ -42,6 +43,31 @@ TEST(LineBlockTest, GivesBackEveryLineExactly) {
   EXPECT_FALSE(block.Holds(u'"'));
   EXPECT_FALSE(block.Holds(u'\x3D'));  // U+20AC is stored as E2 82 AC, U+FFFF as EF BF BF
   EXPECT_FALSE(TLineBlock().Holds(u','));
+}
+
+// Bytes taken into the block as they are must be exactly what Append would have written for
+// their decoded units; anything a decoder reads otherwise must be refused.
+TEST(LineBlockTest, KeepsAsItIsOnlyUtf8OfCharactersBelowFourBytes) {
+  const struct {
+    const char* what;
+    std::string_view bytes;
+    bool kept;
+  } cases[] = {
+      {"nothing", "", true},
+      {"ASCII, a control and DEL", "Date,\x01\x7F", true},
+      {"two and three bytes, U+FFFF, a mark", "Caf\xC3\xA9 \xE2\x82\xAC \xEF\xBF\xBF \xEF\xBB\xBF", true},
+      {"the last before the surrogates, the first after", "\xED\x9F\xBF\xEE\x80\x80", true},
+      {"four bytes: kept as two surrogates", "a \xF0\x9F\x98\x80", false},
+      {"an encoded surrogate", "\xED\xA0\x80", false},
+      {"overlong forms", "\xC0\xAF", false},
+      {"overlong of three bytes", "\xE0\x80\xAF", false},
+      {"cut short at the end", "ok \xE2\x82", false},
+      {"cut short by ASCII", "\xC3" "A", false},
+      {"a lone continuation byte", "a\x80" "b", false},
+      {"windows-1252 letters", "Caf\xE9", false},
+      {"a non-ASCII byte after a long ASCII run", "0123456789abcdef\xFF", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TLineBlock::IsKeptForm(c.bytes), c.kept) << c.what;
 }
 
 // ASCII runs are widened several bytes at a time: a wider unit at any place of a long line,

@@ -3,11 +3,13 @@
 // that does not decode may come out differently at a cut.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/Encoding.h"
 #include "platform/StringList.h"
+#include "platform/TextUtils.h"
 #include "statement/StatementLines.h"
 
 namespace moravex {
@@ -30,6 +32,11 @@ TEST(StatementLinesTest, PiecesGiveTheLinesOfTheWholeText) {
       {"ASCII alone, long enough for several pieces", "Date,Memo\r\n01/02/2024,A\r02/02/2024,B\n\n", CP_UTF8},
       {"a page that reads some ASCII bytes as other units", "a\x1A\x1C\x7F\r\nb\n", 437},
       {"Shift-JIS, second bytes that look like ASCII", "\x83\x5C\x83\x7C\n\x95\x5C\r\n\x82\xA0\n", 932},
+      {"UTF-8 marks past the start, where a piece may begin",
+       "a\n\xEF\xBB\xBF" "b\r\n\xEF\xBB\xBF\n", CP_UTF8},
+      {"U+FFFE and U+FFFF, the edges of the surrogates",
+       "\xEF\xBF\xBE\xEF\xBF\xBF\n\xED\x9F\xBF\xEE\x80\x80\n", CP_UTF8},
+      {"encoded surrogates and overlong forms", "\xED\xA0\x80\xED\xBF\xBF\n\xC0\xAF\xE0\x80\xAF\n", CP_UTF8},
       {"UTF-16 with its mark (decoded whole)", std::string("\xFF\xFE" "a\0\r\0\n\0\n\0b\0", 12), CP_UTF8},
   };
   for (const auto& c : cases) {
@@ -44,6 +51,39 @@ TEST(StatementLinesTest, PiecesGiveTheLinesOfTheWholeText) {
       // Into a block: every unit of four-byte letters and undecodable bytes comes back as is.
       TLineBlock block{TStringList(std::vector<u16>{u"left from before"})};
       DecodeLines(c.bytes, c.codePage, block, chunk);
+      EXPECT_EQ(block.Lines(), whole.Items());
+    }
+  }
+}
+
+// UTF-8 lines whose bytes go into the block as they are must give the lines the decoder gives,
+// for every character and for every pair of bytes a longer character may begin with. Pieces of
+// one byte end at each line, so each line is judged on its own.
+TEST(StatementLinesTest, KeptUtf8GivesTheDecodersLinesForEveryCharacter) {
+  std::string characters;
+  for (char32_t c = 0; c < 0x110000; c += c < 0x10000 ? 1 : 0x3FF) {
+    if ((c >= 0xD800 && c < 0xE000) || c == u'\r' || c == u'\n') continue;
+    characters += 'x';
+    ForEachUtf8Byte(c, [&](uint8_t b) { characters += static_cast<char>(b); });
+    characters += '\n';
+  }
+  std::string starts;
+  for (unsigned lead = 0x80; lead < 0x100; ++lead)
+    for (unsigned second = 0; second < 0x100; ++second)
+      for (const unsigned third : {0x00u, 0x0Au, 0x41u, 0x7Fu, 0x80u, 0x8Fu, 0x90u, 0x9Fu, 0xA0u, 0xBFu, 0xC0u, 0xFFu}) {
+        if (second == '\n' || second == '\r' || third == '\n' || (lead < 0xC0 && third != 0)) continue;
+        starts += {'y', static_cast<char>(lead), static_cast<char>(second), static_cast<char>(third), '\n'};
+      }
+  for (const std::string* bytes : {&characters, &starts}) {
+    TStringList whole;
+    whole.SetText(DecodeText(*bytes, CP_UTF8));
+    for (const size_t chunk : {size_t(1), size_t(1) << 24}) {
+      SCOPED_TRACE(chunk);
+      TStringList list;
+      DecodeLines(*bytes, CP_UTF8, list, chunk);
+      EXPECT_EQ(list.Items(), whole.Items());
+      TLineBlock block;
+      DecodeLines(*bytes, CP_UTF8, block, chunk);
       EXPECT_EQ(block.Lines(), whole.Items());
     }
   }
