@@ -65,17 +65,19 @@ class TWordIndex {
     return index;
   }
   u16v Word(size_t id) const { return FWords[id]; }
-  // Adds to set the words that may begin at s[i]; s[i] must stand in s.
-  void Mark(u16v s, size_t i, TWordSet& set) const {
-    if (s[i] < 0x80 && FShortFirst[s[i]]) MarkShort(s[i], set);
-    if (i + 2 >= s.size()) return;
-    const uint64_t key = Key(s[i], s[i + 1], s[i + 2]);
-    for (size_t h = Slot(key);; h = (h + 1) % kSlots) {
-      if (FSlots[h].Key == key) {
-        set.Add(FSlots[h].Words);
-        return;
-      }
-      if (FSlots[h].Key == 0) return;
+  // Adds to set the words that may begin at the places [from, to) of s.
+  void Mark(u16v s, size_t from, size_t to, TWordSet& set) const {
+    to = std::min(to, s.size());
+    for (size_t i = from; i < to; ++i) {
+      // The words are ASCII: a unit beyond begins none, and no run that holds one does.
+      const char16_t a = s[i];
+      if (a >= 0x80) continue;
+      if (FShortFirst[a]) MarkShort(a, set);
+      if (i + 2 >= s.size()) continue;
+      const char16_t b = s[i + 1];
+      // Few pairs begin a word; the table is asked only for a run that begins with one.
+      if (b >= 0x80 || !((FPairs[a][b >> 6] >> (b & 63)) & 1)) continue;
+      MarkRun(Key(a, b, s[i + 2]), set);
     }
   }
 
@@ -87,6 +89,15 @@ class TWordIndex {
     uint64_t Key = 0;  // 0 for an empty slot; a run's key is never 0
     TWordSet Words;
   };
+  void MarkRun(uint64_t key, TWordSet& set) const {
+    for (size_t h = Slot(key);; h = (h + 1) % kSlots) {
+      if (FSlots[h].Key == key) {
+        set.Add(FSlots[h].Words);
+        return;
+      }
+      if (FSlots[h].Key == 0) return;
+    }
+  }
   static uint64_t Key(char16_t a, char16_t b, char16_t c) {
     return (uint64_t{1} << 48) | (uint64_t{a} << 32) | (uint64_t{b} << 16) | c;
   }
@@ -107,6 +118,7 @@ class TWordIndex {
       FShort.emplace_back(w[0], id);
       return;
     }
+    FPairs[w[0]][w[1] >> 6] |= uint64_t{1} << (w[1] & 63);
     const uint64_t key = Key(w[0], w[1], w[2]);
     size_t h = Slot(key);
     while (FSlots[h].Key != 0 && FSlots[h].Key != key) h = (h + 1) % kSlots;
@@ -121,6 +133,8 @@ class TWordIndex {
   std::array<u16, kWordCount> FWords;
   std::array<TSlot, kSlots> FSlots{};
   bool FShortFirst[128] = {};
+  // The pairs of ASCII units that begin a word of three units or more, a bit each.
+  uint64_t FPairs[128][2] = {};
   std::vector<std::pair<char16_t, size_t>> FShort;
 };
 
@@ -137,7 +151,7 @@ class TWordIndex {
 class TCaseText {
  public:
   // Works on Text in place, with Upper as the room for its upper-cased copy.
-  TCaseText(u16& Text, u16& Upper) : FText(Text), FUpper(Upper) { Rebuild(); }
+  TCaseText(u16& Text, u16& Upper) : FText(Text), FUpper(Upper), FIndex(TWordIndex::Get()) { Rebuild(); }
   // After the text was changed from outside.
   void Rebuild() {
     FUpper.assign(FText);
@@ -147,7 +161,7 @@ class TCaseText {
   }
   // Pos(word id's upper-cased word, upper-cased text).
   size_t Find(size_t id) const {
-    return FPresent.Has(id) ? FUpper.find(TWordIndex::Get().Word(id)) : u16::npos;
+    return FPresent.Has(id) ? Pos(FIndex.Word(id), FUpper) : u16::npos;
   }
   // The least id in [from, end) of a word the text may hold, else end.
   size_t NextPresent(size_t from, size_t end) const { return FPresent.Next(from, end); }
@@ -161,7 +175,7 @@ class TCaseText {
   // Every unit c of the text becomes the blank. c is no half of a pair, and only c
   // upper-cases to c (c being '#'), so the copy has c where the text has it.
   void BlankEvery(char16_t c) {
-    for (size_t p = FText.find(c); p != u16::npos; p = FText.find(c, p + 1)) {
+    for (size_t p = Pos(u16v(&c, 1), FText); p != u16::npos; p = Pos(u16v(&c, 1), FText, p + 1)) {
       FText[p] = FUpper[p] = u' ';
       MarkFrom(p >= 2 ? p - 2 : 0, p + 1);
     }
@@ -183,8 +197,8 @@ class TCaseText {
   // RemoveAllText(text, word) for the word of the id.
   void RemoveAll(size_t id) {
     if (!FPresent.Has(id)) return;
-    const u16v upperWord = TWordIndex::Get().Word(id);
-    size_t p = FUpper.find(upperWord);
+    const u16v upperWord = FIndex.Word(id);
+    size_t p = Pos(upperWord, FUpper);
     if (p == u16::npos) return;
     // Where the text was cut, in the text as it ends up; a text cut in more places than
     // this has its words worked out afresh.
@@ -197,7 +211,7 @@ class TCaseText {
       if (joinCount < std::size(joins)) joins[joinCount] = w;
       ++joinCount;
       r = p + upperWord.size();
-      p = FUpper.find(upperWord, r);
+      p = Pos(upperWord, FUpper, r);
     }
     Move(r, FUpper.size(), w);
     const size_t size = w + (FUpper.size() - r);
@@ -215,10 +229,7 @@ class TCaseText {
   u16& Text() { return FText; }
 
  private:
-  void MarkFrom(size_t from, size_t to) {
-    const TWordIndex& index = TWordIndex::Get();
-    for (size_t i = from; i < to && i < FUpper.size(); ++i) index.Mark(FUpper, i, FPresent);
-  }
+  void MarkFrom(size_t from, size_t to) { FIndex.Mark(FUpper, from, to, FPresent); }
   void Move(size_t from, size_t to, size_t dest) {
     if (dest == from) return;
     std::copy(FText.begin() + from, FText.begin() + to, FText.begin() + dest);
@@ -227,6 +238,7 @@ class TCaseText {
 
   u16& FText;
   u16& FUpper;
+  const TWordIndex& FIndex;
   TWordSet FPresent;
 };
 
@@ -366,6 +378,7 @@ namespace {
 // CleanupText in place: three replacements of one unit by another that none of them
 // replaces again, so one pass.
 void CleanupTextIn(u16& r) {
+  if (IsAsciiText(r)) return;
   for (char16_t& c : r) {
     if (c < 0x80) continue;
     if (c == u'\u00B7' || c == u'\u2022')
