@@ -278,9 +278,10 @@ void TrimIn(u16& s) {
 
 void UpperCaseIn(u16& s) {
   char16_t any = 0;
+  // Without a branch, so that the compiler maps many units at once.
   for (char16_t& c : s) {
     any |= c;
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    c = static_cast<char16_t>(c - (static_cast<char16_t>(c - u'a') < 26 ? 32 : 0));
   }
   // Past ASCII the whole mapping is needed; it maps ASCII as above, so starting from the
   // half-mapped text gives the same result.

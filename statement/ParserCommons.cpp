@@ -288,7 +288,14 @@ void RemovePayeePhrases(TCaseText& text) {
   }
 }
 
-bool IsNumberRunChar(char16_t c) { return IsDigit(c) || c == u'-' || c == u'/'; }
+bool IsNumberRunChar(char16_t c) { return (c >= u'0' && c <= u'9') || c == u'-' || c == u'/'; }
+
+void CollapseSpacesIn(u16& s) {
+  size_t w = 0;
+  for (size_t r = 0; r < s.size(); ++r)
+    if (s[r] != u' ' || w == 0 || s[w - 1] != u' ') s[w++] = s[r];
+  s.resize(w);
+}
 
 // Deletes the card, store and reference numbers written after the first word: a run from
 // a digit, "-" or "/" to the last such character before the next space or comma, when it
@@ -497,8 +504,9 @@ void CleanupPayee(u16v Memo, u16& Payee) {
   size_t dashes = 0;
   while (dashes < work.size() && work[dashes] == u'-') ++dashes;
   work.erase(0, dashes);
-  // One pass of ReplaceAll halves every run of spaces, so this ends after log2(n) rounds.
-  while (work.find(u"  ") != u16::npos) ReplaceAllIn(work, u"  ", u" ");
+  // Replacing "  " by " " until none is left makes every run of spaces one space, and
+  // touches nothing else: done in one pass.
+  CollapseSpacesIn(work);
   TrimIn(work);
   if (EndsWith(work, u"-")) work.pop_back();
   TrimIn(work);
@@ -515,7 +523,9 @@ void TPayeeCleaner::Cleanup(u16v Memo, u16& Payee) {
   // Judged on the first memos: below one in eight found again, keeping more is not worth it.
   constexpr size_t kJudgedAfter = 4096;
   ++FLookups;
-  if (u16v known; FPayees.Find(Memo, known)) {
+  // Past the judgement, a table that stopped growing is hardly ever hit: it is not asked.
+  const bool worthKeeping = FLookups < kJudgedAfter || FHits * 8 >= FLookups;
+  if (u16v known; worthKeeping && FPayees.Find(Memo, known)) {
     ++FHits;
     Payee.assign(known);
     return;
@@ -524,7 +534,6 @@ void TPayeeCleaner::Cleanup(u16v Memo, u16& Payee) {
   thread_local u16 memo;
   memo.assign(Memo);  // Memo may view Payee
   CleanupPayee(memo, Payee);
-  const bool worthKeeping = FLookups < kJudgedAfter || FHits * 8 >= FLookups;
   if (worthKeeping && gDatesRecognised == recognised && FPayees.Count() < kMostMemos &&
       FPayees.Size() + memo.size() + Payee.size() <= kMostUnits)
     FPayees.Insert(memo, Payee);
