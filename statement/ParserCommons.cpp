@@ -4,8 +4,13 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/NumberText.h"
 #include "statement/DateHelper.h"
@@ -29,6 +34,15 @@ constexpr size_t kPayeeWordsId = kPhrasesId + std::size(kPayeePhrases);
 constexpr size_t kLastWordsId = kPayeeWordsId + std::size(kPayeeWords);
 constexpr size_t kPurchaseId = kLastWordsId;
 constexpr size_t kWordCount = kLastWordsId + std::size(kLastWords);
+
+// The index below keys words by their first units as ASCII.
+constexpr bool AllAscii(std::initializer_list<std::span<const u16v>> lists) {
+  for (auto list : lists)
+    for (u16v w : list)
+      if (w.empty() || !IsAsciiText(w)) return false;
+  return true;
+}
+static_assert(AllAscii({kMemoWords, kPayeePhrases, kPayeeWords, kLastWords}));
 
 // A set of word ids.
 class TWordSet {
@@ -113,7 +127,6 @@ class TWordIndex {
     FWords[id] = std::move(upper);
     const u16v w = FWords[id];
     if (w.size() < 3) {
-      // Only ASCII words are this short.
       FShortFirst[w[0]] = true;
       FShort.emplace_back(w[0], id);
       return;
@@ -338,12 +351,26 @@ bool IsCheckNumber(u16v s) {
 // where other units were, so they never make a check word that was not there before.
 bool MayHoldCheckWord(u16v memo) {
   const auto folded = [&memo](size_t i) { return static_cast<char16_t>(memo[i] | 0x20); };
-  // Looks for the H, the rarer letter, first.
-  for (size_t i = 1; i + 1 < memo.size(); ++i) {
-    if (folded(i) != u'h' || folded(i - 1) != u'c') continue;
+  // Whether the H at i has the C before it and an E, Q or K after it.
+  const auto checkWordAt = [&folded](size_t i) {
+    if (folded(i - 1) != u'c') return false;
     const char16_t c = folded(i + 1);
-    if (c == u'e' || c == u'q' || c == u'k') return true;
+    return c == u'e' || c == u'q' || c == u'k';
+  };
+  // Looks for the H, the rarer letter, first.
+  size_t i = 1;
+#if defined(__SSE2__)
+  // Eight places at a time: most memos hold no check word and are read whole.
+  const __m128i h = _mm_set1_epi16(u'h'), fold = _mm_set1_epi16(0x20);
+  for (; i + 8 < memo.size(); i += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(memo.data() + i));
+    auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(units, fold), h)));
+    for (; hits; hits &= hits - 1, hits &= hits - 1)  // two bits a place
+      if (checkWordAt(i + static_cast<size_t>(std::countr_zero(hits)) / 2)) return true;
   }
+#endif
+  for (; i + 1 < memo.size(); ++i)
+    if (folded(i) == u'h' && checkWordAt(i)) return true;
   return false;
 }
 
@@ -406,8 +433,9 @@ bool IsDateCounted(u16v s) {
   return date;
 }
 
-// Removes the words of the ids [from, end) one after the other. A word the text cannot hold
-// is skipped: removing it would change nothing.
+// Removes the words of the ids [from, end) one after the other, in their order. A word the
+// text cannot hold is skipped: removing it would change nothing, so every removal after it
+// meets the text it met before, and the result is that of the whole list.
 void RemoveWords(TCaseText& text, size_t from, size_t end) {
   for (size_t id = text.NextPresent(from, end); id < end; id = text.NextPresent(id + 1, end)) text.RemoveAll(id);
 }

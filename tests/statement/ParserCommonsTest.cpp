@@ -280,6 +280,12 @@ TEST(CheckNumberTest, ExtractCheckFromMemoFollowsTheRule) {
         ExtractCheckFromMemo(memo, check);
         EXPECT_EQ(check, CheckByTheRule(memo)) << Utf16ToUtf8(memo);
       }
+  // A check word at every place of a long memo, which is searched many places at once.
+  for (size_t n = 0; n < 40; ++n) {
+    const u16 memo = u16(n, u'x') + u"cHk 7" + u16(n % 3, u' ');
+    ExtractCheckFromMemo(memo, check);
+    EXPECT_EQ(check, u"7") << n;
+  }
 }
 
 // ExtractCheckFromMemo looks for the start of a check word in the memo itself, with ASCII
