@@ -3,7 +3,12 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace moravex {
 
@@ -183,8 +188,32 @@ int CompareText(u16v a, u16v b) {
 }
 
 size_t Pos(u16v sub, u16v s, size_t from) {
-  if (sub.empty() || from >= s.size()) return u16::npos;
-  return s.find(sub, from);
+  if (sub.empty() || from >= s.size() || sub.size() > s.size() - from) return u16::npos;
+  const size_t m = sub.size();
+  size_t i = from;
+#if defined(__SSE2__)
+  // Eight places at a time: a place is a candidate where the first unit of sub stands there
+  // and the last one m - 1 units on; only candidates are compared whole, from the least
+  // place up, so the first match found is the first there is. The recognisers search short
+  // texts for many words, and the unit-by-unit search was most of their time.
+  const char16_t* h = s.data();
+  const __m128i first = _mm_set1_epi16(static_cast<short>(sub[0]));
+  const __m128i last = _mm_set1_epi16(static_cast<short>(sub[m - 1]));
+  for (; i + m + 7 <= s.size(); i += 8) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1));
+    // Two bits a place.
+    auto hits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, first), _mm_cmpeq_epi16(b, last))));
+    while (hits) {
+      const size_t k = static_cast<size_t>(std::countr_zero(hits)) / 2;
+      if (m <= 2 || std::equal(sub.begin() + 1, sub.end() - 1, h + i + k + 1)) return i + k;
+      hits &= hits - 1;  // the place's two bits
+      hits &= hits - 1;
+    }
+  }
+#endif
+  return s.find(sub, i);
 }
 
 size_t PosText(u16v sub, u16v s, size_t from) {
@@ -249,9 +278,10 @@ void TrimIn(u16& s) {
 
 void UpperCaseIn(u16& s) {
   char16_t any = 0;
+  // Without a branch, so that the compiler maps many units at once.
   for (char16_t& c : s) {
     any |= c;
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+    c = static_cast<char16_t>(c - (static_cast<char16_t>(c - u'a') < 26 ? 32 : 0));
   }
   // Past ASCII the whole mapping is needed; it maps ASCII as above, so starting from the
   // half-mapped text gives the same result.

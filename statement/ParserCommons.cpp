@@ -2,11 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/NumberText.h"
 #include "statement/DateHelper.h"
 #include "statement/MatchHelper.h"
+#include "statement/PayeeWords.h"
 
 namespace moravex {
 
@@ -14,36 +23,132 @@ namespace {
 
 u16 RemoveAllText(u16v s, u16v what) { return ReplaceAllText(s, what, u""); }
 
-// Which runs of three neighbouring code units a text holds, hashed into 4096 bits. A word can
-// only occur where its first three units stand together, so most of the long phrase lists
-// below are ruled out for a given text by a bit test each instead of a search. (Pairs ruled
-// out too few: the words share their pairs, DE, RE, AT, with nearly every description.)
-class TTrigramFilter {
+using namespace payee_words;
+
+// Every word of the payee lists has an id: its place in them, one list after the other, so
+// that a word listed twice is two words (the second removal can find what the first one's
+// cuts made).
+constexpr size_t kMemoWordsId = 0;
+constexpr size_t kPhrasesId = kMemoWordsId + std::size(kMemoWords);
+constexpr size_t kPayeeWordsId = kPhrasesId + std::size(kPayeePhrases);
+constexpr size_t kLastWordsId = kPayeeWordsId + std::size(kPayeeWords);
+constexpr size_t kPurchaseId = kLastWordsId;
+constexpr size_t kWordCount = kLastWordsId + std::size(kLastWords);
+
+// The index below keys words by their first units as ASCII.
+constexpr bool AllAscii(std::initializer_list<std::span<const u16v>> lists) {
+  for (auto list : lists)
+    for (u16v w : list)
+      if (w.empty() || !IsAsciiText(w)) return false;
+  return true;
+}
+static_assert(AllAscii({kMemoWords, kPayeePhrases, kPayeeWords, kLastWords}));
+
+// A set of word ids.
+class TWordSet {
  public:
-  explicit TTrigramFilter(u16v s) { Build(s); }
-  void Build(u16v s) {
-    std::fill(std::begin(FBits), std::end(FBits), 0);
-    for (size_t i = 2; i < s.size(); ++i) Set(Hash(s[i - 2], s[i - 1], s[i]));
+  void Clear() { FBits = {}; }
+  void Add(size_t id) { FBits[id >> 6] |= uint64_t{1} << (id & 63); }
+  void Add(const TWordSet& o) {
+    for (size_t i = 0; i < kParts; ++i) FBits[i] |= o.FBits[i];
   }
-  // After s was cut or rewritten so that s[at - 1] and s[at] are new neighbours: the runs
-  // that hold both are the only ones s can hold that were not there before. Runs that went
-  // away stay marked, which only costs a search that then finds nothing.
-  void AddJoin(u16v s, size_t at) {
-    for (size_t i = at >= 2 ? at - 2 : 0; i < at && i + 2 < s.size(); ++i) Set(Hash(s[i], s[i + 1], s[i + 2]));
-  }
-  bool May(u16v word) const {
-    if (word.size() < 3) return true;
-    const unsigned h = Hash(word[0], word[1], word[2]);
-    return (FBits[h >> 6] >> (h & 63)) & 1;
+  bool Has(size_t id) const { return (FBits[id >> 6] >> (id & 63)) & 1; }
+  // The least id in [from, end) of the set, else end.
+  size_t Next(size_t from, size_t end) const {
+    for (size_t part = from >> 6; from < end; part = from >> 6) {
+      const uint64_t left = FBits[part] & (~uint64_t{0} << (from & 63));
+      if (left) return std::min(end, (part << 6) + static_cast<size_t>(std::countr_zero(left)));
+      from = (part + 1) << 6;
+    }
+    return end;
   }
 
  private:
-  static unsigned Hash(char16_t a, char16_t b, char16_t c) {
-    const uint64_t key = (uint64_t{a} << 32) | (uint64_t{b} << 16) | c;
-    return static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> 52);
+  static constexpr size_t kParts = (kWordCount + 63) / 64;
+  std::array<uint64_t, kParts> FBits{};
+};
+
+// The upper-cased words by id, and which words begin with a given run of three units (or,
+// for the words shorter than that, with a given unit). A word can only stand where its
+// first three units do: one look-up per place of a text tells every word the text may hold,
+// and a rule whose words are all absent costs nothing more.
+class TWordIndex {
+ public:
+  static const TWordIndex& Get() {
+    static const TWordIndex index;
+    return index;
   }
-  void Set(unsigned h) { FBits[h >> 6] |= uint64_t{1} << (h & 63); }
-  uint64_t FBits[64];
+  u16v Word(size_t id) const { return FWords[id]; }
+  // Adds to set the words that may begin at the places [from, to) of s.
+  void Mark(u16v s, size_t from, size_t to, TWordSet& set) const {
+    to = std::min(to, s.size());
+    for (size_t i = from; i < to; ++i) {
+      // The words are ASCII: a unit beyond begins none, and no run that holds one does.
+      const char16_t a = s[i];
+      if (a >= 0x80) continue;
+      if (FShortFirst[a]) MarkShort(a, set);
+      if (i + 2 >= s.size()) continue;
+      const char16_t b = s[i + 1];
+      // Few pairs begin a word; the table is asked only for a run that begins with one.
+      if (b >= 0x80 || !((FPairs[a][b >> 6] >> (b & 63)) & 1)) continue;
+      MarkRun(Key(a, b, s[i + 2]), set);
+    }
+  }
+
+ private:
+  // Far more slots than the distinct runs that begin a word, so that a run of a text that
+  // begins none (nearly every run) meets an empty slot at once.
+  static constexpr size_t kSlots = 1024;
+  struct TSlot {
+    uint64_t Key = 0;  // 0 for an empty slot; a run's key is never 0
+    TWordSet Words;
+  };
+  void MarkRun(uint64_t key, TWordSet& set) const {
+    for (size_t h = Slot(key);; h = (h + 1) % kSlots) {
+      if (FSlots[h].Key == key) {
+        set.Add(FSlots[h].Words);
+        return;
+      }
+      if (FSlots[h].Key == 0) return;
+    }
+  }
+  static uint64_t Key(char16_t a, char16_t b, char16_t c) {
+    return (uint64_t{1} << 48) | (uint64_t{a} << 32) | (uint64_t{b} << 16) | c;
+  }
+  static size_t Slot(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 54); }
+
+  TWordIndex() {
+    size_t id = 0;
+    for (auto list : {std::span<const u16v>(kMemoWords), std::span<const u16v>(kPayeePhrases),
+                      std::span<const u16v>(kPayeeWords), std::span<const u16v>(kLastWords)})
+      for (u16v w : list) Add(id++, UpperCase(w));
+  }
+  void Add(size_t id, u16 upper) {
+    FWords[id] = std::move(upper);
+    const u16v w = FWords[id];
+    if (w.size() < 3) {
+      FShortFirst[w[0]] = true;
+      FShort.emplace_back(w[0], id);
+      return;
+    }
+    FPairs[w[0]][w[1] >> 6] |= uint64_t{1} << (w[1] & 63);
+    const uint64_t key = Key(w[0], w[1], w[2]);
+    size_t h = Slot(key);
+    while (FSlots[h].Key != 0 && FSlots[h].Key != key) h = (h + 1) % kSlots;
+    FSlots[h].Key = key;
+    FSlots[h].Words.Add(id);
+  }
+  void MarkShort(char16_t c, TWordSet& set) const {
+    for (const auto& [first, id] : FShort)
+      if (first == c) set.Add(id);
+  }
+
+  std::array<u16, kWordCount> FWords;
+  std::array<TSlot, kSlots> FSlots{};
+  bool FShortFirst[128] = {};
+  // The pairs of ASCII units that begin a word of three units or more, a bit each.
+  uint64_t FPairs[128][2] = {};
+  std::vector<std::pair<char16_t, size_t>> FShort;
 };
 
 // A text and its upper-cased copy, kept in step through many case-insensitive removals
@@ -51,45 +156,65 @@ class TTrigramFilter {
 // both at the same places. A removal can join the halves of a surrogate pair, which the
 // copy then holds unmapped; the words removed are plain ASCII, so where they are found is
 // the same in the copy and in the text upper-cased afresh.
+//
+// Beside them, the words the text may hold: every word whose first three units stand
+// together somewhere in the copy, and every short word whose first unit does. Each change
+// adds the words that may begin where units became neighbours, so the set only grows past
+// the words the text holds: a word outside it is absent, and looking for it is skipped.
 class TCaseText {
  public:
   // Works on Text in place, with Upper as the room for its upper-cased copy.
-  TCaseText(u16& Text, u16& Upper) : FText(Text), FUpper(Upper), FTrigrams(u16v()) { Rebuild(); }
+  TCaseText(u16& Text, u16& Upper) : FText(Text), FUpper(Upper), FIndex(TWordIndex::Get()) { Rebuild(); }
   // After the text was changed from outside.
   void Rebuild() {
     FUpper.assign(FText);
     UpperCaseIn(FUpper);
-    FTrigrams.Build(FUpper);
+    FPresent.Clear();
+    MarkFrom(0, FUpper.size());
   }
-  // Pos(upperWord, upper-cased text).
-  size_t Find(u16v upperWord) const {
-    return FTrigrams.May(upperWord) ? Pos(upperWord, FUpper) : u16::npos;
+  // Pos(word id's upper-cased word, upper-cased text).
+  size_t Find(size_t id) const {
+    return FPresent.Has(id) ? Pos(FIndex.Word(id), FUpper) : u16::npos;
   }
+  // The least id in [from, end) of a word the text may hold, else end.
+  size_t NextPresent(size_t from, size_t end) const { return FPresent.Next(from, end); }
   // Replaces n units at p with one blank. Cut at the same place, the copy stays what
   // upper-casing the text would give, where no half of a pair stands beside the cut.
   void Blank(size_t p, size_t n) {
     FText.replace(p, n, 1, u' ');
     FUpper.replace(p, n, 1, u' ');
-    FTrigrams.AddJoin(FUpper, p);
-    FTrigrams.AddJoin(FUpper, p + 1);
+    MarkFrom(p >= 2 ? p - 2 : 0, p + 1);
+  }
+  // Every unit c of the text becomes the blank. c is no half of a pair, and only c
+  // upper-cases to c (c being '#'), so the copy has c where the text has it.
+  void BlankEvery(char16_t c) {
+    for (size_t p = Pos(u16v(&c, 1), FText); p != u16::npos; p = Pos(u16v(&c, 1), FText, p + 1)) {
+      FText[p] = FUpper[p] = u' ';
+      MarkFrom(p >= 2 ? p - 2 : 0, p + 1);
+    }
   }
   // TrimIn on the text. Only units up to U+0020 go, and nothing else upper-cases to one.
   void Trim() {
     size_t b = 0, e = FText.size();
     while (b < e && IsBlankUnit(FText[b])) ++b;
     while (e > b && IsBlankUnit(FText[e - 1])) --e;
+    Keep(b, e);
+  }
+  // Keeps the units [b, e) of the text; cutting ends makes no new neighbours.
+  void Keep(size_t b, size_t e) {
     for (u16* t : {&FText, &FUpper}) {
       t->resize(e);
       t->erase(0, b);
     }
   }
-  // RemoveAllText(text, word) for a word given upper-cased.
-  void RemoveAll(u16v upperWord) {
-    if (upperWord.empty() || !FTrigrams.May(upperWord)) return;
-    size_t p = FUpper.find(upperWord);
+  // RemoveAllText(text, word) for the word of the id.
+  void RemoveAll(size_t id) {
+    if (!FPresent.Has(id)) return;
+    const u16v upperWord = FIndex.Word(id);
+    size_t p = Pos(upperWord, FUpper);
     if (p == u16::npos) return;
     // Where the text was cut, in the text as it ends up; a text cut in more places than
-    // this has its runs worked out afresh.
+    // this has its words worked out afresh.
     size_t joins[8];
     size_t joinCount = 0;
     size_t r = p, w = p;
@@ -99,23 +224,25 @@ class TCaseText {
       if (joinCount < std::size(joins)) joins[joinCount] = w;
       ++joinCount;
       r = p + upperWord.size();
-      p = FUpper.find(upperWord, r);
+      p = Pos(upperWord, FUpper, r);
     }
     Move(r, FUpper.size(), w);
     const size_t size = w + (FUpper.size() - r);
     FText.resize(size);
     FUpper.resize(size);
     if (joinCount > std::size(joins)) {
-      FTrigrams.Build(FUpper);
+      MarkFrom(0, size);
       return;
     }
-    for (size_t i = 0; i < joinCount; ++i) FTrigrams.AddJoin(FUpper, joins[i]);
+    // The runs that hold both neighbours of a cut begin one or two units before it.
+    for (size_t i = 0; i < joinCount; ++i) MarkFrom(joins[i] >= 2 ? joins[i] - 2 : 0, joins[i]);
   }
-  // Whether the upper-cased text holds the word given upper-cased.
-  bool Holds(u16v upperWord) const { return Find(upperWord) != u16::npos; }
+  // Whether the upper-cased text holds the word of the id.
+  bool Holds(size_t id) const { return Find(id) != u16::npos; }
   u16& Text() { return FText; }
 
  private:
+  void MarkFrom(size_t from, size_t to) { FIndex.Mark(FUpper, from, to, FPresent); }
   void Move(size_t from, size_t to, size_t dest) {
     if (dest == from) return;
     std::copy(FText.begin() + from, FText.begin() + to, FText.begin() + dest);
@@ -124,16 +251,9 @@ class TCaseText {
 
   u16& FText;
   u16& FUpper;
-  TTrigramFilter FTrigrams;
+  const TWordIndex& FIndex;
+  TWordSet FPresent;
 };
-
-// A list of words with their upper-cased forms, made once.
-template <size_t N>
-std::array<u16, N> UpperWords(const char16_t* const (&words)[N]) {
-  std::array<u16, N> r;
-  for (size_t i = 0; i < N; ++i) r[i] = UpperCase(words[i]);
-  return r;
-}
 
 // Letters for the payee pass: ASCII letters, and any other character that has two cases.
 bool IsLetterChar(char16_t c) {
@@ -142,30 +262,6 @@ bool IsLetterChar(char16_t c) {
   const u16v one(&c, 1);
   return UpperCase(one) != LowerCase(one);
 }
-
-// Boiler-plate that banks put around the merchant's name, longest variants before the
-// shorter ones they contain.
-constexpr std::array<u16v, 84> kPayeePhrases = {
-    u"REF NO", u"PURCHASE-VISA", u"VISA DDA PUR AUT", u"VISA DDA REF AUT", u"VISA DDA PUR",
-    u"VISA DDA REF", u"ACH DEPOSIT", u"ACH DEBITT", u"TELLER DEPOSIT", u"MOBILE DEPOSIT",
-    u"CASH WITHDRAWAL", u"DDA WITHDRAW AUT", u"DDA PURCHASE AUT",
-    u"VISA DEBIT AUTHORIZATION EXPIRED", u"VISA DEBIT AUTHORIZATION", u"VISA DEBIT PURCHASE",
-    u"VISA DEBIT AUTH REVERSAL EXPIRED", u"ONLINE BANKING PAYMENT",
-    u"ONLINE BANKING INTERAC PURCHASE", u"ONLINE BANKING PURCHASE",
-    u"ONLINE BANKING 3RD PARTY DEPOSIT", u"ONLINE BANKING THIRD PARTY DEPOSIT",
-    u"CONTACTLESS INTERAC PURCHASE", u"INTERAC PURCHASE", u"DEBIT CARD PURCHASE, AUT",
-    u"DEBIT CARD PAYMENT, AUT", u"DEBIT CARD PURCHASE", u"PENDING DEBIT PIN PURCHASE",
-    u"PENDING MOBILE WALLET AUTHORIZATION", u"PENDING MOBILE WALLET PURCHASE",
-    u"MOBILE PURCHASE SIGN BASED", u"MOBILE PURCHASE", u"DEBIT POS, AUT", u"DIRECT DEPOSIT",
-    u"RETURNED MERCHANDISE", u"POS PURCHASE RECORD NO", u"POS PURCHASE W/PIN RECORD NO",
-    u"POS PURCHASE", u"CHECK CRD PURCHASE", u"RECURRING CARD PURCHASE", u"CARD PURCHASE RETURN",
-    u"CARD PURCHASE", u"PAYPAL TRANSFER", u"ONLINE TRANSFER FROM", u"ONLINE TRANSFER TO",
-    u"ONLINE TRANSFER", u"ONLINE PURCHASE", u"RECURRING TRANSFER FROM", u"RECURRING TRANSFER TO",
-    u"ONLINE WIRE TRANSFER VIA", u"KARTU DEBIT", u"TRSF E-BANKING DB", u"REF. NO.",
-    u"ABM DEPOSIT", u"ABM WITHDRAWAL", u"XXXXXX", u"DBT CRD", u"CARD NO", u"DEPOSIT",
-    u"MACH ID", u"CHECKCARD", u"NO.", u"AUT", u"AT ", u"JAN", u"FEB", u"MAR", u"APR", u"MAY",
-    u"JUN", u"JUL", u"AUG", u"SEP", u"OCT", u"NOV", u"DEC", u"EUR", u"MYR", u"GBP", u"KRW",
-    u"USD", u"AUD", u"?MCC=", u"REF"};
 
 constexpr std::array<const char16_t*, 4> kCheckWords = {u"CHECK", u"CHEQUE", u"CHQ", u"CHK"};
 
@@ -188,10 +284,13 @@ bool InPhraseTail(u16v s, size_t i, size_t runStart) {
 // phrase with nothing after it, or followed directly by a letter, is part of a name.
 void RemovePayeePhrases(TCaseText& text) {
   const u16& payee = text.Text();
-  for (const u16v f : kPayeePhrases) {
-    const size_t p = text.Find(f);
+  constexpr size_t kEnd = kPhrasesId + std::size(kPayeePhrases);
+  // Only the phrases the text may hold are looked for, in their order; a blank put in adds
+  // those it may have made.
+  for (size_t id = text.NextPresent(kPhrasesId, kEnd); id < kEnd; id = text.NextPresent(id + 1, kEnd)) {
+    const size_t p = text.Find(id);
     if (p == u16v::npos) continue;
-    const size_t runStart = p + f.size();
+    const size_t runStart = p + kPayeePhrases[id - kPhrasesId].size();
     size_t i = runStart;
     while (i < payee.size() && InPhraseTail(payee, i, runStart)) ++i;
     if (i == runStart) continue;
@@ -202,7 +301,14 @@ void RemovePayeePhrases(TCaseText& text) {
   }
 }
 
-bool IsNumberRunChar(char16_t c) { return IsDigit(c) || c == u'-' || c == u'/'; }
+bool IsNumberRunChar(char16_t c) { return (c >= u'0' && c <= u'9') || c == u'-' || c == u'/'; }
+
+void CollapseSpacesIn(u16& s) {
+  size_t w = 0;
+  for (size_t r = 0; r < s.size(); ++r)
+    if (s[r] != u' ' || w == 0 || s[w - 1] != u' ') s[w++] = s[r];
+  s.resize(w);
+}
 
 // Deletes the card, store and reference numbers written after the first word: a run from
 // a digit, "-" or "/" to the last such character before the next space or comma, when it
@@ -245,12 +351,26 @@ bool IsCheckNumber(u16v s) {
 // where other units were, so they never make a check word that was not there before.
 bool MayHoldCheckWord(u16v memo) {
   const auto folded = [&memo](size_t i) { return static_cast<char16_t>(memo[i] | 0x20); };
-  // Looks for the H, the rarer letter, first.
-  for (size_t i = 1; i + 1 < memo.size(); ++i) {
-    if (folded(i) != u'h' || folded(i - 1) != u'c') continue;
+  // Whether the H at i has the C before it and an E, Q or K after it.
+  const auto checkWordAt = [&folded](size_t i) {
+    if (folded(i - 1) != u'c') return false;
     const char16_t c = folded(i + 1);
-    if (c == u'e' || c == u'q' || c == u'k') return true;
+    return c == u'e' || c == u'q' || c == u'k';
+  };
+  // Looks for the H, the rarer letter, first.
+  size_t i = 1;
+#if defined(__SSE2__)
+  // Eight places at a time: most memos hold no check word and are read whole.
+  const __m128i h = _mm_set1_epi16(u'h'), fold = _mm_set1_epi16(0x20);
+  for (; i + 8 < memo.size(); i += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(memo.data() + i));
+    auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_or_si128(units, fold), h)));
+    for (; hits; hits &= hits - 1, hits &= hits - 1)  // two bits a place
+      if (checkWordAt(i + static_cast<size_t>(std::countr_zero(hits)) / 2)) return true;
   }
+#endif
+  for (; i + 1 < memo.size(); ++i)
+    if (folded(i) == u'h' && checkWordAt(i)) return true;
   return false;
 }
 
@@ -292,6 +412,7 @@ namespace {
 // CleanupText in place: three replacements of one unit by another that none of them
 // replaces again, so one pass.
 void CleanupTextIn(u16& r) {
+  if (IsAsciiText(r)) return;
   for (char16_t& c : r) {
     if (c < 0x80) continue;
     if (c == u'\u00B7' || c == u'\u2022')
@@ -312,30 +433,31 @@ bool IsDateCounted(u16v s) {
   return date;
 }
 
-// CleanupMemoForPayee on r in place; MemoSize is the length of the memo r was made from.
-void CleanupMemoForPayeeIn(u16& r, size_t MemoSize) {
-  static const char16_t* const kRemoved[] = {
-      u"On-line Banking bill payment to", u"DIRECT DEBIT PAYMENT TO", u"BILL PAYMENT TO",
-      u"TRANSFER REFERENCE", u"CARD PAYMENT TO", u"BILL PAYMENT VIA FASTER PAYMENT TO",
-      u"Direct Debit to", u"Credit Payment to", u"Debit Card Purchase at", u"Debit Card Purchase,",
-      u"Online Bill Payment,", u"^"};
-  static const auto kRemovedUpper = UpperWords(kRemoved);
-  thread_local u16 upper;
-  TCaseText text(r, upper);
-  for (const u16& w : kRemovedUpper) text.RemoveAll(w);
-  ReplaceCharIn(r, u'#', u' ');
-  TrimIn(r);
+// Removes the words of the ids [from, end) one after the other, in their order. A word the
+// text cannot hold is skipped: removing it would change nothing, so every removal after it
+// meets the text it met before, and the result is that of the whole list.
+void RemoveWords(TCaseText& text, size_t from, size_t end) {
+  for (size_t id = text.NextPresent(from, end); id < end; id = text.NextPresent(id + 1, end)) text.RemoveAll(id);
+}
 
+// CleanupMemoForPayee on the text in place; MemoSize is the length of the memo it was made
+// from. The upper-cased copy stays in step, for the rules that follow.
+void CleanupMemoForPayeeIn(TCaseText& text, size_t MemoSize) {
+  RemoveWords(text, kMemoWordsId, kPhrasesId);
+  text.BlankEvery(u'#');
+  text.Trim();
+
+  const u16& r = text.Text();
   // A date in front: "01/02/2024 SHELL OIL".
   const size_t space = r.find(u' ');
   if (space != u16::npos && space >= 8 && IsDateCounted(u16v(r).substr(0, space)))
-    r.erase(0, space + 1);
+    text.Keep(space + 1, r.size());
 
   // A date at the end: "TESCO STORES 03/02/2024".
   if (MemoSize > 11 && r.size() >= 11 && r[r.size() - 11] == u' ' &&
       IsDateCounted(u16v(r).substr(r.size() - 10)))
-    r.resize(r.size() - 11);
-  TrimIn(r);
+    text.Keep(0, r.size() - 11);
+  text.Trim();
 }
 
 // Whether UpperCase(s) starts with the upper-case ASCII text prefix, without making the
@@ -357,8 +479,9 @@ u16 CleanupText(u16v S) {
 }
 
 u16 CleanupMemoForPayee(u16v Memo) {
-  u16 r(Memo);
-  CleanupMemoForPayeeIn(r, Memo.size());
+  u16 r(Memo), upper;
+  TCaseText text(r, upper);
+  CleanupMemoForPayeeIn(text, Memo.size());
   return r;
 }
 
@@ -370,7 +493,9 @@ void CleanupPayee(u16v Memo, u16& Payee) {
   thread_local u16 upper;
   work.assign(Memo);
   CleanupTextIn(work);
-  CleanupMemoForPayeeIn(work, Memo.size());
+  // One upper-cased copy serves the memo's clean-up, the phrase pass and the word removals.
+  TCaseText text(work, upper);
+  CleanupMemoForPayeeIn(text, Memo.size());
   if (work.empty()) {
     Payee.assign(Memo);
     return;
@@ -378,8 +503,6 @@ void CleanupPayee(u16v Memo, u16& Payee) {
   fallback.assign(work);
   if (UpperStartsWith(Memo, u"LOAN PAYMENT NO")) fallback.assign(Memo);
 
-  // One upper-cased copy serves the phrase pass and the word removals.
-  TCaseText text(work, upper);
   RemovePayeePhrases(text);
   text.Trim();
   if (work.empty()) {
@@ -388,30 +511,12 @@ void CleanupPayee(u16v Memo, u16& Payee) {
   }
   fallback.assign(work);
 
-  static const char16_t* const kRemoved[] = {
-      u"*", u"VISA DDA REF AUT", u"VISA DDA PUR AUT", u"VISA DDA PUR", u"DDA PURCHASE AUT",
-      u"DDA WITHDRAW AUT", u"DDA WITHDRAW", u"DDA PURCHASE", u"CCD DEBIT",
-      u"WITHDRAWAL DEBIT CARD VISA CHECK", u"RECURRING WITHDRAWAL", u"CCD DEPOSIT", u"CCD DEBIT",
-      u"ACH DEBIT", u"ACH CREDIT", u"POS DEBIT", u"ACH ELECTRONIC DEBIT", u"ACH ELECTRONIC CREDIT",
-      u"Bill Payment", u"Incoming wire Transfer", u"Incoming Wire Transactions", u"Wire From",
-      u"ELECTRONIC PMT-WEB", u"eTransfer Debit", u"Store Purchase", u"DEBIT CARD PURCHASE",
-      u"CARD PURCHASE RETURN", u"CARD PURCHASE", u"DEBIT PIN PURCHASE", u"ACH PMT",
-      u"Pending DEBIT PURCHASE", u"DIRECT DEBIT", u"PENDING AUTHORIZATION",
-      u"PENDING DEBIT PIN PURCHASE", u"PENDING PIN PURCHASE", u"PENDING MOBILE WALLET AUTHORIZATION",
-      u"ACB CREDIT", u"IBANK PAYMENT TO ABSA BANK", u"LOAN PAYMENT", u"CREDIT TRANSFER",
-      u"PAYMENT RECEIVED", u"PAYMENT FROM", u"PAYMENT TO", u"CHECKCARD", u"CKCD", u"XXXX",
-      u"DEBIT", u"CARD"};
-  static const auto kRemovedUpper = UpperWords(kRemoved);
-  {
-    for (const u16& w : kRemovedUpper) text.RemoveAll(w);
-
-    // Removing a word the text does not hold changes nothing, so the costly test of the
-    // whole text for PURCHASES is only made when PURCHASE is there to remove.
-    if (text.Holds(u"PURCHASE") && !TMatchHelper::Match(work, u"\"PURCHASES\"", false, false))
-      text.RemoveAll(u"PURCHASE");
-    for (u16v w : {u16v(u"OUTWARD"), u16v(u"INWARD"), u16v(u"RECEIVED"), u16v(u")))")})
-      text.RemoveAll(w);
-  }
+  RemoveWords(text, kPayeeWordsId, kLastWordsId);
+  // Removing a word the text does not hold changes nothing, so the costly test of the
+  // whole text for PURCHASES is only made when PURCHASE is there to remove.
+  if (text.Holds(kPurchaseId) && !TMatchHelper::Match(work, u"\"PURCHASES\"", false, false))
+    text.RemoveAll(kPurchaseId);
+  RemoveWords(text, kPurchaseId + 1, kWordCount);
 
   TrimIn(work);
   if (work.empty()) work.assign(fallback);
@@ -427,8 +532,9 @@ void CleanupPayee(u16v Memo, u16& Payee) {
   size_t dashes = 0;
   while (dashes < work.size() && work[dashes] == u'-') ++dashes;
   work.erase(0, dashes);
-  // One pass of ReplaceAll halves every run of spaces, so this ends after log2(n) rounds.
-  while (work.find(u"  ") != u16::npos) ReplaceAllIn(work, u"  ", u" ");
+  // Replacing "  " by " " until none is left makes every run of spaces one space, and
+  // touches nothing else: done in one pass.
+  CollapseSpacesIn(work);
   TrimIn(work);
   if (EndsWith(work, u"-")) work.pop_back();
   TrimIn(work);
@@ -445,7 +551,9 @@ void TPayeeCleaner::Cleanup(u16v Memo, u16& Payee) {
   // Judged on the first memos: below one in eight found again, keeping more is not worth it.
   constexpr size_t kJudgedAfter = 4096;
   ++FLookups;
-  if (u16v known; FPayees.Find(Memo, known)) {
+  // Past the judgement, a table that stopped growing is hardly ever hit: it is not asked.
+  const bool worthKeeping = FLookups < kJudgedAfter || FHits * 8 >= FLookups;
+  if (u16v known; worthKeeping && FPayees.Find(Memo, known)) {
     ++FHits;
     Payee.assign(known);
     return;
@@ -454,7 +562,6 @@ void TPayeeCleaner::Cleanup(u16v Memo, u16& Payee) {
   thread_local u16 memo;
   memo.assign(Memo);  // Memo may view Payee
   CleanupPayee(memo, Payee);
-  const bool worthKeeping = FLookups < kJudgedAfter || FHits * 8 >= FLookups;
   if (worthKeeping && gDatesRecognised == recognised && FPayees.Count() < kMostMemos &&
       FPayees.Size() + memo.size() + Payee.size() <= kMostUnits)
     FPayees.Insert(memo, Payee);

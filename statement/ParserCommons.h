@@ -30,7 +30,7 @@ class TPayeeCleaner {
   TTextMap FPayees;
   // Memos looked up and found. A statement whose descriptions hardly repeat (a card number,
   // a reference, a time in each) would fill the table for nothing: once the first memos show
-  // that few come again, no more are kept.
+  // that few come again, no more are kept, nor looked for.
   size_t FLookups = 0;
   size_t FHits = 0;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ios>
+#include <vector>
 
 namespace moravex {
 namespace {
@@ -142,6 +143,37 @@ TEST(TextUtilsTest, SearchPositionsAreValidInTheOriginal) {
   EXPECT_TRUE(EndsText(u"Amount USD", u"usd"));
   EXPECT_FALSE(StartsWith(u"ab", u"abc"));
   EXPECT_TRUE(EndsWith(u"abc", u"bc"));
+}
+
+// Pos looks at many places at once; it must find what a search place by place finds, for
+// every text, word and start: words at the very end, words as long as what is left of the
+// text, candidates whose first and last units match but whose middle does not, and units
+// above U+7FFF (a signed comparison would part them from the rest).
+TEST(TextUtilsTest, PosFindsWhatASearchPlaceByPlaceFinds) {
+  const char16_t alphabet[] = {u'a', u'b', u'\xFFFF'};
+  std::vector<u16> words;
+  for (size_t size = 1; size <= 4; ++size)
+    for (size_t code = 0, count = size == 1 ? 3 : size == 2 ? 9 : size == 3 ? 27 : 81; code < count; ++code) {
+      u16 w;
+      for (size_t k = 0, c = code; k < size; ++k, c /= 3) w += alphabet[c % 3];
+      words.push_back(w);
+    }
+  uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  for (int round = 0; round < 300; ++round) {
+    u16 text;
+    for (size_t n = next() % 41; text.size() < n;) text += alphabet[next() % 3 == 0 ? next() % 3 : 0];
+    std::vector<u16> subs = words;
+    // Pieces of the text itself, long ones included.
+    for (int k = 0; k < 8 && !text.empty(); ++k) {
+      const size_t at = next() % text.size();
+      subs.push_back(text.substr(at, 1 + next() % (text.size() - at)));
+    }
+    for (const u16& sub : subs)
+      for (size_t from = 0; from <= text.size() + 1; ++from)
+        ASSERT_EQ(Pos(sub, text, from), from >= text.size() ? u16::npos : text.find(sub, from))
+            << text.size() << " " << sub.size() << " " << from;
+  }
 }
 
 TEST(TextUtilsTest, StringReplace) {

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <span>
 
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
 #include "platform/NumberText.h"
 #include "statement/DateHelper.h"
+#include "statement/MatchHelper.h"
 #include "statement/ParserCommons.h"
+#include "statement/PayeeWords.h"
 #include "TestSettings.h"
 
 namespace moravex {
@@ -97,6 +101,111 @@ TEST_P(ParserCommonsTest, CleanupPayeeNeverSplitsSurrogatePairs) {
   EXPECT_EQ(payee, u"CAF\u00C9 \U0001F600");
 }
 
+// The payee rule as it reads: every removal a fresh case-insensitive replacement over the
+// whole text, every phrase looked for in the text upper-cased afresh. The oracle for the
+// clean-up's shortcuts (one upper-cased copy kept in step, words ruled out before a search).
+u16 PayeeByTheRule(u16v memo) {
+  using payee_words::kLastWords, payee_words::kMemoWords, payee_words::kPayeePhrases,
+      payee_words::kPayeeWords;
+  const auto letter = [](char16_t c) {
+    return (c < 0x80 && std::isalpha(c)) || (c >= 0x80 && UpperCase(u16v(&c, 1)) != LowerCase(u16v(&c, 1)));
+  };
+  const auto tail = [&letter](u16v s, size_t i, size_t start) {
+    const char16_t c = s[i];
+    if (IsDigit(c) || u16v(u" #,-./:").find(c) != u16v::npos) return true;
+    if (i == start) return false;
+    const bool nextSpace = i + 1 < s.size() && s[i + 1] == u' ';
+    const bool nextDigit = i + 1 < s.size() && IsDigit(s[i + 1]);
+    if (u16v(u"APap").find(c) != u16v::npos && s[i - 1] != u' ' && nextSpace) return true;
+    return letter(c) && s[i - 1] == u' ' && nextDigit;
+  };
+
+  u16 work = CleanupText(memo);
+  for (u16v w : kMemoWords) work = ReplaceAllText(work, w, u"");
+  work = Trim(ReplaceAll(work, u"#", u" "));
+  if (const size_t sp = work.find(u' '); sp != u16::npos && sp >= 8 && TDateHelper::IsDate(work.substr(0, sp)))
+    work.erase(0, sp + 1);
+  if (memo.size() > 11 && work.size() >= 11 && work[work.size() - 11] == u' ' &&
+      TDateHelper::IsDate(u16v(work).substr(work.size() - 10)))
+    work.resize(work.size() - 11);
+  work = Trim(work);
+  if (work.empty()) return u16(memo);
+  u16 fallback = StartsWith(UpperCase(memo), u"LOAN PAYMENT NO") ? u16(memo) : work;
+
+  for (u16v f : kPayeePhrases) {
+    const size_t p = UpperCase(work).find(f);
+    if (p == u16::npos) continue;
+    size_t i = p + f.size();
+    while (i < work.size() && tail(work, i, p + f.size())) ++i;
+    if (i == p + f.size()) continue;
+    if (u16v(work).substr(i, 3) == u"AT ") i += 3;
+    work.replace(p, i - p, u" ");
+  }
+  work = Trim(work);
+  if (work.empty()) work = fallback;
+  fallback = work;
+
+  for (u16v w : kPayeeWords) work = ReplaceAllText(work, w, u"");
+  // PURCHASE goes, unless the text reads PURCHASES; then the words after it.
+  if (!TMatchHelper::Match(work, u"\"PURCHASES\"", false, false)) work = ReplaceAllText(work, kLastWords[0], u"");
+  for (u16v w : std::span(kLastWords).subspan(1)) work = ReplaceAllText(work, w, u"");
+  work = Trim(work);
+  if (work.empty()) work = fallback;
+  fallback = work;
+
+  if (StartsWith(work, u"AT ")) work.erase(0, 3);
+  if (StartsWith(work, u",")) work.erase(0, 1);
+  // Number runs after the first word: from a digit, "-" or "/" to the last such before the
+  // next space or comma, at least three long, or anything long when it ends the text.
+  const auto runChar = [](char16_t c) { return IsDigit(c) || c == u'-' || c == u'/'; };
+  size_t i = work.find_first_of(u" ,");
+  for (; i != u16::npos && i < work.size(); ++i) {
+    if (!runChar(work[i])) continue;
+    size_t last = i, k = i;
+    while (k < work.size() && work[k] != u' ' && work[k] != u',') {
+      if (runChar(work[k])) last = k;
+      ++k;
+    }
+    if (k < work.size() ? last - i + 1 >= 3 : last + 1 == work.size()) {
+      work.erase(i, last - i + 1);
+      --i;
+    } else {
+      i = k - 1;
+    }
+  }
+  work = Trim(ReplaceAll(work, u",", u" "));
+  while (StartsWith(work, u"-")) work.erase(0, 1);
+  while (work.find(u"  ") != u16::npos) work = ReplaceAll(work, u"  ", u" ");
+  work = Trim(work);
+  if (EndsWith(work, u"-")) work.pop_back();
+  work = Trim(work);
+  return work.empty() ? fallback : work;
+}
+
+// Every pairing of pieces that meet the clean-up's shortcuts: words of each list whole, cut
+// short and in other cases, removals that join pieces into a word of a later list, the marks
+// of a phrase's tail, numbers, letters beyond ASCII (the sharp s and the dotless i upper-case
+// to ASCII letters) and a surrogate pair, whose halves a removal may join or part.
+TEST_P(ParserCommonsTest, CleanupPayeeFollowsTheRule) {
+  const u16v pieces[] = {u"DEBIT", u"Card", u"PURCHASE", u"purchases", u"POS PURCHASE", u"CARD PURCH",
+                         u"DE*BIT", u"*", u"^", u"AT ", u"REF", u"NO.", u"#", u"XXXX", u"XX",
+                         u"Bill Payment to", u"ONLINE TRANSFER", u"DDA WITHDRAW", u" AUT",
+                         u"1234", u"12/03/2024", u" 10:30A", u" X12", u"-", u",", u"  ", u"7-ELEVEN",
+                         u"Stra\u00DFe", u"\u0131\u017F", u"\U0001F600", u"\xD801", u"\xDC28", u")))",
+                         u"LOAN PAYMENT NO", u"JAN", u"USD", u"WIRE FROM", u"AT#"};
+  // What may follow a pairing: nothing, a word cut by a blank, a date the memo's clean-up
+  // drops, a word that a removal joins to the pairing, a merchant's name.
+  const u16v tails[] = {u"", u" ", u" 12/03/2024", u"CARD", u" AT ", u" SHOP"};
+  u16 payee;
+  for (u16v a : pieces)
+    for (u16v b : pieces)
+      for (u16v c : tails) {
+        const u16 memo = u16(a) + u16(b) + u16(c);
+        CleanupPayee(memo, payee);
+        ASSERT_EQ(payee, PayeeByTheRule(memo)) << Utf16ToUtf8(memo);
+      }
+}
+
 INSTANTIATE_TEST_SUITE_P(Settings, ParserCommonsTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "DecimalComma" : "DecimalDot"; });
 
@@ -171,6 +280,12 @@ TEST(CheckNumberTest, ExtractCheckFromMemoFollowsTheRule) {
         ExtractCheckFromMemo(memo, check);
         EXPECT_EQ(check, CheckByTheRule(memo)) << Utf16ToUtf8(memo);
       }
+  // A check word at every place of a long memo, which is searched many places at once.
+  for (size_t n = 0; n < 40; ++n) {
+    const u16 memo = u16(n, u'x') + u"cHk 7" + u16(n % 3, u' ');
+    ExtractCheckFromMemo(memo, check);
+    EXPECT_EQ(check, u"7") << n;
+  }
 }
 
 // ExtractCheckFromMemo looks for the start of a check word in the memo itself, with ASCII
