@@ -8,14 +8,16 @@ namespace moravex::XlsxCellScanner {
 namespace {
 
 // What each byte is to the scan: one table look-up per byte of a text.
-enum : uint8_t { Blank = 1, StopsValue = 2, StopsText = 4 };
+enum : uint8_t { Blank = 1, StopsValue = 2, StopsText = 4, StopsFormula = 8 };
 constexpr std::array<uint8_t, 256> ByteClasses = [] {
   std::array<uint8_t, 256> t{};
   for (unsigned char c : {' ', '\t', '\n', '\r'}) t[c] |= Blank;
   // A value ends at its quote; "&" and "_" start what the general reader decodes.
   for (unsigned char c : {'"', '&', '_'}) t[c] |= StopsValue;
   // Text ends at a tag; "&", "_" and a carriage return are decoded or changed there.
-  for (unsigned char c : {'<', '&', '_', '\r'}) t[c] |= StopsText;
+  for (unsigned char c : {'<', '&', '_', '\r'}) t[c] |= StopsText | StopsFormula;
+  // A formula's text is taken in ASCII alone, which widens to UTF-16 byte by byte.
+  for (unsigned c = 0x80; c < 0x100; ++c) t[c] |= StopsFormula;
   return t;
 }();
 bool Is(char c, uint8_t classes) { return (ByteClasses[static_cast<unsigned char>(c)] & classes) != 0; }
@@ -74,15 +76,36 @@ bool TakeAttribute(TCursor& in, TXlsxScannedCell& cell) {
   return true;
 }
 
+// Plain text up to "</leaf>", which is taken too.
+template <size_t Close>
+bool TakeText(TCursor& in, uint8_t stops, const char (&close)[Close], std::string_view& text) {
+  const char* const start = in.P;
+  in.SkipUntil(stops);
+  text = std::string_view(start, static_cast<size_t>(in.P - start));
+  return in.Take(close);
+}
+
 // "<leaf>" or the leaf that keeps its blanks, plain text, "</leaf>".
 template <size_t Open, size_t Preserving, size_t Close>
 bool TakeLeaf(TCursor& in, const char (&open)[Open], const char (&openPreserving)[Preserving],
               const char (&close)[Close], std::string_view& text) {
   if (!in.Take(open) && !in.Take(openPreserving)) return false;
-  const char* const start = in.P;
-  in.SkipUntil(StopsText);
-  text = std::string_view(start, static_cast<size_t>(in.P - start));
-  return in.Take(close);
+  return TakeText(in, StopsText, close, text);
+}
+
+// A formula of a cell of its own: "<f>" without attributes, its text in plain ASCII and not
+// empty (an empty one makes no formula), then the cell's value or the cell's end.
+bool TakeFormula(TCursor& in, TXlsxScannedCell& cell) {
+  using C = TXlsxScannedCell::TContent;
+  if (!in.Take("<f>") || !TakeText(in, StopsFormula, "</f>", cell.Formula) || cell.Formula.empty()) return false;
+  cell.Depth = 2;
+  if (in.Take("</c>")) {
+    cell.Content = C::Nothing;
+    return true;
+  }
+  if (!TakeLeaf(in, "<v>", "<v xml:space=\"preserve\">", "</v>", cell.Text)) return false;
+  cell.Content = C::Value;
+  return in.Take("</c>");
 }
 
 bool TakeContent(TCursor& in, TXlsxScannedCell& cell) {
@@ -106,7 +129,8 @@ bool TakeContent(TCursor& in, TXlsxScannedCell& cell) {
     cell.Depth = 3;
     return in.Take("</is></c>");
   }
-  return false;
+  in.P = content;
+  return TakeFormula(in, cell);
 }
 
 }  // namespace
