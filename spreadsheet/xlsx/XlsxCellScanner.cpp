@@ -3,6 +3,10 @@
 #include <array>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace moravex::XlsxCellScanner {
 
 namespace {
@@ -23,6 +27,43 @@ constexpr std::array<uint8_t, 256> ByteClasses = [] {
 bool Is(char c, uint8_t classes) { return (ByteClasses[static_cast<unsigned char>(c)] & classes) != 0; }
 bool IsBlank(char c) { return Is(c, Blank); }
 
+#if defined(__SSE2__)
+// The ASCII bytes of a class, read from the table, and whether it holds every byte past ASCII
+// (no class holds only some of them): what a block of 16 bytes is compared with at once.
+template <uint8_t Classes>
+struct TStopBytes {
+  static constexpr bool PastAscii = (ByteClasses[0x80] & Classes) != 0;
+  static_assert([] {
+    for (size_t c = 0x80; c < 0x100; ++c)
+      if (((ByteClasses[c] & Classes) != 0) != PastAscii) return false;
+    return true;
+  }());
+  static constexpr size_t Count = [] {
+    size_t n = 0;
+    for (size_t c = 0; c < 0x80; ++c) n += (ByteClasses[c] & Classes) != 0 ? 1 : 0;
+    return n;
+  }();
+  static constexpr std::array<char, Count> Bytes = [] {
+    std::array<char, Count> bytes{};
+    size_t n = 0;
+    for (size_t c = 0; c < 0x80; ++c)
+      if ((ByteClasses[c] & Classes) != 0) bytes[n++] = static_cast<char>(c);
+    return bytes;
+  }();
+};
+
+// One bit for each of the 16 bytes at p that is of the classes.
+template <uint8_t Classes>
+unsigned StopMask(const char* p) {
+  using S = TStopBytes<Classes>;
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i found = _mm_setzero_si128();
+  for (char c : S::Bytes) found = _mm_or_si128(found, _mm_cmpeq_epi8(block, _mm_set1_epi8(c)));
+  if constexpr (S::PastAscii) found = _mm_or_si128(found, block);  // the high bit is the mark
+  return static_cast<unsigned>(_mm_movemask_epi8(found));
+}
+#endif
+
 // A cursor over the bytes; every test checks the room left first.
 struct TCursor {
   const char* P;
@@ -41,9 +82,19 @@ struct TCursor {
   void SkipBlanks() {
     while (P < End && IsBlank(*P)) ++P;
   }
-  // Moves to the first byte of those classes (or the end).
-  void SkipUntil(uint8_t classes) {
-    while (P < End && !Is(*P, classes)) ++P;
+  // Moves to the first byte of those classes (or the end). The texts of a statement run to
+  // a few dozen bytes: 16 of them are looked at in one step where the machine can.
+  template <uint8_t Classes>
+  void SkipUntil() {
+#if defined(__SSE2__)
+    for (; End - P >= 16; P += 16) {
+      if (const unsigned mask = StopMask<Classes>(P); mask != 0) {
+        P += __builtin_ctz(mask);
+        return;
+      }
+    }
+#endif
+    while (P < End && !Is(*P, Classes)) ++P;
   }
 };
 
@@ -69,7 +120,7 @@ bool TakeAttribute(TCursor& in, TXlsxScannedCell& cell) {
   if (slot->data() != nullptr) return false;
   in.P += 3;
   const char* const value = in.P;
-  in.SkipUntil(StopsValue);
+  in.SkipUntil<StopsValue>();
   if (in.P == in.End || *in.P != '"') return false;
   *slot = std::string_view(value, static_cast<size_t>(in.P - value));
   ++in.P;
@@ -77,10 +128,10 @@ bool TakeAttribute(TCursor& in, TXlsxScannedCell& cell) {
 }
 
 // Plain text up to "</leaf>", which is taken too.
-template <size_t Close>
-bool TakeText(TCursor& in, uint8_t stops, const char (&close)[Close], std::string_view& text) {
+template <uint8_t Stops, size_t Close>
+bool TakeText(TCursor& in, const char (&close)[Close], std::string_view& text) {
   const char* const start = in.P;
-  in.SkipUntil(stops);
+  in.SkipUntil<Stops>();
   text = std::string_view(start, static_cast<size_t>(in.P - start));
   return in.Take(close);
 }
@@ -90,14 +141,14 @@ template <size_t Open, size_t Preserving, size_t Close>
 bool TakeLeaf(TCursor& in, const char (&open)[Open], const char (&openPreserving)[Preserving],
               const char (&close)[Close], std::string_view& text) {
   if (!in.Take(open) && !in.Take(openPreserving)) return false;
-  return TakeText(in, StopsText, close, text);
+  return TakeText<StopsText>(in, close, text);
 }
 
 // A formula of a cell of its own: "<f>" without attributes, its text in plain ASCII and not
 // empty (an empty one makes no formula), then the cell's value or the cell's end.
 bool TakeFormula(TCursor& in, TXlsxScannedCell& cell) {
   using C = TXlsxScannedCell::TContent;
-  if (!in.Take("<f>") || !TakeText(in, StopsFormula, "</f>", cell.Formula) || cell.Formula.empty()) return false;
+  if (!in.Take("<f>") || !TakeText<StopsFormula>(in, "</f>", cell.Formula) || cell.Formula.empty()) return false;
   cell.Depth = 2;
   if (in.Take("</c>")) {
     cell.Content = C::Nothing;

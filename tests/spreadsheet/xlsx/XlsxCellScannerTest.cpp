@@ -163,5 +163,40 @@ TEST(XlsxCellScanner, TakesOnlyWholePlainCells) {
   }
 }
 
+// The byte that ends a text, or that the general reading must decode, is found wherever it
+// stands in the text, however long: in a value, an inline string, an attribute and a formula.
+TEST(XlsxCellScanner, StopsAtTheFirstByteToLeaveWhereverItStands) {
+  struct TForm {
+    std::string Before, After;
+    std::vector<std::string> Refused;  // bytes that leave the cell to the general reading
+  };
+  const TForm forms[] = {
+      {"<c t=\"inlineStr\"><is><t>", "</t></is></c>", {"&amp;", "_x0041_", "\r", "<!--c-->"}},
+      {"<c><v>", "</v></c>", {"&amp;", "_x0041_", "\r", "<![CDATA[1]]>"}},
+      {"<c r=\"", "\"/>", {"&amp;", "_", "\"x=\"1"}},
+      {"<c><f>", "</f><v>1</v></c>", {"&amp;", "_x0041_", "\r", "\xC3\xA9", "\x80", "\xFF"}},
+  };
+  for (const TForm& form : forms) {
+    for (size_t length = 0; length <= 40; ++length) {
+      const std::string text(length, '1');
+      TXlsxScannedCell cell;
+      const std::string plain = form.Before + text + form.After;
+      const bool taken = XlsxCellScanner::Scan(plain, cell);
+      // An empty formula is no formula: the general reading takes it.
+      const bool expected = !(length == 0 && form.Before == "<c><f>");
+      ASSERT_EQ(taken, expected) << plain;
+      if (taken) {
+        const std::string_view got = form.Before == "<c r=\"" ? cell.Ref : form.Before == "<c><f>" ? cell.Formula : cell.Text;
+        ASSERT_EQ(got, text) << plain;
+        ASSERT_EQ(cell.Length, plain.size()) << plain;
+      }
+      for (const std::string& refused : form.Refused) {
+        const std::string bytes = form.Before + text + refused + text + form.After;
+        ASSERT_FALSE(XlsxCellScanner::Scan(bytes, cell)) << bytes;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace moravex
