@@ -117,6 +117,15 @@ std::unique_ptr<TFormulaRecord> TXlsxCellReader::GetFormula(int32_t col) {
                                           std::move(tokens), TSingleFormulaValue(), options, arrayOptions, bx);
 }
 
+bool TXlsxCellReader::TakeScannedFormula(std::string_view ascii) {
+  // As GetFormula takes an f element without attributes: a formula of its own cell, its
+  // text with "=" first; only plain arithmetic is kept for later without the parse.
+  FScannedFormula.clear();
+  if (ascii.front() != '=') FScannedFormula += u'=';
+  FScannedFormula.append(ascii.begin(), ascii.end());
+  return !FMacroSheet && !TKeepFormulaTokens::Active() && IsPlainArithmetic(FScannedFormula);
+}
+
 // A plain formula GetFormula left for later: kept compact in the store where its result is a
 // number and nothing can merge into it; otherwise its record, as for any formula.
 void TXlsxCellReader::StorePlainFormula(int32_t col, int32_t xf, TValueType type, bool hasValue) {

@@ -193,8 +193,16 @@ void TXlsxCellReader::ScanPlainCells() {
     if (!PlainCellAttributes(cell.Ref, cell.Style, cell.Type, col, xf, type)) return;
     // An unprefixed "is" is the cell's inline string only in the main namespace.
     if (cell.Content == TContent::InlineString && !FReader.MainNamespaceIsDefaultAtWindow()) return;
+    if (!cell.Formula.empty() && !TakeScannedFormula(cell.Formula)) return;
     // This cell's start tag reads, so the cell before it is stored now, as it would be.
     StorePendingCell();
+    if (!cell.Formula.empty()) {
+      // The cell before may have been a plain formula too, stored from FFormulaText above.
+      FFormulaText.swap(FScannedFormula);
+      FPlainFormula = true;
+      FPlainRecalc = false;
+      FPlainBx = false;
+    }
     FCol = col;
     if (!FArrayRange.IsNull()) FArrayRange = TXlsCellRange::Null();
     if (!FTableRange.IsNull()) FTableRange = TXlsCellRange::Null();

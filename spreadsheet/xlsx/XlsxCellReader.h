@@ -125,6 +125,10 @@ class TXlsxCellReader {
   // Formulas (XlsxCellFormulas.cpp).
   std::unique_ptr<TFormulaRecord> GetFormula(int32_t col);
   void StorePlainFormula(int32_t col, int32_t xf, TValueType type, bool hasValue);
+  // A scanned cell's formula (ASCII, not empty) into FScannedFormula as GetFormula reads an
+  // f element without attributes; true when it is plain arithmetic, which StorePlainFormula
+  // stores as GetFormula leaves it. Otherwise the cell is left to the general reading.
+  bool TakeScannedFormula(std::string_view ascii);
   std::unique_ptr<TFormulaRecord> GetDataTableFormula(int32_t col, int32_t options, bool bx);
   bool ReadFormulaText();
   std::unique_ptr<TParsedTokenList> ParseFormulaText(int32_t col, bool sharedMaster);
@@ -169,6 +173,8 @@ class TXlsxCellReader {
   std::string FValueBytes;
   bool FValueInBytes = false;
   u16 FFormulaText;
+  // The formula of a scanned cell, until the cell before it is stored.
+  u16 FScannedFormula;
   // The text of the cell's inline string, if any: some writers put one in every row.
   TXlsxStringItem FInline;
   // The cell read and not stored yet; its value is in FValueBytes, FValue or FInline.

@@ -41,6 +41,16 @@ class TXmlNamespaceStack {
     ApplyPending();
     FPending = true;
   }
+  // Elements opened and closed again, nested depth (at least 1) levels deep at most, none
+  // declaring anything: what depth calls of IncLevel and as many of EndElement leave, in one
+  // step. Only the deepest level is checked against the limit; nothing declared means every
+  // level but the first closes without bindings to take out of scope.
+  void PassElements(int depth) {
+    ApplyPending();
+    if (FLevel - 2 + depth >= MaxOpenElements) RaiseTooDeep();
+    ++FLevel;
+    FPending = true;
+  }
   // Applies a pending end, if any.
   void ApplyPending() {
     if (!FPending) return;

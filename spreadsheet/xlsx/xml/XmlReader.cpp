@@ -697,8 +697,7 @@ bool TXmlReader::TryReadPlainLeafToEnd(std::span<const std::string_view> path, s
 std::string_view TXmlReader::PendingBytes() { return FSource.Eof() ? std::string_view() : FSource.Pending(); }
 
 void TXmlReader::PassScannedElements(size_t count, int depth) {
-  for (int i = 0; i < depth; ++i) FNamespaces.IncLevel();
-  for (int i = 0; i < depth; ++i) FNamespaces.EndElement();
+  if (depth > 0) FNamespaces.PassElements(depth);
   FSource.Advance(count);
 }
 

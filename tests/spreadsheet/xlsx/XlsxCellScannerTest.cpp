@@ -36,6 +36,19 @@ TEST(XlsxCellScanner, CellsReadAsTheGeneralReadingReadsThem) {
       // Unusual but sound spelling of the tags.
       R"(<c t="n" s="2" r="A1"><v>3</v></c><c r="B1"s="1"><v>4</v></c><c	r="C1"
          s="1" ><v>5</v></c>   <c r="D1" /><c r="E1"><v xml:space="preserve">6</v></c>)",
+      // Formulas without attributes, alone or before a value: plain arithmetic, one after
+      // another, with "=" written, of every value type, damaged.
+      R"(<c r="A1"><f>B1*2</f><v>4</v></c><c r="B1" s="2"><f>C1+1</f><v>2</v></c><c r="C1"><f>=1+0.5</f></c>)",
+      R"(<c r="A1" t="str"><f>B1</f><v>x</v></c><c r="B1" t="b"><f>C1</f><v>1</v></c><c r="C1" t="e"><f>1/0</f><v>#DIV/0!</v></c>)",
+      R"(<c r="A1" t="d"><f>B1</f><v>2020-01-31T00:00:00</v></c><c r="B1"><f>C1</f><v></v></c><c r="C1"><f> D1 - 1 </f><v>2</v></c>)",
+      R"(<c r="A1" t="s"><f>B1</f><v>1</v></c>)",
+      R"(<c r="A1" t="inlineStr"><f>B1</f><is><t>x</t></is></c>)",
+      R"(<c r="A1"><f>B1</f><v>abc</v></c><c r="B1"><v>1</v></c>)",
+      // Formulas left to the general reading: not plain arithmetic, empty, with attributes,
+      // after the value, with an escape or a text past ASCII, shared.
+      R"(<c r="A1"><f>SUM(B1:C1)</f><v>3</v></c><c r="B1"><f></f><v>1</v></c><c r="C1"><v>2</v><f>B1+1</f></c>)",
+      R"(<c r="A1"><f aca="false">B1+1</f><v>2</v></c><c r="B1"><f>C1&gt;1</f><v>1</v></c><c r="C1" t="str"><f>"é"</f><v>é</v></c>)",
+      R"(<c r="A1"><f t="shared" ref="A1:A2" si="0">B1+1</f><v>2</v></c><c r="B1"><f>C1+1</f><v>1</v></c>)",
       // Cells the general reading must take: a formula, a reference, an escape, a comment,
       // blanks between tags, a repeated or unknown attribute, single quotes, no "r".
       R"(<c r="A1"><f>1+1</f><v>2</v></c><c r="B1"><v>3</v></c><c r="C1" t="str"><v>a&amp;b</v></c><c r="D1"><v>4</v></c>)",
@@ -129,6 +142,16 @@ TEST(XlsxCellScanner, TakesOnlyWholePlainCells) {
       {R"(<c r="A1"><v><![CDATA[1]]></v></c>)", 0, 0},
       {R"(<c r="A1"><is><t>a</t></is><v>1</v></c>)", 0, 0},
       {R"(<c r="A1"><v>1<is><t>a</t></is></c>)", 0, 0},
+      {R"(<c r="A1"><f>B1+1</f><v>2</v></c>)", 33, 2},
+      {R"(<c><f>1</f></c>)", 15, 2},
+      {R"(<c><f></f><v>1</v></c>)", 0, 0},
+      {R"(<c><f/><v>1</v></c>)", 0, 0},
+      {R"(<c><f t="shared">1</f></c>)", 0, 0},
+      {R"(<c><f>1</f><v>1</v>)", 0, 0},
+      {R"(<c><f>1</f><f>1</f></c>)", 0, 0},
+      {R"(<c><v>1</v><f>1</f></c>)", 0, 0},
+      {"<c><f>\xC3\xA9</f></c>", 0, 0},
+      {R"(<c><f>1&amp;1</f></c>)", 0, 0},
   };
   for (const TCase& c : cases) {
     TXlsxScannedCell cell;
@@ -136,6 +159,41 @@ TEST(XlsxCellScanner, TakesOnlyWholePlainCells) {
     EXPECT_EQ(taken ? cell.Length : 0, c.Length) << c.Bytes;
     if (taken) {
       EXPECT_EQ(cell.Depth, c.Depth) << c.Bytes;
+    }
+  }
+}
+
+// The byte that ends a text, or that the general reading must decode, is found wherever it
+// stands in the text, however long: in a value, an inline string, an attribute and a formula.
+TEST(XlsxCellScanner, StopsAtTheFirstByteToLeaveWhereverItStands) {
+  struct TForm {
+    std::string Before, After;
+    std::vector<std::string> Refused;  // bytes that leave the cell to the general reading
+  };
+  const TForm forms[] = {
+      {"<c t=\"inlineStr\"><is><t>", "</t></is></c>", {"&amp;", "_x0041_", "\r", "<!--c-->"}},
+      {"<c><v>", "</v></c>", {"&amp;", "_x0041_", "\r", "<![CDATA[1]]>"}},
+      {"<c r=\"", "\"/>", {"&amp;", "_", "\"x=\"1"}},
+      {"<c><f>", "</f><v>1</v></c>", {"&amp;", "_x0041_", "\r", "\xC3\xA9", "\x80", "\xFF"}},
+  };
+  for (const TForm& form : forms) {
+    for (size_t length = 0; length <= 40; ++length) {
+      const std::string text(length, '1');
+      TXlsxScannedCell cell;
+      const std::string plain = form.Before + text + form.After;
+      const bool taken = XlsxCellScanner::Scan(plain, cell);
+      // An empty formula is no formula: the general reading takes it.
+      const bool expected = !(length == 0 && form.Before == "<c><f>");
+      ASSERT_EQ(taken, expected) << plain;
+      if (taken) {
+        const std::string_view got = form.Before == "<c r=\"" ? cell.Ref : form.Before == "<c><f>" ? cell.Formula : cell.Text;
+        ASSERT_EQ(got, text) << plain;
+        ASSERT_EQ(cell.Length, plain.size()) << plain;
+      }
+      for (const std::string& refused : form.Refused) {
+        const std::string bytes = form.Before + text + refused + text + form.After;
+        ASSERT_FALSE(XlsxCellScanner::Scan(bytes, cell)) << bytes;
+      }
     }
   }
 }

@@ -366,5 +366,49 @@ TEST(XmlReaderBuffer, PlainLeavesReadTheSameWhereverTheBufferEnds) {
 // references and escapes beside them and malformed bytes in a value, must read as the whole
 // text decodes wherever the buffer's end cuts them, in a UTF-8 part and in a UTF-16 one
 
+// Elements a caller scanned from the bytes and passed over count as read ones: nested to the
+// deepest level allowed they pass, one deeper fails as its tag would, and the tags after them
+// read in the same scopes (the binding of the element the scan stood on still holds).
+TEST(XmlReaderBuffer, PassedElementsCountAsReadOnes) {
+  const struct {
+    std::string elements;
+    int depth;
+  } passed[] = {{"<c/>", 1}, {"<c><v>1</v></c>", 2}, {"<c><f>1</f><v>1</v></c>", 2}, {"<c><is><t>a</t></is></c>", 3}};
+  constexpr int Max = TXmlNamespaceStack::MaxOpenElements;
+  for (const auto& p : passed) {
+    std::string outcomes;
+    for (int outer = Max - p.depth - 1; outer <= Max - p.depth + 1; ++outer) {
+      SCOPED_TRACE(p.elements + " under " + std::to_string(outer));
+      std::string xml;
+      for (int i = 1; i < outer; ++i) xml += "<e>";
+      xml += "<e xmlns:q='urn:q'>" + p.elements + "<q:n/>";
+      for (int i = 0; i < outer; ++i) xml += "</e>";
+      // What the reads from q:n on meet, or the failure.
+      const auto after = [](TXmlReader& r) {
+        std::string seen;
+        const std::string error = XmlError([&] {
+          while (r.Read())
+            if (!seen.empty() || r.Name() == u"q:n") seen += U8(r.Name()) + "|" + U8(r.GetNamespace()) + ";";
+        });
+        return error.empty() ? seen : error;
+      };
+      TDoc stepwise(xml), scanned(xml);
+      std::string got;
+      const std::string error = XmlError([&] {
+        for (int opened = 0; opened < outer;)
+          if (scanned.R.Read() && scanned.R.Name() == u"e" && !scanned.R.IsEndElement()) ++opened;
+        ASSERT_EQ(scanned.R.PendingBytes().substr(0, p.elements.size()), p.elements);
+        scanned.R.PassScannedElements(p.elements.size(), p.depth);
+        got = after(scanned.R);
+      });
+      EXPECT_EQ(error.empty() ? got : error, after(stepwise.R));
+      outcomes += error.empty() && got.find('|') != std::string::npos ? "read;" : "failed;";
+    }
+    // The range holds both: the deepest allowed and one too deep.
+    EXPECT_NE(outcomes.find("read"), std::string::npos) << p.elements;
+    EXPECT_NE(outcomes.find("failed"), std::string::npos) << p.elements;
+  }
+}
+
 }  // namespace
 }  // namespace moravex
