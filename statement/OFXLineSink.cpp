@@ -46,6 +46,13 @@ void TOFXLineSink::EndLine() {
   }
 }
 
+void TOFXLineSink::EndCleanLine() {
+  if (FText)
+    FText->append(u"\r\n", 2);
+  else
+    FList->Add(std::move(FLine));
+}
+
 // ---- The writer's calls on a string list ---------------------------------------------------
 
 void TOFXParser::AddOFXHeader(TStringList& OFXLines, u16v INTUBID) {

@@ -101,6 +101,8 @@ class TOFXLineSink {
   // A line built in place: BeginLine gives the text to append it to, EndLine ends it.
   u16& BeginLine();
   void EndLine();
+  // EndLine for a line whose control characters the caller has already made blanks.
+  void EndCleanLine();
 
   // The writer's own state for this file (defined by the writer).
   struct TWork;
