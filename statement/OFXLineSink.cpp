@@ -46,11 +46,21 @@ void TOFXLineSink::EndLine() {
   }
 }
 
-void TOFXLineSink::EndCleanLine() {
-  if (FText)
-    FText->append(u"\r\n", 2);
-  else
-    FList->Add(std::move(FLine));
+char16_t* TOFXLineSink::BeginSizedLine(size_t Units) {
+  if (FText) {
+    const size_t at = FText->size();
+    FText->resize(at + Units + 2);
+    char16_t* const line = FText->data() + at;
+    line[Units] = u'\r';
+    line[Units + 1] = u'\n';
+    return line;
+  }
+  FLine.resize(Units);
+  return FLine.data();
+}
+
+void TOFXLineSink::EndSizedLine() {
+  if (!FText) FList->Add(std::move(FLine));
 }
 
 // ---- The writer's calls on a string list ---------------------------------------------------

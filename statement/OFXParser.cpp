@@ -299,22 +299,29 @@ void LimitTextInto(u16v s, size_t limit, u16& out) {
 void AppendUnsigned(u16& out, uint64_t v) {
   char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  // Unit by unit: appending the range of chars would build a text of its own first.
-  for (const char* p = buf; p != r.ptr; ++p) out.push_back(static_cast<char16_t>(*p));
+  // Widened in place: appending the range of chars would build a text of its own first.
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(r.ptr - buf));
+  std::copy(buf, r.ptr, out.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-// Appends s with every control character a blank, as the line sink makes them.
+// Writes s at p with every control character a blank, as the line sink makes them; returns
+// the end.
 template <class View>
-void AppendBlanked(u16& line, View s) {
-  const size_t at = line.size();
-  line.resize(at + s.size());
-  char16_t* p = line.data() + at;
+char16_t* PutBlanked(char16_t* p, View s) {
   for (const auto c : s) *p++ = IsControlUnit(c) ? u' ' : static_cast<char16_t>(c);
+  return p;
+}
+
+// A line of the writer's own, which holds no control character.
+void AddPlainLine(TOFXLineSink& OFXLines, u16v Line) {
+  std::copy(Line.begin(), Line.end(), OFXLines.BeginSizedLine(Line.size()));
+  OFXLines.EndSizedLine();
 }
 
 // TransactionItemToOFX for a value of UTF-16 units or of bytes standing for units below
-// U+0100, the line made in one pass over the value, its control characters made blanks as it
-// is copied.
+// U+0100: the line is sized first and then written in one pass, its control characters made
+// blanks as it is copied.
 template <class View>
 void WriteItem(TOFXLineSink& OFXLines, u16v OFXType, View OFXValue) {
   // Trimming, dropping the angle brackets and trimming again leaves the units from the
@@ -329,14 +336,14 @@ void WriteItem(TOFXLineSink& OFXLines, u16v OFXType, View OFXValue) {
     amps += c == u'&';
     angles += IsAngle(c);
   }
-  u16& line = OFXLines.BeginLine();
-  AppendBlanked(line, OFXType);
+  const bool close = Settings().CloseAllTags;
+  const u16v closeName = close && !OFXType.empty() ? OFXType.substr(1) : u16v();
+  char16_t* p = OFXLines.BeginSizedLine(OFXType.size() + value.size() + 4 * amps - angles +
+                                        (close ? 2 + closeName.size() : 0));
+  p = PutBlanked(p, OFXType);
   if (amps == 0 && angles == 0) {
-    AppendBlanked(line, value);
+    p = PutBlanked(p, value);
   } else {
-    const size_t at = line.size();
-    line.resize(at + value.size() + 4 * amps - angles);
-    char16_t* p = line.data() + at;
     for (const auto c : value) {
       if (c == u'&') {
         for (char16_t a : u16v(u"&amp;")) *p++ = a;
@@ -345,11 +352,37 @@ void WriteItem(TOFXLineSink& OFXLines, u16v OFXType, View OFXValue) {
       }
     }
   }
-  if (Settings().CloseAllTags) {
-    line += u"</";
-    if (!OFXType.empty()) AppendBlanked(line, OFXType.substr(1));
+  if (close) {
+    *p++ = u'<';
+    *p++ = u'/';
+    PutBlanked(p, closeName);
   }
-  OFXLines.EndCleanLine();
+  OFXLines.EndSizedLine();
+}
+
+// A value line kept for the records that write the same one: the lines of a statement come
+// in runs of one date, and a record's type is one of three.
+struct TKeptLine {
+  u16 Value;
+  bool Close = false;
+  bool Made = false;
+  TStringList Line;  // the line WriteItem gave, or none
+};
+
+// WriteItem(OFXLines, OFXType, OFXValue) through Kept, which holds the line of the last value
+// written with this tag.
+void WriteKeptItem(TOFXLineSink& OFXLines, u16v OFXType, u16v OFXValue, TKeptLine& Kept) {
+  const bool close = Settings().CloseAllTags;
+  if (!Kept.Made || Kept.Close != close || Kept.Value != OFXValue) {
+    Kept.Line.Clear();
+    TOFXLineSink lines(Kept.Line);
+    WriteItem(lines, OFXType, OFXValue);
+    Kept.Value = OFXValue;
+    Kept.Close = close;
+    Kept.Made = true;
+  }
+  // The line's control characters are blanks already.
+  if (Kept.Line.Count() > 0) AddPlainLine(OFXLines, Kept.Line[0]);
 }
 
 }  // namespace
@@ -369,6 +402,12 @@ struct TOFXLineSink::TWork {
   bytesv NarrowName;
   bytesv NarrowMemo;
   bytes NarrowSpare;
+  // The TRNTYPE lines (CREDIT, CHECK, DEBIT) and the DTPOSTED line last written.
+  TKeptLine TypeLines[3];
+  TKeptLine DateLine;
+  // The hash state after the date text HashedDate (see ReferenceHash); the empty text first.
+  u16 HashedDate;
+  uint32_t DateHash = kFnv1aBasis;
   u16 Fitid;
   u16 AmountText;
 
@@ -847,7 +886,14 @@ uint32_t ReferenceHash(const TParsedTransaction& T, TOFXLineSink::TWork& w, cons
   uint32_t h = kFnv1aBasis;
   // A line without a date would otherwise hash the moment of writing and change with every
   // save.
-  if (T.Date() != 0) h = Fnv1aAppend(h, DateText);
+  if (T.Date() != 0) {
+    // The lines of a statement come in runs of one date.
+    if (DateText != w.HashedDate) {
+      w.HashedDate = DateText;
+      w.DateHash = Fnv1aAppend(kFnv1aBasis, DateText);
+    }
+    h = w.DateHash;
+  }
   h = Fnv1aAppend(h, w.AmountText);
   return w.Narrow ? Fnv1aAppendName(h, w.NarrowName, w.Spare) : Fnv1aAppendName(h, w.Name);
 }
@@ -904,14 +950,15 @@ void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
   // sink's work texts, which keep their room from record to record.
   TOFXLineSink::TWork& w = OFXLines.Work();
   const double amount = T->SplitPart() ? T->SplitAmount() : T->Amount();
-  OFXLines.Add(u"<STMTTRN>");
+  AddPlainLine(OFXLines, u"<STMTTRN>");
   const bool check = WritesCheckNumber(*T);
   // The "Xero" target takes a cheque as a debit like any other.
   const bool checkType = check && !OFXTarget(OFXVersions().Xero);
-  TransactionItemToOFX(OFXLines, u"<TRNTYPE>", amount > 0 ? u"CREDIT" : (checkType ? u"CHECK" : u"DEBIT"));
+  const int kind = amount > 0 ? 0 : (checkType ? 1 : 2);
+  WriteKeptItem(OFXLines, u"<TRNTYPE>", kind == 0 ? u"CREDIT" : (kind == 1 ? u"CHECK" : u"DEBIT"), w.TypeLines[kind]);
   const u16& dateText = w.DateText(T->Date());
   FormatOFXAmountInto(w.AmountText, amount);
-  TransactionItemToOFX(OFXLines, u"<DTPOSTED>", dateText);
+  WriteKeptItem(OFXLines, u"<DTPOSTED>", dateText, w.DateLine);
   TransactionItemToOFX(OFXLines, u"<TRNAMT>", w.AmountText);
 
   PrepareNameAndMemo(*T, w);
@@ -940,7 +987,7 @@ void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
     w.Fitid = u"R" + FormatDateTime(u"YYYYMMDDHHNNSSZZZ", Now()) + IntToStr(RowCounter());
   TransactionItemToOFX(OFXLines, u"<FITID>", w.Fitid);
   AddNameLines(OFXLines, *T, check, w);
-  OFXLines.Add(u"</STMTTRN>");
+  AddPlainLine(OFXLines, u"</STMTTRN>");
 }
 
 void TOFXParser::OFXSecurities(TOFXLineSink& OFXLines, const TSecurityList& LSecurities) {
