@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 
 #include "platform/FormatSettings.h"
@@ -11,6 +12,34 @@
 namespace moravex {
 
 namespace {
+
+// Appends the text of v as the shortest digits give it (see AppendPlainAmount) when v is the
+// double nearest to c / 100 for an integer c below 10^14 in magnitude, without reading digits
+// back; false, appending nothing, for any other value. The decimal c / 100 then reads back as
+// v, and no other text does with as few digits: doubles below 2^43 lie less than 0.01 apart,
+// so no other multiple of 0.01 reads back as v, and a text with a digit past the hundredths
+// has more digits than c / 100 from the same leading place (or, across a power of ten P, than
+// P itself, the only multiple of 0.01 in [P, P + 0.01)). So the shortest digits are c's, and
+// the text is c's integer part, the separator and its two last digits.
+bool AppendCents(u16& out, double v, char16_t separator) {
+  const double a = std::fabs(v);
+  if (!(a < 1e12)) return false;
+  const int64_t c = std::llround(a * 100);
+  if (static_cast<double>(c) / 100 != a) return false;
+  char buf[24];
+  char* p = buf;
+  if (v < 0) *p++ = '-';
+  p = std::to_chars(p, buf + sizeof buf, c / 100).ptr;
+  const size_t at = out.size();
+  const size_t n = static_cast<size_t>(p - buf);
+  out.resize(at + n + 3);
+  char16_t* to = out.data() + at;
+  for (size_t i = 0; i < n; ++i) to[i] = static_cast<char16_t>(buf[i]);
+  to[n] = separator;
+  to[n + 1] = static_cast<char16_t>(u'0' + c % 100 / 10);
+  to[n + 2] = static_cast<char16_t>(u'0' + c % 10);
+  return true;
+}
 
 // Appends FormatFloat(kOFXAmountPattern, v) when the shortest decimal text of v has at most two
 // decimals and an integer part of at most 15 digits, as a statement's amounts have; false,
@@ -29,6 +58,7 @@ bool AppendPlainAmount(u16& out, double v) {
     out += u"00";
     return true;
   }
+  if (AppendCents(out, v, separator)) return true;
   char buf[40];
   const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
   // "d[.ddd]e[+-]xx": the significant digits, then the power of ten of the first.

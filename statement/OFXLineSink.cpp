@@ -46,6 +46,23 @@ void TOFXLineSink::EndLine() {
   }
 }
 
+char16_t* TOFXLineSink::BeginSizedLine(size_t Units) {
+  if (FText) {
+    const size_t at = FText->size();
+    FText->resize(at + Units + 2);
+    char16_t* const line = FText->data() + at;
+    line[Units] = u'\r';
+    line[Units + 1] = u'\n';
+    return line;
+  }
+  FLine.resize(Units);
+  return FLine.data();
+}
+
+void TOFXLineSink::EndSizedLine() {
+  if (!FText) FList->Add(std::move(FLine));
+}
+
 // ---- The writer's calls on a string list ---------------------------------------------------
 
 void TOFXParser::AddOFXHeader(TStringList& OFXLines, u16v INTUBID) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,6 +32,7 @@ constexpr size_t kSecurityNameLimit = 255;
 
 struct TWriterSettings {
   u16 Encoding = u"Western";
+  bool Western = true;  // Encoding is "Western": asked for every record
   u16 DefaultCurrency = u"USD";
   bool ForceCurrency = false;
   u16 DefaultBankID = kInitialBankID;
@@ -70,7 +72,7 @@ TIdentifierCounts& FileIdentifiers() {
   return ids;
 }
 
-bool IsWestern() { return Settings().Encoding == u"Western"; }
+bool IsWestern() { return Settings().Western; }
 
 // ---- Target programs ---------------------------------------------------------------------
 
@@ -204,12 +206,8 @@ void AppendClosing(u16& out, u16v OFXTag, bool CloseThisTag) {
   }
 }
 
-// Appends NormalizeASCII(s).
-void AppendNormalizedASCII(u16& r, u16v s) {
-  if (!IsWestern()) {
-    r += s;
-    return;
-  }
+// Appends the "Western" form of s: NormalizeASCII(s) with that encoding chosen.
+void AppendFoldedASCII(u16& r, u16v s) {
   for (size_t i = 0; i < s.size(); ++i) {
     const char16_t c = s[i];
     if (c < 0x20) {
@@ -225,9 +223,43 @@ void AppendNormalizedASCII(u16& r, u16v s) {
   }
 }
 
+// Appends NormalizeASCII(s).
+void AppendNormalizedASCII(u16& r, u16v s) {
+  if (IsWestern())
+    AppendFoldedASCII(r, s);
+  else
+    r += s;
+}
+
+// The "Western" form of each unit below U+0100, one or two ASCII letters, taken from
+// AppendFoldedASCII itself: a text kept a byte a unit is folded a table look-up a byte.
+struct TNarrowFold {
+  unsigned char Text[256][2] = {};
+  uint8_t Size[256] = {};
+  TNarrowFold() {
+    u16 folded;
+    for (unsigned b = 0; b < 256; ++b) {
+      folded.clear();
+      const char16_t c = static_cast<char16_t>(b);
+      AppendFoldedASCII(folded, u16v(&c, 1));
+      Size[b] = static_cast<uint8_t>(std::min<size_t>(folded.size(), 2));
+      for (size_t i = 0; i < Size[b]; ++i) Text[b][i] = static_cast<unsigned char>(folded[i]);
+    }
+  }
+};
+
+const TNarrowFold& NarrowFold() {
+  static const TNarrowFold fold;
+  return fold;
+}
+
 // Appends the units of s, a view of UTF-16 units or of bytes that each stand for a unit below
 // U+0100.
+using bytesv = std::basic_string_view<unsigned char>;
+using bytes = std::basic_string<unsigned char>;
+
 void AppendUnits(u16& out, u16v s) { out += s; }
+void AppendUnits(bytes& out, bytesv s) { out += s; }
 void AppendUnits(u16& out, std::basic_string_view<unsigned char> s) {
   const size_t at = out.size();
   out.resize(at + s.size());
@@ -239,8 +271,8 @@ void AppendUnits(u16& out, std::basic_string_view<unsigned char> s) {
 // stand where the text's do) and then without "<" and ">". A "<br>" starts at its "<",
 // which no other unit of it is, so the tags never overlap and can be told at each "<".
 // s is a view as AppendUnits takes; the runs between the brackets are copied whole.
-template <class View>
-void RemoveMarkupInto(View s, u16& out) {
+template <class View, class Out>
+void RemoveMarkupInto(View s, Out& out) {
   out.clear();
   const size_t n = s.size();
   size_t run = 0;
@@ -267,8 +299,90 @@ void LimitTextInto(u16v s, size_t limit, u16& out) {
 void AppendUnsigned(u16& out, uint64_t v) {
   char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  // Unit by unit: appending the range of chars would build a text of its own first.
-  for (const char* p = buf; p != r.ptr; ++p) out.push_back(static_cast<char16_t>(*p));
+  // Widened in place: appending the range of chars would build a text of its own first.
+  const size_t at = out.size();
+  out.resize(at + static_cast<size_t>(r.ptr - buf));
+  std::copy(buf, r.ptr, out.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// Writes s at p with every control character a blank, as the line sink makes them; returns
+// the end.
+template <class View>
+char16_t* PutBlanked(char16_t* p, View s) {
+  for (const auto c : s) *p++ = IsControlUnit(c) ? u' ' : static_cast<char16_t>(c);
+  return p;
+}
+
+// A line of the writer's own, which holds no control character.
+void AddPlainLine(TOFXLineSink& OFXLines, u16v Line) {
+  std::copy(Line.begin(), Line.end(), OFXLines.BeginSizedLine(Line.size()));
+  OFXLines.EndSizedLine();
+}
+
+// TransactionItemToOFX for a value of UTF-16 units or of bytes standing for units below
+// U+0100: the line is sized first and then written in one pass, its control characters made
+// blanks as it is copied.
+template <class View>
+void WriteItem(TOFXLineSink& OFXLines, u16v OFXType, View OFXValue) {
+  // Trimming, dropping the angle brackets and trimming again leaves the units from the
+  // first to the last that are neither blank nor a bracket, less the brackets between.
+  size_t b = 0, e = OFXValue.size();
+  while (b < e && (IsBlankUnit(OFXValue[b]) || IsAngle(OFXValue[b]))) ++b;
+  while (e > b && (IsBlankUnit(OFXValue[e - 1]) || IsAngle(OFXValue[e - 1]))) --e;
+  if (b == e) return;
+  const View value = OFXValue.substr(b, e - b);
+  size_t amps = 0, angles = 0;
+  for (const auto c : value) {
+    amps += c == u'&';
+    angles += IsAngle(c);
+  }
+  const bool close = Settings().CloseAllTags;
+  const u16v closeName = close && !OFXType.empty() ? OFXType.substr(1) : u16v();
+  char16_t* p = OFXLines.BeginSizedLine(OFXType.size() + value.size() + 4 * amps - angles +
+                                        (close ? 2 + closeName.size() : 0));
+  p = PutBlanked(p, OFXType);
+  if (amps == 0 && angles == 0) {
+    p = PutBlanked(p, value);
+  } else {
+    for (const auto c : value) {
+      if (c == u'&') {
+        for (char16_t a : u16v(u"&amp;")) *p++ = a;
+      } else if (!IsAngle(c)) {
+        *p++ = IsControlUnit(c) ? u' ' : static_cast<char16_t>(c);
+      }
+    }
+  }
+  if (close) {
+    *p++ = u'<';
+    *p++ = u'/';
+    PutBlanked(p, closeName);
+  }
+  OFXLines.EndSizedLine();
+}
+
+// A value line kept for the records that write the same one: the lines of a statement come
+// in runs of one date, and a record's type is one of three.
+struct TKeptLine {
+  u16 Value;
+  bool Close = false;
+  bool Made = false;
+  TStringList Line;  // the line WriteItem gave, or none
+};
+
+// WriteItem(OFXLines, OFXType, OFXValue) through Kept, which holds the line of the last value
+// written with this tag.
+void WriteKeptItem(TOFXLineSink& OFXLines, u16v OFXType, u16v OFXValue, TKeptLine& Kept) {
+  const bool close = Settings().CloseAllTags;
+  if (!Kept.Made || Kept.Close != close || Kept.Value != OFXValue) {
+    Kept.Line.Clear();
+    TOFXLineSink lines(Kept.Line);
+    WriteItem(lines, OFXType, OFXValue);
+    Kept.Value = OFXValue;
+    Kept.Close = close;
+    Kept.Made = true;
+  }
+  // The line's control characters are blanks already.
+  if (Kept.Line.Count() > 0) AddPlainLine(OFXLines, Kept.Line[0]);
 }
 
 }  // namespace
@@ -279,6 +393,21 @@ struct TOFXLineSink::TWork {
   u16 Name;
   u16 Memo;
   u16 Other;
+  u16 Spare;
+  // The name and memo made a byte a unit (see PrepareNarrowNameAndMemo): views into
+  // NameBytes and MemoBytes, while Narrow is set.
+  bool Narrow = false;
+  bytes NameBytes;
+  bytes MemoBytes;
+  bytesv NarrowName;
+  bytesv NarrowMemo;
+  bytes NarrowSpare;
+  // The TRNTYPE lines (CREDIT, CHECK, DEBIT) and the DTPOSTED line last written.
+  TKeptLine TypeLines[3];
+  TKeptLine DateLine;
+  // The hash state after the date text HashedDate (see ReferenceHash); the empty text first.
+  u16 HashedDate;
+  uint32_t DateHash = kFnv1aBasis;
   u16 Fitid;
   u16 AmountText;
 
@@ -316,7 +445,10 @@ TOFXLineSink::TWork& TOFXLineSink::Work() {
 
 // ---- Settings ----------------------------------------------------------------------------
 
-void TOFXParser::SetEncoding(u16v value) { Settings().Encoding = value; }
+void TOFXParser::SetEncoding(u16v value) {
+  Settings().Encoding = value;
+  Settings().Western = value == u"Western";
+}
 void TOFXParser::SetDefaultCurrency(u16v value) { Settings().DefaultCurrency = value; }
 u16 TOFXParser::GetDefaultCurrency() { return Settings().DefaultCurrency; }
 void TOFXParser::SetForceCurrency(bool Force, u16v Currency) {
@@ -541,26 +673,7 @@ u16 TOFXParser::GetInvestmentAction(u16v RawAction) {
 // ---- Transaction records -----------------------------------------------------------------
 
 void TOFXParser::TransactionItemToOFX(TOFXLineSink& OFXLines, u16v OFXType, u16v OFXValue) {
-  // Trimming, dropping the angle brackets and trimming again leaves the units from the
-  // first to the last that are neither blank nor a bracket, less the brackets between.
-  size_t b = 0, e = OFXValue.size();
-  while (b < e && (IsBlankUnit(OFXValue[b]) || IsAngle(OFXValue[b]))) ++b;
-  while (e > b && (IsBlankUnit(OFXValue[e - 1]) || IsAngle(OFXValue[e - 1]))) --e;
-  if (b == e) return;
-  u16& line = OFXLines.BeginLine();
-  line += OFXType;
-  // The runs between the units that change are copied whole.
-  size_t run = b;
-  for (size_t i = b; i < e; ++i) {
-    const char16_t c = OFXValue[i];
-    if (c != u'&' && !IsAngle(c)) continue;
-    line.append(OFXValue.data() + run, i - run);
-    if (c == u'&') line += u"&amp;";
-    run = i + 1;
-  }
-  line.append(OFXValue.data() + run, e - run);
-  AppendClosing(line, OFXType, false);
-  OFXLines.EndLine();
+  WriteItem(OFXLines, OFXType, OFXValue);
 }
 
 u16 TOFXParser::NormalizeASCII(u16v s) {
@@ -601,18 +714,9 @@ bool WritesCheckNumber(const TParsedTransaction& T) {
   return Settings().NonNumericChecks || StrToIntDef(T.CheckNum(), 0) != 0;
 }
 
-// w.Name := the payee and w.Memo := the memo as written, but for the memo's limit and its
-// second reference (see FinishMemo): markup removed, cut to the lengths the target takes,
-// "&" as a blank in the name. The check number loses its markup on the transaction itself.
-void PrepareNameAndMemo(TParsedTransaction& T, TOFXLineSink::TWork& w) {
-  const TWriterSettings& s = Settings();
-  u16& name = w.Name;
-  u16& memo = w.Memo;
-  u16& other = w.Other;
-  T.VisitMappedPayee([&name](auto text) { RemoveMarkupInto(text, name); });
-  T.VisitMemo([&memo](auto text) { RemoveMarkupInto(text, memo); });
-  // A check number without markup (the usual) is left as it is; it was cleaned up when it
-  // was set.
+// The check number loses its markup on the transaction itself; one without markup (the
+// usual) is left as it is: it was cleaned up when it was set.
+void CleanCheckNumber(TParsedTransaction& T, u16& Spare) {
   const u16& checkNum = T.CheckNum();
   const bool clean = std::none_of(checkNum.begin(), checkNum.end(), [](char16_t c) {
     return IsAngle(c) || c == u'\u00B7' || c == u'\u2022' || c == u'\u2018';
@@ -620,10 +724,99 @@ void PrepareNameAndMemo(TParsedTransaction& T, TOFXLineSink::TWork& w) {
   if (clean) {
     T.SetTouched();
   } else {
-    RemoveMarkupInto(u16v(checkNum), other);
-    T.SetCheckNum(other);
+    RemoveMarkupInto(u16v(checkNum), Spare);
+    T.SetCheckNum(Spare);
   }
+}
 
+// Out := RemoveMarkup(s), and for the encoding "Western" then LimitTextInto(.., limit), a
+// text whose every unit is ASCII; true. s is a view of bytes that each stand for a unit below
+// U+0100, and so is Out: such a text (nearly every one) is trimmed and cut in place and folded
+// a table look-up a byte, and the markup is looked for only where an angle bracket is.
+bool NarrowLimitInto(bytesv s, size_t limit, bytes& Out, TOFXLineSink::TWork& w) {
+  if (std::any_of(s.begin(), s.end(), [](unsigned char c) { return IsAngle(c); })) {
+    RemoveMarkupInto(s, w.NarrowSpare);
+    s = w.NarrowSpare;
+  }
+  if (!IsWestern()) {
+    Out.assign(s);
+    return true;
+  }
+  size_t b = 0, e = s.size();
+  while (b < e && IsBlankUnit(s[b])) ++b;
+  while (e > b && IsBlankUnit(s[e - 1])) --e;
+  e = std::min(e, b + limit);
+  const TNarrowFold& fold = NarrowFold();
+  Out.resize(2 * (e - b));
+  unsigned char* p = Out.data();
+  for (size_t i = b; i < e; ++i) {
+    const unsigned char c = s[i];
+    p[0] = fold.Text[c][0];
+    p[1] = fold.Text[c][1];
+    p += fold.Size[c];
+  }
+  Out.resize(std::min(static_cast<size_t>(p - Out.data()), limit));
+  return true;
+}
+// The same for a text of UTF-16 units, which "Western" alone makes a text of bytes; false for
+// the other encodings.
+bool NarrowLimitInto(u16v s, size_t limit, bytes& Out, TOFXLineSink::TWork& w) {
+  if (!IsWestern()) return false;
+  RemoveMarkupInto(s, w.Other);
+  LimitTextInto(w.Other, limit, w.Spare);
+  Out.assign(w.Spare.begin(), w.Spare.end());
+  return true;
+}
+
+// The first limit units of s after its leading blanks, less its trailing blanks.
+bytesv TrimmedCut(bytesv s, size_t limit) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsBlankUnit(s[b])) ++b;
+  while (e > b && IsBlankUnit(s[e - 1])) --e;
+  return s.substr(b, std::min(e - b, limit));
+}
+
+// "&" as a blank in the part of Text that View shows.
+bytesv BlankAmpersands(bytes& Text, bytesv View) {
+  unsigned char* const from = Text.data() + (View.data() - Text.data());
+  std::replace(from, from + View.size(), static_cast<unsigned char>('&'), static_cast<unsigned char>(' '));
+  return View;
+}
+
+// The name and memo as PrepareNameAndMemo and FinishMemo make them, without the payee's
+// description and the Domínio Contábil target, for a record without a second reference whose
+// payee and memo are kept a byte a unit (or whose encoding is "Western"): w.Narrow is set and
+// w.NarrowName and w.NarrowMemo show them; false when the texts do not allow. Folding gives
+// ASCII above U+001F, which the second LimitTextInto of each text leaves as it is; without
+// folding LimitTextInto only trims and cuts too, and a cut splits no surrogate pair where every
+// unit is below U+0100. The memo's blank and empty second reference, and the blanks its "&"s
+// leave at its ends, are trimmed away when its line is written.
+bool PrepareNarrowNameAndMemo(const TParsedTransaction& T, TOFXLineSink::TWork& w) {
+  const TWriterSettings& s = Settings();
+  bool narrow = T.VisitMappedPayee([&w](auto text) { return NarrowLimitInto(text, kWesternTextLimit, w.NameBytes, w); });
+  narrow = narrow && T.VisitMemo([&w](auto text) { return NarrowLimitInto(text, kWesternTextLimit, w.MemoBytes, w); });
+  if (!narrow) return false;
+  w.NarrowName = BlankAmpersands(w.NameBytes, TrimmedCut(w.NameBytes, NameLimit()));
+  const bytesv memo = TrimmedCut(w.MemoBytes, static_cast<size_t>(s.MemoLimit > 0 ? s.MemoLimit : 0));
+  w.NarrowMemo = BlankAmpersands(w.MemoBytes, memo);
+  w.Narrow = true;
+  return true;
+}
+
+// w.Name := the payee and w.Memo := the memo as written, but for the memo's limit and its
+// second reference (see FinishMemo): markup removed, cut to the lengths the target takes,
+// "&" as a blank in the name.
+void PrepareNameAndMemo(TParsedTransaction& T, TOFXLineSink::TWork& w) {
+  const TWriterSettings& s = Settings();
+  CleanCheckNumber(T, w.Other);
+  w.Narrow = false;
+  if (!s.AddDescriptionToPayee && !DominioContabil() && T.Reference2().empty() && PrepareNarrowNameAndMemo(T, w))
+    return;
+  u16& name = w.Name;
+  u16& memo = w.Memo;
+  u16& other = w.Other;
+  T.VisitMappedPayee([&name](auto text) { RemoveMarkupInto(text, name); });
+  T.VisitMemo([&memo](auto text) { RemoveMarkupInto(text, memo); });
   if (IsWestern()) {
     LimitTextInto(name, kWesternTextLimit, other);
     name.swap(other);
@@ -641,6 +834,7 @@ void PrepareNameAndMemo(TParsedTransaction& T, TOFXLineSink::TWork& w) {
 
 // The memo cut to the memo limit, "&" as a blank, and the second reference after it.
 void FinishMemo(const TParsedTransaction& T, TOFXLineSink::TWork& w) {
+  if (w.Narrow) return;
   const TWriterSettings& s = Settings();
   LimitTextInto(w.Memo, static_cast<size_t>(s.MemoLimit > 0 ? s.MemoLimit : 0), w.Other);
   w.Memo.swap(w.Other);
@@ -650,28 +844,58 @@ void FinishMemo(const TParsedTransaction& T, TOFXLineSink::TWork& w) {
   TrimIn(w.Memo);
 }
 
+// FNV-1a continued over the UTF-8 of s; a unit below U+0080 is its own byte.
+uint32_t Fnv1aAppend(uint32_t h, u16v s) {
+  for (size_t i = 0; i < s.size();) {
+    if (s[i] < 0x80) {
+      h = Fnv1aStep(h, s[i++]);
+      continue;
+    }
+    ForEachUtf8Byte(NextCodePoint(s, i), [&h](uint8_t b) { h = Fnv1aStep(h, b); });
+  }
+  return h;
+}
+
+// FNV-1a continued over the name the identifier's hash takes: its first units upper-cased.
+uint32_t Fnv1aAppendName(uint32_t h, u16v Name) {
+  const u16v hashName = LeftCutView(Name, kHashNameLimit);
+  if (IsAsciiText(hashName)) {
+    for (const char16_t c : hashName) h = Fnv1aStep(h, c >= u'a' && c <= u'z' ? c - 32 : c);
+    return h;
+  }
+  // Names kept outside ASCII (the encodings other than "Western") are upper-cased in
+  // full, accented letters included.
+  return Fnv1aAppend(h, UpperCase(hashName));
+}
+uint32_t Fnv1aAppendName(uint32_t h, bytesv Name, u16& Spare) {
+  const bytesv hashName = Name.substr(0, kHashNameLimit);
+  if (std::all_of(hashName.begin(), hashName.end(), [](unsigned char c) { return c < 0x80; })) {
+    for (const unsigned char c : hashName) h = Fnv1aStep(h, c >= 'a' && c <= 'z' ? c - 32 : c);
+    return h;
+  }
+  Spare.assign(hashName.begin(), hashName.end());
+  return Fnv1aAppendName(h, Spare);
+}
+
 // The hash of a deterministic identifier: FNV-1a over the UTF-8 of the date and amount texts
 // and the first units of the upper-cased name. Finance programs keep these identifiers to
-// spot lines already imported, so the text hashed must never change.
+// spot lines already imported, so the text hashed must never change. The hash runs over the
+// three texts one after the other: none ends inside a character, so that is the UTF-8 of the
+// three joined.
 uint32_t ReferenceHash(const TParsedTransaction& T, TOFXLineSink::TWork& w, const u16& DateText) {
-  u16& text = w.Other;
-  text.clear();
+  uint32_t h = kFnv1aBasis;
   // A line without a date would otherwise hash the moment of writing and change with every
   // save.
-  if (T.Date() != 0) text += DateText;
-  text += w.AmountText;
-  const size_t nameStart = text.size();
-  const u16v hashName = LeftCutView(w.Name, kHashNameLimit);
-  if (IsAsciiText(hashName)) {
-    text += hashName;
-    for (size_t i = nameStart; i < text.size(); ++i)
-      if (text[i] >= u'a' && text[i] <= u'z') text[i] = static_cast<char16_t>(text[i] - 32);
-  } else {
-    // Names kept outside ASCII (the encodings other than "Western") are upper-cased in
-    // full, accented letters included.
-    text += UpperCase(hashName);
+  if (T.Date() != 0) {
+    // The lines of a statement come in runs of one date.
+    if (DateText != w.HashedDate) {
+      w.HashedDate = DateText;
+      w.DateHash = Fnv1aAppend(kFnv1aBasis, DateText);
+    }
+    h = w.DateHash;
   }
-  return Fnv1aOfUtf8(text);
+  h = Fnv1aAppend(h, w.AmountText);
+  return w.Narrow ? Fnv1aAppendName(h, w.NarrowName, w.Spare) : Fnv1aAppendName(h, w.Name);
 }
 
 // w.Fitid := "R", the hash, and "-n" for the n-th line of the file with that hash (n > 1).
@@ -691,6 +915,13 @@ void NumberedFitid(uint32_t Hash, TOFXLineSink::TWork& w) {
 // The CHECKNUM, NAME and MEMO lines of a record.
 void AddNameLines(TOFXLineSink& OFXLines, const TParsedTransaction& T, bool Check,
                   const TOFXLineSink::TWork& w) {
+  if (w.Narrow) {
+    // Neither the Domínio Contábil target nor a second reference is in play here.
+    if (Check) WriteItem(OFXLines, u"<CHECKNUM>", LeftCutView(T.CheckNum(), kCheckNumLimit));
+    WriteItem(OFXLines, u"<NAME>", w.NarrowName);
+    WriteItem(OFXLines, u"<MEMO>", w.NarrowMemo);
+    return;
+  }
   const auto item = [&OFXLines](u16v Tag, u16v Value) { TOFXParser::TransactionItemToOFX(OFXLines, Tag, Value); };
   if (DominioContabil()) {
     // Every record gets a check number of its own: the day of the line and its row.
@@ -719,14 +950,15 @@ void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
   // sink's work texts, which keep their room from record to record.
   TOFXLineSink::TWork& w = OFXLines.Work();
   const double amount = T->SplitPart() ? T->SplitAmount() : T->Amount();
-  OFXLines.Add(u"<STMTTRN>");
+  AddPlainLine(OFXLines, u"<STMTTRN>");
   const bool check = WritesCheckNumber(*T);
   // The "Xero" target takes a cheque as a debit like any other.
   const bool checkType = check && !OFXTarget(OFXVersions().Xero);
-  TransactionItemToOFX(OFXLines, u"<TRNTYPE>", amount > 0 ? u"CREDIT" : (checkType ? u"CHECK" : u"DEBIT"));
+  const int kind = amount > 0 ? 0 : (checkType ? 1 : 2);
+  WriteKeptItem(OFXLines, u"<TRNTYPE>", kind == 0 ? u"CREDIT" : (kind == 1 ? u"CHECK" : u"DEBIT"), w.TypeLines[kind]);
   const u16& dateText = w.DateText(T->Date());
   FormatOFXAmountInto(w.AmountText, amount);
-  TransactionItemToOFX(OFXLines, u"<DTPOSTED>", dateText);
+  WriteKeptItem(OFXLines, u"<DTPOSTED>", dateText, w.DateLine);
   TransactionItemToOFX(OFXLines, u"<TRNAMT>", w.AmountText);
 
   PrepareNameAndMemo(*T, w);
@@ -755,7 +987,7 @@ void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
     w.Fitid = u"R" + FormatDateTime(u"YYYYMMDDHHNNSSZZZ", Now()) + IntToStr(RowCounter());
   TransactionItemToOFX(OFXLines, u"<FITID>", w.Fitid);
   AddNameLines(OFXLines, *T, check, w);
-  OFXLines.Add(u"</STMTTRN>");
+  AddPlainLine(OFXLines, u"</STMTTRN>");
 }
 
 void TOFXParser::OFXSecurities(TOFXLineSink& OFXLines, const TSecurityList& LSecurities) {

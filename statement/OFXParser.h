@@ -101,6 +101,10 @@ class TOFXLineSink {
   // A line built in place: BeginLine gives the text to append it to, EndLine ends it.
   u16& BeginLine();
   void EndLine();
+  // A line of exactly Units units made in place: BeginSizedLine gives where the caller writes
+  // them, every control character already a blank, and EndSizedLine ends the line.
+  char16_t* BeginSizedLine(size_t Units);
+  void EndSizedLine();
 
   // The writer's own state for this file (defined by the writer).
   struct TWork;

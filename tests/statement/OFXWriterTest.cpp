@@ -496,6 +496,52 @@ TEST_F(OFXWriterTest, NameAndMemoCleanUpAndCuts) {
   }
 }
 
+// A record's name and memo are made a byte a unit (folded a table look-up a byte for
+// "Western") when nothing but the payee and memo goes into them; the general road, which a
+// second reference takes and a text of units beyond U+00FF (kept in UTF-16) takes, must give
+// the same NAME, MEMO and FITID for every text, folded or not. Each text is written three ways: as it is, with a
+// second reference (the name and identifier the same, the memo the same before it), and with
+// a unit beyond U+00FF far past every cut (the same record).
+TEST_F(OFXWriterTest, NameAndMemoMadeAsBytesAreTheGeneralRoadsForEveryText) {
+  TOFXParser::SetDeterministicReference(true);
+  std::vector<u16> texts = {
+      u"  \u00a0Caf\u00e9 & Co \u00a0 ", u"&leading and trailing&", u"<br><BR>only markup<bR>",
+      u"<<>>", u"a\u007f\u0085b\u00ad\u00b7c", u"\u00df\u00df\u00df", u"\t\u0001tab\u001f",
+      u16(30, u'a') + u"\u00df\u00c6&&", u16(31, u'b') + u"& x", u16(62, u'm') + u"\u00a0\u00a0z",
+      u16(254, u'c') + u"\u00c6\u00c6 tail", u16(61, u'n') + u"\u00de\u00fe", u"x<b>y<br>z>"};
+  // Every unit below U+0100 between letters, at the start and at the end.
+  for (unsigned b = 1; b < 0x100; ++b) {
+    const u16 c(1, static_cast<char16_t>(b));
+    texts.push_back(u"A" + c + u"b" + c + c + u"&");
+    texts.push_back(c + u"lead");
+    texts.push_back(u"trail" + c);
+  }
+  TParsedAccount* a = Account(ACCOUNT_TYPE_CHEQUING);
+  const auto write = [&](const u16& payee, const u16& memo, u16v ref2) {
+    TParsedTransaction* t = Txn(a, kJan10, -12.5, payee, memo);
+    t->SetReference2(ref2);
+    TOFXParser::StartNewFile();  // each record the first of its file: no repeat numbers
+    const auto recs = Write(t);
+    EXPECT_EQ(recs.size(), 1u);
+    return recs.empty() ? Record{} : recs[0];
+  };
+  for (u16v encoding : {u16v(u"Western"), u16v(u"Western (ANSI)")})
+  for (const u16& text : texts) {
+    SCOPED_TRACE(Utf16ToUtf8(u16(encoding) + u": " + text));
+    TOFXParser::SetEncoding(encoding);
+    const u16 memo = u"M" + text;
+    const Record plain = write(text, memo, u"");
+    const Record second = write(text, memo, u"R");
+    for (u16v tag : {u16v(u"<NAME>"), u16v(u"<FITID>")}) EXPECT_EQ(Value(plain, tag), Value(second, tag));
+    const u16 plainMemo = Value(plain, u"<MEMO>").value_or(u"");
+    const u16 secondMemo = Value(second, u"<MEMO>").value_or(u"");
+    ASSERT_TRUE(secondMemo.ends_with(u"R") && secondMemo.starts_with(plainMemo)) << Utf16ToUtf8(secondMemo);
+    EXPECT_EQ(Trim(secondMemo.substr(plainMemo.size(), secondMemo.size() - plainMemo.size() - 1)), u"");
+    const u16 far = u16(300, u'x') + u"\u0100";
+    EXPECT_EQ(write(text + far, memo + far, u""), write(text + u16(300, u'x'), memo + u16(300, u'x'), u""));
+  }
+}
+
 TEST_F(OFXWriterTest, DescriptionInNameAndMemoLimit) {
   TOFXParser::SetAddDescriptionToPayee(true);
   TParsedTransaction* t = Txn(Account(ACCOUNT_TYPE_CHEQUING), kJan10, -1, u"Shop", u"Groceries & more");
