@@ -15,8 +15,11 @@
 #include "statement/IdentifierCounts.h"
 #include "statement/AsciiFold.h"
 #include "statement/OFXAmount.h"
+#include "statement/OFXRecordText.h"
 
 namespace moravex {
+
+using namespace ofx_text;
 
 namespace {
 
@@ -184,42 +187,11 @@ u16 ZoneSuffix(TDateTime d) {
 
 // ---- Text --------------------------------------------------------------------------------
 
-bool IsAngle(char16_t c) { return c == u'<' || c == u'>'; }
-
-// Appends what EscapeOFXString gives for s.
-void AppendEscaped(u16& out, u16v s) {
-  for (char16_t c : s) {
-    switch (c) {
-      case u'&': out += u"&amp;"; break;
-      case u'<': out += u"&lt;"; break;
-      case u'>': out += u"&gt;"; break;
-      default: out.push_back(c); break;
-    }
-  }
-}
-
 // The closing tag of a value line, when one is wanted.
 void AppendClosing(u16& out, u16v OFXTag, bool CloseThisTag) {
   if (Settings().CloseAllTags || CloseThisTag) {
     out += u"</";
     if (!OFXTag.empty()) out += OFXTag.substr(1);
-  }
-}
-
-// Appends the "Western" form of s: NormalizeASCII(s) with that encoding chosen.
-void AppendFoldedASCII(u16& r, u16v s) {
-  for (size_t i = 0; i < s.size(); ++i) {
-    const char16_t c = s[i];
-    if (c < 0x20) {
-      r.push_back(u' ');
-    } else if (c < 0x80) {
-      r.push_back(c);
-    } else if (IsHighSurrogate(c) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
-      r.push_back(u'?');  // one character, one stand-in
-      ++i;
-    } else {
-      AppendAsciiFold(c, r);
-    }
   }
 }
 
@@ -231,86 +203,12 @@ void AppendNormalizedASCII(u16& r, u16v s) {
     r += s;
 }
 
-// The "Western" form of each unit below U+0100, one or two ASCII letters, taken from
-// AppendFoldedASCII itself: a text kept a byte a unit is folded a table look-up a byte.
-struct TNarrowFold {
-  unsigned char Text[256][2] = {};
-  uint8_t Size[256] = {};
-  TNarrowFold() {
-    u16 folded;
-    for (unsigned b = 0; b < 256; ++b) {
-      folded.clear();
-      const char16_t c = static_cast<char16_t>(b);
-      AppendFoldedASCII(folded, u16v(&c, 1));
-      Size[b] = static_cast<uint8_t>(std::min<size_t>(folded.size(), 2));
-      for (size_t i = 0; i < Size[b]; ++i) Text[b][i] = static_cast<unsigned char>(folded[i]);
-    }
-  }
-};
-
-const TNarrowFold& NarrowFold() {
-  static const TNarrowFold fold;
-  return fold;
-}
-
-// Appends the units of s, a view of UTF-16 units or of bytes that each stand for a unit below
-// U+0100.
-using bytesv = std::basic_string_view<unsigned char>;
-using bytes = std::basic_string<unsigned char>;
-
-void AppendUnits(u16& out, u16v s) { out += s; }
-void AppendUnits(bytes& out, bytesv s) { out += s; }
-void AppendUnits(u16& out, std::basic_string_view<unsigned char> s) {
-  const size_t at = out.size();
-  out.resize(at + s.size());
-  std::copy(s.begin(), s.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
-}
-
-// The <br> tags and angle brackets that bank exports leave in descriptions, removed in one
-// pass: out := s without "<br>" (any case; found as in the upper-cased text, whose units
-// stand where the text's do) and then without "<" and ">". A "<br>" starts at its "<",
-// which no other unit of it is, so the tags never overlap and can be told at each "<".
-// s is a view as AppendUnits takes; the runs between the brackets are copied whole.
-template <class View, class Out>
-void RemoveMarkupInto(View s, Out& out) {
-  out.clear();
-  const size_t n = s.size();
-  size_t run = 0;
-  for (size_t i = 0; i < n; ++i) {
-    const char16_t c = s[i];
-    if (c != u'<' && c != u'>') continue;
-    AppendUnits(out, s.substr(run, i - run));
-    if (c == u'<' && n - i >= 4 && UpperCaseChar(s[i + 1]) == u'B' && UpperCaseChar(s[i + 2]) == u'R' &&
-        UpperCaseChar(s[i + 3]) == u'>')
-      i += 3;
-    run = i + 1;
-  }
-  AppendUnits(out, s.substr(run));
-}
-
 // out := the text trimmed, cut to limit, reduced to ASCII for "Western" and cut again, since a
 // folded character ("…", "Æ") can take more room than the original. s must not be out.
 void LimitTextInto(u16v s, size_t limit, u16& out) {
   out.clear();
   AppendNormalizedASCII(out, LeftCutView(TrimView(s), limit));
   if (out.size() > limit) out.resize(LeftCutLength(out, limit));
-}
-
-void AppendUnsigned(u16& out, uint64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  // Widened in place: appending the range of chars would build a text of its own first.
-  const size_t at = out.size();
-  out.resize(at + static_cast<size_t>(r.ptr - buf));
-  std::copy(buf, r.ptr, out.begin() + static_cast<std::ptrdiff_t>(at));
-}
-
-// Writes s at p with every control character a blank, as the line sink makes them; returns
-// the end.
-template <class View>
-char16_t* PutBlanked(char16_t* p, View s) {
-  for (const auto c : s) *p++ = IsControlUnit(c) ? u' ' : static_cast<char16_t>(c);
-  return p;
 }
 
 // A line of the writer's own, which holds no control character.
