@@ -6,7 +6,7 @@
 # mended, belongs in tests/fuzz/regressions/TARGET/, where the test build replays it.
 #
 # Usage: scripts/fuzz.sh TARGET SECONDS [libFuzzer options...]
-#   TARGET: TextRoad, StatementLines, BankDirectoryLine, IniFile, OFXReader, BiffStrings, ModelRecords,
+#   TARGET: TextRoad, StatementLines, LinePacking, BankDirectoryLine, IniFile, OFXReader, BiffStrings, ModelRecords,
 #   FormulaText, FormulaRecords, NumberFormat, WorkbookStream, CompoundFile, RecordLoader,
 #   ZipReader, XmlReader, PackageReader, XlsxOpen, XlsxCellScan, FilePass, EncryptionInfo,
 #   WorkbookEditing or OlderFormats
@@ -44,7 +44,7 @@ mkdir -p "$BUILD"
 
 # Seeds: the sample files of the kind the target reads, and every input that once failed.
 case "$TARGET" in
-  TextRoad|StatementLines) SEEDS=(tests/fixtures/statements) ;;
+  TextRoad|StatementLines|LinePacking) SEEDS=(tests/fixtures/statements) ;;
   BankDirectoryLine) SEEDS=(tests/fixtures/fidir) ;;
   IniFile) SEEDS=(tests/fixtures/ini) ;;
   OFXReader) SEEDS=(tests/fixtures/ofx tests/fixtures/qfx) ;;

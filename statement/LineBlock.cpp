@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include <zlib.h>
+#include "statement/LinePacking.h"
 
 namespace moravex {
 
@@ -87,7 +87,8 @@ TLineBlock& TLineBlock::operator=(TLineBlock&& Source) noexcept {
   FPackedQuotesMayWrap = std::exchange(Source.FPackedQuotesMayWrap, false);
   FStarts = std::exchange(Source.FStarts, {});
   FInflated = std::exchange(Source.FInflated, SIZE_MAX);
-  FInflatedBytes = std::exchange(Source.FInflatedBytes, {});
+  FInflatedBytes = std::exchange(Source.FInflatedBytes, nullptr);
+  FInflatedRoom = std::exchange(Source.FInflatedRoom, 0);
   return *this;
 }
 
@@ -158,18 +159,17 @@ void TLineBlock::Pack() {
   const size_t used = OpenUsed();
   const auto* bytes = reinterpret_cast<const unsigned char*>(FOpen.Data());
   AddAsciiBytes(FPackedAscii, bytes, used);
-  // Looked at now, while the bytes are at hand, rather than inflated again to be asked. Until
+  // Looked at now, while the bytes are at hand, rather than unpacked again to be asked. Until
   // the offset below is reset, the piece's last line ends where its bytes do.
   if (!FPackedQuotesMayWrap && std::memchr(bytes, '"', used) != nullptr)
     FPackedQuotesMayWrap = QuotesMayWrapIn(FOpen.Data(), FOpenFirstLine, FStarts.size() - 1);
-  uLongf packedBytes = compressBound(static_cast<uLong>(used));
-  // Deflated first into room for the worst case, kept for the next piece.
+  // Packed first into room for the worst case, kept for the next piece, as is the packer
+  // with its table.
   static thread_local std::vector<unsigned char> packed;
-  if (packed.size() < packedBytes) packed.resize(packedBytes);
-  const int status = compress2(packed.data(), &packedBytes, bytes, static_cast<uLong>(used), Z_BEST_SPEED);
-  // With room for the bound, deflate fails only when it cannot get its own memory.
-  if (status != Z_OK) throw std::bad_alloc();
-  TPiece piece{FOpenFirst, used, FOpenFirstLine, std::make_unique<unsigned char[]>(packedBytes), packedBytes};
+  static thread_local TLinePacker packer;
+  if (packed.size() < LinePackBound(used)) packed.resize(LinePackBound(used));
+  const size_t packedBytes = packer.Pack(bytes, used, packed.data());
+  TPiece piece{FOpenFirst, used, FOpenFirstLine, std::make_unique_for_overwrite<unsigned char[]>(packedBytes), packedBytes};
   std::memcpy(piece.Packed.get(), packed.data(), packedBytes);
   FPieces.push_back(std::move(piece));
   FOpenFirst += used;
@@ -182,14 +182,18 @@ const unsigned char* TLineBlock::Inflated(size_t Index) const {
   const TPiece& piece = FPieces[Index];
   if (FInflated != Index) {
     FInflated = SIZE_MAX;
-    FInflatedBytes.resize(piece.Bytes);
-    uLongf bytes = piece.Bytes;
-    const int status = uncompress(FInflatedBytes.data(), &bytes, piece.Packed.get(), piece.PackedBytes);
-    // The piece was deflated here from exactly these bytes.
-    if (status != Z_OK || bytes != piece.Bytes) throw std::bad_alloc();
+    // Room that only the unpacking writes: nothing to fill first.
+    if (FInflatedRoom < piece.Bytes) {
+      FInflatedBytes = std::make_unique_for_overwrite<unsigned char[]>(piece.Bytes);
+      FInflatedRoom = piece.Bytes;
+    }
+    // The piece was packed here from exactly these bytes: a refusal means the memory that
+    // held it was damaged.
+    if (!UnpackLines(piece.Packed.get(), piece.PackedBytes, FInflatedBytes.get(), piece.Bytes))
+      throw std::runtime_error("TLineBlock: a packed piece is damaged");
     FInflated = Index;
   }
-  return FInflatedBytes.data();
+  return FInflatedBytes.get();
 }
 
 const u16& TLineBlock::Get(int Index, u16& Buffer) const {
@@ -307,7 +311,8 @@ void TLineBlock::Clear() {
   FPackedQuotesMayWrap = false;
   std::vector<uint32_t>().swap(FStarts);
   FInflated = SIZE_MAX;
-  std::vector<unsigned char>().swap(FInflatedBytes);
+  FInflatedBytes.reset();
+  FInflatedRoom = 0;
 }
 
 }  // namespace moravex

@@ -8,11 +8,11 @@
 // lines are found through one array of offsets. A line is decoded when it is asked for.
 //
 // Those bytes are kept packed: the lines are written into an open piece, and once it holds
-// PackBytes it is deflated (at the quickest level, about a fourth of its size for a bank
-// statement) and a new piece begun. The block is alive beside every transaction while a
+// PackBytes it is packed (TLinePacker: copies of earlier bytes, about half its size for a
+// bank statement, at a few times the speed of a copy of memory) and a new piece begun. The block is alive beside every transaction while a
 // large statement is written, and held whole it was a third of the process's memory. A line
-// of a packed piece is read by inflating the piece into a buffer that stays until another
-// piece is asked for: the readers walk the lines in order, so a piece is inflated about
+// of a packed piece is read by unpacking the piece into a buffer that stays until another
+// piece is asked for: the readers walk the lines in order, so a piece is unpacked about
 // once per walk. Reading is therefore not safe from two threads at once.
 #pragma once
 
@@ -68,7 +68,7 @@ class TLineBlock {
   // Whether some line holds an odd number of quotes, or begins with a quote and ends with
   // three: the lines the CSV reader's quote handling may join to the next or unwrap. Packed
   // pieces are looked at as they are packed, their bytes at hand, so asking reads only the
-  // open piece and inflates nothing.
+  // open piece and unpacks nothing.
   bool QuotesMayWrap() const;
   // Line Index as a string of its own; throws std::out_of_range outside 0..Count()-1.
   u16 operator[](int Index) const;
@@ -81,7 +81,7 @@ class TLineBlock {
   void Clear();
 
  private:
-  // A packed piece: the bytes [First, First + Bytes) of the lines, deflated; they hold the
+  // A packed piece: the bytes [First, First + Bytes) of the lines, packed; they hold the
   // lines from FirstLine up to the next piece's first.
   struct TPiece {
     size_t First = 0;
@@ -99,9 +99,9 @@ class TLineBlock {
   std::byte* Room(size_t Units, size_t MostPerUnit, TNeed&& Need);
   // The open piece replaced by one of Bytes holding what was written to it.
   void Move(size_t Bytes);
-  // The open piece deflated into a packed one; the next line starts a new open piece.
+  // The open piece packed into a packed one; the next line starts a new open piece.
   void Pack();
-  // The bytes of packed piece Index, inflated.
+  // The bytes of packed piece Index, unpacked.
   const unsigned char* Inflated(size_t Index) const;
   // Whether one of the lines [First, End), all in the piece whose bytes start at Bytes, is
   // one that QuotesMayWrap looks for.
@@ -118,9 +118,10 @@ class TLineBlock {
   // or to the end of its piece when line i + 1 starts the next. 32 bits suffice, as a piece is
   // packed before it would outgrow them; for a million lines that spares 4 MB.
   std::vector<uint32_t> FStarts;
-  // The piece inflated last, and its bytes.
+  // The piece unpacked last, and its bytes (room for FInflatedRoom).
   mutable size_t FInflated = SIZE_MAX;
-  mutable std::vector<unsigned char> FInflatedBytes;
+  mutable std::unique_ptr<unsigned char[]> FInflatedBytes;
+  mutable size_t FInflatedRoom = 0;
 };
 
 }  // namespace moravex

@@ -31,6 +31,7 @@ struct TFuzzTarget {
 constexpr TFuzzTarget kFuzzTargets[] = {
     {"TextRoad", TextRoadFuzz},
     {"StatementLines", StatementLinesFuzz},
+    {"LinePacking", LinePackingFuzz},
     {"BankDirectoryLine", BankDirectoryLineFuzz},
     {"IniFile", IniFileFuzz},
     {"OFXReader", OFXReaderFuzz},

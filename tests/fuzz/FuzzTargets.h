@@ -24,6 +24,8 @@ void TextRoadFuzz(std::string_view bytes);
 // A statement's bytes split into lines piece by piece, into a list and a line block, checked
 // against the whole text decoded and split.
 void StatementLinesFuzz(std::string_view bytes);
+// The line block's packing: bytes packed and unpacked, and bytes unpacked as damaged ones.
+void LinePackingFuzz(std::string_view bytes);
 // The bank directory file: decoded, split into lines, each line read.
 void BankDirectoryLineFuzz(std::string_view bytes);
 // A settings file: loaded, written and read back.

@@ -119,9 +119,9 @@ TEST(LineBlockTest, MovedAndClearedBlocksAreEmpty) {
   EXPECT_TRUE(TLineBlock(TStringList()).Empty());
 }
 
-// A large statement's lines are kept deflated in pieces. With pieces of a few bytes every
+// A large statement's lines are kept packed in pieces. With pieces of a few bytes every
 // line lies at a piece's edge and some are longer than a piece: each still comes back
-// exactly, read in order or backwards (a piece inflated anew each time), the ASCII units of
+// exactly, read in order or backwards (a piece unpacked anew each time), the ASCII units of
 // packed pieces are found and no others, and a block moved away starts afresh.
 TEST(LineBlockTest, PackedPiecesGiveBackEveryLineExactly) {
   const size_t saved = TLineBlock::PackBytes;

@@ -1,0 +1,193 @@
+#include "statement/LinePacking.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+
+namespace moravex {
+
+namespace {
+
+constexpr size_t kFarthestCopy = 0xFFFF;
+constexpr unsigned kRunMore = 15;  // the nibble that says more length bytes follow
+
+uint32_t Read32(const unsigned char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+uint64_t Read64(const unsigned char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+// How many bytes from At equal those from Earlier, reading no byte at or past End.
+size_t SameBytes(const unsigned char* At, const unsigned char* Earlier, const unsigned char* End) {
+  const unsigned char* const start = At;
+  while (End - At >= 8) {
+    const uint64_t diff = Read64(At) ^ Read64(Earlier);
+    if (diff != 0) {
+      const int bits = std::endian::native == std::endian::little ? std::countr_zero(diff) : std::countl_zero(diff);
+      return static_cast<size_t>(At - start) + static_cast<size_t>(bits / 8);
+    }
+    At += 8;
+    Earlier += 8;
+  }
+  while (At < End && *At == *Earlier) {
+    ++At;
+    ++Earlier;
+  }
+  return static_cast<size_t>(At - start);
+}
+
+unsigned char* PutMore(size_t Length, unsigned char* Out) {
+  for (; Length >= 255; Length -= 255) *Out++ = 255;
+  *Out++ = static_cast<unsigned char>(Length);
+  return Out;
+}
+
+// One sequence: the literals [Literals, Literals + Count), then, when CopyLength is not 0, a
+// copy of CopyLength bytes from Distance back.
+unsigned char* PutSequence(const unsigned char* Literals, size_t Count, size_t Distance, size_t CopyLength,
+                           unsigned char* Out) {
+  unsigned char* const token = Out++;
+  unsigned tokenValue = static_cast<unsigned>(std::min<size_t>(Count, kRunMore)) << 4;
+  if (Count >= kRunMore) Out = PutMore(Count - kRunMore, Out);
+  if (Count != 0) std::memcpy(Out, Literals, Count);
+  Out += Count;
+  if (CopyLength != 0) {
+    *Out++ = static_cast<unsigned char>(Distance);
+    *Out++ = static_cast<unsigned char>(Distance >> 8);
+    const size_t extra = CopyLength - kLeastCopy;
+    tokenValue |= static_cast<unsigned>(std::min<size_t>(extra, kRunMore));
+    if (extra >= kRunMore) Out = PutMore(extra - kRunMore, Out);
+  }
+  *token = static_cast<unsigned char>(tokenValue);
+  return Out;
+}
+
+// The slot in the table of the bytes at At.
+inline uint32_t Slot(const unsigned char* At) {
+  // Five bytes: four alone find many copies of four that end in the middle of a date or an
+  // amount, where five find the longer ones a line repeats.
+  constexpr int kHashedBytes = 5;
+  const uint64_t bytes = std::endian::native == std::endian::little ? Read64(At) << (64 - 8 * kHashedBytes)
+                                                                    : Read64(At) >> (64 - 8 * kHashedBytes);
+  return static_cast<uint32_t>((bytes * 0x9E3779B185EBCA87u) >> (64 - TLinePacker::kHashBits));
+}
+
+// Where an earlier copy of the bytes at At starts within reach in the run from In, or null;
+// At takes the slot. The table holds positions as Base + offset in the run.
+inline const unsigned char* Earlier(uint32_t* Table, const unsigned char* In, const unsigned char* At, uint32_t Base) {
+  uint32_t& slot = Table[Slot(At)];
+  const uint32_t earlier = slot;
+  const auto here = static_cast<uint32_t>(At - In);
+  slot = Base + here;
+  if (earlier < Base || here - (earlier - Base) > kFarthestCopy) return nullptr;
+  const unsigned char* const from = In + (earlier - Base);
+  return Read32(from) == Read32(At) ? from : nullptr;
+}
+
+}  // namespace
+
+TLinePacker::TLinePacker() : FTable(std::make_unique<uint32_t[]>(size_t{1} << kHashBits)), FBase(1) {}
+
+size_t TLinePacker::Pack(const unsigned char* In, size_t Bytes, unsigned char* Out) {
+  if (Bytes >= (size_t{1} << 31)) throw std::length_error("TLinePacker: a run of 2 GB or more");
+  if (Bytes > UINT32_MAX - FBase) {
+    // The positions would wrap: a cleared table starts them again.
+    std::fill_n(FTable.get(), size_t{1} << kHashBits, 0);
+    FBase = 1;
+  }
+  const uint32_t base = FBase;
+  FBase += static_cast<uint32_t>(Bytes);
+  const unsigned char* const end = In + Bytes;
+  const unsigned char* at = In;
+  const unsigned char* literals = In;
+  unsigned char* out = Out;
+  // Each probe reads eight bytes, the next position's too: the last few bytes go as literals.
+  while (end - at >= 9) {
+    const unsigned char* from = Earlier(FTable.get(), In, at, base);
+    if (from == nullptr) {
+      // Bytes that will not pack are passed over faster the longer the run without a copy.
+      at += 1 + (static_cast<size_t>(at - literals) >> 6);
+      continue;
+    }
+    size_t length = kLeastCopy + SameBytes(at + kLeastCopy, from + kLeastCopy, end);
+    // One step of lazy matching: a copy from the next byte that is longer by two or more
+    // is worth the literal it leaves.
+    if (const unsigned char* next = Earlier(FTable.get(), In, at + 1, base)) {
+      const size_t nextLength = kLeastCopy + SameBytes(at + 1 + kLeastCopy, next + kLeastCopy, end);
+      if (nextLength > length + 1) {
+        ++at;
+        from = next;
+        length = nextLength;
+      }
+    }
+    out = PutSequence(literals, static_cast<size_t>(at - literals), static_cast<size_t>(at - from), length, out);
+    at += length;
+    literals = at;
+    // The copy's last bytes are remembered too: the next line's copy often starts there.
+    if (end - at >= 8) FTable[Slot(at - 2)] = base + static_cast<uint32_t>(at - 2 - In);
+  }
+  return static_cast<size_t>(PutSequence(literals, static_cast<size_t>(end - literals), 0, 0, out) - Out);
+}
+
+namespace {
+
+// Adds to Length the more-length bytes at In; false when they run past End.
+bool TakeMore(const unsigned char*& In, const unsigned char* End, size_t& Length) {
+  for (;;) {
+    if (In == End) return false;
+    const unsigned char more = *In++;
+    Length += more;
+    if (more != 255) return true;
+  }
+}
+
+}  // namespace
+
+bool UnpackLines(const unsigned char* In, size_t Bytes, unsigned char* Out, size_t OutBytes) {
+  const unsigned char* const inEnd = In + Bytes;
+  unsigned char* const outEnd = Out + OutBytes;
+  unsigned char* out = Out;
+  while (In != inEnd) {
+    const unsigned token = *In++;
+    size_t count = token >> 4;
+    if (count == kRunMore && !TakeMore(In, inEnd, count)) return false;
+    if (count > static_cast<size_t>(inEnd - In) || count > static_cast<size_t>(outEnd - out)) return false;
+    // A short run is copied as sixteen bytes where both sides have them: one fixed move
+    // instead of a call, the bytes past the run overwritten later or never read.
+    if (count <= 16 && inEnd - In >= 16 && outEnd - out >= 16)
+      std::memcpy(out, In, 16);
+    else if (count != 0)
+      std::memcpy(out, In, count);
+    In += count;
+    out += count;
+    if (In == inEnd) return out == outEnd;
+    if (inEnd - In < 2) return false;
+    const size_t distance = In[0] | size_t{In[1]} << 8;
+    In += 2;
+    if (distance == 0 || distance > static_cast<size_t>(out - Out)) return false;
+    size_t length = token & 15u;
+    if (length == kRunMore && !TakeMore(In, inEnd, length)) return false;
+    length += kLeastCopy;
+    if (length > static_cast<size_t>(outEnd - out)) return false;
+    const unsigned char* from = out - distance;
+    if (distance >= 8 && static_cast<size_t>(outEnd - out) >= ((length + 7) & ~size_t{7})) {
+      // Eight bytes at a time: each eight read were written before, as the copy starts at
+      // least eight back; what is written past the copy's end is within the output and
+      // written again later.
+      for (size_t i = 0; i < length; i += 8) std::memcpy(out + i, from + i, 8);
+    } else {
+      for (size_t i = 0; i < length; ++i) out[i] = from[i];
+    }
+    out += length;
+  }
+  return false;
+}
+
+}  // namespace moravex
