@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <random>
 #include <system_error>
 
@@ -100,7 +101,9 @@ void MoveIntoPlaceIfAbsent(const std::filesystem::path& temp, const std::filesys
 
 }  // namespace
 
-std::string ReadFileBytes(const std::filesystem::path& path) {
+std::string ReadFileBytes(const std::filesystem::path& path) { return std::string(ReadFileBlock(path).View()); }
+
+TFileBytes ReadFileBlock(const std::filesystem::path& path) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) ThrowFileError("read", path, errno);
   struct stat st {};
@@ -109,25 +112,26 @@ std::string ReadFileBytes(const std::filesystem::path& path) {
   // Devices and pipes can deliver bytes without end (/dev/zero); only files have an end.
   if (!S_ISREG(st.st_mode)) ThrowFileError("read", path, "it is not a regular file");
 
-  std::string data;
   constexpr size_t kChunk = size_t(1) << 16;  // small enough that a small file costs little
-  // Room for the last, empty read too, so that reaching the end does not reallocate.
-  data.reserve(static_cast<size_t>(st.st_size) + kChunk);
+  // Room for the last, empty read too, so that reaching the end does not move the bytes.
+  TBulkBlock room(static_cast<size_t>(st.st_size) + kChunk);
+  size_t size = 0;
   // Read to the end rather than trusting st_size: some files (/proc) report 0.
   for (;;) {
-    const size_t old = data.size();
-    data.resize(old + kChunk);
-    const ssize_t n = ::read(fd.get(), data.data() + old, kChunk);
-    if (n < 0) {
-      const int error = errno;
-      data.resize(old);
-      if (error == EINTR) continue;
-      ThrowFileError("read", path, error);
+    if (room.Size() - size < kChunk) {
+      TBulkBlock larger(room.Size() * 2);
+      std::memcpy(larger.Data(), room.Data(), size);
+      room = std::move(larger);
     }
-    data.resize(old + static_cast<size_t>(n));
+    const ssize_t n = ::read(fd.get(), room.Data() + size, room.Size() - size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowFileError("read", path, errno);
+    }
     if (n == 0) break;
+    size += static_cast<size_t>(n);
   }
-  return data;
+  return TFileBytes(std::move(room), size);
 }
 
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {

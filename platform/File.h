@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/BulkMemory.h"
+
 namespace moravex {
 
 // Raised when a file cannot be read or written; what() names the file and the reason.
@@ -17,9 +19,26 @@ class EFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A whole file's bytes in a block of their own.
+class TFileBytes {
+ public:
+  TFileBytes() = default;
+  TFileBytes(TBulkBlock block, size_t size) : FBlock(std::move(block)), FSize(size) {}
+  std::string_view View() const { return {reinterpret_cast<const char*>(FBlock.Data()), FSize}; }
+
+ private:
+  TBulkBlock FBlock{0};
+  size_t FSize = 0;
+};
+
 // Reads a whole file. Throws EFileError when it cannot be opened or read, and for anything
 // but a regular file (a folder, a device or a pipe may never end).
 std::string ReadFileBytes(const std::filesystem::path& path);
+// The same into a block that nothing fills before the read writes it: a statement of a hundred
+// megabytes is written once, where a string is filled with zeros first and then read into,
+// and a large file's block is mapped apart as TBulkBlock maps, with a fault for each 2 MiB
+// instead of each 4 KiB.
+TFileBytes ReadFileBlock(const std::filesystem::path& path);
 
 // Writes bytes to a temporary file in the target's folder, flushes it, and renames it over
 // the target only when everything was written. On any failure the temporary file is

@@ -315,7 +315,8 @@ std::optional<TLineBlock> TStatementConverter::ReadFileLines(u16v Name, u16v Enc
   const std::optional<int> codePage = InputCodePage(EncodingItem);
   if (!codePage) return std::nullopt;
   TLineBlock read;
-  const std::string bytes = ReadFileBytes(ToPath(Name));
+  const TFileBytes file = ReadFileBlock(ToPath(Name));
+  const std::string_view bytes = file.View();
   DecodeLines(bytes, ReadingCodePage(bytes, *codePage), read);
   return read;
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,6 +70,23 @@ TEST_F(FileTest, ReadFileBytesReturnsEveryByte) {
   EXPECT_EQ(ReadFileBytes(dir_ / "bytes.bin"), all);
   Put(dir_ / "empty.txt", "");
   EXPECT_EQ(ReadFileBytes(dir_ / "empty.txt"), "");
+}
+
+// Sizes about the read's piece and the size a mapped block starts at, and a file whose stated
+// size (0, as /proc states it) is short of what it holds: every byte comes back, no other.
+TEST_F(FileTest, ReadFileBlockReturnsEveryByteOfEverySize) {
+  for (const size_t size : {size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, (size_t{3} << 20) + 5}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+    Put(dir_ / "sized.bin", bytes);
+    EXPECT_EQ(ReadFileBlock(dir_ / "sized.bin").View(), bytes);
+  }
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string stated((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(stated.empty());
+  EXPECT_EQ(ReadFileBlock("/proc/self/cmdline").View(), stated);
+  ExpectFileError([&] { ReadFileBlock(dir_ / "missing.csv"); }, "missing.csv");
 }
 
 TEST_F(FileTest, ReadFileBytesFailsForMissingFileAndFolder) {
