@@ -695,7 +695,12 @@ bool TDateHelper::ConvertDate(u16v s, TDate& aDate, u16v aDateFormat, int YearTo
 }
 
 bool TDateHelper::ConvertDate(u16v s, TDate& aDate, int YearToUse) {
-  return ConvertDate(s, aDate, GetCurrentDateFormat(), YearToUse);
+  // GetCurrentDateFormat without the copy: the orders are built once and only Reset drops
+  // them, so the view stays valid through the conversion. Past the list it is empty, as
+  // GetDateFormatByIndex gives it, and the preferred order is taken.
+  const int i = std::max(GetDateFormatIndex(u""), 0);
+  const TStringList& formats = GetDefaultDateFormats();
+  return ConvertDate(s, aDate, i < formats.Count() ? u16v(formats[i]) : u16v(), YearToUse);
 }
 
 bool TDateHelper::IsDate(u16v s, bool /*ignorealphas*/) {
