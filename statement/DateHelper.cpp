@@ -238,6 +238,58 @@ bool GroupedAmount(u16v s) {
   return NoDigitSeparator();
 }
 
+// An amount with a decimal comma and no thousands marks ("193,75", "0,50"): a run of digits
+// A, a comma, a run of digits B. Of all the rewrites only the turning of the comma into "/"
+// acts on it (no other rule finds a letter, blank, dot, dash, colon or sign, and no date
+// separator is a digit or a comma left to act), so the parts read are A, B and the year given
+// to a date without one, written out. Whatever the order, the day is one of them and the
+// month another. With that year at 100 or more its text has three digits or more: no day,
+// and no month (above 12). So the day is A or B, and with it the month is B, or A or the
+// year. Let A have at most nine digits, so that it reads as a number, and be 0 or above 31:
+// as a day A is none (a day is 1 to 31, and the 29 February rule also needs 29), and with B
+// the day, the month is A or the year, both 0 or above 12: no month. Such a text is no date.
+bool CommaAmount(u16v s, int YearToUse) {
+  size_t comma = 0;
+  while (comma < s.size() && comma <= 9 && IsDigitUnit(s[comma])) ++comma;
+  if (comma == 0 || comma > 9 || comma + 1 >= s.size() || s[comma] != u',') return false;
+  for (size_t k = comma + 1; k < s.size(); ++k)
+    if (!IsDigitUnit(s[k])) return false;
+  if (YearToUse < 100) return false;
+  const int a = StrToIntDef(s.substr(0, comma), -1);
+  return (a == 0 || a > 31) && NoDigitSeparator();
+}
+
+// A number of three digits or more after words: "CHECK 1001", "SCHECK NR. 1001", "NON-BANK
+// FEE 250". s is L followed by D: D, the only digits of s, ends it and has three digits or
+// more but neither six nor eight; L (not empty) holds only ASCII letters, blanks, dots, commas
+// and dashes. What the rewrites make of it:
+// - no digit is written (month words become English names, all letters; no separator is a
+//   digit), and none is removed but by the range cut, which cuts at a "/" and so drops D
+//   whole: the text, left without a significant digit, is refused as an amount;
+// - so D stays one run at the end. Before it stand letters and "/" only: blanks go or become
+//   "/", commas and dashes become "/", and a dot becomes "/" or, left over, refuses the text.
+//   A "/" comes between the letters and D, written where they meet or in place of what stood
+//   between them.
+// The text read is then D alone, which has no "/" and neither six nor eight digits: no
+// date's shape; or it has three "/" or more: no date (see MayStillBeDate); or its parts are
+// parts of letters (some may be empty), D last, and with one "/" the year given to a date
+// without one, written out. The day of every order is one of them, and none is a day: a
+// part of letters or an empty one reads as no number, D is longer than two units, and so is
+// the year written out unless the year given is 1 to 99. Such a text is no date.
+bool NumberAfterWords(u16v s, int YearToUse) {
+  size_t d = s.size();
+  while (d > 0 && IsDigitUnit(s[d - 1])) --d;
+  const size_t digits = s.size() - d;
+  if (d == 0 || digits < 3 || digits == 6 || digits == 8) return false;
+  for (size_t k = d; k-- > 0;) {
+    const char16_t c = s[k];
+    const bool word = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u' ' || c == u'.' ||
+                      c == u',' || c == u'-';
+    if (!word) return false;
+  }
+  return (YearToUse < 1 || YearToUse > 99) && NoDigitSeparator();
+}
+
 // The slash-separated text cut into its three parts, as views of t (which must not change
 // while they are used) or of yearText, where the year given to a date without one is written
 // out. False when the text has no date's shape.
@@ -605,7 +657,9 @@ bool TDateHelper::ConvertDate(u16v s, TDate& aDate, u16v aDateFormat, int YearTo
       LearnOrder(answer.Proof);
       return answer.Result;
     case TPlain::No:
-      if (date_recogniser::EarlyRefusal() && GroupedAmount(s)) return false;
+      if (date_recogniser::EarlyRefusal() &&
+          (GroupedAmount(s) || CommaAmount(s, YearToUse) || NumberAfterWords(s, YearToUse)))
+        return false;
       break;
   }
 
@@ -619,8 +673,11 @@ bool TDateHelper::ConvertDate(u16v s, TDate& aDate, u16v aDateFormat, int YearTo
     return known->Result;
   }
   // Most descriptions are refused on their shape alone, before any rewrite. A refusal teaches
-  // nothing.
-  if (date_recogniser::EarlyRefusal() && date_recogniser::TooManyPartsAsGiven(s)) return false;
+  // nothing; a longer one is remembered all the same, for the row that asks again.
+  if (date_recogniser::EarlyRefusal() && date_recogniser::TooManyPartsAsGiven(s)) {
+    if (s.size() > date_recogniser::TConversionMemo::kLongest) memo.Remember(s, order, YearToUse, answer);
+    return false;
+  }
   t.assign(s);
   UpperCaseIn(t);
   TPresent present(t);
@@ -638,7 +695,12 @@ bool TDateHelper::ConvertDate(u16v s, TDate& aDate, u16v aDateFormat, int YearTo
 }
 
 bool TDateHelper::ConvertDate(u16v s, TDate& aDate, int YearToUse) {
-  return ConvertDate(s, aDate, GetCurrentDateFormat(), YearToUse);
+  // GetCurrentDateFormat without the copy: the orders are built once and only Reset drops
+  // them, so the view stays valid through the conversion. Past the list it is empty, as
+  // GetDateFormatByIndex gives it, and the preferred order is taken.
+  const int i = std::max(GetDateFormatIndex(u""), 0);
+  const TStringList& formats = GetDefaultDateFormats();
+  return ConvertDate(s, aDate, i < formats.Count() ? u16v(formats[i]) : u16v(), YearToUse);
 }
 
 bool TDateHelper::IsDate(u16v s, bool /*ignorealphas*/) {

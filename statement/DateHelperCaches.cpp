@@ -13,6 +13,9 @@ bool TRefusalCache::Refused(uint64_t Generation, u16v s, int YearToUse, u16& Key
     FSettings = settings;
     FValid = true;
   }
+  // Once the memory is judged not worth keeping (see Remember) it takes no more texts, and
+  // what it holds is seldom asked again: it is no longer asked either.
+  if (!WorthKeeping()) return false;
   const uint32_t year = static_cast<uint32_t>(YearToUse);
   Key.assign(s);
   Key.push_back(static_cast<char16_t>(year >> 16));
@@ -27,13 +30,12 @@ void TRefusalCache::Remember(const u16& Key) {
   constexpr size_t kMostTexts = size_t(1) << 16;
   constexpr size_t kMostUnits = size_t(1) << 21;
   constexpr size_t kLongestText = 256;
-  // Judged on the first texts: below one in eight asked again, keeping more is not worth it.
-  constexpr size_t kJudgedAfter = 4096;
-  const bool worthKeeping = FLookups < kJudgedAfter || FHits * 8 >= FLookups;
-  if (worthKeeping && Key.size() <= kLongestText && FTexts.Count() < kMostTexts &&
+  if (WorthKeeping() && Key.size() <= kLongestText && FTexts.Count() < kMostTexts &&
       FTexts.Size() + Key.size() <= kMostUnits)
     FTexts.Insert(Key);
 }
+
+const TConversionMemo::TAnswer TConversionMemo::kRefusal{};
 
 size_t TConversionMemo::SlotOf(u16v s, u16v Order, int YearToUse) {
   uint32_t h = kFnv1aBasis;
@@ -52,7 +54,10 @@ const TConversionMemo::TAnswer* TConversionMemo::Find(uint64_t Generation, u16v 
     FGeneration = Generation;
     FSettings = settings;
   }
-  if (!Keeps(s, Order)) return nullptr;
+  if (!Keeps(s, Order)) {
+    const bool refused = FRefusedEpoch == FEpoch && FRefusedYear == YearToUse && u16v(FRefusedText) == s;
+    return refused ? &kRefusal : nullptr;
+  }
   const TSlot& slot = FSlots[SlotOf(s, Order, YearToUse)];
   if (slot.epoch != FEpoch || slot.size != s.size() || slot.orderSize != Order.size() || slot.year != YearToUse ||
       !std::equal(s.begin(), s.end(), slot.text) || !std::equal(Order.begin(), Order.end(), slot.order))
@@ -61,7 +66,14 @@ const TConversionMemo::TAnswer* TConversionMemo::Find(uint64_t Generation, u16v 
 }
 
 void TConversionMemo::Remember(u16v s, u16v Order, int YearToUse, const TAnswer& Answer) {
-  if (!FSlots || !Keeps(s, Order)) return;
+  if (!FSlots) return;
+  if (!Keeps(s, Order)) {
+    if (Answer.Result || s.size() > kLongestRefusal) return;
+    FRefusedText.assign(s);
+    FRefusedYear = YearToUse;
+    FRefusedEpoch = FEpoch;
+    return;
+  }
   TSlot& slot = FSlots[SlotOf(s, Order, YearToUse)];
   slot.epoch = FEpoch;
   std::copy(s.begin(), s.end(), slot.text);

@@ -67,6 +67,12 @@ struct TOrderProof {
 // replayed by the caller. 4096 slots: a text takes the slot of its hash and overwrites what
 // held it, so the memory is fixed whatever the input; a change of generation or settings
 // empties it at once.
+//
+// A longer text (a description) seldom comes back on a later row, but the same row asks about
+// it twice: the splitter when the text holds a slash or a dash, and the scan that learns the
+// file's date order. So the last longer text refused is kept too, whatever the order asked
+// for: a refusal does not depend on the order, since every order is tried before a text is
+// refused (see TRefusalCache).
 class TConversionMemo {
  public:
   static constexpr size_t kLongest = 24;      // longer texts are not kept
@@ -78,6 +84,8 @@ class TConversionMemo {
     double Date = 0;
     TOrderProof Proof;
   };
+
+  static constexpr size_t kLongestRefusal = 4096;  // the last refusal kept, when longer than kLongest
 
   // The remembered answer for the key, or null.
   const TAnswer* Find(uint64_t Generation, u16v s, u16v Order, int YearToUse);
@@ -103,6 +111,11 @@ class TConversionMemo {
   uint64_t FSettings = 0;
   uint64_t FEpoch = 0;
   std::unique_ptr<TSlot[]> FSlots;
+  // The last refusal of a text the slots do not keep, valid in the epoch FRefusedEpoch.
+  uint64_t FRefusedEpoch = 0;
+  int FRefusedYear = 0;
+  u16 FRefusedText;
+  static const TAnswer kRefusal;
 };
 
 // The texts that the whole way through the date conversion refused. Whether that way ends in
@@ -118,12 +131,18 @@ class TRefusalCache {
   // receives the text the refusal is kept under (for Remember): s followed by the year in two
   // units, so that no two pairs share a key.
   bool Refused(uint64_t Generation, u16v s, int YearToUse, u16& Key);
-  // Remembers the refusal kept under Key, unless Key is too long, the memory is full (at
-  // most 65536 texts of 2M units in all; texts longer than 256 units are not kept) or, past
-  // the first 4096 texts asked about, fewer than one in eight was found.
+  // Remembers the refusal kept under Key (given by the last Refused), unless Key is too long,
+  // the memory is full (at most 65536 texts of 2M units in all; texts longer than 256 units
+  // are not kept) or, past the first 4096 texts asked about, fewer than one in eight was found.
   void Remember(const u16& Key);
 
  private:
+  // Judged on the first texts: below one in eight asked again, keeping more is not worth it.
+  bool WorthKeeping() const {
+    constexpr size_t kJudgedAfter = 4096;
+    return FLookups < kJudgedAfter || FHits * 8 >= FLookups;
+  }
+
   uint64_t FGeneration = 0;
   uint64_t FSettings = 0;
   bool FValid = false;

@@ -406,6 +406,122 @@ TEST_P(DateHelperConvertTest, GroupedAmountsAgreeWithTheWholeWay) {
   EXPECT_GT(dates, 10);
 }
 
+// The answer of a recogniser set up afresh, with dots separating dates or not, and with the
+// early refusals or the whole way.
+std::pair<bool, TDate> ConvertAfresh(const u16& text, const char16_t* order, int year, bool dots, bool early) {
+  TDateHelper::Reset();
+  TDateHelper::ConsiderDotAsSeparator(dots);
+  date_recogniser::EarlyRefusal() = early;
+  TDate d = 0;
+  const bool ok = TDateHelper::ConvertDate(text, d, order, year);
+  date_recogniser::EarlyRefusal() = true;
+  return std::make_pair(ok, d);
+}
+
+// Amounts with a decimal comma and no other mark are refused at once; the answer is that of
+// the whole way for every pair of runs, whatever year is given to a date without one, with
+// dots separating dates or not, in every order. The runs sit on both sides of the bounds a
+// day (31) and a month (12) may reach, and of the nine digits a number may have.
+TEST_P(DateHelperConvertTest, CommaAmountsAgreeWithTheWholeWay) {
+  static const char16_t* const kBefore[] = {u"0",  u"00", u"5",  u"12", u"13",  u"29",        u"31",
+                                            u"32", u"45", u"099", u"193", u"999999999", u"1234567890"};
+  static const char16_t* const kAfter[] = {u"0", u"05", u"2", u"12", u"29", u"31", u"75", u"2020", u"123"};
+  int dates = 0;
+  for (const char16_t* a : kBefore)
+    for (const char16_t* b : kAfter) {
+      const u16 text = u16(a) + u"," + b;
+      for (const int year : {0, -1, 5, 45, 99, 100, 2026})
+        for (const bool dots : {true, false})
+          for (const char16_t* order : {u"m/d/y", u"d/m/y", u"y/m/d"}) {
+            const auto fast = ConvertAfresh(text, order, year, dots, true);
+            ASSERT_EQ(fast, ConvertAfresh(text, order, year, dots, false))
+                << Utf16ToUtf8(text) << " year " << year << " " << Utf16ToUtf8(order);
+            dates += fast.first ? 1 : 0;
+          }
+    }
+  // Some of them are dates: "12,05", and "45,05" with a year of one or two digits (5 May 2045).
+  EXPECT_GT(dates, 100);
+}
+
+// A number after words ("CHECK 1001") is refused at once; the answer is that of the whole way
+// whatever the words (weekdays, time zones and ordinal endings that go, month names, marks),
+// whatever the number (six and eight digits read as dates once the words went, one or two as
+// a day), with dots separating dates or not, in every order and with every year given.
+TEST_P(DateHelperConvertTest, NumberAfterWordsAgreesWithTheWholeWay) {
+  static const char16_t* const kWords[] = {u"CHECK", u"NR.", u"Jan", u"DEC", u"MON", u"Monday", u"EST", u"ST",
+                                           u"th",    u"de ", u"DE C", u"A",  u"X",   u"MAI",    u"June", u" ",
+                                           u".",     u",",   u"-",   u" - ", u"12",  u"#",      u"fee"};
+  static const char16_t* const kNumbers[] = {u"5",      u"31",      u"123",      u"1001",     u"000",
+                                             u"0012",   u"12345",   u"123120",   u"1231202",  u"20201231",
+                                             u"202012319", u"0000000"};
+  std::mt19937 random(20261216);
+  std::uniform_int_distribution<size_t> word(0, std::size(kWords) - 1);
+  std::uniform_int_distribution<size_t> number(0, std::size(kNumbers) - 1);
+  std::uniform_int_distribution<int> count(1, 4);
+  static const char16_t* const kOrders[] = {u"m/d/y", u"d/m/y", u"y/m/d"};
+  static const int kYears[] = {0, -1, 5, 99, 100};
+  int dates = 0;
+  for (int i = 0; i < 4000; ++i) {
+    u16 text;
+    for (int n = count(random); n > 0; --n) text += kWords[word(random)];
+    text += kNumbers[number(random)];
+    const char16_t* order = kOrders[i % 3];
+    const int year = kYears[i % 5];
+    const bool dots = i % 7 < 4;
+    const auto fast = ConvertAfresh(text, order, year, dots, true);
+    ASSERT_EQ(fast, ConvertAfresh(text, order, year, dots, false))
+        << Utf16ToUtf8(text) << " year " << year << " " << Utf16ToUtf8(order) << " dots " << dots;
+    dates += fast.first ? 1 : 0;
+  }
+  // Some of them are dates: "MON 123120", "Jan 31".
+  EXPECT_GT(dates, 50);
+}
+
+// The same row asks about a description twice (the splitter and the scan), and the answer is
+// the first one's while nothing that decides it changed: the text (an equally long one may be
+// a date), the year given to dates without one, and the state; not the order. The rows run in
+// one go, each against the answer of a recogniser that starts afresh.
+TEST_P(DateHelperConvertTest, LongTextAskedAgainGetsTheFirstAnswer) {
+  const u16 withTime = u"December 31, 2020 10:30:00 EST";
+  const u16 noDay = u"December 32, 2020 10:30:00 EST";  // as long
+  const u16 noYear = u"December 31 10:30:00 (UTC+01:00)";
+  const u16 dotted = u"31.12.2020 10:30:00 (UTC+01:00)";
+  const u16 description = u"GIROCARD BLUMENLADEN KG//FRANKFURT/DE 01.01 05:59 FOLGENR. 849";
+  const struct {
+    const u16& text;
+    const char16_t* order;
+    int year;
+    bool dots;
+    bool date;
+  } rows[] = {
+      {noDay, u"m/d/y", 0, true, false},        {withTime, u"m/d/y", 0, true, true},
+      {withTime, u"d/m/y", 0, true, true},      {noDay, u"d/m/y", 0, true, false},
+      {description, u"m/d/y", 0, true, false},  {description, u"d/m/y", 0, true, false},
+      {noYear, u"m/d/y", -1, true, false},      {noYear, u"d/m/y", 0, true, true},
+      {dotted, u"d/m/y", 0, false, false},      {dotted, u"d/m/y", 0, true, true},
+      {withTime, u"y/m/d", 0, true, true},
+  };
+  // Each question first to a recogniser that has seen nothing ...
+  std::vector<TDate> cold;
+  for (const auto& r : rows) {
+    TDateHelper::Reset();
+    TDateHelper::ConsiderDotAsSeparator(r.dots);
+    TDate d = -1;
+    EXPECT_EQ(TDateHelper::ConvertDate(r.text, d, r.order, r.year), r.date) << Utf16ToUtf8(r.text);
+    cold.push_back(d);
+  }
+  // ... then all in one go, each remembering what the ones before it left.
+  TDateHelper::Reset();
+  for (size_t k = 0; k < std::size(rows); ++k) {
+    const auto& r = rows[k];
+    SCOPED_TRACE(Utf16ToUtf8(r.text) + " " + Utf16ToUtf8(r.order) + " year " + std::to_string(r.year));
+    if (TDateHelper::IsDotConsideredAsSeparator() != r.dots) TDateHelper::ConsiderDotAsSeparator(r.dots);
+    TDate d = -1;
+    EXPECT_EQ(TDateHelper::ConvertDate(r.text, d, r.order, r.year), r.date);
+    EXPECT_EQ(d, cold[k]);
+  }
+}
+
 // The month forms that the range cut looks for are every three-unit text that the month test
 // accepts: each such text may begin what the rewrites leave.
 TEST(DateHelperShapeTest, MonthFormsAreAllTheThreeLetterMonths) {
