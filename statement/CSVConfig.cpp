@@ -1,11 +1,15 @@
 #include "statement/CSVConfig.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/FormatSettings.h"
 #include "statement/DateHelper.h"
@@ -89,33 +93,28 @@ bool SplitPlainLine(u16v line, char16_t Separator, std::vector<u16>& Fields, siz
   if (Separator == kQuote || Separator == u'\u00A0') return false;
   thread_local std::vector<size_t> cuts;
   cuts.clear();
-  // Four units at a time: a word that holds none of the three units is passed over whole.
-  // (x - 1) & ~x has the top bit of a lane set below the first lane of x that is zero, and
-  // never when no lane is, so the test is exact for the word as a whole.
-  constexpr uint64_t kOnes = 0x0001000100010001u;
-  const uint64_t separators = kOnes * Separator;
-  const auto holds = [](uint64_t w, uint64_t unit) {
-    const uint64_t x = w ^ unit;
-    return (x - kOnes) & ~x & (kOnes << 15);
-  };
   const size_t n = line.size();
   size_t i = 0;
-  while (i < n) {
-    if (i + 4 <= n) {
-      uint64_t w = 0;
-      std::memcpy(&w, line.data() + i, sizeof w);
-      if ((holds(w, separators) | holds(w, kOnes * kQuote) | holds(w, kOnes * 0xA0)) == 0) {
-        i += 4;
-        continue;
-      }
-    }
-    for (const size_t end = std::min(n, i + 4); i < end; ++i) {
-      const char16_t c = line[i];
-      if (c == Separator)
-        cuts.push_back(i);
-      else if (c == kQuote || c == u'\u00A0')
-        return false;
-    }
+#if defined(__SSE2__)
+  // Eight units at a time: a quote or a no-break space among them ends the attempt, and each
+  // separator's place is taken from the mask of the compare (two bits a unit).
+  const __m128i separators = _mm_set1_epi16(static_cast<short>(Separator));
+  const __m128i quotes = _mm_set1_epi16(static_cast<short>(kQuote));
+  const __m128i spaces = _mm_set1_epi16(0xA0);
+  for (; i + 8 <= n; i += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, quotes), _mm_cmpeq_epi16(units, spaces))) != 0)
+      return false;
+    auto at = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, separators)));
+    for (; at != 0; at &= at - 1, at &= at - 1) cuts.push_back(i + static_cast<size_t>(std::countr_zero(at)) / 2);
+  }
+#endif
+  for (; i < n; ++i) {
+    const char16_t c = line[i];
+    if (c == Separator)
+      cuts.push_back(i);
+    else if (c == kQuote || c == u'\u00A0')
+      return false;
   }
   size_t from = 0;
   for (const size_t cut : cuts) {
@@ -124,6 +123,19 @@ bool SplitPlainLine(u16v line, char16_t Separator, std::vector<u16>& Fields, siz
   }
   FlushField(line.substr(from), Fields, count);
   return true;
+}
+
+// Whether Text shares any room with one of Items: a caller may hand in a field of the last
+// split as the line to split, which the new fields would write over.
+bool SharesRoom(u16v Text, const std::vector<u16>& Items) {
+  const auto from = reinterpret_cast<uintptr_t>(Text.data());
+  const uintptr_t to = from + Text.size() * sizeof(char16_t);
+  for (const u16& item : Items) {
+    const auto begin = reinterpret_cast<uintptr_t>(item.data());
+    const uintptr_t end = begin + (item.capacity() + 1) * sizeof(char16_t);
+    if (from < end && begin < to) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -314,20 +326,36 @@ bool IsListEntry(u16v Text, u16v List) {
 }
 
 bool ParseCSVLine(u16v Line, TStringList& Fields, char16_t Separator) {
-  // Work on a copy first: Line may view one of the Fields about to be written over. The
-  // splitter never runs inside itself, so one buffer per thread serves every line.
   const size_t n = Line.size();
-  thread_local u16 line;
-  thread_local u16 field;
-  size_t b = 0, e = n;
-  while (b < e && Line[b] <= u' ') ++b;
-  while (e > b && Line[e - 1] <= u' ') --e;
-  line.assign(Line.substr(b, e - b));
   std::vector<u16>& items = Fields.Items();
   if (n == 0) {
     items.clear();
     return false;
   }
+  size_t b = 0, e = n;
+  while (b < e && Line[b] <= u' ') ++b;
+  while (e > b && Line[e - 1] <= u' ') --e;
+  const u16v trimmed = Line.substr(b, e - b);
+  size_t count = 0;
+  // The fields of the line before are written over; a failure half-way (the date
+  // recogniser's) must not leave any of them behind.
+  try {
+    // A plain line is split where it stands, unless it lies in the fields it is split into.
+    // Whole-line quotes (below) are no concern here: such a line holds a quote.
+    if (!SharesRoom(Line, items) && SplitPlainLine(trimmed, Separator, items, count)) {
+      items.resize(count);
+      return false;
+    }
+  } catch (...) {
+    items.resize(count);
+    throw;
+  }
+
+  // Work on a copy: Line may view one of the Fields about to be written over. The splitter
+  // never runs inside itself, so one buffer per thread serves every line.
+  thread_local u16 line;
+  thread_local u16 field;
+  line.assign(trimmed);
 
   // A whole line in one pair of quotes: "a;b;c".
   if (line.size() >= 2 && line.front() == kQuote && line.back() == kQuote) {
@@ -338,9 +366,6 @@ bool ParseCSVLine(u16v Line, TStringList& Fields, char16_t Separator) {
     }
   }
 
-  size_t count = 0;
-  // The fields of the line before are written over; a failure half-way (the date
-  // recogniser's) must not leave any of them behind.
   try {
     if (SplitPlainLine(line, Separator, items, count)) {
       items.resize(count);

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/Clock.h"
 #include "platform/DateTime.h"
@@ -214,11 +219,60 @@ void ReadAmounts(const TColumnMap& m, const TStringList& Fields, TParsedTransact
   StoreSignedAmount(T, x);
 }
 
-// The texts that the rows of one scan share when they hold them alike.
+// What the rows of one scan share: the texts they hold alike, and the account of the rows
+// that name none.
 struct TRowTexts {
   TTextInterner Dates;
   TTextInterner Memos;
+  // The first registered account labelled "Default", once a row has looked it up. It stays
+  // that while nothing but the scan runs: the scan adds accounts after the others and
+  // destroys none, and it gives an account it found by a label the very names, number and
+  // type that label was made from, which make the same label again. A row method may do
+  // anything, so the scan forgets it after each (Forget).
+  TParsedAccount* DefaultAccount = nullptr;
+  void Forget() { DefaultAccount = nullptr; }
 };
+
+// Whether Text, from unit At on, reads Word (lower-case ASCII letters) in either case. A unit
+// or-ed with 0x20 is a lower-case letter only when it is that letter in one case or the other.
+bool HasFoldedAt(u16v Text, size_t At, u16v Word) {
+  if (At > Text.size() || Text.size() - At < Word.size()) return false;
+  for (size_t k = 0; k < Word.size(); ++k)
+    if ((Text[At + k] | 0x20) != Word[k]) return false;
+  return true;
+}
+
+// Whether Memo holds one of the words CHECK, CHEQUE, CHQ and CHK, in ASCII letters of either
+// case: the words ExtractCheckFromMemo reads a check number after, in the memo upper-cased,
+// its number words and marks made blanks. A blank put in parts runs of letters and never
+// joins them, and no unit but these ASCII letters (in either case) upper-cases to C, H, E,
+// Q, U or K (the case-mapping test sweeps every code point), so a memo without one of the
+// words has no check number to give, and most memos are spared the search for it.
+bool MayNameCheck(u16v Memo) {
+  // The units after a C-H pair starting at i that complete one of the words.
+  const auto completes = [Memo](size_t i) {
+    return HasFoldedAt(Memo, i + 2, u"eck") || HasFoldedAt(Memo, i + 2, u"eque") ||
+           HasFoldedAt(Memo, i + 2, u"q") || HasFoldedAt(Memo, i + 2, u"k");
+  };
+  const size_t n = Memo.size();
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Eight pairs at a time: the units at i.. and i + 1.. folded and compared with c and h.
+  const __m128i fold = _mm_set1_epi16(0x20), c = _mm_set1_epi16(u'c'), h = _mm_set1_epi16(u'h');
+  for (; i + 9 <= n; i += 8) {
+    const auto* at = reinterpret_cast<const __m128i*>(Memo.data() + i);
+    const __m128i first = _mm_or_si128(_mm_loadu_si128(at), fold);
+    const __m128i second = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Memo.data() + i + 1)), fold);
+    auto pairs = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(first, c), _mm_cmpeq_epi16(second, h))));
+    for (; pairs; pairs &= pairs - 1, pairs &= pairs - 1)  // two bits a place
+      if (completes(i + static_cast<size_t>(std::countr_zero(pairs)) / 2)) return true;
+  }
+#endif
+  for (; i + 1 < n; ++i)
+    if ((Memo[i] | 0x20) == u'c' && (Memo[i + 1] | 0x20) == u'h' && completes(i)) return true;
+  return false;
+}
 
 void ReadMemo(const TColumnMap& m, const TStringList& Fields, TParsedTransaction& T, TRowTexts* Shared) {
   if (m.Memo.Index < 0) return;
@@ -245,7 +299,7 @@ void ReadMemo(const TColumnMap& m, const TStringList& Fields, TParsedTransaction
       T.SetRawMemo(memo);
     T.SetMemoToRawMemo();
   }
-  if (T.CheckNum().empty() && !v.empty()) {
+  if (MayNameCheck(v) && T.CheckNum().empty()) {
     u16 check;
     ExtractCheckFromMemo(v, check);
     if (!check.empty()) T.SetCheckNum(check);
@@ -253,7 +307,7 @@ void ReadMemo(const TColumnMap& m, const TStringList& Fields, TParsedTransaction
 }
 
 void ReadAccount(const TColumnMap& m, const TStringList& Fields, u16v FileName,
-                 TParsedTransaction& T) {
+                 TParsedTransaction& T, TRowTexts* Shared) {
   const u16v bank = m.BankID.View(Fields);
   const u16v name = m.Account.View(Fields);
   const u16v id = m.AccountID.View(Fields);
@@ -264,7 +318,10 @@ void ReadAccount(const TColumnMap& m, const TStringList& Fields, u16v FileName,
   if (currency.size() != 3 || TryStrToInt(currency, number)) currency = u16v();
 
   if (bank.empty() && name.empty() && id.empty() && type.empty() && currency.empty()) {
-    T.AssignAccount(u"Default", FileName);
+    if (Shared && Shared->DefaultAccount)
+      T.SwitchAccount(Shared->DefaultAccount);
+    else if (TParsedAccount* A = T.AssignAccount(u"Default", FileName); Shared)
+      Shared->DefaultAccount = A;
     return;
   }
   TParsedAccount* A = T.AssignAccount(TParsedAccount::GetAccountLabel(name, id, type), FileName);
@@ -426,7 +483,7 @@ bool FillTransaction(const TColumnMap& m, const TStringList& Fields, const TCSVC
     T.SetAmountTransferred(ReadNumber(m.AmountTransferred.View(Fields)));
   if (m.Balance.Set) T.SetBalance(ReadNumber(m.Balance.View(Fields)));
 
-  ReadAccount(m, Fields, FileName, T);
+  ReadAccount(m, Fields, FileName, T, Shared);
   ReadSplits(m, Fields, T);
   ReadInvestment(T);
 
@@ -547,8 +604,9 @@ int ScanRows(const TLines& Lines, const TCSVConfig& Config, TStringList* Header,
 
     if (RowMethod) {
       RowMethod(i, header, fields, Config, ALabel);
-      // It may have changed anything, the recogniser included.
+      // It may have changed anything, the recogniser and the accounts included.
       date = {};
+      shared.Forget();
     }
     if (!Transactions) continue;
 
@@ -592,11 +650,23 @@ int ScanRows(const TLines& Lines, const TCSVConfig& Config, TStringList* Header,
       std::vector<TParsedAccount*> redated;
       std::unordered_set<TParsedAccount*> seen;
       const size_t end = Transactions->size();
+      // Reading dates changes no preferred order.
+      const u16 order = TDateHelper::GetCurrentDateFormat();
+      // The rows of a day follow one another. A reading depends on the text, the order and
+      // settings that no reading changes (what a date proves changes none of them), and
+      // reading the text just read teaches what that reading taught: its answer is kept.
+      u16 lastText;
+      TDate lastDate = 0;
+      bool lastRead = false;
       for (size_t k = firstNew; k < end; ++k) {
         TParsedTransaction& t = *(*Transactions)[k];
-        TDate d = 0;
-        if (!ConvertDateText(t.RawDate(), d, TDateHelper::GetCurrentDateFormat()) || d == t.Date())
-          continue;
+        u16 text = t.RawDate();
+        if (k == firstNew || text != lastText) {
+          lastRead = ConvertDateText(text, lastDate, order);
+          lastText = std::move(text);
+        }
+        const TDate d = lastDate;
+        if (!lastRead || d == t.Date()) continue;
         t.SetDate(d);
         if (t.Account() && seen.insert(t.Account()).second) redated.push_back(t.Account());
       }

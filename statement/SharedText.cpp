@@ -157,15 +157,41 @@ void TSharedText::Release() noexcept {
 
 TSharedText TTextInterner::Share(u16v Text) {
   if (Text.empty()) return nullptr;
+  if (FGivenUp) {
+    // Two rows of one merchant one after the other still share their text, at the cost of
+    // a comparison that nearly always fails on the length.
+    if (!FLastGiven.Equals(Text)) FLastGiven = MakeSharedText(Text);
+    return FLastGiven;
+  }
+  TSharedText given = ShareFromTable(Text);
+  if (++FAsked == kJudgedAfter) Judge();
+  return given;
+}
+
+void TTextInterner::Judge() {
+  if (FFound * 8 >= FAsked) return;
+  FGivenUp = true;
+  // The rows hold the texts they were given; the table's own holds and room go.
+  FTable.Clear();
+  std::vector<TSharedText>().swap(FTexts);
+  FLast = 0;
+  FUnits = 0;
+}
+
+TSharedText TTextInterner::ShareFromTable(u16v Text) {
   // Rows come in date order, so a day's rows hand in the same date one after the other. The
   // table holds one text for each text it keeps, so when the text it handed out last equals
   // Text, that is the very text the lookup would find: it is compared first, without a hash.
-  if (FLast != 0 && FTexts[FLast - 1].Equals(Text)) return FTexts[FLast - 1];
+  if (FLast != 0 && FTexts[FLast - 1].Equals(Text)) {
+    ++FFound;
+    return FTexts[FLast - 1];
+  }
   const uint64_t hash = std::hash<u16v>{}(Text);
   const auto holds = [&](const TSlot& slot) {
     return slot.KeyHash == hash && FTexts[slot.Index - 1].Equals(Text);
   };
   if (const TSlot* found = FTable.Find(hash, holds)) {
+    ++FFound;
     FLast = found->Index;
     return FTexts[found->Index - 1];
   }

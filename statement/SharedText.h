@@ -91,14 +91,26 @@ inline TSharedText MakeSharedText(u16v Text) { return TSharedText::Make(Text); }
 // fill of the payees); the texts themselves live as long as a row holds them. Past
 // kMostTexts texts or kMostUnits units kept, a new text is handed out unshared, so that a
 // statement of all-different texts does not grow the table without end.
+//
+// An interner serves one column. Once kJudgedAfter texts have been asked for, a column whose
+// texts came again less than one time in eight (a bank's descriptions, nearly each one of its
+// own) is judged not worth the table: the table is let go, and from then on a text is shared
+// only with the text handed out just before it. Sharing decides no text's value, only how
+// many copies of it are kept.
 class TTextInterner {
  public:
   static constexpr size_t kMostTexts = size_t(1) << 16;
   static constexpr size_t kMostUnits = size_t(1) << 22;
+  static constexpr size_t kJudgedAfter = 4096;
 
   TSharedText Share(u16v Text);
+  // Whether the table is still asked (false once the column was judged not worth it).
+  bool Sharing() const { return !FGivenUp; }
 
  private:
+  TSharedText ShareFromTable(u16v Text);
+  void Judge();
+
   struct TSlot {
     uint64_t KeyHash = 0;
     uint32_t Index = 0;  // + 1 into FTexts; 0 marks a free slot
@@ -109,6 +121,10 @@ class TTextInterner {
   std::vector<TSharedText> FTexts;
   size_t FUnits = 0;
   uint32_t FLast = 0;  // + 1 into FTexts: the text kept that was handed out last; 0 for none
+  size_t FAsked = 0;   // texts asked for, up to the judgement
+  size_t FFound = 0;   // of them, texts handed out shared
+  bool FGivenUp = false;
+  TSharedText FLastGiven;  // once given up: the text handed out last
 };
 
 }  // namespace moravex

@@ -319,6 +319,45 @@ TEST_F(CSVLinesTest, ParseCSVLineSplitsEveryShortLineAsTheReference) {
   }
 }
 
+// Lines long enough to be read in blocks: one or two of the units that steer the splitter at
+// every pair of places of lines up to twenty units, so that each falls in every lane of a
+// block and in the units left over after the last block.
+TEST_F(CSVLinesTest, ParseCSVLineSplitsLongerLinesAsTheReference) {
+  const char16_t steering[] = {u' ', u',', u'\t', u'"', u'\u00A0', u'\u00C2', u';'};
+  TStringList fields;
+  for (const char16_t sep : {u',', u'\t'}) {
+    for (size_t length = 7; length <= 20; ++length) {
+      for (size_t p = 0; p < length; ++p)
+        for (size_t q = p; q < length; ++q)
+          for (const char16_t a : steering)
+            for (const char16_t b : steering) {
+              u16 line(length, u'a');
+              line[p] = a;
+              line[q] = b;
+              ParseCSVLine(line, fields, sep);
+              ASSERT_EQ(fields.Items(), ReferenceSplit(line, sep))
+                  << Utf16ToUtf8(line) << " split by U+" << std::hex << static_cast<int>(sep);
+            }
+    }
+  }
+}
+
+// A field of the last split may be split again into the same list: the fields it is split
+// into must neither write over the text being split nor move it (a short text lives inside
+// the list, which grows).
+TEST_F(CSVLinesTest, AFieldIsSplitIntoTheListItCameFrom) {
+  for (const u16& line : {u16(u"x,\"a long field of words;b;c;d\",y"), u16(u"x,\"a;b;c;d\""),
+                          u16(u"x,\"a long field of words;\"\"b\"\";c\",y")}) {
+    SCOPED_TRACE(Utf16ToUtf8(line));
+    TStringList fields;
+    ParseCSVLine(line, fields, u',');
+    ASSERT_GE(fields.Count(), 2);
+    const u16 inner = fields[1];
+    ParseCSVLine(fields[1], fields, u';');
+    EXPECT_EQ(fields.Items(), ReferenceSplit(inner, u';'));
+  }
+}
+
 TEST_F(CSVLinesTest, ASlashOrDashDateStopsTheDotBeingADateSeparator) {
   TStringList fields;
   TDateHelper::ConsiderDotAsSeparator(true);

@@ -16,6 +16,7 @@
 #include "statement/CSVDetect.h"
 #include "statement/CSVParser.h"
 #include "statement/DateHelper.h"
+#include "statement/ParserCommons.h"
 #include "statement/applog.h"
 
 namespace moravex {
@@ -226,6 +227,61 @@ TEST_F(ScanCSVTest, CheckNumberFromCheckNameAndMemoColumns) {
   }
 }
 
+// A memo is searched for a check number only when it holds a check word. Every memo below is
+// read by the scan as the search reads it on its own: words at every place of a memo longer
+// than a few blocks of eight units, in every case, cut by marks and number words, next to
+// units that look like their letters.
+TEST_F(ScanCSVTest, CheckNumberOfAMemoIsTheSearchOfTheMemo) {
+  std::vector<u16> memos;
+  for (const u16 word : {u"CHECK", u"cheque", u"ChQ", u"cHk", u"CHEQ", u"CH", u"CHE", u"HK"})
+    for (size_t at = 0; at <= 24; ++at) {
+      u16 memo = u16(at, u'X') + u" " + word + u" 4521 ";
+      memo += u16(24 - at, u'Y');
+      memos.push_back(memo);
+      memos.push_back(u16(at, u'A') + word);  // the word ends the memo
+      memos.push_back(u16(at, u'C') + word + u"h 77");
+      memos.push_back(u16(at, u'C') + word + u"#77");
+    }
+  for (const char16_t* memo :
+       {u"CHK#1044", u"CH.ECK 1044", u"CHNOK 1044", u"CHECKNO 88", u"PAYMENT FOR CHECK 12", u"CHECK", u"KHECK 5",
+        u"CHK 5", u"СHECK 5", u"ＣHECK 5", u"CħECK 5", u"ÇHECK 5", u"CHEСK 5", u"CHECK 5",
+        u"ÿ CHK 5", u"Ā CHK 5", u"😀CHK 5", u"CCHHK 5", u"CHCHK 91"})
+    memos.push_back(memo);
+
+  u16 text = u"Date,Memo,Amount";
+  for (const u16& memo : memos) text += u"\n01/05/2024," + memo + u",-1.00";
+  TCSVConfig c = DatedLayout();
+  c.MemoField = u"Memo";
+  ASSERT_EQ(Scan(text, c), static_cast<int>(memos.size()));
+  size_t found = 0;
+  for (size_t k = 0; k < memos.size(); ++k) {
+    u16 check;
+    ExtractCheckFromMemo(memos[k], check);
+    found += !check.empty();
+    EXPECT_EQ(U8(At(k).CheckNum()), U8(CleanupText(check))) << U8(memos[k]);
+  }
+  EXPECT_GT(found, 100u);
+}
+
+// The check-number shortcut above rests on this: the only units that upper-case to a letter
+// of the check words are those ASCII letters themselves, in one case or the other.
+TEST(CheckWordCaseTest, OnlyTheAsciiLettersUpperCaseToTheCheckWordsLetters) {
+  for (char32_t c = 0; c < 0x110000; ++c) {
+    if (c >= 0xD800 && c < 0xE000) continue;
+    u16 one;
+    if (c < 0x10000) {
+      one += static_cast<char16_t>(c);
+    } else {
+      one += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      one += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+    const u16 upper = UpperCase(one);
+    const bool ascii = c < 0x80 && u16v(u"CHEQUKchequk").find(static_cast<char16_t>(c)) != u16v::npos;
+    const bool gives = upper.find_first_of(u"CHEQUK") != u16::npos;
+    ASSERT_EQ(gives, ascii) << "U+" << std::hex << static_cast<uint32_t>(c);
+  }
+}
+
 TEST_F(ScanCSVTest, NumberedDescriptionColumnsFormOneMemo) {
   TCSVConfig c = DatedLayout();
   c.MemoField = u"Description1";
@@ -316,6 +372,52 @@ TEST_F(ScanCSVTest, RowsWithoutAccountColumnsShareTheDefaultAccountAcrossFiles) 
   EXPECT_EQ(At(1).Account(), first);
   EXPECT_EQ(U8(At(1).Account()->TargetAccountID()), "mapped");
   EXPECT_EQ(TParsedAccount::RegistryCount(), 1);
+}
+
+// Rows without account columns go to the first account labelled "Default", however the
+// rows around them name theirs; a row method may rename or free that account between rows,
+// and the next row then finds the account that carries the label by then.
+TEST_F(ScanCSVTest, RowsWithoutAccountColumnsFindTheDefaultAccountOfTheirTime) {
+  TCSVConfig c = DatedLayout();
+  c.AccountField = u"Account";
+  c.AccountTypeField = u"Type";
+  ASSERT_EQ(Scan(u"Date,Amount,Account,Type\n01/05/2024,-1.00,,\n01/05/2024,-2.00,Main,\n"
+                 u"01/05/2024,-3.00,,\n01/05/2024,-4.00,Default,\n01/05/2024,-5.00,,Default",
+                 c),
+            5);
+  TParsedAccount* fallback = At(0).Account();
+  EXPECT_NE(At(1).Account(), fallback);
+  for (size_t k : {2u, 3u, 4u}) EXPECT_EQ(At(k).Account(), fallback) << k;
+
+  struct TCase {
+    const char* Name;
+    std::function<void(TParsedAccount*)> Change;
+  };
+  for (const TCase& k : {TCase{"renamed", [](TParsedAccount* a) { a->SetAccountName(u"Renamed"); }},
+                         TCase{"freed", [](TParsedAccount*) { TParsedAccount::ClearRegistry(); }}}) {
+    SCOPED_TRACE(k.Name);
+    FList.clear();
+    ClearModel();
+    TStringList lines;
+    lines.SetText(u"Date,Amount\n01/05/2024,-1.00\n01/06/2024,-2.00\n01/07/2024,-3.00");
+    TParsedAccount* first = nullptr;
+    const TRowMethod change = [&](int Row, const TStringList&, const TStringList&, const TCSVConfig&, u16v) {
+      if (Row == 2) {
+        first = FList.at(0)->Account();
+        k.Change(first);
+      }
+      return true;
+    };
+    ASSERT_EQ(ScanCSV(lines, DatedLayout(), nullptr, &FList, {}, change, u"test.csv"), 3);
+    TParsedAccount* later = At(1).Account();
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(U8(later->AccountLabel()), "Default");
+    EXPECT_EQ(At(2).Account(), later);
+    EXPECT_EQ(TParsedAccount::RegistryItem(TParsedAccount::RegistryCount() - 1), later);
+    if (std::string(k.Name) == "renamed") {
+      EXPECT_NE(later, first);
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -17,13 +17,46 @@ TEST(TextInternerTest, EqualTextsShareOneCopyWithinTheBound) {
   EXPECT_NE(interner.Share(u"MAPLE STREET GROCER"), a);
   EXPECT_EQ(interner.Share(u""), nullptr);
 
-  // Past the bound texts still come back whole, only no longer shared.
-  for (size_t k = 0; k < TTextInterner::kMostTexts; ++k) interner.Share(u"t" + Utf8ToUtf16(std::to_string(k)));
+  // Past the bound texts still come back whole, only no longer shared. Each text is asked
+  // for twice, so the column stays one worth sharing.
+  for (size_t k = 0; k < TTextInterner::kMostTexts; ++k) {
+    const u16 text = u"t" + Utf8ToUtf16(std::to_string(k));
+    interner.Share(text);
+    interner.Share(text);
+  }
+  ASSERT_TRUE(interner.Sharing());
   const TSharedText late = interner.Share(u"late");
   ASSERT_NE(late, nullptr);
   EXPECT_EQ(*late, u"late");
   EXPECT_NE(interner.Share(u"late"), late);
   EXPECT_EQ(interner.Share(u"MAPLE STREET GROCERY"), a);
+}
+
+// A column is judged on its first texts: one whose texts hardly come again stops being looked
+// up, one whose texts do keeps sharing them. Either way every text comes back as asked for.
+TEST(TextInternerTest, AColumnOfDifferentTextsStopsBeingLookedUp) {
+  struct TCase {
+    const char* Name;
+    size_t Distinct;  // the column cycles through this many texts
+    bool Shares;
+  };
+  for (const TCase& c : {TCase{"descriptions", SIZE_MAX, false}, TCase{"payees", 300, true}}) {
+    SCOPED_TRACE(c.Name);
+    TTextInterner interner;
+    const auto text = [&c](size_t k) { return u"MERCHANT " + Utf8ToUtf16(std::to_string(k % c.Distinct)); };
+    const TSharedText first = interner.Share(text(0));
+    for (size_t k = 1; k < 2 * TTextInterner::kJudgedAfter; ++k) {
+      const TSharedText given = interner.Share(text(k));
+      ASSERT_TRUE(given);
+      ASSERT_EQ(*given, text(k));
+    }
+    EXPECT_EQ(interner.Sharing(), c.Shares);
+    const TSharedText again = interner.Share(text(0));
+    EXPECT_EQ(*again, text(0));
+    EXPECT_EQ(again == first, c.Shares);
+    // Two equal texts one after the other are shared all the same.
+    EXPECT_EQ(interner.Share(u"MERCHANT TWICE"), interner.Share(u"MERCHANT TWICE"));
+  }
 }
 
 // A shared text lives as long as a row holds it, not as long as the table that handed it
