@@ -138,13 +138,25 @@ TEST_P(QFXStreamTest, RecordsPutAsBytesAreTheListsForEveryText) {
     for (char ch : t) q += ch == '"' ? std::string("\"\"") : std::string(1, ch);
     return q + "\"";
   };
-  std::string csv = "Date,Check No.,Payee,Memo,Amount,Ref\r\n";
+  // A record made as text sends the records after it that way until its chunk is written: the
+  // rows go ASCII first, then Latin-1, then beyond, so that the first record of each kind meets
+  // the straight road in every encoding.
+  const auto kind = [](const std::string& row) {
+    int k = 0;
+    for (unsigned char ch : row) k = std::max(k, ch < 0x80 ? 0 : ch == 0xC2 || ch == 0xC3 ? 1 : ch >= 0xC4 ? 2 : k);
+    return k;
+  };
+  std::vector<std::string> csvRows;
   const size_t n = texts.size();
   for (size_t i = 0; i < 3 * n; ++i) {
-    csv += "03/" + std::to_string(10 + i % 3) + "/2025," + quoted(checks[i % 5]) + "," + quoted(texts[i % n]) + "," +
-           quoted(texts[(i + 1) % n]) + "," + (i % 2 ? "-" : "") + std::to_string(1 + i) + ".5" + std::to_string(i % 10) +
-           "," + quoted(i % 3 == 0 ? texts[(i + 2) % n] : "") + "\r\n";
+    csvRows.push_back("03/" + std::to_string(10 + i % 3) + "/2025," + quoted(checks[i % 5]) + "," +
+                      quoted(texts[i % n]) + "," + quoted(texts[(i + 1) % n]) + "," + (i % 2 ? "-" : "") +
+                      std::to_string(1 + i) + ".5" + std::to_string(i % 10) + "," + quoted(i % 3 == 0 ? texts[(i + 2) % n] : "") + "\r\n");
   }
+  std::stable_sort(csvRows.begin(), csvRows.end(),
+                   [&kind](const std::string& a, const std::string& b) { return kind(a) < kind(b); });
+  std::string csv = "Date,Check No.,Payee,Memo,Amount,Ref\r\n";
+  for (const std::string& row : csvRows) csv += row;
   const int rows = FConverter.ShowCSVFile(Write("texts.csv", csv), TLoadOptions{});
   ASSERT_EQ(rows, static_cast<int>(3 * n));
   for (const bool closeAll : {false, true}) {
