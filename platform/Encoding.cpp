@@ -258,12 +258,17 @@ bool CopyUnitsAsBytes(u16v text, unsigned limit, unsigned gapFrom, unsigned gapS
   return outside == 0;
 }
 
-void EncodeTextInto(u16v text, int codePage, std::string& out, bool* lossy) {
+TUnitsAsBytes UnitsWrittenAsBytes(int codePage) {
   const TAsciiTransparency t = AsciiTransparency(codePage);  // throws for an unknown page
+  if (t.EncodeLatin1) return {0x100, 0x80, 0x20};
+  if (t.Encode) return {0x80, 0, 0};
+  return {};
+}
+
+void EncodeTextInto(u16v text, int codePage, std::string& out, bool* lossy) {
+  const TUnitsAsBytes asBytes = UnitsWrittenAsBytes(codePage);
   if (lossy) *lossy = false;
-  if (t.EncodeLatin1 ? CopyUnitsAsBytes(text, 0x100, 0x80, 0x20, out)
-                     : t.Encode && CopyUnitsAsBytes(text, 0x80, 0, 0, out))
-    return;
+  if (asBytes.Limit != 0 && CopyUnitsAsBytes(text, asBytes.Limit, asBytes.GapFrom, asBytes.GapSize, out)) return;
   ConverterPtr cnv = OpenConverterOrThrow(codePage);
   out.clear();
   if (text.empty()) return;

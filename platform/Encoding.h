@@ -28,6 +28,19 @@ u16 DecodeBytes(std::string_view bytes, int codePage);
 // gives a text of ASCII bytes back widened as it is. Throws as DecodeBytes for a page ICU lacks.
 bool DecodesAsciiAsItself(int codePage);
 
+// The units a code page writes as the one byte of the same value: every unit below Limit
+// outside the gap [GapFrom, GapFrom + GapSize). A writer that makes text of such units only
+// may put the bytes out itself, without a converter; it gives what EncodeText gives.
+struct TUnitsAsBytes {
+  unsigned Limit = 0;  // 0: none (a page that does not even write ASCII as itself)
+  unsigned GapFrom = 0;
+  unsigned GapSize = 0;
+  constexpr bool Holds(unsigned c) const { return c < Limit && c - GapFrom >= GapSize; }
+};
+// The units the code page writes as themselves: ASCII for UTF-8 and the pages that keep it,
+// ASCII and U+00A0..U+00FF for windows-1252. Throws as EncodeText for a page ICU lacks.
+TUnitsAsBytes UnitsWrittenAsBytes(int codePage);
+
 // Encodes text in the code page. A character the code page lacks becomes "?"; *lossy (when
 // given) tells whether that happened. UTF-16 targets write no byte-order mark.
 std::string EncodeText(u16v text, int codePage, bool* lossy = nullptr);

@@ -1,5 +1,8 @@
 // Where the writer's lines go: the line sink, and the writer's calls on a string list, each
 // through a sink over that list.
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <utility>
 
 #include "statement/OFXParser.h"
@@ -20,7 +23,40 @@ void BlankControls(u16& Text, size_t From) {
 
 }  // namespace
 
+// ---- The byte buffer -----------------------------------------------------------------------
+
+char* TOFXByteBuffer::Room(size_t Bytes) {
+  if (FCapacity - FSize < Bytes) {
+    const size_t capacity = std::max(FCapacity * 2, FSize + Bytes);
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    if (FSize != 0) std::memcpy(data.get(), FData.get(), FSize);
+    FData = std::move(data);
+    FCapacity = capacity;
+  }
+  return FData.get() + FSize;
+}
+
+void TOFXByteBuffer::Append(std::string_view Bytes) {
+  char* const to = Room(Bytes.size());
+  if (!Bytes.empty()) std::memcpy(to, Bytes.data(), Bytes.size());
+  Commit(to + Bytes.size());
+}
+
 // ---- The line sink -------------------------------------------------------------------------
+
+TOFXByteBuffer* TOFXLineSink::DirectBytes() {
+  if (!FBytes || FTextHoldsRecord || FPage.Limit == 0) return nullptr;
+  FlushText();
+  return FBytes;
+}
+
+void TOFXLineSink::FlushText() {
+  FTextHoldsRecord = false;
+  if (!FBytes || FOwnText.empty()) return;
+  EncodeTextInto(FOwnText, FCodePage, FEncoded);
+  FBytes->Append(FEncoded);
+  FOwnText.clear();
+}
 
 void TOFXLineSink::Add(u16v Line) {
   BeginLine() += Line;

@@ -15,6 +15,7 @@
 #include "statement/IdentifierCounts.h"
 #include "statement/AsciiFold.h"
 #include "statement/OFXAmount.h"
+#include "statement/OFXRecordBytes.h"
 #include "statement/OFXRecordText.h"
 
 namespace moravex {
@@ -334,6 +335,8 @@ struct TOFXLineSink::TWork {
 
 TOFXLineSink::TOFXLineSink(TStringList& Lines) : FList(&Lines) {}
 TOFXLineSink::TOFXLineSink(u16& Text) : FText(&Text) {}
+TOFXLineSink::TOFXLineSink(TOFXByteBuffer& Bytes, int CodePage)
+    : FText(&FOwnText), FBytes(&Bytes), FCodePage(CodePage), FPage(UnitsWrittenAsBytes(CodePage)) {}
 TOFXLineSink::~TOFXLineSink() = default;
 
 TOFXLineSink::TWork& TOFXLineSink::Work() {
@@ -836,6 +839,54 @@ void AddNameLines(TOFXLineSink& OFXLines, const TParsedTransaction& T, bool Chec
 
 }  // namespace
 
+namespace {
+
+constexpr std::u16string_view kTypeTexts[3] = {u"CREDIT", u"CHECK", u"DEBIT"};
+
+// The record's lines as text, through the sink's lines.
+void AddRecordLines(TOFXLineSink& OFXLines, const TParsedTransaction& T, int Kind, bool Check, const u16& DateText,
+                    TOFXLineSink::TWork& w) {
+  AddPlainLine(OFXLines, u"<STMTTRN>");
+  WriteKeptItem(OFXLines, u"<TRNTYPE>", kTypeTexts[Kind], w.TypeLines[Kind]);
+  WriteKeptItem(OFXLines, u"<DTPOSTED>", DateText, w.DateLine);
+  WriteItem(OFXLines, u"<TRNAMT>", u16v(w.AmountText));
+  WriteItem(OFXLines, u"<FITID>", u16v(w.Fitid));
+  AddNameLines(OFXLines, T, Check, w);
+  AddPlainLine(OFXLines, u"</STMTTRN>");
+}
+
+// The record's lines put straight into the sink's bytes, for a record whose name and memo are
+// made a byte a unit (w.Narrow: no second reference, no target of its own for them); false,
+// nothing written, when the sink takes no bytes now or the page does not write every unit of
+// the record as its own byte.
+bool PutRecordBytes(TOFXLineSink& OFXLines, const TParsedTransaction& T, int Kind, bool Check, const u16& DateText,
+                    const TOFXLineSink::TWork& w) {
+  if (!w.Narrow) return false;
+  TOFXByteBuffer* const out = OFXLines.DirectBytes();
+  if (!out) return false;
+  const u16v checkNum = Check ? LeftCutView(T.CheckNum(), kCheckNumLimit) : u16v();
+  const size_t bound = TByteLines::PlainBound(9) + TByteLines::ItemBound(9, kTypeTexts[Kind].size()) +
+                       TByteLines::ItemBound(10, DateText.size()) + TByteLines::ItemBound(8, w.AmountText.size()) +
+                       TByteLines::ItemBound(7, w.Fitid.size()) + TByteLines::ItemBound(10, checkNum.size()) +
+                       TByteLines::ItemBound(6, w.NarrowName.size()) + TByteLines::ItemBound(6, w.NarrowMemo.size()) +
+                       TByteLines::PlainBound(10);
+  TByteLines lines(out->Room(bound), OFXLines.BytePage(), Settings().CloseAllTags);
+  lines.Plain("<STMTTRN>");
+  lines.Item("<TRNTYPE>", kTypeTexts[Kind]);
+  lines.Item("<DTPOSTED>", u16v(DateText));
+  lines.Item("<TRNAMT>", u16v(w.AmountText));
+  lines.Item("<FITID>", u16v(w.Fitid));
+  if (Check) lines.Item("<CHECKNUM>", checkNum);
+  lines.Item("<NAME>", w.NarrowName);
+  lines.Item("<MEMO>", w.NarrowMemo);
+  lines.Plain("</STMTTRN>");
+  if (!lines.Fits()) return false;
+  out->Commit(lines.End());
+  return true;
+}
+
+}  // namespace
+
 void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
   if (!T) return;
   const TWriterSettings& s = Settings();
@@ -848,16 +899,12 @@ void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
   // sink's work texts, which keep their room from record to record.
   TOFXLineSink::TWork& w = OFXLines.Work();
   const double amount = T->SplitPart() ? T->SplitAmount() : T->Amount();
-  AddPlainLine(OFXLines, u"<STMTTRN>");
   const bool check = WritesCheckNumber(*T);
   // The "Xero" target takes a cheque as a debit like any other.
   const bool checkType = check && !OFXTarget(OFXVersions().Xero);
   const int kind = amount > 0 ? 0 : (checkType ? 1 : 2);
-  WriteKeptItem(OFXLines, u"<TRNTYPE>", kind == 0 ? u"CREDIT" : (kind == 1 ? u"CHECK" : u"DEBIT"), w.TypeLines[kind]);
   const u16& dateText = w.DateText(T->Date());
   FormatOFXAmountInto(w.AmountText, amount);
-  WriteKeptItem(OFXLines, u"<DTPOSTED>", dateText, w.DateLine);
-  TransactionItemToOFX(OFXLines, u"<TRNAMT>", w.AmountText);
 
   PrepareNameAndMemo(*T, w);
   // The bank's reference identifies the line best; one that is nothing but markup or blanks
@@ -883,9 +930,9 @@ void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
     NumberedFitid(hash, w);
   else
     w.Fitid = u"R" + FormatDateTime(u"YYYYMMDDHHNNSSZZZ", Now()) + IntToStr(RowCounter());
-  TransactionItemToOFX(OFXLines, u"<FITID>", w.Fitid);
-  AddNameLines(OFXLines, *T, check, w);
-  AddPlainLine(OFXLines, u"</STMTTRN>");
+  if (PutRecordBytes(OFXLines, *T, kind, check, dateText, w)) return;
+  AddRecordLines(OFXLines, *T, kind, check, dateText, w);
+  OFXLines.RecordMadeAsText();
 }
 
 void TOFXParser::OFXSecurities(TOFXLineSink& OFXLines, const TSecurityList& LSecurities) {

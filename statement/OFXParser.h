@@ -41,8 +41,11 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/DateTime.h"
+#include "platform/Encoding.h"
 #include "platform/StringList.h"
 #include "platform/TextUtils.h"
 #include "statement/ParsedTransaction.h"
@@ -89,10 +92,33 @@ struct TQFXVersionPositions {
 // may encode and empty the text between records). A sink also keeps work texts and the
 // text of the last date written for the records that follow, so one sink serves the
 // writing of one file and no longer.
+// The bytes of a file being written, a chunk at a time: room is taken as the writer needs it,
+// never zero-filled, since every byte of it is written before it is read.
+class TOFXByteBuffer {
+ public:
+  // Room for at least Bytes more bytes after the ones held: write there, then Commit.
+  char* Room(size_t Bytes);
+  // The bytes up to End (within the last Room) are held.
+  void Commit(const char* End) { FSize = static_cast<size_t>(End - FData.get()); }
+  void Append(std::string_view Bytes);
+  std::string_view View() const { return {FData.get(), FSize}; }
+  size_t Size() const { return FSize; }
+  void Clear() { FSize = 0; }
+
+ private:
+  std::unique_ptr<char[]> FData;
+  size_t FSize = 0;
+  size_t FCapacity = 0;
+};
+
 class TOFXLineSink {
  public:
   explicit TOFXLineSink(TStringList& Lines);
   explicit TOFXLineSink(u16& Text);
+  // Over the bytes of a file in the code page CodePage: the lines made as text are encoded
+  // into Bytes (FlushText), and a record whose every unit the page writes as its own byte
+  // is put there by the writer straight (DirectBytes).
+  TOFXLineSink(TOFXByteBuffer& Bytes, int CodePage);
   ~TOFXLineSink();
   TOFXLineSink(const TOFXLineSink&) = delete;
   TOFXLineSink& operator=(const TOFXLineSink&) = delete;
@@ -106,6 +132,20 @@ class TOFXLineSink {
   char16_t* BeginSizedLine(size_t Units);
   void EndSizedLine();
 
+  // Over bytes: where a record's bytes may go straight, the lines made as text before it
+  // encoded first; null for a sink over a list or a text, and while a record that had to
+  // be made as text waits to be encoded (so that each chunk of such records meets the
+  // encoder once, not each record).
+  TOFXByteBuffer* DirectBytes();
+  // The units the page writes as their own bytes (none for a sink that is not over bytes).
+  const TUnitsAsBytes& BytePage() const { return FPage; }
+  // A record was made as text: the records after it go that way too until FlushText.
+  void RecordMadeAsText() { FTextHoldsRecord = true; }
+  // Over bytes: encodes the lines made as text into the bytes.
+  void FlushText();
+  // Over bytes: the bytes and the units of text held.
+  size_t Held() const { return FBytes ? FBytes->Size() + FOwnText.size() : 0; }
+
   // The writer's own state for this file (defined by the writer).
   struct TWork;
   TWork& Work();
@@ -113,6 +153,12 @@ class TOFXLineSink {
  private:
   TStringList* FList = nullptr;
   u16* FText = nullptr;
+  TOFXByteBuffer* FBytes = nullptr;
+  int FCodePage = 0;
+  TUnitsAsBytes FPage;
+  bool FTextHoldsRecord = false;
+  u16 FOwnText;
+  std::string FEncoded;
   size_t FLineStart = 0;  // where the line being built starts in *FText
   u16 FLine;
   std::unique_ptr<TWork> FWork;

@@ -1,8 +1,7 @@
 #include "statement/OFXRecordText.h"
 
-#include <charconv>
-
 #include "statement/AsciiFold.h"
+#include "statement/OFXRecordBytes.h"
 
 namespace moravex::ofx_text {
 
@@ -49,13 +48,35 @@ const TNarrowFold& NarrowFold() {
   return fold;
 }
 
+TByteMap::TByteMap(const TUnitsAsBytes& Page) {
+  for (unsigned c = 0; c < 256; ++c) {
+    const unsigned u = IsControlUnit(static_cast<char16_t>(c)) ? unsigned{u' '} : c;
+    Map[c] = static_cast<uint16_t>(u | (Page.Holds(u) ? 0 : kOutside) |
+                                   (c == u'&' || IsAngle(static_cast<char16_t>(c)) ? kSpecial : 0));
+  }
+}
+
+const TByteMap& TByteMap::Of(const TUnitsAsBytes& Page) {
+  static const TByteMap latin1({0x100, 0x80, 0x20});
+  static const TByteMap ascii({0x80, 0, 0});
+  static const TByteMap none(TUnitsAsBytes{});
+  if (Page.Limit == 0x100 && Page.GapFrom == 0x80 && Page.GapSize == 0x20) return latin1;
+  if (Page.Limit == 0x80 && Page.GapSize == 0) return ascii;
+  if (Page.Limit == 0) return none;
+  // Another kind would need its own map; none is known, so none writes bytes straight.
+  return none;
+}
+
 void AppendUnsigned(u16& out, uint64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  // Widened in place: appending the range of chars would build a text of its own first.
-  const size_t at = out.size();
-  out.resize(at + static_cast<size_t>(r.ptr - buf));
-  std::copy(buf, r.ptr, out.begin() + static_cast<std::ptrdiff_t>(at));
+  // From the last digit back into a buffer of units, then appended at once: every record's
+  // made identifier passes here.
+  char16_t buf[20];
+  char16_t* p = buf + 20;
+  do {
+    *--p = static_cast<char16_t>(u'0' + v % 10);
+    v /= 10;
+  } while (v != 0);
+  out.append(p, static_cast<size_t>(buf + 20 - p));
 }
 
 }  // namespace moravex::ofx_text

@@ -98,10 +98,10 @@ class TDecimalPointScope {
   char16_t FSaved;
 };
 
-// The QFX lines on their way to the file: the writer appends them to Text, and after a
-// record that brings Text to a chunk's size the chunk is encoded and written to the file
-// (through a temporary file, renamed into place by Finish). Chunks end on line ends, so no
-// character is cut.
+// The QFX bytes on their way to the file: the writer's sink puts them in Bytes (encoding the
+// lines it makes as text), and after a record that brings the sink to a chunk's size the chunk
+// is written to the file (through a temporary file, renamed into place by Finish). Chunks end
+// on line ends, so no character is cut.
 //
 // A file that cannot be written does not stop the writing of the lines: it changes the
 // transactions (their check numbers), numbers records and identifiers, and a failed save
@@ -109,15 +109,19 @@ class TDecimalPointScope {
 class TQFXOutput {
  public:
   TQFXOutput(std::filesystem::path Path, u16v Encoding)
-      : FPath(std::move(Path)), FCodePage(OutputCodePage(Encoding)) {}
-
-  u16 Text;
-
-  void RecordWritten() {
-    if (Text.size() >= kChunkUnits) Flush();
+      : FPath(std::move(Path)), FCodePage(OutputCodePage(Encoding)) {
+    // Sized once: a chunk and the record that ends it.
+    Bytes.Room(kChunkUnits + kChunkUnits / 4);
   }
-  void Finish() {
-    Flush();
+
+  TOFXByteBuffer Bytes;
+  int CodePage() const { return FCodePage; }
+
+  void RecordWritten(TOFXLineSink& Sink) {
+    if (Sink.Held() >= kChunkUnits) Flush(Sink);
+  }
+  void Finish(TOFXLineSink& Sink) {
+    Flush(Sink);
     if (FFailure) std::rethrow_exception(FFailure);
     if (!FFile) Open();
     if (FFailure) std::rethrow_exception(FFailure);
@@ -125,18 +129,21 @@ class TQFXOutput {
   }
 
  private:
-  void Flush() {
-    if (Text.empty()) return;
-    EncodeTextInto(Text, FCodePage, FBytes);
-    Text.clear();
+  void Flush(TOFXLineSink& Sink) {
+    Sink.FlushText();
+    if (Bytes.Size() == 0) return;
     if (!FFile && !FFailure) Open();
-    if (FFailure) return;
+    if (FFailure) {
+      Bytes.Clear();
+      return;
+    }
     try {
-      FFile->Write(FBytes);
+      FFile->Write(Bytes.View());
     } catch (...) {
       FFailure = std::current_exception();
       FFile.reset();
     }
+    Bytes.Clear();
   }
   void Open() {
     try {
@@ -152,7 +159,6 @@ class TQFXOutput {
 
   std::filesystem::path FPath;
   int FCodePage;
-  std::string FBytes;
   std::optional<TAtomicFileWriter> FFile;
   std::exception_ptr FFailure;
 };
@@ -499,15 +505,15 @@ TQFXSaveResult TStatementConverter::SaveOFXFile(u16v Name, const TQFXSaveOptions
   result.INTUBID = NormalizeINTUBID(Options.INTUBID);
   try {
     TQFXOutput output(ToPath(Name), Options.Encoding);
-    TOFXLineSink sink(output.Text);
+    TOFXLineSink sink(output.Bytes, output.CodePage());
     TOFXParser::AddOFXHeader(sink, result.INTUBID);
     TOFXParser::ExpectRecords(transactions.size());
     int counter = 0;
-    const auto flush = [&output] { output.RecordWritten(); };
+    const auto flush = [&output, &sink] { output.RecordWritten(sink); };
     PrepareOFXAccountType(sink, kPassOneTypes, counter, flush);
     PrepareOFXAccountType(sink, kPassTwoTypes, counter, flush);
     TOFXParser::AddOFXFooter(sink);
-    output.Finish();
+    output.Finish(sink);
     result.Saved = true;
   } catch (const std::exception& e) {
     result.Error = e.what();

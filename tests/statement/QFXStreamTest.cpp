@@ -3,8 +3,10 @@
 // whatever the encoding and wherever the chunks end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "OFXTestFixture.h"
 #include "platform/Encoding.h"
@@ -62,37 +64,110 @@ class QFXStreamTest : public testing::TConversionTest, public ::testing::WithPar
     }
     return s;
   }
+
+  // The file SaveOFXFile writes of the statement loaded, in the case's encoding.
+  std::string Saved(const EncodingCase& c) {
+    TQFXSaveOptions options;
+    options.Encoding = c.item;
+    options.INTUBID = u"3000";
+    options.DeterministicReferences = true;
+    const TQFXSaveResult saved = FConverter.SaveOFXFile(U((FDir / "out.qfx").string()), options);
+    EXPECT_TRUE(saved.Saved) << saved.Error;
+    return ReadFileBytes(FDir / "out.qfx");
+  }
+
+  // The same file as a list of lines, with the settings the save left, joined by CR LF and
+  // encoded whole; Records counts its records.
+  std::string AsList(const EncodingCase& c, int& Records) {
+    TStringList lines;
+    TOFXParser::AddOFXHeader(lines, u"3000");
+    Records = 0;
+    const uint8_t bankTypes[] = {ACCOUNT_TYPE_UNKNOWN,    ACCOUNT_TYPE_CHEQUING, ACCOUNT_TYPE_SAVING,
+                                 ACCOUNT_TYPE_CREDITLINE, ACCOUNT_TYPE_CASH,     ACCOUNT_TYPE_ASSET,
+                                 ACCOUNT_TYPE_LIABILITY,  ACCOUNT_TYPE_INVESTMENT};
+    const uint8_t cardTypes[] = {ACCOUNT_TYPE_CREDITCARD};
+    FConverter.PrepareOFXAccountType(lines, bankTypes, Records);
+    FConverter.PrepareOFXAccountType(lines, cardTypes, Records);
+    TOFXParser::AddOFXFooter(lines);
+    return BomOf(c.codePage) + EncodeText(lines.Text(u"\r\n"), c.codePage);
+  }
 };
 
 TEST_P(QFXStreamTest, ChunkedFileIsTheListOfLinesEncodedWhole) {
   const EncodingCase& c = GetParam();
   ASSERT_EQ(FConverter.ShowCSVFile(Write("statement.csv", Statement(c.latin1)), TLoadOptions{}), kRows);
-  TQFXSaveOptions options;
-  options.Encoding = c.item;
-  options.INTUBID = u"3000";
-  options.DeterministicReferences = true;
-  const TQFXSaveResult saved = FConverter.SaveOFXFile(U((FDir / "out.qfx").string()), options);
-  ASSERT_TRUE(saved.Saved) << saved.Error;
-  const std::string bytes = ReadFileBytes(FDir / "out.qfx");
-
-  // The same file as a list, with the settings the save left.
-  TStringList lines;
-  TOFXParser::AddOFXHeader(lines, u"3000");
-  int counter = 0;
-  const uint8_t bankTypes[] = {ACCOUNT_TYPE_UNKNOWN,    ACCOUNT_TYPE_CHEQUING, ACCOUNT_TYPE_SAVING,
-                               ACCOUNT_TYPE_CREDITLINE, ACCOUNT_TYPE_CASH,     ACCOUNT_TYPE_ASSET,
-                               ACCOUNT_TYPE_LIABILITY,  ACCOUNT_TYPE_INVESTMENT};
-  const uint8_t cardTypes[] = {ACCOUNT_TYPE_CREDITCARD};
-  FConverter.PrepareOFXAccountType(lines, bankTypes, counter);
-  FConverter.PrepareOFXAccountType(lines, cardTypes, counter);
-  TOFXParser::AddOFXFooter(lines);
-  EXPECT_EQ(counter, kRows);
-  const std::string expected = BomOf(c.codePage) + EncodeText(lines.Text(u"\r\n"), c.codePage);
+  const std::string bytes = Saved(c);
+  int records = 0;
+  const std::string expected = AsList(c, records);
+  EXPECT_EQ(records, kRows);
   ASSERT_GT(expected.size(), 1000000u);  // a few chunks
   EXPECT_TRUE(bytes == expected) << "sizes " << bytes.size() << " and " << expected.size();
   bool repeats = false;
   for (const std::string& id : testing::TagValues(bytes, "<FITID>")) repeats = repeats || id.ends_with("-2");
   EXPECT_TRUE(repeats);
+}
+
+// The writer puts a record's bytes straight into the file when the page writes each of its
+// units as itself, and makes the other records as text to be encoded: both roads must give the
+// bytes of the list, on the texts that could tell them apart. Each text is a payee, a memo, a
+// bank reference and a check number in turn; the file is written with and without closing tags.
+TEST_P(QFXStreamTest, RecordsPutAsBytesAreTheListsForEveryText) {
+  const EncodingCase& c = GetParam();
+  std::vector<std::string> texts = {
+      "", " ", "<br>", "<b>BOLD</b> SHOP", "A<BR>B<br/>C", "<<X>>", "&", "&amp; &lt; &gt;", "AT&T < > & ;",
+      " &LEADING AND TRAILING& ", "\"QUOTED\" NAME", "\tTAB\tINSIDE ", "\xC2\x85NEL\xC2\x9F C1\xC2\x80",
+      "\x7F" "DEL", "\xC5\x92UVRE", "\xE2\x82\xAC 5 \xE2\x80\x93", "\xF0\x9F\x98\x80 EMOJI",
+      // Cut at the name's and the memo's limits, an "&" or a blank at the cut.
+      std::string(31, 'A') + "&B" + std::string(40, 'C'), std::string(31, 'N') + " &" + std::string(30, 'D'),
+      std::string(59, 'E') + "&&&&&&&&" + std::string(10, 'F'), std::string(62, 'M') + "&Z" + std::string(10, 'z'),
+      std::string(62, 'M') + "<>" + std::string(10, 'z'), std::string(40, '&'),
+      std::string(120, 'x') + " \xC3\xA9 " + std::string(200, 'y'), "   " + std::string(70, 'W') + "   "};
+  // Every Latin-1 letter and sign, a few to a text.
+  for (unsigned u = 0xA0; u < 0x100; u += 12) {
+    std::string t = "L1 ";
+    for (unsigned v = u; v < std::min(u + 12, 0x100u); ++v) {
+      t += static_cast<char>(0xC0 | (v >> 6));
+      t += static_cast<char>(0x80 | (v & 0x3F));
+      if (v % 3 == 0) t += "&";
+    }
+    texts.push_back(t);
+  }
+  const char* const checks[] = {"", "1001", "<12>", "12&3", "\xC3\xA9" "7"};
+  const auto quoted = [](const std::string& t) {
+    std::string q = "\"";
+    for (char ch : t) q += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+    return q + "\"";
+  };
+  // A record made as text sends the records after it that way until its chunk is written: the
+  // rows go ASCII first, then Latin-1, then beyond, so that the first record of each kind meets
+  // the straight road in every encoding.
+  const auto kind = [](const std::string& row) {
+    int k = 0;
+    for (unsigned char ch : row) k = std::max(k, ch < 0x80 ? 0 : ch == 0xC2 || ch == 0xC3 ? 1 : ch >= 0xC4 ? 2 : k);
+    return k;
+  };
+  std::vector<std::string> csvRows;
+  const size_t n = texts.size();
+  for (size_t i = 0; i < 3 * n; ++i) {
+    csvRows.push_back("03/" + std::to_string(10 + i % 3) + "/2025," + quoted(checks[i % 5]) + "," +
+                      quoted(texts[i % n]) + "," + quoted(texts[(i + 1) % n]) + "," + (i % 2 ? "-" : "") +
+                      std::to_string(1 + i) + ".5" + std::to_string(i % 10) + "," + quoted(i % 3 == 0 ? texts[(i + 2) % n] : "") + "\r\n");
+  }
+  std::stable_sort(csvRows.begin(), csvRows.end(),
+                   [&kind](const std::string& a, const std::string& b) { return kind(a) < kind(b); });
+  std::string csv = "Date,Check No.,Payee,Memo,Amount,Ref\r\n";
+  for (const std::string& row : csvRows) csv += row;
+  const int rows = FConverter.ShowCSVFile(Write("texts.csv", csv), TLoadOptions{});
+  ASSERT_EQ(rows, static_cast<int>(3 * n));
+  for (const bool closeAll : {false, true}) {
+    SCOPED_TRACE(closeAll ? "closing tags" : "no closing tags");
+    TOFXParser::SetCloseAllTags(closeAll);
+    const std::string bytes = Saved(c);
+    int records = 0;
+    const std::string expected = AsList(c, records);
+    EXPECT_EQ(records, rows);
+    EXPECT_EQ(bytes, expected);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, QFXStreamTest,

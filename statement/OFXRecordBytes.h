@@ -1,0 +1,107 @@
+// A record's lines put straight into the bytes of a file, for a code page that writes each of
+// the record's units as the one byte of the same value (the page's TUnitsAsBytes): the bytes
+// are those of the same lines made as text (a value line trimmed of blanks and angle brackets,
+// "&" escaped, the brackets between dropped, every control character a blank, then CR LF)
+// and encoded, without the text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "platform/Encoding.h"
+#include "platform/TextUtils.h"
+#include "statement/OFXRecordText.h"
+
+namespace moravex::ofx_text {
+
+// What a unit below U+0100 becomes in a value line, for a code page: the byte it is written as
+// (a control character a blank), kOutside when the page does not write that byte as the unit,
+// kSpecial for "&", "<" and ">", which a line does not write as themselves.
+struct TByteMap {
+  static constexpr uint16_t kOutside = 0x100;
+  static constexpr uint16_t kSpecial = 0x200;
+  uint16_t Map[256];
+  explicit TByteMap(const TUnitsAsBytes& Page);
+  // The map of a page: there are but three kinds of them (Latin-1, ASCII, none).
+  static const TByteMap& Of(const TUnitsAsBytes& Page);
+};
+
+class TByteLines {
+ public:
+  // Lines written from At on; CloseAll gives every value line its closing tag.
+  TByteLines(char* At, const TUnitsAsBytes& Page, bool CloseAll)
+      : FAt(At), FMap(TByteMap::Of(Page).Map), FCloseAll(CloseAll) {}
+
+  // The most a value line of a tag and a value of these lengths takes: the tag, "&amp;" for
+  // every unit, the closing tag and CR LF.
+  static constexpr size_t ItemBound(size_t Tag, size_t Value) { return 2 * Tag + 1 + 5 * Value + 2; }
+  static constexpr size_t PlainBound(size_t Line) { return Line + 2; }
+
+  // A line of the writer's own, ASCII without control characters.
+  void Plain(std::string_view Line) {
+    Put(Line);
+    Put("\r\n");
+  }
+
+  // The value line of Tag (ASCII, "<NAME>") and Value, a view of UTF-16 units or of bytes
+  // that each stand for a unit below U+0100; nothing when the value is nothing but blanks and
+  // angle brackets.
+  template <class View>
+  void Item(std::string_view Tag, View Value) {
+    size_t b = 0, e = Value.size();
+    while (b < e && (IsBlankUnit(Value[b]) || IsAngle(Value[b]))) ++b;
+    while (e > b && (IsBlankUnit(Value[e - 1]) || IsAngle(Value[e - 1]))) --e;
+    if (b == e) return;
+    Put(Tag);
+    // Each unit as its byte, the map telling what each is: the markup characters are rare
+    // enough to be met by a second pass over the few values that hold them.
+    char* const from = FAt;
+    char* p = from;
+    unsigned seen = 0;
+    for (size_t i = b; i < e; ++i) {
+      const unsigned c = Value[i];
+      const unsigned m = c < 0x100 ? FMap[c] : TByteMap::kOutside;
+      *p++ = static_cast<char>(m);
+      seen |= m;
+    }
+    if (seen & TByteMap::kSpecial) {
+      p = from;
+      for (size_t i = b; i < e; ++i) {
+        const unsigned c = Value[i];
+        if (c == u'&') {
+          std::memcpy(p, "&amp;", 5);
+          p += 5;
+        } else if (c != u'<' && c != u'>') {
+          *p++ = static_cast<char>(c < 0x100 ? FMap[c] : 0);
+        }
+      }
+    }
+    FAt = p;
+    FOutside |= seen & TByteMap::kOutside;
+    if (FCloseAll) {
+      Put("</");
+      Put(Tag.substr(1));
+    }
+    Put("\r\n");
+  }
+
+  char* End() const { return FAt; }
+  // Whether every unit written is one the page writes as its own byte: else the bytes are
+  // not the file's, and the record must be made as text and encoded.
+  bool Fits() const { return FOutside == 0; }
+
+ private:
+  void Put(std::string_view s) {
+    std::memcpy(FAt, s.data(), s.size());
+    FAt += s.size();
+  }
+
+  char* FAt;
+  const uint16_t* FMap;
+  bool FCloseAll;
+  unsigned FOutside = 0;
+};
+
+}  // namespace moravex::ofx_text
