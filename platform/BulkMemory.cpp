@@ -7,6 +7,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 #include "platform/AsanPoison.h"
@@ -83,6 +84,10 @@ void TBulkBlock::Free() noexcept {
   FData = nullptr;
 }
 
+void TBulkBlock::ReleaseFrom(size_t offset) noexcept {
+  if (FMapped && offset < FSize) ReleaseBulkTail(FData, FSize, offset);
+}
+
 std::span<std::byte> TBulkBlocks::Add(size_t bytes) {
   const size_t size = std::max(bytes, FNextBytes);
   FBlocks.emplace_back(size);
@@ -91,6 +96,16 @@ std::span<std::byte> TBulkBlocks::Add(size_t bytes) {
 }
 
 std::byte* TBulkBlocks::AddAlone(size_t bytes) { return FBlocks.emplace_back(bytes).Data(); }
+
+void TBulkBlocks::ReleaseAfter(const std::byte* next) noexcept {
+  // The block being filled is the last but for blocks of one item each, which are full.
+  for (auto block = FBlocks.rbegin(); block != FBlocks.rend() && next != nullptr; ++block) {
+    if (next >= block->Data() && next <= block->Data() + block->Size()) {
+      block->ReleaseFrom(static_cast<size_t>(next - block->Data()));
+      return;
+    }
+  }
+}
 
 void TBulkBlocks::Clear() {
   FBlocks.clear();
@@ -129,6 +144,18 @@ void FreeBulk(void* data, size_t bytes) noexcept {
   }
 #endif
   ::operator delete(data);
+}
+
+void ReleaseBulkTail([[maybe_unused]] void* data, [[maybe_unused]] size_t bytes,
+                     [[maybe_unused]] size_t used) noexcept {
+#if defined(__linux__)
+  // Only a mapping of its own: heap pages may hold other blocks.
+  if (data == nullptr || !MappedSize(bytes)) return;
+  static const auto kPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t from = (used + kPage - 1) / kPage * kPage;
+  const size_t end = RoundToHugePages(bytes);
+  if (from < end) madvise(static_cast<std::byte*>(data) + from, end - from, MADV_DONTNEED);
+#endif
 }
 
 // ---- TSlotPool -----------------------------------------------------------------------------

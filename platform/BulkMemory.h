@@ -40,6 +40,12 @@ class TBulkBlock {
   size_t Size() const { return FSize; }
   // Whether the block was mapped apart from the heap (for tests and measurements).
   bool Mapped() const { return FMapped; }
+  // Gives the system back the whole pages of a mapped block from offset on, which must be
+  // room never handed out: a huge page is backed whole once any byte of it is written, so
+  // the unused end of a store's last block takes memory until it is given back. Those bytes
+  // read as zeros afterwards and take memory again only when written. A heap block keeps
+  // its room.
+  void ReleaseFrom(size_t offset) noexcept;
 
  private:
   void Free() noexcept;
@@ -65,6 +71,9 @@ class TBulkBlocks {
   // Every block goes; the sizes start again from firstBytes.
   void Clear();
   bool Empty() const { return FBlocks.empty(); }
+  // The room of the block holding next, from next to its end, is never handed out yet: its
+  // pages go back to the system (TBulkBlock::ReleaseFrom). For a store whose filling ends.
+  void ReleaseAfter(const std::byte* next) noexcept;
 
  private:
   size_t FFirstBytes;
@@ -112,6 +121,15 @@ class TSlotPool {
 // A mapping the system refuses raises std::bad_alloc, as the heap does when it runs out.
 void* AllocateBulk(size_t bytes);
 void FreeBulk(void* data, size_t bytes) noexcept;
+// The pages of a buffer from AllocateBulk (of bytes) past its first used bytes go back to the
+// system as TBulkBlock::ReleaseFrom gives them; the buffer stays valid.
+void ReleaseBulkTail(void* data, size_t bytes, size_t used) noexcept;
+
+// The spare capacity of a bulk vector, never written, given back (see ReleaseBulkTail).
+template <class T, class A>
+void ReleaseSpareCapacity(std::vector<T, A>& items) noexcept {
+  ReleaseBulkTail(items.data(), items.capacity() * sizeof(T), items.size() * sizeof(T));
+}
 
 template <class T>
 struct TBulkAllocator {
@@ -183,6 +201,14 @@ class TStableVector {
   }
 
   T& back() { return *Address(FSize - 1); }
+  // The room of the last chunk past the elements is given back (ReleaseBulkTail): for a
+  // sequence whose filling ends; it still grows as before.
+  void ReleaseSpare() noexcept {
+    if (FChunks.empty()) return;
+    const size_t last = FChunks.size() - 1;
+    const size_t first = First * ((size_t{1} << last) - 1);
+    ReleaseBulkTail(FChunks[last], ChunkBytes(last), FSize > first ? (FSize - first) * sizeof(T) : 0);
+  }
   // Destroys the last element; its chunk stays for the next.
   void pop_back() noexcept {
     Address(FSize - 1)->~T();

@@ -73,6 +73,9 @@ class TCellArena {
   TCell* NewRun(size_t capacity);
   // Every block goes; every run handed out is invalid afterwards.
   void Clear();
+  // The free room of the last block goes back to the system until cells fill it (the
+  // store's loading has ended).
+  void ReleaseSpare() noexcept { FBlocks.ReleaseAfter(reinterpret_cast<const std::byte*>(FNext)); }
 
  private:
   // The first block 64 KB, the cells of hundreds of statement rows; a large sheet's blocks
@@ -109,6 +112,8 @@ class TRecordPool {
   void Adopt(TBaseRecord* record) noexcept { FRecords.push_back(record); }
   // Destroys the adopted records and frees every block.
   void Clear();
+  // The free room of the current block goes back to the system until records fill it.
+  void ReleaseSpare() noexcept { FBlocks.ReleaseAfter(FNext); }
 
  private:
   static constexpr size_t Alignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;

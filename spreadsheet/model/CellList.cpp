@@ -85,6 +85,9 @@ void TCellList::Clear() {
   FLastForm = {};
   FHasCompact = false;
   FRowRecords.clear();
+  FLastRowRecord = nullptr;
+  FLastRowRecordShared = false;
+  FSharedRowRecords.clear();
   FFreeSlots.clear();
   FFormulas.Clear();
   FColCount = 0;
@@ -459,8 +462,27 @@ TRowRecord& TCellList::EnsureRowRecord(int32_t row, int32_t defaultHeight) {
   if (entry.RowRecord == nullptr) {
     FRowRecords.emplace_back(defaultHeight);
     entry.RowRecord.reset(&FRowRecords.back());
+  } else if ((entry.RowRecord.get() == FLastRowRecord && FLastRowRecordShared) ||
+             FSharedRowRecords.contains(entry.RowRecord.get())) {
+    TRowRecord& own = FRowRecords.emplace_back(defaultHeight);
+    own.CopySettings(*entry.RowRecord);
+    // A shared record is one of the pool's: letting go of it frees nothing.
+    (void)entry.RowRecord.release();
+    entry.RowRecord.reset(&own);
   }
   return *entry.RowRecord;
+}
+
+TRowRecord* TCellList::ShareRowRecord(TRowRecord& made) {
+  if (FLastRowRecord != nullptr && made.SameSettings(*FLastRowRecord)) {
+    FRowRecords.pop_back();
+    FLastRowRecordShared = true;
+    return FLastRowRecord;
+  }
+  if (FLastRowRecordShared) FSharedRowRecords.insert(FLastRowRecord);
+  FLastRowRecord = &made;
+  FLastRowRecordShared = false;
+  return &made;
 }
 
 void TCellList::SetFormat(int32_t row, int32_t column, int32_t xf) {
@@ -558,6 +580,10 @@ void TCellList::MergeFromPxlCells(TCellList& source) {
   FCompactMaker = std::move(source.FCompactMaker);
   FHasCompact = source.FHasCompact;
   FRowRecords = std::move(source.FRowRecords);
+  FLastRowRecord = std::exchange(source.FLastRowRecord, nullptr);
+  FLastRowRecordShared = std::exchange(source.FLastRowRecordShared, false);
+  FSharedRowRecords = std::move(source.FSharedRowRecords);
+  source.FSharedRowRecords.clear();
   FCellArena = std::move(source.FCellArena);
   FRecordPool = std::move(source.FRecordPool);
   FFreeSlots = std::move(source.FFreeSlots);
@@ -580,12 +606,26 @@ void TCellList::DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlag
       else
         entry.RowRecord.reset();
     } else if (entry.RowRecord == nullptr) {
-      entry.RowRecord.reset(&FRowRecords.emplace_back(defaultHeight));
+      entry.RowRecord.reset(ShareRowRecord(FRowRecords.emplace_back(defaultHeight)));
     }
   }
-  // The row list keeps its spare capacity: a large list is a mapping of its own whose spare
-  // pages were never written and so take no memory, while shrinking it would copy the whole
-  // list beside itself at the moment the loaded sheet is largest.
+  ReleaseSpare();
+}
+
+void TCellList::ReleaseSpare() noexcept {
+  // A large store is a huge-page mapping, backed whole once written anywhere: its unused
+  // end takes memory until given back. The row list keeps its spare capacity rather than
+  // being shrunk, which would copy it beside itself while the loaded sheet is largest.
+  FCellArena.ReleaseSpare();
+  FRecordPool.ReleaseSpare();
+  FForms.ReleaseAfter(FFormNext);
+  ReleaseSpareCapacity(FRows);
+  ReleaseSpareCapacity(FRecords);
+  ReleaseSpareCapacity(FPooledSlots);
+  FRowRecords.ReleaseSpare();
+  FNumbers.ReleaseSpare();
+  FBoolErrs.ReleaseSpare();
+  FCompactFormulas.ReleaseSpare();
 }
 
 const TCellAndRowRecordList& TCellList::Cells(int32_t row) const {

@@ -4,6 +4,10 @@
 // Records that are neither an inline RK number, a shared-string entry nor the shared blank
 // live in the store's record table, and a cell names its slot; the store owns them. A
 // shared-string cell holds a counted reference to its entry in the workbook's table.
+//
+// Rows whose ROW records are made one after the other with equal settings (nearly every row
+// of a sheet: the same attributes, or the default record of the end of loading) share one
+// record; a row whose record is to change (EnsureRowRecord) gets its own copy first.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -182,7 +187,8 @@ class TCellList final : public ICellList {
     CheckRow(row);
     EnsureRows(row);
     auto& entry = FRows[static_cast<size_t>(row)];
-    if (entry.RowRecord == nullptr) entry.RowRecord.reset(&FRowRecords.emplace_back(std::forward<TArgs>(args)...));
+    if (entry.RowRecord == nullptr)
+      entry.RowRecord.reset(ShareRowRecord(FRowRecords.emplace_back(std::forward<TArgs>(args)...)));
   }
   // The same for a BIFF ROW body, its record made in this store's pool (a sheet has a ROW
   // record for nearly every row). The body is read first: a short one raises reader
@@ -195,9 +201,10 @@ class TCellList final : public ICellList {
   // The end of loading: trailing rows with nothing but a ROW record that says no more than
   // the defaults leave the row count, such records of empty rows are freed, and every row
   // with cells gets a default ROW record. Bit 1 of defaultFlags: rows hidden by default.
+  // The room the stores hold beyond what they filled then goes back to the system.
   void DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlags, const INotesQuery* notes);
-  // Editing. The row's ROW record, made with defaultHeight when the row has none (row
-  // check as AddRecord).
+  // Editing. The row's ROW record, made with defaultHeight when the row has none, and the
+  // row's own (a record it shared is copied for it first); row check as AddRecord.
   TRowRecord& EnsureRowRecord(int32_t row, int32_t defaultHeight = 255);
   // Gives the cell at (row, column) the XF; a position without a cell gets a blank one.
   void SetFormat(int32_t row, int32_t column, int32_t xf);
@@ -265,6 +272,12 @@ class TCellList final : public ICellList {
   static constexpr uint8_t CompactSlot = 2;
 
   void MakeCompactRecords();
+  // The record just made, last in the pool: when its settings equal those of the record
+  // made before it, it leaves the pool and that one is shared instead. The record the row
+  // is to take.
+  TRowRecord* ShareRowRecord(TRowRecord& made);
+  // Gives back the room of every store past what it holds (ReleaseBulkTail).
+  void ReleaseSpare() noexcept;
   // A stable copy of a stored form, the last one's when equal.
   const char* KeepForm(std::string_view form);
   TCell Pack(int32_t column, int32_t xf, std::unique_ptr<TCellRecord> record);
@@ -296,6 +309,11 @@ class TCellList final : public ICellList {
   // The pool of ROW records (the rows point into it, so it is declared before them and
   // outlives them); a record a row drops stays here until the store is cleared.
   TStableVector<TPooled<TRowRecord>> FRowRecords;
+  // The record a new one is compared with (ShareRowRecord), and whether some row shares it.
+  TRowRecord* FLastRowRecord = nullptr;
+  bool FLastRowRecordShared = false;
+  // The other records more than one row holds.
+  std::unordered_set<const TRowRecord*> FSharedRowRecords;
   // The rows' cells; declared before the rows for the same reason.
   TCellArena FCellArena;
   // Records built in place; declared before the record table, whose slots point into it.

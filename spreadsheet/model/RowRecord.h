@@ -66,6 +66,13 @@ class TRowRecord : public TBaseRowColRecord {
     FXF = source.FXF;
   }
 
+  // Whether every field but the record's identity is the same as other's.
+  bool SameSettings(const TRowRecord& other) const {
+    return FOptions == other.FOptions && FThickTop == other.FThickTop && FThickBottom == other.FThickBottom &&
+           FPhonetic == other.FPhonetic && FHeight == other.FHeight && FReserved == other.FReserved &&
+           FXF == other.FXF;
+  }
+
   // Whether the row says anything beyond the sheet's defaults: its hidden state, any other
   // option bit (outline level included) or its height.
   bool IsModified(int32_t defaultHeight, bool hiddenByDefault) const;

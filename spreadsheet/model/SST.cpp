@@ -168,14 +168,16 @@ void TSST::Rehash(size_t slotCount) {
 }
 
 void TSST::Reserve(int64_t count) {
-  size_t slots = FSlots.size();
+  // The slots are given up when loading ends (ClearIndexData) and made again from the
+  // entries by the first lookup after it.
+  size_t slots = std::max<size_t>(16, FSlots.size());
   const auto wanted = static_cast<size_t>(count) + FEntries.size();
   while (slots / 4 * 3 < wanted) slots *= 2;
   if (slots != FSlots.size()) Rehash(slots);
 }
 
 uint32_t TSST::Intern(const TSSTKey& s) {
-  if ((FEntries.size() + 1) > FSlots.size() / 4 * 3) Rehash(FSlots.size() * 2);
+  if ((FEntries.size() + 1) > FSlots.size() / 4 * 3) Reserve(1);
   const size_t mask = FSlots.size() - 1;
   size_t slot = static_cast<uint32_t>(s.Hash) & mask;
   while (FSlots[slot] != EmptySlot) {
@@ -280,6 +282,11 @@ uint32_t TSST::AttachToSST(int64_t index) {
 void TSST::ClearIndexData() {
   FIndex.clear();
   FIndex.shrink_to_fit();
+  // The lookup serves the strings still to come, which after loading are an edit's few: a
+  // large table's slots go until one is asked for.
+  FSlots = TBulkVector<uint32_t>();
+  FPool.ReleaseSpare();
+  FEntries.ReleaseSpare();
 }
 
 }  // namespace moravex

@@ -47,6 +47,8 @@ class TSSTCharPool {
   // A stable copy of s laid out as above, alive as long as the pool. A text over 65535
   // characters (more than any stored string holds) raises reader message 15.
   const std::byte* Add(const TSSTKey& s);
+  // The free room of the last block goes back to the system until strings fill it.
+  void ReleaseSpare() noexcept { FBlocks.ReleaseAfter(FNext); }
 
  private:
   // Room for bytes, starting on an even byte where even is set (UTF-16 characters follow a
@@ -155,7 +157,9 @@ class TSST {
   // The entry at a stored position, with one reference added. A position at or past the
   // items read raises reader message 4; a negative one "Index out of bounds".
   uint32_t AttachToSST(int64_t index);
-  // Ends the loading span: stored positions can no longer be resolved.
+  // Ends the loading span: stored positions can no longer be resolved, the lookup's slots
+  // go (the next string to find makes them again) and the room the table holds beyond its
+  // strings goes back to the system.
   void ClearIndexData();
 
   // The number of distinct entries.
@@ -190,7 +194,7 @@ class TSST {
   // Entries by index; the store never moves an entry nor over-allocates much as it grows.
   TStableVector<TSSTEntry> FEntries;
   // Open-addressed hash set of entry indexes (Empty marks a free slot); its size is a
-  // power of two kept at most 3/4 full.
+  // power of two kept at most 3/4 full, or none after loading until a lookup.
   TBulkVector<uint32_t> FSlots;
   TBulkVector<uint32_t> FIndex;
 };

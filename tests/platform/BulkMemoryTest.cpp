@@ -7,6 +7,11 @@
 
 #include "platform/BulkMemory.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace moravex {
 namespace {
 
@@ -64,6 +69,81 @@ TEST(BulkBlock, LargeBlocksAreMappedOnHugePageBoundaries) {
   EXPECT_EQ(large.Data(), nullptr);
   ExpectWholeBlockUsable({moved.Data(), moved.Size()});
 }
+
+#if defined(__linux__)
+// How many of the pages of [data, data + bytes) are in memory, as the system says.
+size_t ResidentPages(const std::byte* data, size_t bytes) {
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  std::vector<unsigned char> resident((bytes + page - 1) / page);
+  if (mincore(const_cast<std::byte*>(data), bytes, resident.data()) != 0) return SIZE_MAX;
+  size_t count = 0;
+  for (unsigned char r : resident) count += r & 1;
+  return count;
+}
+
+// What a store gives back is exactly its unused end: the pages wholly past the used bytes
+// leave memory and read as zeros, written again they work as before, and every used byte
+// keeps its value, the page it ends in included. A block from the heap, whose pages may
+// hold other blocks, keeps all.
+TEST(BulkBlock, ReleasingTheUnusedEndFreesOnlyWholePagesPastTheUsedBytes) {
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  for (const size_t used : {size_t{0}, size_t{1}, page - 1, page, page + 1, 3 * MiB - 5}) {
+    SCOPED_TRACE(used);
+    TBulkBlock block(3 * MiB);
+    ASSERT_TRUE(block.Mapped());
+    std::memset(block.Data(), 0x5A, block.Size());
+    block.ReleaseFrom(used);
+    const size_t kept = (used + page - 1) / page;
+    EXPECT_EQ(ResidentPages(block.Data(), kept * page), kept);
+    EXPECT_EQ(ResidentPages(block.Data() + kept * page, block.Size() - kept * page), 0u);
+    for (size_t i = 0; i < kept * page; i += page / 2) ASSERT_EQ(block.Data()[i], std::byte{0x5A}) << i;
+    if (used > 0) {
+      EXPECT_EQ(block.Data()[used - 1], std::byte{0x5A});
+    }
+    EXPECT_EQ(block.Data()[block.Size() - 1], std::byte{0});
+    ExpectWholeBlockUsable({block.Data(), block.Size()});
+  }
+  TBulkBlock heap(64 * KiB);
+  std::memset(heap.Data(), 0x5A, heap.Size());
+  heap.ReleaseFrom(0);
+  EXPECT_EQ(heap.Data()[heap.Size() - 1], std::byte{0x5A});
+}
+
+// The stores' own releases give back their unused ends and keep every element: the blocks'
+// from the free room on, a vector's past its size, a stable sequence's past its last element,
+// each still growing afterwards.
+TEST(BulkBlocks, StoresReleaseOnlyTheRoomPastWhatTheyHold) {
+  TBulkBlocks blocks(64 * KiB);
+  const std::span<std::byte> first = blocks.Add(3 * MiB);
+  const std::span<std::byte> second = blocks.Add(3 * MiB);
+  std::memset(first.data(), 1, first.size());
+  std::memset(second.data(), 2, second.size());
+  blocks.ReleaseAfter(second.data() + MiB);
+  EXPECT_EQ(ResidentPages(first.data(), first.size()), first.size() / 4096);
+  EXPECT_EQ(second[MiB - 1], std::byte{2});
+  EXPECT_EQ(ResidentPages(second.data() + MiB, second.size() - MiB), 0u);
+
+  TBulkVector<uint32_t> values;
+  values.reserve(3 * MiB / sizeof(uint32_t));
+  std::memset(values.data(), 0x33, values.capacity() * sizeof(uint32_t));
+  values.resize(MiB / sizeof(uint32_t) + 3, 7);
+  ReleaseSpareCapacity(values);
+  const auto* bytes = reinterpret_cast<const std::byte*>(values.data());
+  const size_t usedPages = (values.size() * sizeof(uint32_t) + 4095) / 4096;
+  EXPECT_EQ(ResidentPages(bytes + usedPages * 4096, 2 * MiB - usedPages * 4096), 0u);
+  for (uint32_t v : values) ASSERT_EQ(v, 7u);
+  values.push_back(8);
+  EXPECT_EQ(values.back(), 8u);
+
+  TStableVector<uint64_t, 4> items;
+  for (uint64_t i = 0; i < 700000; ++i) items.emplace_back(i * 3);
+  items.ReleaseSpare();
+  for (uint64_t i = 0; i < items.size(); i += 997) ASSERT_EQ(items[i], i * 3) << i;
+  EXPECT_EQ(items[699999], 699999u * 3);
+  for (uint64_t i = 700000; i < 800000; ++i) items.emplace_back(i * 3);
+  EXPECT_EQ(items[799999], 799999u * 3);
+}
+#endif
 
 // Slots never overlap, even across blocks; a freed slot is handed out again; and the pool
 // returns every block once its last slot is freed, then starts afresh.

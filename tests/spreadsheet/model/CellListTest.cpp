@@ -480,6 +480,46 @@ TEST(CellList, EndOfLoadingDropsTrailingDefaultRowsAndGivesCellRowsARecord) {
   EXPECT_TRUE(cells.HasRow(12));
 }
 
+// Rows whose records come one after the other with equal settings share one record, the
+// default records of the end of loading too; a row whose record is edited gets its own, so
+// no edit reaches another row, whichever run the shared record belongs to, also once the
+// rows moved to another store.
+TEST(CellList, RowsShareEqualRecordsAndAnEditReachesOnlyItsRow) {
+  TCellList source(nullptr, nullptr);
+  for (int32_t r = 0; r <= 5; ++r) source.EmplaceRowRecord(r, 300);
+  source.EmplaceRowRecord(6, 400);
+  source.EmplaceRowRecord(7, 300);
+  source.EmplaceRowRecord(8, 300);
+  for (int32_t r = 0; r <= 11; ++r) source.AddRecord(TCell::CreateRK(0, 0, 2), r);
+  source.DeleteEmptyRowRecords(255, 0, nullptr);
+  TCellList cells(nullptr, nullptr);
+  cells.MergeFromPxlCells(source);
+  const auto record = [&](int32_t row) { return cells.Cells(row).RowRecord.get(); };
+  EXPECT_EQ(record(0), record(5));
+  EXPECT_EQ(record(7), record(8));
+  EXPECT_EQ(record(9), record(11));
+  EXPECT_NE(record(5), record(7));
+
+  cells.EnsureRowRecord(2).Set_Height(500);
+  cells.EnsureRowRecord(7).Set_Options(TRowRecord::Hidden);
+  cells.EnsureRowRecord(10).Set_XF(4);
+  TRowRecord& own = cells.EnsureRowRecord(6);
+  EXPECT_EQ(&cells.EnsureRowRecord(6), &own);  // a record of its own is edited in place
+  own.Set_Height(600);
+  const struct {
+    int32_t row, height, options, xf;
+  } expected[] = {{0, 300, 0, 0},   {1, 300, 0, 0}, {2, 500, 0, 0}, {3, 300, 0, 0},
+                  {5, 300, 0, 0},   {6, 600, 0, 0}, {7, 300, TRowRecord::Hidden, 0},
+                  {8, 300, 0, 0},   {9, 255, 0, 0}, {10, 255, TRowRecord::Formatted, 4},
+                  {11, 255, 0, 0}};
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.row);
+    EXPECT_EQ(record(e.row)->Height(), e.height);
+    EXPECT_EQ(record(e.row)->Options(), e.options);
+    EXPECT_EQ(record(e.row)->XF(), e.xf);
+  }
+}
+
 TEST(CellList, TrailingDefaultRowsAfterTheLastCellLeaveTheRowCount) {
   TCellList cells(nullptr, nullptr);
   cells.AddRecord(TCell::CreateRK(0, 0, 2), 6);

@@ -277,5 +277,29 @@ TEST(SST, AddStringCountsUsersAndReleasedCellsGiveThemBack) {
   EXPECT_EQ(sst.Get_Count(), 2);
 }
 
+// Once loading ends the lookup is given up; the strings that come later (edits) still find
+// every entry, those kept before and those added after, in a table grown past its first
+// lookup size, and new texts still get entries of their own.
+TEST(SST, StringsAddedAfterLoadingEndsFindTheirEntries) {
+  TSST sst;
+  std::vector<uint32_t> entries;
+  for (int i = 0; i < 5000; ++i) entries.push_back(sst.AddNarrowString("text " + std::to_string(i)));
+  sst.LoadXmlNarrow("text 7");
+  sst.ClearIndexData();
+  EXPECT_EQ(sst.StoredCount(), 0);
+  for (int i = 0; i < 5000; i += 7) {
+    const std::string text = "text " + std::to_string(i);
+    u16 wide;
+    for (char c : text) wide += static_cast<char16_t>(c);
+    ASSERT_EQ(sst.AddNarrowString(text), entries[static_cast<size_t>(i)]) << text;
+    ASSERT_EQ(sst.AddString(nullptr, wide, {}), entries[static_cast<size_t>(i)]) << text;
+  }
+  for (int i = 5000; i < 6000; ++i) EXPECT_EQ(sst.AddNarrowString("text " + std::to_string(i)), static_cast<uint32_t>(i));
+  EXPECT_EQ(sst.AddNarrowString("text 5999"), 5999u);
+  EXPECT_EQ(sst.AddNarrowString("text 3"), entries[3]);
+  EXPECT_EQ(sst.Get_Count(), 6000);
+  EXPECT_EQ(sst.Entry(entries[3]).RefCount(), 2);
+}
+
 }  // namespace
 }  // namespace moravex
