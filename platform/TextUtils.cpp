@@ -199,18 +199,28 @@ size_t Pos(u16v sub, u16v s, size_t from) {
   const char16_t* h = s.data();
   const __m128i first = _mm_set1_epi16(static_cast<short>(sub[0]));
   const __m128i last = _mm_set1_epi16(static_cast<short>(sub[m - 1]));
-  for (; i + m + 7 <= s.size(); i += 8) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1));
-    // Two bits a place.
-    auto hits = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, first), _mm_cmpeq_epi16(b, last))));
-    while (hits) {
+  // The places [i, i + 8) whose bits stand in hits (two bits a place), from the least up.
+  const auto firstWhole = [&](size_t i, unsigned hits) {
+    for (; hits; hits &= hits - 1, hits &= hits - 1) {
       const size_t k = static_cast<size_t>(std::countr_zero(hits)) / 2;
       if (m <= 2 || std::equal(sub.begin() + 1, sub.end() - 1, h + i + k + 1)) return i + k;
-      hits &= hits - 1;  // the place's two bits
-      hits &= hits - 1;
     }
+    return u16::npos;
+  };
+  const auto candidates = [&](size_t i) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, first), _mm_cmpeq_epi16(b, last))));
+  };
+  if (i + m + 7 <= s.size()) {
+    for (; i + m + 7 <= s.size(); i += 8)
+      if (const size_t p = firstWhole(i, candidates(i)); p != u16::npos) return p;
+    // The places left, fewer than eight, are the last ones of the eight that end the text;
+    // those of them already searched are masked out.
+    if (i + m > s.size()) return u16::npos;
+    const size_t j = s.size() - m - 7;
+    return firstWhole(j, candidates(j) & (~0u << (2 * (i - j))));
   }
 #endif
   return s.find(sub, i);
@@ -322,8 +332,8 @@ void ReplaceAllIn(u16& s, u16v from, u16v to) {
 }
 
 void ReplaceCharIn(u16& s, char16_t from, char16_t to) {
-  for (char16_t& c : s)
-    if (c == from) c = to;
+  // Every unit written, chosen without a branch, so that the compiler maps many at once.
+  for (char16_t& c : s) c = c == from ? to : c;
 }
 
 void RemoveCharIn(u16& s, char16_t c) { s.erase(std::remove(s.begin(), s.end(), c), s.end()); }

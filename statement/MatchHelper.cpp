@@ -1,5 +1,6 @@
 #include "statement/MatchHelper.h"
 
+#include <array>
 #include <cstring>
 #include <unordered_map>
 
@@ -16,16 +17,15 @@ constexpr char16_t kIgnoredChars[] = {
     u'*', u'&', u'\\', u'|', u'.', u'=', u'-', u'#', u'\'', u'`'};
 
 // kIgnoredChars as a lookup: a table for ASCII, the list for the rest.
+constexpr auto kIgnoredAscii = [] {
+  std::array<bool, 128> table{};
+  for (char16_t i : kIgnoredChars)
+    if (i < 128) table[i] = true;
+  return table;
+}();
+
 bool IsIgnored(char16_t c) {
-  struct TAsciiTable {
-    bool ignored[128] = {};
-    TAsciiTable() {
-      for (char16_t i : kIgnoredChars)
-        if (i < 128) ignored[i] = true;
-    }
-  };
-  static const TAsciiTable table;
-  if (c < 128) return table.ignored[c];
+  if (c < 128) return kIgnoredAscii[c];
   for (char16_t i : kIgnoredChars)
     if (c == i) return true;
   return false;
@@ -39,34 +39,49 @@ u16 RemoveChar(u16v s, char16_t c) {
   return r;
 }
 
-// "payment s" replaced without regard to case, as StringReplace does it (searching the
-// upper-cased text); for ASCII text that is a comparison of upper-cased ASCII letters.
-void ProtectPaymentS(u16& t) {
-  constexpr u16v kWord = u"PAYMENT S";
-  if (!IsAsciiText(t)) {
-    t = StringReplace(t, u"payment s", u"payment_s", true, true);
-    return;
-  }
-  const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? c - 32 : c; };
-  for (size_t i = 0; i + kWord.size() <= t.size(); ++i) {
-    size_t k = 0;
-    while (k < kWord.size() && upper(t[i + k]) == kWord[k]) ++k;
-    if (k < kWord.size()) continue;
-    t.replace(i, kWord.size(), u"payment_s");
-    i += kWord.size() - 1;
-  }
+// Whether the units read "PAYMENT" (before) and "S" (after) without regard to case, as
+// StringReplace finds "payment s" in the upper-cased text. Only ASCII letters and U+017F (long
+// s, upper-cased to S) map to the letters of the word; the halves of a surrogate pair never map
+// to ASCII, alone or as a pair, so comparing unit by unit finds what the upper-cased copy shows.
+bool ReadsPaymentS(u16v before, char16_t after) {
+  constexpr u16v kPayment = u"PAYMENT";
+  for (size_t k = 0; k < kPayment.size(); ++k)
+    if (UpperCaseChar(before[k]) != kPayment[k]) return false;
+  return UpperCaseChar(after) == u'S';
 }
 
-// The text as the phrases are compared with it: without the ignored characters and
-// blanks, upper-cased. Removing the ignored characters one after the other, as the rule
-// reads, is removing every one of them in one pass: a removal never makes another.
+// The text as the phrases are compared with it: without the ignored characters and blanks,
+// upper-cased. As the rule reads, the ignored characters go one after the other (a removal
+// never makes another, so that is one pass), then every "payment s" becomes "payment_s"
+// without regard to case when more than five units are left (nine are needed to hold one:
+// the length test never decides), then the spaces go, then the text is upper-cased.
+// Done in one pass that keeps the units and a second that drops the spaces: the blank of a
+// "payment s" becomes "_" and its letters stay as written, which upper-case to the letters
+// the rule writes ("payment s" holds no two that overlap, so they stand apart as the rule
+// replaces them). The case mapping comes last, over the text with its spaces gone, where the
+// rule has it: dropping a space may make a surrogate pair of two halves.
 void NormaliseValue(u16v sValue, u16& t) {
-  t.clear();
-  for (char16_t c : sValue)
-    if (!IsIgnored(c)) t += c;
-  // "Payment (s)" must not turn into the word PAYMENTS.
-  if (t.size() > 5) ProtectPaymentS(t);
-  RemoveCharIn(t, u' ');
+  t.resize(sValue.size());
+  size_t n = 0;
+  for (char16_t c : sValue) {
+    t[n] = c;
+    n += !IsIgnored(c);
+  }
+  size_t w = 0;
+  // Units read since the last blank: when seven, the last seven written are the seven read
+  // before this one, which a "payment s" needs; the unit after is not written over yet.
+  size_t run = 0;
+  for (size_t r = 0; r < n; ++r) {
+    const char16_t c = t[r];
+    if (c != u' ') {
+      t[w++] = c;
+      ++run;
+      continue;
+    }
+    if (run >= 7 && r + 1 < n && ReadsPaymentS(u16v(t).substr(w - 7, 7), t[r + 1])) t[w++] = u'_';
+    run = 0;
+  }
+  t.resize(w);
   UpperCaseIn(t);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -70,8 +71,9 @@ class TWordSet {
 
 // The upper-cased words by id, and which words begin with a given run of three units (or,
 // for the words shorter than that, with a given unit). A word can only stand where its
-// first three units do: one look-up per place of a text tells every word the text may hold,
-// and a rule whose words are all absent costs nothing more.
+// first units do: one look-up per place of a text, and a comparison of the first units of
+// the few words of that run, tell every word the text may hold, and a rule whose words are
+// all absent costs nothing more.
 class TWordIndex {
  public:
   static const TWordIndex& Get() {
@@ -79,38 +81,75 @@ class TWordIndex {
     return index;
   }
   u16v Word(size_t id) const { return FWords[id]; }
+  // A word is taken to stand where its first units, up to this many, stand: a change of the
+  // text can make one stand only where these cross the change.
+  static constexpr size_t kPrefix = 8;
   // Adds to set the words that may begin at the places [from, to) of s.
   void Mark(u16v s, size_t from, size_t to, TWordSet& set) const {
     to = std::min(to, s.size());
-    for (size_t i = from; i < to; ++i) {
-      // The words are ASCII: a unit beyond begins none, and no run that holds one does.
-      const char16_t a = s[i];
-      if (a >= 0x80) continue;
+    // Every place but the last has a next unit.
+    const size_t paired = std::min(to, s.size() - (s.empty() ? 0 : 1));
+    for (size_t i = from; i < paired; ++i) {
+      const char16_t a = s[i], b = s[i + 1];
+      // The words are ASCII: a unit beyond begins none, and no run that holds one does. Few
+      // pairs begin a word (a short word's first unit with any next unit counts as one): the
+      // rest is looked at only for them.
+      if ((a | b) >= 0x80) {
+        if (a < 0x80 && FShortFirst[a]) MarkShort(a, set);
+        continue;
+      }
+      const unsigned pair = (unsigned{a} << 7) | b;
+      if (!((FPairs[pair >> 6] >> (pair & 63)) & 1)) continue;
       if (FShortFirst[a]) MarkShort(a, set);
-      if (i + 2 >= s.size()) continue;
-      const char16_t b = s[i + 1];
-      // Few pairs begin a word; the table is asked only for a run that begins with one.
-      if (b >= 0x80 || !((FPairs[a][b >> 6] >> (b & 63)) & 1)) continue;
-      MarkRun(Key(a, b, s[i + 2]), set);
+      if (i + 2 < s.size()) MarkRun(Key(a, b, s[i + 2]), s.substr(i), set);
     }
+    if (paired >= from && paired < to && s[paired] < 0x80 && FShortFirst[s[paired]]) MarkShort(s[paired], set);
   }
 
  private:
   // Far more slots than the distinct runs that begin a word, so that a run of a text that
   // begins none (nearly every run) meets an empty slot at once.
   static constexpr size_t kSlots = 1024;
+  // The most words that begin with one run of three units.
+  static constexpr size_t kMostPerRun = 24;
   struct TSlot {
     uint64_t Key = 0;  // 0 for an empty slot; a run's key is never 0
-    TWordSet Words;
+    uint8_t Count = 0;
+    uint16_t Words[kMostPerRun] = {};
   };
-  void MarkRun(uint64_t key, TWordSet& set) const {
+  // Adds the words that begin with the run of key and whose first units (up to kPrefix) stand
+  // at the start of at.
+  void MarkRun(uint64_t key, u16v at, TWordSet& set) const {
     for (size_t h = Slot(key);; h = (h + 1) % kSlots) {
-      if (FSlots[h].Key == key) {
-        set.Add(FSlots[h].Words);
+      const TSlot& slot = FSlots[h];
+      if (slot.Key == key) {
+        const uint64_t units = Packed(at);
+        for (size_t k = 0; k < slot.Count; ++k) {
+          const size_t id = slot.Words[k];
+          if ((units & FPrefixMasks[id]) == FPrefixes[id]) set.Add(id);
+        }
         return;
       }
-      if (FSlots[h].Key == 0) return;
+      if (slot.Key == 0) return;
     }
+  }
+  // The first kPrefix units of s a byte each, the least unit in the lowest byte: a unit past
+  // ASCII as 0xFF or 0, and a place past the end of s as 0, none of which a word holds.
+  static uint64_t Packed(u16v s) {
+    static_assert(kPrefix == 8);
+#if defined(__SSE2__)
+    if (s.size() >= 8) {
+      // Saturated: units 0x80-0x7FFF become 0xFF, units from 0x8000 (negative) 0.
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data()));
+      uint64_t packed = 0;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(&packed), _mm_packus_epi16(units, units));
+      return packed;
+    }
+#endif
+    uint64_t packed = 0;
+    for (size_t k = 0; k < std::min<size_t>(s.size(), 8); ++k)
+      packed |= uint64_t{s[k] < 0x80 ? static_cast<uint8_t>(s[k]) : uint8_t{0xFF}} << (8 * k);
+    return packed;
   }
   static uint64_t Key(char16_t a, char16_t b, char16_t c) {
     return (uint64_t{1} << 48) | (uint64_t{a} << 32) | (uint64_t{b} << 16) | c;
@@ -129,14 +168,23 @@ class TWordIndex {
     if (w.size() < 3) {
       FShortFirst[w[0]] = true;
       FShort.emplace_back(w[0], id);
+      for (char16_t b = 0; b < 0x80; ++b) AddPair(w[0], b);
       return;
     }
-    FPairs[w[0]][w[1] >> 6] |= uint64_t{1} << (w[1] & 63);
+    AddPair(w[0], w[1]);
     const uint64_t key = Key(w[0], w[1], w[2]);
     size_t h = Slot(key);
     while (FSlots[h].Key != 0 && FSlots[h].Key != key) h = (h + 1) % kSlots;
     FSlots[h].Key = key;
-    FSlots[h].Words.Add(id);
+    const size_t prefix = std::min(w.size(), kPrefix);
+    FPrefixes[id] = Packed(w.substr(0, prefix));
+    FPrefixMasks[id] = prefix == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * prefix)) - 1;
+    if (FSlots[h].Count == kMostPerRun) throw std::logic_error("too many payee words begin alike");
+    FSlots[h].Words[FSlots[h].Count++] = static_cast<uint16_t>(id);
+  }
+  void AddPair(char16_t a, char16_t b) {
+    const unsigned pair = (unsigned{a} << 7) | b;
+    FPairs[pair >> 6] |= uint64_t{1} << (pair & 63);
   }
   void MarkShort(char16_t c, TWordSet& set) const {
     for (const auto& [first, id] : FShort)
@@ -144,10 +192,13 @@ class TWordIndex {
   }
 
   std::array<u16, kWordCount> FWords;
+  // The first units of each word packed as Packed packs them, and the bytes they fill.
+  std::array<uint64_t, kWordCount> FPrefixes{};
+  std::array<uint64_t, kWordCount> FPrefixMasks{};
   std::array<TSlot, kSlots> FSlots{};
   bool FShortFirst[128] = {};
-  // The pairs of ASCII units that begin a word of three units or more, a bit each.
-  uint64_t FPairs[128][2] = {};
+  // The pairs of ASCII units that begin a word, a bit each.
+  uint64_t FPairs[128 * 128 / 64] = {};
   std::vector<std::pair<char16_t, size_t>> FShort;
 };
 
@@ -157,10 +208,10 @@ class TWordIndex {
 // copy then holds unmapped; the words removed are plain ASCII, so where they are found is
 // the same in the copy and in the text upper-cased afresh.
 //
-// Beside them, the words the text may hold: every word whose first three units stand
-// together somewhere in the copy, and every short word whose first unit does. Each change
-// adds the words that may begin where units became neighbours, so the set only grows past
-// the words the text holds: a word outside it is absent, and looking for it is skipped.
+// Beside them, the words the text may hold: every word whose first units (up to eight, the
+// whole of a shorter word) stand together somewhere in the copy. Each change adds the words
+// whose first units may stand across it, so the set only grows past the words the text
+// holds: a word outside it is absent, and looking for it is skipped.
 class TCaseText {
  public:
   // Works on Text in place, with Upper as the room for its upper-cased copy.
@@ -183,14 +234,14 @@ class TCaseText {
   void Blank(size_t p, size_t n) {
     FText.replace(p, n, 1, u' ');
     FUpper.replace(p, n, 1, u' ');
-    MarkFrom(p >= 2 ? p - 2 : 0, p + 1);
+    MarkChanged(p, p + 1);
   }
   // Every unit c of the text becomes the blank. c is no half of a pair, and only c
   // upper-cases to c (c being '#'), so the copy has c where the text has it.
   void BlankEvery(char16_t c) {
     for (size_t p = Pos(u16v(&c, 1), FText); p != u16::npos; p = Pos(u16v(&c, 1), FText, p + 1)) {
       FText[p] = FUpper[p] = u' ';
-      MarkFrom(p >= 2 ? p - 2 : 0, p + 1);
+      MarkChanged(p, p + 1);
     }
   }
   // TrimIn on the text. Only units up to U+0020 go, and nothing else upper-cases to one.
@@ -234,8 +285,7 @@ class TCaseText {
       MarkFrom(0, size);
       return;
     }
-    // The runs that hold both neighbours of a cut begin one or two units before it.
-    for (size_t i = 0; i < joinCount; ++i) MarkFrom(joins[i] >= 2 ? joins[i] - 2 : 0, joins[i]);
+    for (size_t i = 0; i < joinCount; ++i) MarkChanged(joins[i], joins[i]);
   }
   // Whether the upper-cased text holds the word of the id.
   bool Holds(size_t id) const { return Find(id) != u16::npos; }
@@ -243,6 +293,13 @@ class TCaseText {
 
  private:
   void MarkFrom(size_t from, size_t to) { FIndex.Mark(FUpper, from, to, FPresent); }
+  // After the units [first, end) were put in, or (first == end) two units became neighbours
+  // at first: a word whose first units (kPrefix at most) cross the change begins at most
+  // kPrefix - 1 units before first, and the units from end on stood together before.
+  void MarkChanged(size_t first, size_t end) {
+    constexpr size_t reach = TWordIndex::kPrefix - 1;
+    MarkFrom(first >= reach ? first - reach : 0, end);
+  }
   void Move(size_t from, size_t to, size_t dest) {
     if (dest == from) return;
     std::copy(FText.begin() + from, FText.begin() + to, FText.begin() + dest);
@@ -303,37 +360,50 @@ void RemovePayeePhrases(TCaseText& text) {
 
 bool IsNumberRunChar(char16_t c) { return (c >= u'0' && c <= u'9') || c == u'-' || c == u'/'; }
 
-void CollapseSpacesIn(u16& s) {
-  size_t w = 0;
-  for (size_t r = 0; r < s.size(); ++r)
-    if (s[r] != u' ' || w == 0 || s[w - 1] != u' ') s[w++] = s[r];
-  s.resize(w);
-}
-
-// Deletes the card, store and reference numbers written after the first word: a run from
-// a digit, "-" or "/" to the last such character before the next space or comma, when it
-// is at least three characters long or ends the text. The first word ("7-ELEVEN") stays.
-u16 RemoveNumberRuns(u16 s) {
-  size_t i = 0;
-  while (i < s.size() && s[i] != u' ' && s[i] != u',') ++i;
-  size_t runStart = u16::npos;
+// The last steps of the payee on s (the text the removals left, trimmed): "AT " and a comma
+// in front go; the card, store and reference numbers written after the first word go (a run
+// from a digit, "-" or "/" to the last such character before the next space or comma, when it
+// is at least three characters long or ends the text; the first word, as "7-ELEVEN", stays);
+// every comma becomes a space; then trimmed, without leading dashes, every run of spaces one
+// space, trimmed, without one trailing dash, trimmed. Written into out in one pass and a look
+// at the ends: a run of spaces is made one as it is written. Doing so before the trim and the
+// dashes in front go, not after, gives the same: those only cut the ends, and a run of spaces
+// never spans the end of a run of blanks or dashes at either end, so the runs inside are the
+// same either way. A run of numbers lies within the word being written, after the last space
+// or comma written, so cutting it out before that space or comma is written keeps the text
+// written before; the space or comma is then made one with a space before the run if the run
+// was the whole word.
+u16v TidyPayee(u16v s, u16& out) {
+  if (s.starts_with(u"AT ")) s.remove_prefix(3);
+  if (s.starts_with(u",")) s.remove_prefix(1);
+  out.resize(s.size());
+  size_t i = 0, w = 0;
+  for (; i < s.size() && s[i] != u' ' && s[i] != u','; ++i) out[w++] = s[i];
+  size_t runStart = u16::npos;  // in out, as runLast
   size_t runLast = 0;
-  while (i < s.size()) {
+  for (; i < s.size(); ++i) {
     const char16_t c = s[i];
     if (c == u' ' || c == u',') {
       if (runStart != u16::npos && runLast - runStart + 1 >= 3) {
-        s.erase(runStart, runLast - runStart + 1);
-        i = runStart;  // now the space or comma that ended the run
+        std::copy(out.begin() + runLast + 1, out.begin() + w, out.begin() + runStart);
+        w -= runLast + 1 - runStart;
       }
       runStart = u16::npos;
-    } else if (IsNumberRunChar(c)) {
-      if (runStart == u16::npos) runStart = i;
-      runLast = i;
+      if (w == 0 || out[w - 1] != u' ') out[w++] = u' ';
+      continue;
     }
-    ++i;
+    if (IsNumberRunChar(c)) {
+      if (runStart == u16::npos) runStart = w;
+      runLast = w;
+    }
+    out[w++] = c;
   }
-  if (runStart != u16::npos && runLast + 1 == s.size()) s.erase(runStart);
-  return s;
+  if (runStart != u16::npos && runLast + 1 == w) w = runStart;
+  u16v r = TrimView(u16v(out).substr(0, w));
+  while (r.starts_with(u'-')) r.remove_prefix(1);
+  r = TrimView(r);
+  if (r.ends_with(u'-')) r.remove_suffix(1);
+  return TrimView(r);
 }
 
 // Check numbers are written in decimal; a text such as "$100" is an amount, not a check.
@@ -520,30 +590,12 @@ void CleanupPayee(u16v Memo, u16& Payee) {
 
   TrimIn(work);
   if (work.empty()) work.assign(fallback);
-  fallback.assign(work);
-
-  if (StartsWith(work, u"AT ")) work.erase(0, 3);
-  if (StartsWith(work, u",")) work.erase(0, 1);
-
-  work = RemoveNumberRuns(std::move(work));
-
-  ReplaceCharIn(work, u',', u' ');
-  TrimIn(work);
-  size_t dashes = 0;
-  while (dashes < work.size() && work[dashes] == u'-') ++dashes;
-  work.erase(0, dashes);
-  // Replacing "  " by " " until none is left makes every run of spaces one space, and
-  // touches nothing else: done in one pass.
-  CollapseSpacesIn(work);
-  TrimIn(work);
-  if (EndsWith(work, u"-")) work.pop_back();
-  TrimIn(work);
-
-  if (work.empty()) work.assign(fallback);
-  Payee.assign(work);
+  thread_local u16 tidy;
+  const u16v payee = TidyPayee(work, tidy);
+  Payee.assign(payee.empty() ? u16v(work) : payee);
 }
 
-void TPayeeCleaner::Cleanup(u16v Memo, u16& Payee) {
+TSharedText TPayeeCleaner::Derive() {
   // Statements of unrelated or huge lines must not make the table grow without end; past
   // this many memos, or this much text, the new ones are worked out without being kept.
   constexpr size_t kMostMemos = size_t(1) << 16;
@@ -553,18 +605,31 @@ void TPayeeCleaner::Cleanup(u16v Memo, u16& Payee) {
   ++FLookups;
   // Past the judgement, a table that stopped growing is hardly ever hit: it is not asked.
   const bool worthKeeping = FLookups < kJudgedAfter || FHits * 8 >= FLookups;
-  if (u16v known; worthKeeping && FPayees.Find(Memo, known)) {
-    ++FHits;
-    Payee.assign(known);
-    return;
+  const uint64_t hash = worthKeeping ? std::hash<u16v>{}(FMemo) : 0;
+  const auto holds = [&](const TSlot& slot) {
+    const TKnown& known = FKnown[slot.Index - 1];
+    return slot.KeyHash == hash && u16v(FMemos).substr(known.Offset, known.Size) == u16v(FMemo);
+  };
+  if (worthKeeping) {
+    if (const TSlot* found = FTable.Find(hash, holds)) {
+      ++FHits;
+      return FKnown[found->Index - 1].Payee;
+    }
   }
   const uint64_t recognised = gDatesRecognised;
-  thread_local u16 memo;
-  memo.assign(Memo);  // Memo may view Payee
-  CleanupPayee(memo, Payee);
-  if (worthKeeping && gDatesRecognised == recognised && FPayees.Count() < kMostMemos &&
-      FPayees.Size() + memo.size() + Payee.size() <= kMostUnits)
-    FPayees.Insert(memo, Payee);
+  CleanupPayee(FMemo, FPayee);
+  CleanupTextIn(FPayee);
+  TSharedText payee = FPayees.Share(FPayee);
+  if (worthKeeping && gDatesRecognised == recognised && FKnown.size() < kMostMemos &&
+      FMemos.size() + FMemo.size() <= kMostUnits) {
+    FTable.ReserveOne();
+    TSlot& slot = FTable.Probe(hash, holds);
+    FKnown.push_back({FMemos.size(), FMemo.size(), payee});
+    FMemos += FMemo;
+    slot = TSlot{hash, static_cast<uint32_t>(FKnown.size())};
+    FTable.Filled();
+  }
+  return payee;
 }
 
 u16 CleanUpCheck(u16v S) {

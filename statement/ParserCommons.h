@@ -3,9 +3,15 @@
 // hidden inside descriptions.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/OpenTable.h"
 #include "platform/StringList.h"
-#include "platform/TextMap.h"
 #include "platform/TextUtils.h"
+#include "statement/SharedText.h"
 
 namespace moravex {
 
@@ -16,18 +22,49 @@ u16 CleanupMemoForPayee(u16v Memo);
 // A short payee derived from a memo. Never empty unless Memo is.
 void CleanupPayee(u16v Memo, u16& Payee);
 
-// CleanupPayee for the rows of one statement, whose descriptions repeat: a memo met before
-// gets the payee it got then. The payee of a memo depends on the memo alone, but for the
-// dates recognised in it, and recognising a date can teach the date recogniser the file's
-// date order: such a memo is worked out afresh every time, so the recogniser learns exactly
-// what CleanupPayee would teach it. Meant for one pass over the rows, during which nothing
-// else changes the date recogniser.
+// The payees of one statement's rows, derived from their memos: CleanupPayee, then
+// CleanupText as a transaction stores a payee, the rows of one payee sharing one text. The
+// descriptions of a statement repeat: a memo met before gets the payee it got then. The payee
+// of a memo depends on the memo alone, but for the dates recognised in it, and recognising a
+// date can teach the date recogniser the file's date order: such a memo is worked out afresh
+// every time, so the recogniser learns exactly what CleanupPayee would teach it. Meant for one
+// pass over the rows, during which nothing else changes the date recogniser.
 class TPayeeCleaner {
  public:
-  void Cleanup(u16v Memo, u16& Payee);
+  // The payee of Memo, given in either form TSharedText::Visit hands a text.
+  TSharedText Payee(u16v Memo) { return PayeeOf(Memo); }
+  TSharedText Payee(std::basic_string_view<unsigned char> Memo) { return PayeeOf(Memo); }
+  // Text shared with the rows that hold it as their payee; CleanupText must leave it unchanged.
+  TSharedText Share(u16v Text) { return FPayees.Share(Text); }
 
  private:
-  TTextMap FPayees;
+  template <class Unit>
+  TSharedText PayeeOf(std::basic_string_view<Unit> Memo) {
+    // Widened into a buffer kept from row to row: no allocation a row.
+    FMemo.resize(Memo.size());
+    std::copy(Memo.begin(), Memo.end(), FMemo.begin());
+    return Derive();
+  }
+  // The payee of FMemo.
+  TSharedText Derive();
+
+  struct TSlot {
+    uint64_t KeyHash = 0;
+    uint32_t Index = 0;  // + 1 into FKnown; 0 marks a free slot
+    bool Free() const { return Index == 0; }
+    uint64_t Hash() const { return KeyHash; }
+  };
+  struct TKnown {
+    size_t Offset = 0;  // of the memo in FMemos
+    size_t Size = 0;
+    TSharedText Payee;
+  };
+  // The memos met, their units one after the other in FMemos, and the payees they got.
+  TOpenTable<TSlot> FTable;
+  std::vector<TKnown> FKnown;
+  u16 FMemos;
+  TTextInterner FPayees;
+  u16 FMemo, FPayee;
   // Memos looked up and found. A statement whose descriptions hardly repeat (a card number,
   // a reference, a time in each) would fill the table for nothing: once the first memos show
   // that few come again, no more are kept, nor looked for.

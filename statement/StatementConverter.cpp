@@ -407,19 +407,15 @@ void TStatementConverter::PostParse(bool DuplicateMemoPayee) {
   if (FBusy) return;
   // The pulses may let a window's event loop run: nothing may change the rows meanwhile.
   TBusyScope busy(FBusy);
-  u16 payee;
-  TPayeeCleaner cleaner;
   // Rows of one merchant share one payee text.
-  TTextInterner payees;
+  TPayeeCleaner cleaner;
   for (const auto& t : transactions) {
     Pulse();
     t->SetMemoToRawMemo();
-    if (!t->RawName().empty()) {
-      t->SetCleanPayee(payees.Share(CleanupText(t->RawName())));
-    } else {
-      cleaner.Cleanup(t->Memo(), payee);
-      t->SetCleanPayee(payees.Share(CleanupText(payee)));
-    }
+    if (!t->RawName().empty())
+      t->SetCleanPayee(cleaner.Share(CleanupText(t->RawName())));
+    else  // the memo read in the form it is kept, without a copy
+      t->SetCleanPayee(t->VisitMemo([&cleaner](auto memo) { return cleaner.Payee(memo); }));
     if (DuplicateMemoPayee && t->RawMemo().empty()) t->SetMemo(t->Payee());
   }
 }

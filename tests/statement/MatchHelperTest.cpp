@@ -77,6 +77,34 @@ TEST(MatchPaymentMarkTest, AnyText) {
   EXPECT_TRUE(TMatchHelper::Match(u"PAYMENT S paYment s", u"\"PAYMENT_SPAYMENT_S\"", true, false));
 }
 
+// The text a phrase is compared with, as the rule reads: the ignored characters removed one
+// after the other, "payment s" made "payment_s" without regard to case when more than five
+// units are left, the spaces removed, the text upper-cased.
+u16 NormalisedByTheRule(u16v value) {
+  u16 t(value);
+  for (char16_t c : u16v(u"():/$\u20AC\u00A3\u00A5\u00C2\u2122\u00AE*&\\|.=-#'`")) t = ReplaceAll(t, u16v(&c, 1), u"");
+  if (t.size() > 5) t = StringReplace(t, u"payment s", u"payment_s", true, true);
+  return UpperCase(ReplaceAll(t, u" ", u""));
+}
+
+// Every pairing of pieces that meet the one-pass normalisation: "payment s" in any case, cut
+// by a removed character or by a second blank, beside another, its S written as the long s;
+// letters that upper-case beyond their form; halves of a surrogate pair that a removed blank
+// makes neighbours. A phrase equal to the text as the rule normalises it must match exactly.
+TEST(MatchNormalisationTest, FollowsTheRule) {
+  const u16v pieces[] = {u"payment", u"PAYMENT", u"Pay", u"ment", u" ", u"s", u"S", u"\u017F", u"(",
+                         u".", u"\u00C2", u"\u00E2", u"\xD801", u"\xDC28", u"x", u"\u00E9", u"_"};
+  for (u16v a : pieces)
+    for (u16v b : pieces)
+      for (u16v c : pieces)
+        for (u16v d : {u16v(u""), u16v(u" s"), u16v(u"payment s")}) {
+          const u16 value = u16(a) + u16(b) + u16(c) + u16(d);
+          const u16 normal = NormalisedByTheRule(value);
+          if (normal.empty()) continue;  // an empty phrase is never found
+          ASSERT_TRUE(TMatchHelper::Match(value, u"\"" + normal + u"\"", true, false)) << Utf16ToUtf8(value);
+        }
+}
+
 TEST(MatchExtraPhraseTest, NotKeptInTheCachedPhraseList) {
   ASSERT_TRUE(TMatchHelper::Match(u"Valuta", kDateTitles, true, false, u"VALUTA"));
   EXPECT_FALSE(TMatchHelper::Match(u"Valuta", kDateTitles, true, false));

@@ -192,7 +192,12 @@ TEST_P(ParserCommonsTest, CleanupPayeeFollowsTheRule) {
                          u"Bill Payment to", u"ONLINE TRANSFER", u"DDA WITHDRAW", u" AUT",
                          u"1234", u"12/03/2024", u" 10:30A", u" X12", u"-", u",", u"  ", u"7-ELEVEN",
                          u"Stra\u00DFe", u"\u0131\u017F", u"\U0001F600", u"\xD801", u"\xDC28", u")))",
-                         u"LOAN PAYMENT NO", u"JAN", u"USD", u"WIRE FROM", u"AT#"};
+                         u"LOAN PAYMENT NO", u"JAN", u"USD", u"WIRE FROM", u"AT#",
+                         // Removals that make a word whose first units cross the cut, up to
+                         // seven units after its start: a removed mark, a phrase made a blank.
+                         u"DIREC*T DEBIT", u"CHECKCA*RD", u"PAYMENTREF 1 TO", u"POSREF 1 DEBIT",
+                         // Numbers, commas and dashes for the last steps.
+                         u" 12X34,", u"-,-", u" 1-2 ", u"9"};
   // What may follow a pairing: nothing, a word cut by a blank, a date the memo's clean-up
   // drops, a word that a removal joins to the pairing, a merchant's name.
   const u16v tails[] = {u"", u" ", u" 12/03/2024", u"CARD", u" AT ", u" SHOP"};

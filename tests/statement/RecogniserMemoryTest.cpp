@@ -4,6 +4,7 @@
 // recogniser learns about the file's day-month order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -82,17 +83,26 @@ TEST_F(RecogniserMemoryTest, RefusalsLastOnlyWhileTheStateDoes) {
   }
 }
 
+// The memos come back, in both forms a stored text is read in; among them some of one length
+// and alike in front, and one that begins another, which a memory keyed loosely would mix
+// up, and one that CleanupPayee gives back whole, bullet and all, which the payee must not
+// keep.
 TEST_F(RecogniserMemoryTest, PayeeCleanerGivesWhatCleanupPayeeGives) {
-  const u16 memos[] = {u"POS PURCHASE MAPLE STREET GROCERY #1234", u"CHECK 1001", u"",
-                       u"LOAN PAYMENT NO 5", u"01/02/2024 SHELL OIL", u"Caf\u00E9 \u2022 bar"};
+  const u16 memos[] = {u"POS PURCHASE MAPLE STREET GROCERY #1234", u"CHECK 1001", u"CHECK 1002", u"",
+                       u"CHECK 10", u"LOAN PAYMENT NO 5", u"01/02/2024 SHELL OIL", u"Caf\u00E9 \u2022 bar",
+                       u"\u2022", u"ACME 12 SHOP", u"ACME 12 STOP"};
   TPayeeCleaner cleaner;
-  u16 payee = u"stale";
   for (int round = 0; round < 3; ++round) {
     for (const u16& memo : memos) {
       u16 expected;
       CleanupPayee(memo, expected);
-      cleaner.Cleanup(memo, payee);
-      EXPECT_EQ(payee, expected) << Utf16ToUtf8(memo) << " round " << round;
+      expected = CleanupText(expected);
+      EXPECT_EQ(cleaner.Payee(memo).Text(), expected) << Utf16ToUtf8(memo) << " round " << round;
+      std::basic_string<unsigned char> bytes(memo.begin(), memo.end());
+      if (std::all_of(memo.begin(), memo.end(), [](char16_t c) { return c < 0x100; })) {
+        EXPECT_EQ(cleaner.Payee(std::basic_string_view<unsigned char>(bytes)).Text(), expected)
+            << Utf16ToUtf8(memo) << " round " << round << " as bytes";
+      }
     }
   }
 }
@@ -101,12 +111,10 @@ TEST_F(RecogniserMemoryTest, PayeeCleanerGivesWhatCleanupPayeeGives) {
 // the recogniser again, as a fresh clean-up does.
 TEST_F(RecogniserMemoryTest, PayeeCleanerTeachesTheDateOrderEveryTime) {
   TPayeeCleaner cleaner;
-  u16 payee;
   for (int round = 0; round < 2; ++round) {
     TDateHelper::SetPreferredDateFormat(u"m/d/y");
     ASSERT_EQ(TDateHelper::ConfirmedDateFormat(), u"m/d/y");
-    cleaner.Cleanup(u"TESCO STORES 13/02/2024", payee);
-    EXPECT_EQ(payee, u"TESCO STORES");
+    EXPECT_EQ(cleaner.Payee(u"TESCO STORES 13/02/2024").Text(), u"TESCO STORES");
     EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), u"d/m/y") << "round " << round;
   }
 }
