@@ -402,17 +402,19 @@ void TStatementConverter::PostParse(bool DuplicateMemoPayee) {
   TBusyScope busy(FBusy);
   u16 payee;
   TPayeeCleaner cleaner;
-  // Rows of one merchant share one payee text.
   TTextInterner payees;
   for (const auto& t : transactions) {
     Pulse();
     t->SetMemoToRawMemo();
     if (!t->RawName().empty()) {
-      t->SetCleanPayee(payees.Share(CleanupText(t->RawName())));
+      payee = CleanupText(t->RawName());
     } else {
       cleaner.Cleanup(t->Memo(), payee);
-      t->SetCleanPayee(payees.Share(CleanupText(payee)));
+      payee = CleanupText(payee);
     }
+    // A payee cut from the memo (most are) is kept as its piece, other rows of one merchant
+    // share one payee text.
+    if (!t->SetCleanPayeeInRawMemo(payee)) t->SetCleanPayee(payees.Share(payee));
     if (DuplicateMemoPayee && t->RawMemo().empty()) t->SetMemo(t->Payee());
   }
 }
