@@ -528,10 +528,10 @@ void TParsedTransaction::SetDate(TDate v) {
   const TDate old = FDate;
   // The first dating (an initiated date still 0) sets the initiated date too.
   if (InitiatedDate() == 0) {
-    SetExtNumber(&TExtNumbers::InitiatedDate, 0);
+    if (FExt) FExt->InitiatedDate = 0;
     FInitiatedIsDate = true;
   } else if (FInitiatedIsDate && !(old == v)) {
-    ExtNumbers().InitiatedDate = old;
+    Ext().InitiatedDate = old;
     FInitiatedIsDate = false;
   }
   FDate = v;

@@ -142,7 +142,7 @@ class TParsedTransaction {
   TDate TradeDate() const { return Numbers() ? Numbers()->TradeDate : 0; }
   TDate InitiatedDate() const {
     if (FInitiatedIsDate) return FDate;
-    return Numbers() ? Numbers()->InitiatedDate : 0;
+    return FExt ? FExt->InitiatedDate : 0;
   }
   int TransactionType() const { return FTransactionType; }  // 0 none, 1 debit, 2 credit
   double AmountIn() const { return FAmountIsOut ? OtherAmount() : FAmount; }
@@ -283,7 +283,7 @@ class TParsedTransaction {
   void SetTradeDate(TDate v) { SetExtNumber(&TExtNumbers::TradeDate, v); SetTouched(); }
   void SetInitiatedDate(TDate v) {
     FInitiatedIsDate = false;
-    SetExtNumber(&TExtNumbers::InitiatedDate, v);
+    if (v != 0 || std::signbit(v) || FExt) Ext().InitiatedDate = v;
     SetTouched();
   }
   void SetTransactionType(int v) { FTransactionType = v; SetTouched(); }
@@ -380,7 +380,6 @@ class TParsedTransaction {
   struct TExtNumbers {
     TDate SettleDate = 0;
     TDate TradeDate = 0;
-    TDate InitiatedDate = 0;  // see FInitiatedIsDate
     double Rate = 1.0;
     double Price = 0;
     double Quantity = 0;
@@ -401,6 +400,9 @@ class TParsedTransaction {
     std::unique_ptr<TExtNumbers> Numbers;
     std::unique_ptr<TTextNode> Texts;
     std::unique_ptr<TParsedTransactionList> Split;
+    // Apart from the other numbers: the rows that a scan re-dates (their day-month order
+    // proved the other one) keep the date first given, and need nothing else here.
+    TDate InitiatedDate = 0;  // see FInitiatedIsDate
   };
 
   TExtension& Ext() {
@@ -480,7 +482,7 @@ class TParsedTransaction {
   // FAmount is the amount out (see FAmount).
   bool FAmountIsOut : 1 = false;
   // The initiated date is FDate: the first dating sets both, and they seldom part after.
-  // Otherwise it is kept among the rare numbers.
+  // Otherwise it is kept in the extension.
   bool FInitiatedIsDate : 1 = false;
   TDate FDate = 0;
   // A bank line has money in or money out, seldom both: FAmount holds the side FAmountIsOut
