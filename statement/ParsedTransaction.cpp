@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <mutex>
 
 #include "platform/BulkMemory.h"
@@ -70,8 +72,8 @@ TTransactionPool& TransactionPool() {
 }  // namespace
 
 // A million-row statement holds a million of these: a byte more is a megabyte more.
-static_assert(sizeof(void*) != 8 || sizeof(TParsedTransaction) <= 88,
-              "a transaction outgrew its 88 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(TParsedTransaction) <= 80,
+              "a transaction outgrew its 80 bytes");
 
 void* TParsedTransaction::operator new(size_t Bytes) {
   if (Bytes != sizeof(TParsedTransaction)) return ::operator new(Bytes);
@@ -190,7 +192,7 @@ void TParsedTransaction::EnhanceMemo() {
   memo = CollapseDoubleSpaces(memo);
   if (payee != oldPayee) {
     KeepMappedPayee();
-    FPayee = MakeSharedText(payee);
+    FPayee.SetText(MakeSharedText(payee));
   }
   if (memo != oldMemo) StoreMemo(std::move(memo));
 }
@@ -388,10 +390,46 @@ void TParsedTransaction::SetMemoToRawMemo() {
   SetTouched();
 }
 
-void TParsedTransaction::SetPayee(u16v v) { SetCleanPayee(MakeSharedText(CleanupText(v))); }
+void TParsedTransaction::SetPayee(u16v v) {
+  const u16 clean = CleanupText(v);
+  if (!SetCleanPayeeInRawMemo(clean)) SetCleanPayee(MakeSharedText(clean));
+}
+
+bool TParsedTransaction::SetCleanPayeeInRawMemo(u16v v) {
+  if (v.empty()) return false;
+  // The piece is visited in the raw memo's form, which must be the one a text of its own
+  // would take: a byte a unit exactly when every unit is below U+0100 (the writer relies on
+  // it). A piece of a memo kept a byte a unit is; one of a memo kept in UTF-16 units must
+  // hold a unit from U+0100 up.
+  const size_t start = FRawMemo.Visit([v](auto memo) -> size_t {
+    if constexpr (sizeof(memo[0]) == sizeof(char16_t)) {
+      if (std::all_of(v.begin(), v.end(), [](char16_t c) { return c < 0x100; })) return u16v::npos;
+      return memo.find(v);
+    } else {
+      // A unit from U+0100 up equals no byte, so a payee holding one is not found.
+      if (v.size() > memo.size() || v[0] >= 0x100) return u16v::npos;
+      const size_t last = memo.size() - v.size();
+      for (size_t at = 0; at <= last; ++at) {
+        const void* first = std::memchr(memo.data() + at, v[0], last - at + 1);
+        if (!first) break;
+        at = static_cast<size_t>(static_cast<const unsigned char*>(first) - memo.data());
+        if (std::equal(v.begin() + 1, v.end(), memo.begin() + static_cast<std::ptrdiff_t>(at) + 1)) return at;
+      }
+      return u16v::npos;
+    }
+  });
+  if (start == u16v::npos || !TSharedTextOrPiece::Fits(start, v.size())) return false;
+  FPayee.SetPiece(start, v.size());
+  NameThePayeeMapped();
+  return true;
+}
 
 void TParsedTransaction::SetCleanPayee(TSharedText v) {
-  FPayee = std::move(v);
+  FPayee.SetText(std::move(v));
+  NameThePayeeMapped();
+}
+
+void TParsedTransaction::NameThePayeeMapped() {
   // The mapped payee is the payee until it is mapped: one text serves both.
   SetExtText(TTextField::MappedPayee, u16());
   FMappedPayeeIsPayee = true;
@@ -444,6 +482,7 @@ void TParsedTransaction::SetRawMemo(u16v v) { SetCleanRawMemo(MakeSharedText(Cle
 void TParsedTransaction::SetCleanRawMemo(TSharedText v) {
   if (!v.Equals(FRawMemo)) {
     KeepMemo();
+    KeepPayee();
     FRawMemo = std::move(v);
   }
   SetTouched();
@@ -487,8 +526,15 @@ void TParsedTransaction::SetDate(TDate v) {
   TParsedAccount* const a = Account();
   if (a) a->SettleRange();
   const TDate old = FDate;
+  // The first dating (an initiated date still 0) sets the initiated date too.
+  if (InitiatedDate() == 0) {
+    if (FExt) FExt->InitiatedDate = 0;
+    FInitiatedIsDate = true;
+  } else if (FInitiatedIsDate && !(old == v)) {
+    Ext().InitiatedDate = old;
+    FInitiatedIsDate = false;
+  }
   FDate = v;
-  if (FInitiatedDate == 0) FInitiatedDate = v;
   if (a) {
     // Re-dating only widens the range; an old date on its edge may no longer be there.
     if (old != 0 && old != v) a->FRangeExact = false;

@@ -140,7 +140,10 @@ class TParsedTransaction {
   TDate Date() const { return FDate; }
   TDate SettleDate() const { return Numbers() ? Numbers()->SettleDate : 0; }
   TDate TradeDate() const { return Numbers() ? Numbers()->TradeDate : 0; }
-  TDate InitiatedDate() const { return FInitiatedDate; }
+  TDate InitiatedDate() const {
+    if (FInitiatedIsDate) return FDate;
+    return FExt ? FExt->InitiatedDate : 0;
+  }
   int TransactionType() const { return FTransactionType; }  // 0 none, 1 debit, 2 credit
   double AmountIn() const { return FAmountIsOut ? OtherAmount() : FAmount; }
   double AmountOut() const { return FAmountIsOut ? FAmount : OtherAmount(); }
@@ -153,7 +156,7 @@ class TParsedTransaction {
   const u16& RawTag() const { return ExtText(TTextField::RawTag); }
   u16 RawMemo() const { return FRawMemo.Text(); }
   u16 Memo() const { return FMemoIsRawMemo ? RawMemo() : ExtText(TTextField::Memo); }
-  u16 Payee() const { return FPayee.Text(); }
+  u16 Payee() const { return FPayee.Text(FRawMemo); }
   const u16& RawName() const { return ExtText(TTextField::RawName); }
   const u16& NameType() const { return ExtText(TTextField::NameType); }
   const u16& Reference() const { return ExtText(TTextField::Reference); }
@@ -195,7 +198,7 @@ class TParsedTransaction {
   }
   template <class F>
   decltype(auto) VisitMappedPayee(F&& Use) const {
-    if (FMappedPayeeIsPayee) return FPayee.Visit(Use);
+    if (FMappedPayeeIsPayee) return FPayee.Visit(FRawMemo, Use);
     return Use(u16v(ExtText(TTextField::MappedPayee)));
   }
   const u16& InvItem() const { return ExtText(TTextField::InvItem); }
@@ -242,6 +245,9 @@ class TParsedTransaction {
   // SetPayee with a text shared with other rows, which must be as SetPayee would store it
   // (CleanupText leaves it unchanged).
   void SetCleanPayee(TSharedText v);
+  // SetCleanPayee(v) kept as a piece of the raw memo, when v is one (true); false changes
+  // nothing. v must be as SetPayee would store it.
+  bool SetCleanPayeeInRawMemo(u16v v);
   void SetRawCategory(u16v v);
   void SetRawTag(u16v v);
   void SetAddress(u16v v);
@@ -275,7 +281,11 @@ class TParsedTransaction {
   }
   void SetSettleDate(TDate v) { SetExtNumber(&TExtNumbers::SettleDate, v); SetTouched(); }
   void SetTradeDate(TDate v) { SetExtNumber(&TExtNumbers::TradeDate, v); SetTouched(); }
-  void SetInitiatedDate(TDate v) { FInitiatedDate = v; SetTouched(); }
+  void SetInitiatedDate(TDate v) {
+    FInitiatedIsDate = false;
+    if (v != 0 || std::signbit(v) || FExt) Ext().InitiatedDate = v;
+    SetTouched();
+  }
   void SetTransactionType(int v) { FTransactionType = v; SetTouched(); }
   void SetRate(double v) {
     // 1.0 is the default: a rate of 1 needs no extension.
@@ -390,6 +400,9 @@ class TParsedTransaction {
     std::unique_ptr<TExtNumbers> Numbers;
     std::unique_ptr<TTextNode> Texts;
     std::unique_ptr<TParsedTransactionList> Split;
+    // Apart from the other numbers: the rows that a scan re-dates (their day-month order
+    // proved the other one) keep the date first given, and need nothing else here.
+    TDate InitiatedDate = 0;  // see FInitiatedIsDate
   };
 
   TExtension& Ext() {
@@ -437,6 +450,12 @@ class TParsedTransaction {
   void KeepMappedPayee();
   // The raw memo changes while the memo keeps the value it had.
   void KeepMemo();
+  // The mapped payee becomes the payee just set.
+  void NameThePayeeMapped();
+  // The raw memo changes while the payee keeps the value it had.
+  void KeepPayee() {
+    if (FPayee.IsPiece()) FPayee.SetText(FPayee.Own(FRawMemo));
+  }
   // Stores the memo without marking the transaction (EnhanceMemo writes it so).
   void StoreMemo(u16&& v);
 
@@ -462,8 +481,10 @@ class TParsedTransaction {
   bool FDetached : 1 = false;
   // FAmount is the amount out (see FAmount).
   bool FAmountIsOut : 1 = false;
+  // The initiated date is FDate: the first dating sets both, and they seldom part after.
+  // Otherwise it is kept in the extension.
+  bool FInitiatedIsDate : 1 = false;
   TDate FDate = 0;
-  TDate FInitiatedDate = 0;
   // A bank line has money in or money out, seldom both: FAmount holds the side FAmountIsOut
   // names, and the other side, unless it is +0, lives in the rare numbers (OtherAmount).
   double FAmount = 0;
@@ -476,7 +497,9 @@ class TParsedTransaction {
   std::unique_ptr<TExtension> FExt;
   TSharedText FRawDate;
   TSharedText FRawMemo;
-  TSharedText FPayee;
+  // Mostly a piece of FRawMemo (see SetCleanPayeeInRawMemo); the raw memo changes only after
+  // the payee has taken its piece as a text of its own (KeepPayee).
+  TSharedTextOrPiece FPayee;
 };
 
 class TParsedAccount {

@@ -155,6 +155,22 @@ void TSharedText::Release() noexcept {
   FBody = nullptr;
 }
 
+void TSharedTextOrPiece::SetPiece(size_t Start, size_t Length) noexcept {
+  ForgetPiece();
+  FText = nullptr;
+  const uintptr_t word = uintptr_t{Start} << kHalf | uintptr_t{Length} << 1 | 1;
+  FText.FBody = reinterpret_cast<TSharedText::TBody*>(word);
+}
+
+TSharedText TSharedTextOrPiece::Own(const TSharedText& Whole) const {
+  if (!IsPiece()) return FText;
+  return TSharedText::Make(Text(Whole));
+}
+
+u16 TSharedTextOrPiece::Text(const TSharedText& Whole) const {
+  return Visit(Whole, [](auto text) { return u16(text.begin(), text.end()); });
+}
+
 TSharedText TTextInterner::Share(u16v Text) {
   if (Text.empty()) return nullptr;
   if (FGivenUp) {

@@ -82,6 +82,59 @@ class TSharedText {
   void Release() noexcept;
 
   TBody* FBody = nullptr;
+
+  friend class TSharedTextOrPiece;
+};
+
+// A text kept in one word: either a shared text of its own, or the place of a piece of another
+// shared text that its holder keeps and hands in at every read. The payee of a card line is
+// mostly a piece of the line's memo (the merchant's name in the bank's description): held so,
+// it costs no room of its own, where a copy cost about 44 bytes a row.
+class TSharedTextOrPiece {
+ public:
+  TSharedTextOrPiece() = default;
+  ~TSharedTextOrPiece() { ForgetPiece(); }
+  TSharedTextOrPiece(const TSharedTextOrPiece&) = delete;
+  TSharedTextOrPiece& operator=(const TSharedTextOrPiece&) = delete;
+
+  // Whether a piece at Start of Length units can be held (each below half a word's bits).
+  static bool Fits(size_t Start, size_t Length) { return Start <= kMostField && Length <= kMostField; }
+
+  // Whether the text is not empty.
+  explicit operator bool() const { return static_cast<bool>(FText); }
+  bool IsPiece() const { return (Word() & 1) != 0; }
+  void SetText(TSharedText Text) noexcept {
+    ForgetPiece();
+    FText = std::move(Text);
+  }
+  // The units [Start, Start + Length) of the text that every read is handed; Length must be
+  // above 0 and the two must fit.
+  void SetPiece(size_t Start, size_t Length) noexcept;
+  // The shared text itself when it is one of its own, else Whole's piece as a new text.
+  TSharedText Own(const TSharedText& Whole) const;
+  // As TSharedText's, Whole the text a piece is cut from, which must read as it did when the
+  // piece was set: a holder that changes it first takes Own in place of the piece.
+  u16 Text(const TSharedText& Whole) const;
+  template <class F>
+  decltype(auto) Visit(const TSharedText& Whole, F&& Use) const {
+    if (!IsPiece()) return FText.Visit(Use);
+    return Whole.Visit([&](auto whole) -> decltype(auto) { return Use(whole.substr(Start(), Length())); });
+  }
+
+ private:
+  static constexpr unsigned kHalf = sizeof(uintptr_t) * 4;
+  static constexpr size_t kMostField = (uintptr_t{1} << (kHalf - 1)) - 1;
+  uintptr_t Word() const { return reinterpret_cast<uintptr_t>(FText.FBody); }
+  size_t Start() const { return static_cast<size_t>(Word() >> kHalf); }
+  size_t Length() const { return static_cast<size_t>(Word() >> 1) & kMostField; }
+  // A piece's word is no body: the text must not release it.
+  void ForgetPiece() noexcept {
+    if (IsPiece()) FText.FBody = nullptr;
+  }
+
+  // Its body, or for a piece the word Start << kHalf | Length << 1 | 1 in the body's place
+  // (a body is aligned to 4 bytes, so its low bit is clear).
+  TSharedText FText;
 };
 
 // Text as a shared text of its own (null when empty).

@@ -407,15 +407,26 @@ void TStatementConverter::PostParse(bool DuplicateMemoPayee) {
   if (FBusy) return;
   // The pulses may let a window's event loop run: nothing may change the rows meanwhile.
   TBusyScope busy(FBusy);
-  // Rows of one merchant share one payee text.
+  // Rows of one merchant share one payee text; a payee cut from the memo (most are) is kept as
+  // its piece instead.
   TPayeeCleaner cleaner;
+  u16 wide;
   for (const auto& t : transactions) {
     Pulse();
     t->SetMemoToRawMemo();
-    if (!t->RawName().empty())
-      t->SetCleanPayee(cleaner.Share(CleanupText(t->RawName())));
-    else  // the memo read in the form it is kept, without a copy
-      t->SetCleanPayee(t->VisitMemo([&cleaner](auto memo) { return cleaner.Payee(memo); }));
+    TSharedText payee = !t->RawName().empty()
+        ? cleaner.Share(CleanupText(t->RawName()))
+        // the memo read in the form it is kept, without a copy
+        : t->VisitMemo([&cleaner](auto memo) { return cleaner.Payee(memo); });
+    const bool piece = payee.Visit([&](auto text) {
+      if constexpr (sizeof(text[0]) == sizeof(char16_t)) {
+        return t->SetCleanPayeeInRawMemo(text);
+      } else {
+        wide.assign(text.begin(), text.end());
+        return t->SetCleanPayeeInRawMemo(wide);
+      }
+    });
+    if (!piece) t->SetCleanPayee(std::move(payee));
     if (DuplicateMemoPayee && t->RawMemo().empty()) t->SetMemo(t->Payee());
   }
 }

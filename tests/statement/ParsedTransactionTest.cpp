@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -332,6 +334,37 @@ TEST_F(ParsedModelTest, RareTextsAndNumbersKeepEachOther) {
   t.SetCheckNum(u"");
   EXPECT_EQ(t.CheckNum(), u"");
   EXPECT_EQ(t.Rate(), 0.5);
+}
+
+// The initiated date is the date the row was first given, unless it is set itself. It takes
+// no room of its own while it is the date: a sweep of every short run of datings checks it
+// against that rule, zeros of both signs and NaN included, bit for bit.
+TEST_F(ParsedModelTest, InitiatedDateIsTheFirstDateGiven) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    bool Initiated;  // SetInitiatedDate, else SetDate
+    double Value;
+  } steps[] = {{false, kMar1}, {false, kMar2}, {false, 0.0}, {false, -0.0}, {false, nan},
+               {true, kMar1},  {true, kMar5},  {true, 0.0},  {true, -0.0}};
+  const size_t n = std::size(steps);
+  const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (size_t run = 0; run < n * n * n * n; ++run) {
+    TParsedTransaction t;
+    double initiated = 0, date = 0;
+    for (size_t k = 0, code = run; k < 4; ++k, code /= n) {
+      const auto& step = steps[code % n];
+      if (step.Initiated) {
+        t.SetInitiatedDate(step.Value);
+        initiated = step.Value;
+      } else {
+        t.SetDate(step.Value);
+        if (initiated == 0) initiated = step.Value;
+        date = step.Value;
+      }
+      ASSERT_TRUE(same(t.InitiatedDate(), initiated)) << "run " << run << " step " << k;
+      ASSERT_TRUE(same(t.Date(), date)) << "run " << run << " step " << k;
+    }
+  }
 }
 
 TEST_F(ParsedModelTest, NeedReverseVotes) {

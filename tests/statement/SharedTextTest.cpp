@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "ProgramState.h"
 #include "statement/ParsedTransaction.h"
@@ -139,6 +142,102 @@ TEST(TextInternerTest, VisitingAFieldGivesTheGettersText) {
     row.SetMappedPayee(u"OWN PAYEE " + text);
     EXPECT_EQ(row.VisitMemo(seen).Text, row.Memo());
     EXPECT_EQ(row.VisitMappedPayee(seen).Text, row.MappedPayee());
+  }
+}
+
+// A payee that reads as a piece of the raw memo is held as that piece: it must read, and be
+// visited, exactly as a text of its own would (bytes exactly when every unit is below U+0100),
+// and keep its text when the raw memo changes or goes after it.
+TEST(PayeePieceTest, PayeeCutFromTheMemoReadsAsATextOfItsOwn) {
+  testing::ResetProgramState();
+  const struct {
+    u16v Memo, Payee;
+  } cases[] = {
+      {u"CARD 7731 CEDAR PHARMACY", u"CARD"},                  // at the start
+      {u"CARD 7731 CEDAR PHARMACY", u"CEDAR"},                 // inside
+      {u"CARD 7731 CEDAR PHARMACY", u"PHARMACY"},              // at the end
+      {u"CARD 7731 CEDAR PHARMACY", u"CARD 7731 CEDAR PHARMACY"},
+      {u"CARD 7731 CEDAR PHARMACY", u"CEDAR PHARMACY INC"},    // runs past the end
+      {u"CARD 7731 CEDAR PHARMACY", u"Cedar"},                 // not a piece
+      {u"ABABAC ABAC", u"ABAC"},                               // after a false start
+      {u"SHOP", u"SHOPS"},
+      {u"CAF\u00c9", u"\u00c9"},                              // the last unit
+      {u"Caf\u00e9 Z\u00fcrich \u00ff", u"Z\u00fcrich \u00ff"},
+      {u"\u0141\u00f3d\u017a KAWIARNIA", u"KAWIARNIA"},        // a byte-a-unit piece of a wide memo
+      {u"\u0141\u00f3d\u017a KAWIARNIA", u"\u00f3d\u017a"},    // a wide piece of a wide memo
+      {u"\U0001F600 SMILE SHOP", u"SMILE SHOP"},
+      {u"SMILE SHOP", u"SMILE \u0141"},
+  };
+  const auto seen = [](auto view) { return std::pair(u16(view.begin(), view.end()), sizeof(view[0]) == 1); };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.Memo) + " / " + Utf16ToUtf8(c.Payee));
+    const bool bytes = std::all_of(c.Payee.begin(), c.Payee.end(), [](char16_t u) { return u < 0x100; });
+    TParsedTransaction row;
+    row.SetRawMemo(c.Memo);
+    row.SetMemoToRawMemo();
+    row.SetPayee(c.Payee);
+    EXPECT_EQ(row.Payee(), c.Payee);
+    EXPECT_EQ(row.MappedPayee(), c.Payee);
+    EXPECT_EQ(row.Description(), c.Payee);
+    EXPECT_EQ(row.VisitMappedPayee(seen), std::pair(u16(c.Payee), bytes));
+
+    row.SetRawMemo(u"ANOTHER MEMO ALTOGETHER, LONGER THAN THE FIRST");
+    EXPECT_EQ(row.Payee(), c.Payee);
+    EXPECT_EQ(row.VisitMappedPayee(seen), std::pair(u16(c.Payee), bytes));
+    EXPECT_EQ(row.Memo(), c.Memo);
+    row.SetRawMemo(u"");
+    EXPECT_EQ(row.Payee(), c.Payee);
+    EXPECT_EQ(row.MappedPayee(), c.Payee);
+  }
+}
+
+// Rows that share one memo text each keep a piece of it; a row's edits, a row freed, the
+// table freed, the accounts freed in either order leave the other rows' payees whole (the
+// sanitizer sees a piece read from a text that is gone).
+TEST(PayeePieceTest, RowsSharingAMemoKeepTheirPayees) {
+  for (const bool accountsFirst : {false, true}) {
+    SCOPED_TRACE(accountsFirst);
+    testing::ResetProgramState();
+    TParsedTransactionList rows;
+    TParsedAccount* const accounts[] = {TParsedAccount::Create(u"a.csv"), TParsedAccount::Create(u"b.csv")};
+    {
+      TTextInterner memos;
+      const u16v payees[] = {u"NORTHWIND", u"KITCHEN #27", u"POS PURCHASE", u"NORTHWIND KITCHEN"};
+      for (size_t i = 0; i < std::size(payees); ++i) {
+        auto row = std::make_unique<TParsedTransaction>(accounts[i % 2]);
+        row->SetCleanRawMemo(memos.Share(u"POS PURCHASE NORTHWIND KITCHEN #27"));
+        row->SetMemoToRawMemo();
+        ASSERT_TRUE(row->SetCleanPayeeInRawMemo(payees[i]));
+        rows.push_back(std::move(row));
+      }
+      EXPECT_FALSE(rows[0]->SetCleanPayeeInRawMemo(u"SOUTHWIND"));
+      EXPECT_EQ(rows[0]->Payee(), u"NORTHWIND");
+    }
+    rows[0]->SetRawMemo(u"CARD 1 NORTHWIND");
+    rows[1]->SetMappedPayee(u"Kitchen");
+    rows[2]->EnhanceMemo();  // boiler-plate payee: the memo becomes the payee
+    rows[3]->SetCleanRawMemo(TSharedText::Make(u"NORTHWIND KITCHEN"));
+    EXPECT_EQ(rows[0]->Payee(), u"NORTHWIND");
+    EXPECT_EQ(rows[1]->Payee(), u"KITCHEN #27");
+    EXPECT_EQ(rows[1]->MappedPayee(), u"Kitchen");
+    EXPECT_EQ(rows[2]->Payee(), u"POS PURCHASE NORTHWIND KITCHEN #27");
+    EXPECT_EQ(rows[2]->MappedPayee(), u"POS PURCHASE");
+    EXPECT_EQ(rows[3]->Payee(), u"NORTHWIND KITCHEN");
+    EXPECT_EQ(rows[3]->Memo(), u"POS PURCHASE NORTHWIND KITCHEN #27");
+
+    // A payee taken over by a row of another memo.
+    TParsedTransaction other;
+    other.SetRawMemo(u"ACH NORTHWIND");
+    other.SetPayee(rows[0]->Payee());
+    rows[2]->SetPayee(rows[3]->Payee());
+    rows.erase(rows.begin());
+    if (accountsFirst) TParsedAccount::ClearRegistry();
+    rows.erase(rows.begin() + 2);
+    EXPECT_EQ(other.Payee(), u"NORTHWIND");
+    EXPECT_EQ(rows[1]->Payee(), u"NORTHWIND KITCHEN");
+    EXPECT_EQ(rows[1]->VisitMappedPayee([](auto v) { return u16(v.begin(), v.end()); }), u"NORTHWIND KITCHEN");
+    if (!accountsFirst) TParsedAccount::ClearRegistry();
+    EXPECT_EQ(rows[0]->Payee(), u"KITCHEN #27");
   }
 }
 
