@@ -1,6 +1,7 @@
 // The open-addressing core of the program's flat hash tables (the text map of the recogniser
 // caches, the counts of generated transaction references): one array of slots, linear
-// probing, at most half full, doubled when it fills. Entries are never removed one by one.
+// probing, at most half full (three quarters when sized for a known count), doubled when it
+// fills. Entries are never removed one by one.
 //
 // A slot type S is a small value type whose default value is a free slot, with
 //   bool Free() const;       // whether the slot holds nothing
@@ -19,11 +20,11 @@ class TOpenTable {
  public:
   // The slot whose entry `matches` accepts, or the free slot where an entry of this hash
   // goes; probing visits only slots placed by this hash or by others that collided with it,
-  // and a free slot ends every probe since the table is at most half full. The table must
+  // and a free slot ends every probe since the table is never full. The table must
   // not be empty (see ReserveOne); the reference is valid until the next ReserveOne or Clear.
   template <typename Matches>
   S& Probe(uint64_t hash, Matches&& matches) {
-    for (size_t i = StartOf(hash);; i = (i + 1) & FMask) {
+    for (size_t i = StartOf(hash);; i = Next(i)) {
       S& slot = FSlots[i];
       if (slot.Free() || matches(slot)) return slot;
     }
@@ -32,7 +33,7 @@ class TOpenTable {
   template <typename Matches>
   const S* Find(uint64_t hash, Matches&& matches) const {
     if (FUsed == 0) return nullptr;
-    for (size_t i = StartOf(hash);; i = (i + 1) & FMask) {
+    for (size_t i = StartOf(hash);; i = Next(i)) {
       const S& slot = FSlots[i];
       if (slot.Free()) return nullptr;
       if (matches(slot)) return &slot;
@@ -41,7 +42,7 @@ class TOpenTable {
   // Makes room for one more entry before a Probe that may fill a free slot; the caller then
   // calls Filled once it has filled it.
   void ReserveOne() {
-    if ((FUsed + 1) * 2 > FSlots.size()) Grow(FSlots.empty() ? kFirstSize : FSlots.size() * 2);
+    if (FUsed + 1 > FLimit) Grow(FSlots.empty() ? kFirstSize : FSlots.size() * 2);
   }
   void Filled() { ++FUsed; }
   // Makes room for Entries in all at once, for a caller that knows about how many will come:
@@ -52,6 +53,16 @@ class TOpenTable {
     size_t size = FSlots.empty() ? kFirstSize : FSlots.size();
     while (Entries * 2 > size) size *= 2;
     if (size > FSlots.size()) Grow(size);
+  }
+  // Reserve for a caller that knows the count closely and keeps the table alive beside
+  // everything else at its fullest (the references of a million transactions): the table is
+  // sized for Entries at three quarters full, not doubled to the next power of two, so a
+  // million entries take 1.33 million slots rather than two million. Past Entries it grows as
+  // any other.
+  void ReserveClosely(size_t Entries) {
+    if (Entries > SIZE_MAX / 4 || Entries <= kFirstSize / 2) return Reserve(Entries);
+    const size_t size = Entries + (Entries + 2) / 3;
+    if (size > FSlots.size()) Grow(size, Entries);
   }
 
   // Asks for the first slot of hash ahead of its Probe: a large table is far bigger than the
@@ -67,27 +78,29 @@ class TOpenTable {
   void Clear() {
     std::vector<S>().swap(FSlots);
     FUsed = 0;
-    FMask = 0;
-    FShift = 64;
+    FLimit = 0;
   }
 
  private:
   // Fibonacci hashing: the top bits of the product spread hashes that differ only in a few
-  // bits (32-bit hashes, std::hash of short texts) over the whole table.
+  // bits (32-bit hashes, std::hash of short texts) over the whole table. The top 32 bits are
+  // scaled to the table's size, which for a power of two 2^k is the product's top k bits.
   size_t StartOf(uint64_t hash) const {
-    return FShift >= 64 ? 0 : static_cast<size_t>((hash * 0x9E3779B97F4A7C15ull) >> FShift);
+    const uint64_t top = (hash * 0x9E3779B97F4A7C15ull) >> 32;
+    return static_cast<size_t>((top * FSlots.size()) >> 32);
   }
-  // Moves the entries into a new array of Size slots, a power of two.
-  void Grow(size_t Size) {
+  size_t Next(size_t i) const { return i + 1 == FSlots.size() ? 0 : i + 1; }
+  // Moves the entries into a new array of Size slots (fewer than 2^32), Limit of which may be
+  // filled before it grows again (half by default).
+  void Grow(size_t Size, size_t Limit = 0) {
     std::vector<S> old;
     old.swap(FSlots);
     FSlots.assign(Size, S{});
-    FMask = FSlots.size() - 1;
-    FShift = 64 - static_cast<unsigned>(__builtin_ctzll(FSlots.size()));
+    FLimit = Limit ? Limit : Size / 2;
     for (const S& slot : old) {
       if (slot.Free()) continue;
       size_t i = StartOf(slot.Hash());
-      while (!FSlots[i].Free()) i = (i + 1) & FMask;
+      while (!FSlots[i].Free()) i = Next(i);
       FSlots[i] = slot;
     }
   }
@@ -95,8 +108,7 @@ class TOpenTable {
   static constexpr size_t kFirstSize = 64;
   std::vector<S> FSlots;
   size_t FUsed = 0;
-  size_t FMask = 0;
-  unsigned FShift = 64;  // 64 - log2(slots); 64 while there are none
+  size_t FLimit = 0;  // the entries it may hold before it grows
 };
 
 }  // namespace moravex

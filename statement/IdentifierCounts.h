@@ -20,7 +20,7 @@ class TIdentifierCounts {
   // Counts one more use of Hash and returns its uses so far.
   uint32_t Add(uint32_t Hash) {
     if (Hash == 0) return ++FZeroUses;
-    if (FSeen.Count() == 0) FSeen.Reserve(FExpected);
+    if (FSeen.Count() == 0) FSeen.ReserveClosely(FExpected);
     FSeen.ReserveOne();
     TSeenSlot& slot = FSeen.Probe(Hash, [Hash](const TSeenSlot& s) { return s.Value == Hash; });
     if (slot.Free()) {

@@ -79,5 +79,34 @@ TEST(OpenTableTest, ReserveMakesRoomForTheEntriesToCome) {
   for (uint64_t k = 1; k <= room + 1; ++k) ASSERT_TRUE(Has(table, k, hash(k))) << k;
 }
 
+// Sized closely for a known count, the table takes a third more slots than entries, not the
+// next power of two past twice as many; every entry is found again, whether the hashes spread
+// or pile up at the array's end and wrap around to its start, and past the count it grows.
+TEST(OpenTableTest, ACloseReservationHoldsItsEntriesInAThirdMoreSlots) {
+  const struct {
+    const char* name;
+    std::function<uint64_t(uint64_t)> hash;
+  } cases[] = {
+      {"spread hashes", [](uint64_t k) { return k * 0xD6E8FEB86659FD93ull; }},
+      // The hash whose product is all ones starts at the last slot, so the run wraps.
+      {"every hash the same, placed last", [](uint64_t) { return uint64_t{0x0E217C1E66C88CC3ull}; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint64_t entries = 3000;
+    TOpenTable<TKeySlot> table;
+    table.ReserveClosely(entries);
+    const size_t slots = table.SlotCount();
+    EXPECT_EQ(slots, entries + (entries + 2) / 3);
+    for (uint64_t k = 1; k <= entries; ++k) ASSERT_TRUE(Enter(table, k, c.hash(k))) << k;
+    EXPECT_EQ(table.SlotCount(), slots);
+    for (uint64_t k = 1; k <= entries; ++k) ASSERT_TRUE(Has(table, k, c.hash(k))) << k;
+    EXPECT_FALSE(Has(table, entries + 1, c.hash(entries + 1)));
+    EXPECT_TRUE(Enter(table, entries + 1, c.hash(entries + 1)));
+    EXPECT_GT(table.SlotCount(), slots);
+    for (uint64_t k = 1; k <= entries + 1; ++k) ASSERT_TRUE(Has(table, k, c.hash(k))) << k;
+  }
+}
+
 }  // namespace
 }  // namespace moravex
