@@ -15,6 +15,15 @@
 
 namespace moravex {
 
+// The slot of a table whose entries stand in an array of the caller's own: the entry's hash
+// and its place in that array, plus one (0 marks a free slot).
+struct TIndexSlot {
+  uint64_t KeyHash = 0;
+  uint32_t Index = 0;
+  bool Free() const { return Index == 0; }
+  uint64_t Hash() const { return KeyHash; }
+};
+
 template <typename S>
 class TOpenTable {
  public:

@@ -48,12 +48,7 @@ class TPayeeCleaner {
   // The payee of FMemo.
   TSharedText Derive();
 
-  struct TSlot {
-    uint64_t KeyHash = 0;
-    uint32_t Index = 0;  // + 1 into FKnown; 0 marks a free slot
-    bool Free() const { return Index == 0; }
-    uint64_t Hash() const { return KeyHash; }
-  };
+  using TSlot = TIndexSlot;  // Index: + 1 into FKnown
   struct TKnown {
     size_t Offset = 0;  // of the memo in FMemos
     size_t Size = 0;

@@ -164,12 +164,7 @@ class TTextInterner {
   TSharedText ShareFromTable(u16v Text);
   void Judge();
 
-  struct TSlot {
-    uint64_t KeyHash = 0;
-    uint32_t Index = 0;  // + 1 into FTexts; 0 marks a free slot
-    bool Free() const { return Index == 0; }
-    uint64_t Hash() const { return KeyHash; }
-  };
+  using TSlot = TIndexSlot;  // Index: + 1 into FTexts
   TOpenTable<TSlot> FTable;
   std::vector<TSharedText> FTexts;
   size_t FUnits = 0;
