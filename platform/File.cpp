@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 #include <system_error>
+#include <utility>
 
 namespace moravex {
 
@@ -37,6 +38,7 @@ class FileDescriptor {
     if (fd_ >= 0) ::close(fd_);
   }
   int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
@@ -103,7 +105,9 @@ void MoveIntoPlaceIfAbsent(const std::filesystem::path& temp, const std::filesys
 
 std::string ReadFileBytes(const std::filesystem::path& path) { return std::string(ReadFileBlock(path).View()); }
 
-TFileBytes ReadFileBlock(const std::filesystem::path& path) {
+TFileBytes ReadFileBlock(const std::filesystem::path& path) { return TFileReader(path).ReadAll(); }
+
+TFileReader::TFileReader(const std::filesystem::path& path) : FPath(path) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) ThrowFileError("read", path, errno);
   struct stat st {};
@@ -111,27 +115,50 @@ TFileBytes ReadFileBlock(const std::filesystem::path& path) {
   if (S_ISDIR(st.st_mode)) ThrowFileError("read", path, "it is a folder");
   // Devices and pipes can deliver bytes without end (/dev/zero); only files have an end.
   if (!S_ISREG(st.st_mode)) ThrowFileError("read", path, "it is not a regular file");
+  FStatedSize = static_cast<size_t>(st.st_size);
+  FFd = fd.release();
+}
 
+TFileReader::~TFileReader() {
+  if (FFd >= 0) ::close(FFd);
+}
+
+size_t TFileReader::Read(std::byte* into, size_t room) {
+  size_t size = 0;
+  while (size < room) {
+    const ssize_t n = ::read(FFd, into + size, room - size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowFileError("read", FPath, errno);
+    }
+    if (n == 0) break;
+    size += static_cast<size_t>(n);
+  }
+  return size;
+}
+
+TFileBytes TFileReader::ReadAll() {
   constexpr size_t kChunk = size_t(1) << 16;  // small enough that a small file costs little
   // Room for the last, empty read too, so that reaching the end does not move the bytes.
-  TBulkBlock room(static_cast<size_t>(st.st_size) + kChunk);
+  TBulkBlock room(FStatedSize + kChunk);
   size_t size = 0;
-  // Read to the end rather than trusting st_size: some files (/proc) report 0.
+  // Read to the end rather than trusting the stated size: some files (/proc) state 0.
   for (;;) {
     if (room.Size() - size < kChunk) {
       TBulkBlock larger(room.Size() * 2);
       std::memcpy(larger.Data(), room.Data(), size);
       room = std::move(larger);
     }
-    const ssize_t n = ::read(fd.get(), room.Data() + size, room.Size() - size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowFileError("read", path, errno);
-    }
-    if (n == 0) break;
-    size += static_cast<size_t>(n);
+    const size_t asked = room.Size() - size;
+    const size_t n = Read(room.Data() + size, asked);
+    size += n;
+    if (n < asked) break;
   }
   return TFileBytes(std::move(room), size);
+}
+
+void TFileReader::Rewind() {
+  if (::lseek(FFd, 0, SEEK_SET) != 0) ThrowFileError("read", FPath, errno);
 }
 
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes) {

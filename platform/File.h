@@ -31,6 +31,34 @@ class TFileBytes {
   size_t FSize = 0;
 };
 
+// A regular file read from its start, piece by piece into room the caller gives and reuses:
+// a large file then passes through a small buffer that stays in the cache, where a block of
+// the file's size is fresh memory the system must clear before the read writes it. Opening
+// makes the checks of ReadFileBytes and throws its errors.
+class TFileReader {
+ public:
+  explicit TFileReader(const std::filesystem::path& path);
+  ~TFileReader();
+  TFileReader(const TFileReader&) = delete;
+  TFileReader& operator=(const TFileReader&) = delete;
+
+  // The size the file states when opened: a hint for room, never the end (a /proc file
+  // states 0 and holds more; a file may grow or shrink while it is read).
+  size_t StatedSize() const { return FStatedSize; }
+  // Reads into [into, into + room) from where the last read ended; fewer than room bytes only
+  // at the file's end. Throws EFileError when the read fails.
+  size_t Read(std::byte* into, size_t room);
+  // The bytes from where the last read ended to the end, in a block of their own.
+  TFileBytes ReadAll();
+  // The next read starts again at the first byte.
+  void Rewind();
+
+ private:
+  std::filesystem::path FPath;  // for messages
+  int FFd = -1;
+  size_t FStatedSize = 0;
+};
+
 // Reads a whole file. Throws EFileError when it cannot be opened or read, and for anything
 // but a regular file (a folder, a device or a pipe may never end).
 std::string ReadFileBytes(const std::filesystem::path& path);

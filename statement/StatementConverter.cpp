@@ -321,9 +321,8 @@ std::optional<TLineBlock> TStatementConverter::ReadFileLines(u16v Name, u16v Enc
   const std::optional<int> codePage = InputCodePage(EncodingItem);
   if (!codePage) return std::nullopt;
   TLineBlock read;
-  const TFileBytes file = ReadFileBlock(ToPath(Name));
-  const std::string_view bytes = file.View();
-  DecodeLines(bytes, ReadingCodePage(bytes, *codePage), read);
+  TFileReader file(ToPath(Name));
+  DecodeFileLines(file, *codePage, read);
   return read;
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "platform/File.h"
 #include "platform/StringList.h"
 #include "statement/LineBlock.h"
 
@@ -26,5 +27,19 @@ void DecodeLines(std::string_view Bytes, int CodePage, TStringList& Lines, size_
 // The same lines kept in a block, which holds them in about the file's size where a list of
 // strings takes nearly three times it.
 void DecodeLines(std::string_view Bytes, int CodePage, TLineBlock& Lines, size_t ChunkBytes = kDecodeChunkBytes);
+
+
+// The pieces a file is read in by DecodeFileLines: small enough to stay in the cache between
+// the read that writes them and the decoding that reads them.
+constexpr size_t kReadPieceBytes = size_t(256) << 10;
+
+// The lines of the file File reads from its start, as DecodeLines gives them for the whole
+// file's bytes in ReadingCodePage(bytes, ChosenCodePage), read a piece of about PieceBytes at
+// a time into one buffer instead of whole into memory of the file's size. Where the pieces
+// cannot tell the lines (UTF-16; a single-byte page that reads some ASCII bytes as other
+// characters; a file in a single-byte page whose bytes read as UTF-8 beyond ASCII up to some
+// piece but not in a later one) the file is read again, whole. Raises what ReadAll and
+// DecodeLines raise; Lines is then unchanged.
+void DecodeFileLines(TFileReader& File, int ChosenCodePage, TLineBlock& Lines, size_t PieceBytes = kReadPieceBytes);
 
 }  // namespace moravex

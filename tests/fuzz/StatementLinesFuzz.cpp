@@ -1,13 +1,19 @@
 // A statement file's bytes split into lines piece by piece, into a list and into a line block,
 // against the whole text decoded at once and split: every way must give the same lines. The
 // first byte picks the code page and the size of the pieces, so that pieces of UTF-8 taken
-// into the block as they are meet cuts at every place.
+// into the block as they are meet cuts at every place. The same bytes read from a file in
+// pieces give the lines of the whole file read in the code page its bytes are read in.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <string>
 #include <iterator>
 #include <vector>
 
 #include "FuzzTargets.h"
 #include "platform/Encoding.h"
+#include "platform/File.h"
 #include "platform/StringList.h"
 #include "statement/LineBlock.h"
 #include "statement/StatementLines.h"
@@ -29,6 +35,19 @@ void StatementLinesFuzz(std::string_view bytes) {
   TLineBlock block;
   DecodeLines(bytes, codePage, block, chunk);
   FuzzCheck(block.Lines() == whole.Items(), "the block holds the lines of the whole text");
+
+  // A file in memory of its own, read through its descriptor's name.
+  const int fd = memfd_create("statement", 0);
+  if (fd < 0) return;
+  const bool written = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+  if (written) {
+    TLineBlock wholeRead, read;
+    DecodeLines(bytes, ReadingCodePage(bytes, codePage), wholeRead);
+    TFileReader file("/proc/self/fd/" + std::to_string(fd));
+    DecodeFileLines(file, codePage, read, chunk);
+    FuzzCheck(read.Lines() == wholeRead.Lines(), "a file read in pieces gives the lines of the whole read");
+  }
+  ::close(fd);
 }
 
 }  // namespace moravex::fuzz

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/StringList.h"
 #include "platform/TextUtils.h"
 #include "statement/StatementLines.h"
+#include "TestFolders.h"
 
 namespace moravex {
 namespace {
@@ -98,6 +100,54 @@ TEST(StatementLinesTest, UnknownCodePageLeavesTheLines) {
   TLineBlock block(lines);
   EXPECT_ANY_THROW(DecodeLines("a\nb\n", 4242, block));
   EXPECT_EQ(block.Lines(), lines.Items());
+}
+
+// A file read in pieces must give the lines of the whole file decoded in the code page its
+// whole bytes are read in: the guess of UTF-8 for a single-byte page, the byte-order mark and
+// the lines must not depend on where a piece ends, even when the guess turns late.
+TEST(StatementLinesTest, AFileReadInPiecesGivesTheLinesOfTheWholeRead) {
+  const std::string longLine(300, 'w');
+  const struct {
+    const char* what;
+    std::string bytes;
+    int codePage;
+  } cases[] = {
+      {"empty", "", CP_ANSI},
+      {"ASCII in windows-1252", "Date,Amount\r\n1/2/2024,5\n\r\n3/4/2024,6\r7\n\nlast", CP_ANSI},
+      {"UTF-8 in windows-1252, first line", "Caf\xC3\xA9\r\nb\nc\nd\ne\n", CP_ANSI},
+      {"UTF-8 in windows-1252, after ASCII lines", "a\r\nb\nc\nd\ne\nCaf\xC3\xA9\n\xE2\x82\xAC\n", CP_ANSI},
+      {"UTF-8 beyond ASCII, then a byte that is not", "Caf\xC3\xA9\nb\nc\nd\ne\nf\nCaf\xE9\ng\n", CP_ANSI},
+      {"not UTF-8 first, then bytes that read as it", "Caf\xE9\nb\nc\nd\nCaf\xC3\xA9\n", CP_ANSI},
+      {"UTF-8 of four bytes in a single-byte page", "a\nb\nc\n\xF0\x9F\x98\x80 x\r\n", 1250},
+      {"a character cut short before a line feed", "a\nb\xC3\nc\xC3\xA9\n", CP_ANSI},
+      {"UTF-8 with its mark, read in windows-1252", "\xEF\xBB\xBF" "Caf\xC3\xA9\nb\xE9\n", CP_ANSI},
+      {"UTF-16 with its mark (decoded whole)", std::string("\xFF\xFE" "a\0\r\0\n\0\n\0b\0", 12), CP_ANSI},
+      {"a page that reads some ASCII bytes as other units", "a\x1A\x1C\x7F\r\nb\n", 437},
+      {"Shift-JIS that reads as UTF-8 stays Shift-JIS", "\x83\x5C\n\xC3\xA9\r\n", 932},
+      {"lines longer than a piece, CR LF everywhere", longLine + "\r\n" + longLine + "\r\n\r\nx" + longLine, CP_UTF8},
+  };
+  testing::TTempFolder folder("moravex-lines");
+  const std::filesystem::path path = folder.Path() / "statement.csv";
+  for (const auto& c : cases) {
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
+    }
+    TLineBlock whole;
+    DecodeLines(c.bytes, ReadingCodePage(c.bytes, c.codePage), whole);
+    for (const size_t piece : {size_t(1), size_t(5), size_t(7), size_t(13), size_t(64), size_t(1) << 20}) {
+      SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(piece));
+      TLineBlock read{TStringList(std::vector<u16>{u"left from before"})};
+      TFileReader file(path);
+      DecodeFileLines(file, c.codePage, read, piece);
+      EXPECT_EQ(read.Lines(), whole.Lines());
+    }
+  }
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "a\nb\n";
+  TLineBlock kept{TStringList(std::vector<u16>{u"kept"})};
+  TFileReader file(path);
+  EXPECT_ANY_THROW(DecodeFileLines(file, 4242, kept));
+  EXPECT_EQ(kept.Lines(), std::vector<u16>{u"kept"});
 }
 
 }  // namespace
