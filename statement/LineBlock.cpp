@@ -34,24 +34,6 @@ std::byte* PutUnit(char16_t c, std::byte* out) {
   return out;
 }
 
-// Adds to Set (one bit per ASCII byte) the ASCII bytes of [Bytes, Bytes + Count). A piece is
-// a quarter of a megabyte: a mark per byte in a table, with no test and no read of what was
-// marked before, lets the loop go at the speed of its stores, and four tables let four bytes
-// be marked at once, as a byte that repeats would otherwise wait for its own mark.
-void AddAsciiBytes(uint64_t (&Set)[2], const unsigned char* Bytes, size_t Count) {
-  unsigned char seen[4][256] = {};
-  size_t i = 0;
-  for (; i + 4 <= Count; i += 4) {
-    seen[0][Bytes[i]] = 1;
-    seen[1][Bytes[i + 1]] = 1;
-    seen[2][Bytes[i + 2]] = 1;
-    seen[3][Bytes[i + 3]] = 1;
-  }
-  for (; i < Count; ++i) seen[0][Bytes[i]] = 1;
-  for (unsigned b = 0; b < 0x80; ++b)
-    if (seen[0][b] | seen[1][b] | seen[2][b] | seen[3][b]) Set[b >> 6] |= uint64_t{1} << (b & 63);
-}
-
 // The length of the run of ASCII bytes that [Bytes, Bytes + Count) starts with.
 size_t AsciiRun(const unsigned char* Bytes, size_t Count) {
   constexpr uint64_t kHighBits = 0x8080808080808080u;
@@ -82,8 +64,7 @@ TLineBlock& TLineBlock::operator=(TLineBlock&& Source) noexcept {
   FOpen = std::exchange(Source.FOpen, TBulkBlock(0));
   FOpenFirst = std::exchange(Source.FOpenFirst, 0);
   FOpenFirstLine = std::exchange(Source.FOpenFirstLine, 0);
-  FPackedAscii[0] = std::exchange(Source.FPackedAscii[0], 0);
-  FPackedAscii[1] = std::exchange(Source.FPackedAscii[1], 0);
+  FPackedQuote = std::exchange(Source.FPackedQuote, false);
   FPackedQuotesMayWrap = std::exchange(Source.FPackedQuotesMayWrap, false);
   FStarts = std::exchange(Source.FStarts, {});
   FInflated = std::exchange(Source.FInflated, SIZE_MAX);
@@ -158,10 +139,11 @@ void TLineBlock::Move(size_t Bytes) {
 void TLineBlock::Pack() {
   const size_t used = OpenUsed();
   const auto* bytes = reinterpret_cast<const unsigned char*>(FOpen.Data());
-  AddAsciiBytes(FPackedAscii, bytes, used);
   // Looked at now, while the bytes are at hand, rather than unpacked again to be asked. Until
   // the offset below is reset, the piece's last line ends where its bytes do.
-  if (!FPackedQuotesMayWrap && std::memchr(bytes, '"', used) != nullptr)
+  const bool quote = std::memchr(bytes, '"', used) != nullptr;
+  FPackedQuote |= quote;
+  if (quote && !FPackedQuotesMayWrap)
     FPackedQuotesMayWrap = QuotesMayWrapIn(FOpen.Data(), FOpenFirstLine, FStarts.size() - 1);
   // Packed first into room for the worst case, kept for the next piece, as is the packer
   // with its table.
@@ -273,8 +255,14 @@ bool TLineBlock::Holds(char16_t Unit) const {
   // Every byte of a unit stored in two or three is 0x80 or above, so an ASCII byte is that
   // unit and no other.
   if (Unit >= 0x80) return false;
-  if (FPackedAscii[Unit >> 6] & (uint64_t{1} << (Unit & 63))) return true;
-  return OpenUsed() > 0 && std::memchr(FOpen.Data(), static_cast<unsigned char>(Unit), OpenUsed()) != nullptr;
+  const auto byte = static_cast<unsigned char>(Unit);
+  if (OpenUsed() > 0 && std::memchr(FOpen.Data(), byte, OpenUsed()) != nullptr) return true;
+  if (Unit == u'"') return FPackedQuote;
+  // Other units are looked for in the packed pieces themselves: only the quote is asked for
+  // on the way every statement takes.
+  for (size_t i = 0; i < FPieces.size(); ++i)
+    if (std::memchr(Inflated(i), byte, FPieces[i].Bytes) != nullptr) return true;
+  return false;
 }
 
 u16 TLineBlock::operator[](int Index) const {
@@ -307,7 +295,7 @@ void TLineBlock::Clear() {
   FOpen = TBulkBlock(0);
   FOpenFirst = 0;
   FOpenFirstLine = 0;
-  FPackedAscii[0] = FPackedAscii[1] = 0;
+  FPackedQuote = false;
   FPackedQuotesMayWrap = false;
   std::vector<uint32_t>().swap(FStarts);
   FInflated = SIZE_MAX;

@@ -58,7 +58,8 @@ class TLineBlock {
 
   int Count() const { return FStarts.empty() ? 0 : static_cast<int>(FStarts.size() - 1); }
   bool Empty() const { return Count() == 0; }
-  // Whether any line holds Unit, an ASCII unit (below 0x80).
+  // Whether any line holds Unit, an ASCII unit (below 0x80). Answered at once for the quote;
+  // any other unit is looked for in the packed pieces unpacked.
   bool Holds(char16_t Unit) const;
   // The bytes the lines take: no fewer than the units they hold.
   size_t Bytes() const { return FOpenFirst + OpenUsed(); }
@@ -112,7 +113,7 @@ class TLineBlock {
   TBulkBlock FOpen{0};
   size_t FOpenFirst = 0;        // the offset of the open piece's first byte
   size_t FOpenFirstLine = 0;    // the index of its first line
-  uint64_t FPackedAscii[2] = {};  // the ASCII bytes the packed pieces hold, one bit each
+  bool FPackedQuote = false;     // whether a packed piece holds a quote
   bool FPackedQuotesMayWrap = false;  // QuotesMayWrap for the packed pieces
   // Count() + 1 byte offsets, each into the piece where the line starts: line i is [i, i + 1),
   // or to the end of its piece when line i + 1 starts the next. 32 bits suffice, as a piece is

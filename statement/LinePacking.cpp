@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <stdexcept>
 
 namespace moravex {
 
 namespace {
 
-constexpr size_t kFarthestCopy = 0xFFFF;
 constexpr unsigned kRunMore = 15;  // the nibble that says more length bytes follow
 
 uint32_t Read32(const unsigned char* p) {
@@ -80,37 +78,39 @@ inline uint32_t Slot(const unsigned char* At) {
 }
 
 // Where an earlier copy of the bytes at At starts within reach in the run from In, or null;
-// At takes the slot. The table holds positions as Base + offset in the run.
-inline const unsigned char* Earlier(uint32_t* Table, const unsigned char* In, const unsigned char* At, uint32_t Base) {
-  uint32_t& slot = Table[Slot(At)];
-  const uint32_t earlier = slot;
-  const auto here = static_cast<uint32_t>(At - In);
-  slot = Base + here;
-  if (earlier < Base || here - (earlier - Base) > kFarthestCopy) return nullptr;
-  const unsigned char* const from = In + (earlier - Base);
+// At takes the slot. A slot holds the low sixteen bits of a position in the run, which is all a
+// copy's reach needs: the distance back is the difference of the low bits, and a slot left by a
+// position further back than the reach names some place within reach whose bytes are compared
+// like any other. With whole positions the table took a quarter of a megabyte and missed the
+// cache on most probes; at two bytes a slot it is half that.
+inline const unsigned char* Earlier(uint16_t* Table, const unsigned char* In, const unsigned char* At) {
+  uint16_t& slot = Table[Slot(At)];
+  const auto here = static_cast<size_t>(At - In);
+  // At most 65535: as far back as the packed form's two bytes reach.
+  const size_t distance = static_cast<uint16_t>(here - slot);
+  slot = static_cast<uint16_t>(here);
+  // A distance of 0 stands for 65536 back, beyond reach; none may reach before the run.
+  if (distance == 0 || distance > here) return nullptr;
+  const unsigned char* const from = At - distance;
   return Read32(from) == Read32(At) ? from : nullptr;
 }
 
 }  // namespace
 
-TLinePacker::TLinePacker() : FTable(std::make_unique<uint32_t[]>(size_t{1} << kHashBits)), FBase(1) {}
+TLinePacker::TLinePacker() : FTable(std::make_unique<uint16_t[]>(size_t{1} << kHashBits)) {}
 
 size_t TLinePacker::Pack(const unsigned char* In, size_t Bytes, unsigned char* Out) {
-  if (Bytes >= (size_t{1} << 31)) throw std::length_error("TLinePacker: a run of 2 GB or more");
-  if (Bytes > UINT32_MAX - FBase) {
-    // The positions would wrap: a cleared table starts them again.
-    std::fill_n(FTable.get(), size_t{1} << kHashBits, 0);
-    FBase = 1;
-  }
-  const uint32_t base = FBase;
-  FBase += static_cast<uint32_t>(Bytes);
+  uint16_t* const table = FTable.get();
+  // Every run starts from an empty table, so that it packs as a fresh packer would whatever
+  // ran before. An empty slot names the run's first byte.
+  std::fill_n(table, size_t{1} << kHashBits, uint16_t{0});
   const unsigned char* const end = In + Bytes;
   const unsigned char* at = In;
   const unsigned char* literals = In;
   unsigned char* out = Out;
   // Each probe reads eight bytes, the next position's too: the last few bytes go as literals.
   while (end - at >= 9) {
-    const unsigned char* from = Earlier(FTable.get(), In, at, base);
+    const unsigned char* from = Earlier(table, In, at);
     if (from == nullptr) {
       // Bytes that will not pack are passed over faster the longer the run without a copy.
       at += 1 + (static_cast<size_t>(at - literals) >> 6);
@@ -119,7 +119,7 @@ size_t TLinePacker::Pack(const unsigned char* In, size_t Bytes, unsigned char* O
     size_t length = kLeastCopy + SameBytes(at + kLeastCopy, from + kLeastCopy, end);
     // One step of lazy matching: a copy from the next byte that is longer by two or more
     // is worth the literal it leaves.
-    if (const unsigned char* next = Earlier(FTable.get(), In, at + 1, base)) {
+    if (const unsigned char* next = Earlier(table, In, at + 1)) {
       const size_t nextLength = kLeastCopy + SameBytes(at + 1 + kLeastCopy, next + kLeastCopy, end);
       if (nextLength > length + 1) {
         ++at;
@@ -131,7 +131,7 @@ size_t TLinePacker::Pack(const unsigned char* In, size_t Bytes, unsigned char* O
     at += length;
     literals = at;
     // The copy's last bytes are remembered too: the next line's copy often starts there.
-    if (end - at >= 8) FTable[Slot(at - 2)] = base + static_cast<uint32_t>(at - 2 - In);
+    if (end - at >= 8) table[Slot(at - 2)] = static_cast<uint16_t>(at - 2 - In);
   }
   return static_cast<size_t>(PutSequence(literals, static_cast<size_t>(end - literals), 0, 0, out) - Out);
 }

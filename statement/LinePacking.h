@@ -34,8 +34,8 @@ constexpr size_t kLeastCopy = 4;
 constexpr size_t LinePackBound(size_t Bytes) { return Bytes + Bytes / 255 + 16; }
 
 // Packs byte runs one after another, each on its own: a run refers only to its own bytes.
-// Its hash table is kept between runs, so a packer used for many runs (one per piece of a
-// large block) clears it only once in four billion bytes; not safe from two threads at once.
+// Its hash table is kept from run to run and emptied at the start of each, so a run packs as
+// it would alone; not safe from two threads at once.
 class TLinePacker {
  public:
   TLinePacker();
@@ -46,10 +46,8 @@ class TLinePacker {
   static constexpr int kHashBits = 16;
 
  private:
-  // Positions as FBase + the offset in the current run: a slot from an earlier run holds a
-  // value below FBase and is passed over, so the table needs no clearing between runs.
-  std::unique_ptr<uint32_t[]> FTable;
-  uint32_t FBase = 0;
+  // The low sixteen bits of the last position in the run whose next bytes hashed to the slot.
+  std::unique_ptr<uint16_t[]> FTable;
 };
 
 // Unpacks [In, In + Bytes) into exactly OutBytes bytes at Out. Returns false, having written

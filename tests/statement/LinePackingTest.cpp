@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -130,6 +131,15 @@ TEST(LinePackingTest, ARunNeverRefersToAnEarlierOne) {
   TBytes out;
   ASSERT_TRUE(Unpack(packed, second.size(), out));
   EXPECT_EQ(out, second);
+  // A slot the earlier run left for "abcdY" at 20 would name, in the next run, the "abcdQ" at 20
+  // for the "abcdY" at 30: a copy a fresh packer does not take. Every other four bytes differ.
+  TBytes before(100), after(100);
+  for (size_t i = 0; i < 100; ++i) before[i] = after[i] = static_cast<unsigned char>(0x80 + i);
+  std::copy_n("abcdY", 5, before.begin() + 20);
+  std::copy_n("abcdQ", 5, after.begin() + 20);
+  std::copy_n("abcdY", 5, after.begin() + 30);
+  Pack(used, before);
+  EXPECT_EQ(Pack(used, after), Pack(fresh, after));
 }
 
 // Damaged packed bytes are refused, with nothing read or written outside the buffers (the
