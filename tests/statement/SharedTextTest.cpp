@@ -241,5 +241,51 @@ TEST(PayeePieceTest, RowsSharingAMemoKeepTheirPayees) {
   }
 }
 
+// A text is kept a byte a unit exactly when every unit is below U+0100, whatever its length and
+// wherever its one wide unit stands (the check and the narrowing take eight units at a time).
+TEST(SharedTextTest, ATextIsKeptAsBytesExactlyWhenEveryUnitFits) {
+  const auto seen = [](auto view) { return std::pair(u16(view.begin(), view.end()), sizeof(view[0]) == 1); };
+  for (size_t size = 1; size <= 40; ++size) {
+    for (size_t at = 0; at <= size; ++at) {  // at == size: no odd unit
+      for (const char16_t odd : {u'\u00ff', u'\u0080', u'\u0100', u'\u01ff', u'\uff00', u'\u4e2d'}) {
+        u16 text;
+        for (size_t k = 0; k < size; ++k) text += static_cast<char16_t>(u'A' + k % 26);
+        if (at < size) text[at] = odd;
+        SCOPED_TRACE(::testing::Message() << size << " " << at << " " << static_cast<int>(odd));
+        const bool bytes = at == size || odd < 0x100;
+        const TSharedText shared = TSharedText::Make(text);
+        ASSERT_EQ(shared.Visit(seen), std::pair(text, bytes));
+        ASSERT_EQ(shared.Text(), text);
+      }
+    }
+  }
+}
+
+// The room of a text let go before any other is made serves the next text, and no other room
+// is handed out twice: the texts still held keep their units.
+TEST(SharedTextTest, OnlyTheLastTextMadeGivesItsRoomBack) {
+  const auto place = [](const TSharedText& t) { return t.Visit([](auto v) { return static_cast<const void*>(v.data()); }); };
+  TSharedText kept = TSharedText::Make(u"KEPT 01/02/2024");
+  TSharedText last = TSharedText::Make(u"NORTHWIND KITCHEN");
+  const void* lastPlace = place(last);
+  last = nullptr;
+  TSharedText next = TSharedText::Make(u"SOUTHWIND KITCHEN");
+  EXPECT_EQ(place(next), lastPlace);
+  // A text made before the last one is let go: its room is not taken again.
+  const void* keptPlace = place(kept);
+  kept = nullptr;
+  TSharedText after = TSharedText::Make(u"KEPT 01/03/2024");
+  EXPECT_NE(place(after), keptPlace);
+  EXPECT_EQ(next.Text(), u"SOUTHWIND KITCHEN");
+  EXPECT_EQ(after.Text(), u"KEPT 01/03/2024");
+  // A copy still held keeps the room from going back.
+  TSharedText held = TSharedText::Make(u"HELD");
+  const TSharedText copy = held;
+  held = nullptr;
+  const TSharedText later = TSharedText::Make(u"LATE");
+  EXPECT_EQ(copy.Text(), u"HELD");
+  EXPECT_EQ(later.Text(), u"LATE");
+}
+
 }  // namespace
 }  // namespace moravex
