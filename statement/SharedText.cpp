@@ -211,7 +211,25 @@ void TSharedText::Release() noexcept {
 void TSharedTextOrPiece::SetPiece(size_t Start, size_t Length) noexcept {
   ForgetPiece();
   FText = nullptr;
-  const uintptr_t word = uintptr_t{Start} << kHalf | uintptr_t{Length} << 1 | 1;
+  const uintptr_t word = uintptr_t{Start} << kHalf | uintptr_t{Length} << 2 | 1;
+  FText.FBody = reinterpret_cast<TSharedText::TBody*>(word);
+}
+
+bool TSharedTextOrPiece::Fit(const TPiece* Pieces, size_t Count) {
+  if (Count < 2 || Count > kMostPieces) return false;
+  return std::all_of(Pieces, Pieces + Count, [](const TPiece& piece) {
+    return piece.Length > 0 && piece.Start <= kMostPieceUnits && piece.Length <= kMostPieceUnits;
+  });
+}
+
+void TSharedTextOrPiece::SetPieces(const TPiece* Pieces, size_t Count) noexcept {
+  ForgetPiece();
+  FText = nullptr;
+  uintptr_t word = uintptr_t{Count - 1} << 2 | 3;
+  for (size_t k = 0; k < Count; ++k) {
+    const unsigned at = 4 + 2 * kPieceBits * static_cast<unsigned>(k);
+    word |= uintptr_t{Pieces[k].Start} << at | uintptr_t{Pieces[k].Length} << (at + kPieceBits);
+  }
   FText.FBody = reinterpret_cast<TSharedText::TBody*>(word);
 }
 
