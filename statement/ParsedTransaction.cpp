@@ -395,31 +395,77 @@ void TParsedTransaction::SetPayee(u16v v) {
   if (!SetCleanPayeeInRawMemo(clean)) SetCleanPayee(MakeSharedText(clean));
 }
 
-bool TParsedTransaction::SetCleanPayeeInRawMemo(u16v v) {
+namespace {
+
+// Pieces of Memo, in the memo's order, that read Text one after the other, at most Most of
+// them: the count, or 0 when Text is not so made (or holds a unit from U+0100 up, which equals
+// no byte). Any pieces that read Text would do, so each is the first place past the last
+// piece that reads on for kGoodPiece units (or the rest of Text), else the longest found:
+// one look along the memo for most payees.
+constexpr size_t kGoodPiece = 3;
+
+size_t PiecesOf(std::basic_string_view<unsigned char> Memo, u16v Text, TSharedTextOrPiece::TPiece* Pieces,
+                size_t Most) {
+  size_t count = 0;
+  size_t from = 0;  // in Memo, past the last piece
+  for (size_t done = 0; done < Text.size();) {
+    if (count == Most || Text[done] >= 0x100) return 0;
+    TSharedTextOrPiece::TPiece best;
+    const size_t left = Text.size() - done;
+    for (size_t at = from; at < Memo.size(); ++at) {
+      const void* found = std::memchr(Memo.data() + at, Text[done], Memo.size() - at);
+      if (!found) break;
+      at = static_cast<size_t>(static_cast<const unsigned char*>(found) - Memo.data());
+      size_t length = 1;
+      while (length < left && at + length < Memo.size() && Memo[at + length] == Text[done + length]) ++length;
+      if (length > best.Length) best = {at, length};
+      if (length >= std::min<size_t>(left, kGoodPiece)) break;
+    }
+    if (best.Length == 0) return 0;
+    Pieces[count++] = best;
+    from = best.Start + best.Length;
+    done += best.Length;
+  }
+  return count;
+}
+
+}  // namespace
+
+bool TParsedTransaction::SetCleanPayeeInRawMemo(u16v v, size_t MostPieces) {
   if (v.empty()) return false;
-  // The piece is visited in the raw memo's form, which must be the one a text of its own
+  // The pieces are visited in the raw memo's form, which must be the one a text of its own
   // would take: a byte a unit exactly when every unit is below U+0100 (the writer relies on
-  // it). A piece of a memo kept a byte a unit is; one of a memo kept in UTF-16 units must
-  // hold a unit from U+0100 up.
-  const size_t start = FRawMemo.Visit([v](auto memo) -> size_t {
+  // it). Pieces of a memo kept a byte a unit are; one of a memo kept in UTF-16 units must
+  // hold a unit from U+0100 up, and is taken only whole.
+  TSharedTextOrPiece::TPiece pieces[TSharedTextOrPiece::kMostPieces];
+  const size_t most = std::clamp<size_t>(MostPieces, 1, TSharedTextOrPiece::kMostPieces);
+  const size_t count = FRawMemo.Visit([&](auto memo) -> size_t {
     if constexpr (sizeof(memo[0]) == sizeof(char16_t)) {
-      if (std::all_of(v.begin(), v.end(), [](char16_t c) { return c < 0x100; })) return u16v::npos;
-      return memo.find(v);
+      if (std::all_of(v.begin(), v.end(), [](char16_t c) { return c < 0x100; })) return 0;
+      pieces[0] = {memo.find(v), v.size()};
+      return pieces[0].Start == u16v::npos ? 0 : 1;
     } else {
       // A unit from U+0100 up equals no byte, so a payee holding one is not found.
-      if (v.size() > memo.size() || v[0] >= 0x100) return u16v::npos;
+      if (v.size() > memo.size() || v[0] >= 0x100) return 0;
       const size_t last = memo.size() - v.size();
       for (size_t at = 0; at <= last; ++at) {
         const void* first = std::memchr(memo.data() + at, v[0], last - at + 1);
         if (!first) break;
         at = static_cast<size_t>(static_cast<const unsigned char*>(first) - memo.data());
-        if (std::equal(v.begin() + 1, v.end(), memo.begin() + static_cast<std::ptrdiff_t>(at) + 1)) return at;
+        if (std::equal(v.begin() + 1, v.end(), memo.begin() + static_cast<std::ptrdiff_t>(at) + 1)) {
+          pieces[0] = {at, v.size()};
+          return 1;
+        }
       }
-      return u16v::npos;
+      return most > 1 ? PiecesOf(memo, v, pieces, most) : 0;
     }
   });
-  if (start == u16v::npos || !TSharedTextOrPiece::Fits(start, v.size())) return false;
-  FPayee.SetPiece(start, v.size());
+  if (count == 1 && TSharedTextOrPiece::Fits(pieces[0].Start, pieces[0].Length))
+    FPayee.SetPiece(pieces[0].Start, pieces[0].Length);
+  else if (TSharedTextOrPiece::Fit(pieces, count))
+    FPayee.SetPieces(pieces, count);
+  else
+    return false;
   NameThePayeeMapped();
   return true;
 }

@@ -246,8 +246,11 @@ class TParsedTransaction {
   // (CleanupText leaves it unchanged).
   void SetCleanPayee(TSharedText v);
   // SetCleanPayee(v) kept as a piece of the raw memo, when v is one (true); false changes
-  // nothing. v must be as SetPayee would store it.
-  bool SetCleanPayeeInRawMemo(u16v v);
+  // nothing. v must be as SetPayee would store it. With MostPieces above 1, v may also be
+  // kept as up to that many (and TSharedTextOrPiece::kMostPieces) pieces of a raw memo kept a
+  // byte a unit, read one after the other: a payee made by dropping words and marks from
+  // the memo.
+  bool SetCleanPayeeInRawMemo(u16v v, size_t MostPieces = 1);
   void SetRawCategory(u16v v);
   void SetRawTag(u16v v);
   void SetAddress(u16v v);

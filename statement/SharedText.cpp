@@ -17,6 +17,10 @@
 
 #include "platform/AsanPoison.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace moravex {
 
 namespace {
@@ -24,9 +28,9 @@ namespace {
 // The arena the texts are carved from. Each thread carves from a block of its own with a
 // bump of a pointer, and a block counts the texts alive in it (plus one while a thread still
 // carves from it); the last text released frees it, whichever thread releases it. The room of
-// a text released is not used again before its whole block goes: the texts of a statement
-// are made by its scan and its payee fill and go together with its rows, so a block empties
-// when the rows are cleared. A text too large to share a block gets one of its own. Blocks
+// a text released is not used again before its whole block goes, but for the text carved
+// last, whose room the bump takes back: the texts of a statement are made by its scan and its
+// payee fill and go together with its rows, so a block empties when the rows are cleared. A text too large to share a block gets one of its own. Blocks
 // are aligned to their size, so a text finds its block from its own address.
 struct TTextBlock {
   std::atomic<uint32_t> Live{1};
@@ -66,38 +70,87 @@ void Unhold(TTextBlock* Block, size_t Bytes) noexcept {
   std::free(Block);
 }
 
-class TTextArena {
- public:
-  ~TTextArena() {
-    if (FBlock) Unhold(FBlock, kTextBlockBytes);
+// The block a thread carves from, plain data so that it stays readable for the whole life of
+// the thread: a text held by an object of static storage may be released after the thread's
+// objects with destructors are gone (TArenaEnd then has cleared it).
+struct TTextArena {
+  TTextBlock* Block = nullptr;
+  std::byte* Next = nullptr;
+  std::byte* End = nullptr;
+};
+thread_local constinit TTextArena tArena;
+
+// Lets the thread's block go when the thread ends.
+struct TArenaEnd {
+  ~TArenaEnd() {
+    if (tArena.Block) Unhold(tArena.Block, kTextBlockBytes);
+    tArena = TTextArena{};
   }
-  // Room for Bytes (a multiple of kBodyAlign), its block's count raised.
-  std::byte* Carve(size_t Bytes) {
-    if (Bytes > kLargestShared) {
-      TTextBlock* own = NewBlock(RoundUp(kHeaderBytes + Bytes, kTextBlockBytes));
-      std::byte* room = reinterpret_cast<std::byte*>(own) + kHeaderBytes;
-      MORAVEX_UNPOISON(room, Bytes);
-      return room;
-    }
-    if (!FBlock || static_cast<size_t>(FEnd - FNext) < Bytes) {
-      TTextBlock* fresh = NewBlock(kTextBlockBytes);
-      if (FBlock) Unhold(FBlock, kTextBlockBytes);
-      FBlock = fresh;
-      FNext = reinterpret_cast<std::byte*>(fresh) + kHeaderBytes;
-      FEnd = reinterpret_cast<std::byte*>(fresh) + kTextBlockBytes;
-    }
-    std::byte* room = FNext;
-    FNext += Bytes;
+};
+thread_local TArenaEnd tArenaEnd;
+
+// Room for Bytes (a multiple of kBodyAlign), its block's count raised.
+std::byte* Carve(size_t Bytes) {
+  if (Bytes > kLargestShared) {
+    TTextBlock* own = NewBlock(RoundUp(kHeaderBytes + Bytes, kTextBlockBytes));
+    std::byte* room = reinterpret_cast<std::byte*>(own) + kHeaderBytes;
     MORAVEX_UNPOISON(room, Bytes);
-    FBlock->Live.fetch_add(1, std::memory_order_relaxed);
     return room;
   }
+  TTextArena& arena = tArena;
+  if (!arena.Block || static_cast<size_t>(arena.End - arena.Next) < Bytes) {
+    (void)&tArenaEnd;  // registers the thread's end
+    TTextBlock* fresh = NewBlock(kTextBlockBytes);
+    if (arena.Block) Unhold(arena.Block, kTextBlockBytes);
+    arena.Block = fresh;
+    arena.Next = reinterpret_cast<std::byte*>(fresh) + kHeaderBytes;
+    arena.End = reinterpret_cast<std::byte*>(fresh) + kTextBlockBytes;
+  }
+  std::byte* room = arena.Next;
+  arena.Next += Bytes;
+  MORAVEX_UNPOISON(room, Bytes);
+  arena.Block->Live.fetch_add(1, std::memory_order_relaxed);
+  return room;
+}
 
- private:
-  TTextBlock* FBlock = nullptr;
-  std::byte* FNext = nullptr;
-  std::byte* FEnd = nullptr;
-};
+// Takes back the room of Bytes at Room when it is the last this thread carved: a text made
+// and let go before any other is made (a row's payee that turns out to be a piece of its
+// memo) then leaves no hole of fresh memory behind. False when it is not.
+bool GiveBack(std::byte* Room, size_t Bytes) noexcept {
+  TTextArena& arena = tArena;
+  if (Room + Bytes != arena.Next || BlockOf(Room) != arena.Block) return false;
+  arena.Next = Room;
+  // The thread's own hold keeps the count above 0.
+  arena.Block->Live.fetch_sub(1, std::memory_order_relaxed);
+  return true;
+}
+
+// Whether every unit is below U+0100, and so can be kept as a byte.
+bool FitsBytes(u16v Text) {
+  size_t i = 0;
+  char16_t high = 0;
+#if defined(__SSE2__)
+  __m128i any = _mm_setzero_si128();
+  for (; i + 8 <= Text.size(); i += 8)
+    any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + i)));
+  // The odd bytes of the units are their high bytes.
+  if ((_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) & 0xAAAA) != 0xAAAA) return false;
+#endif
+  for (; i < Text.size(); ++i) high |= Text[i];
+  return high < 0x100;
+}
+
+// Text's units, each below U+0100, as bytes at Out.
+void NarrowInto(u16v Text, unsigned char* Out) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 8 <= Text.size(); i += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + i));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(Out + i), _mm_packus_epi16(units, units));
+  }
+#endif
+  for (; i < Text.size(); ++i) Out[i] = static_cast<unsigned char>(Text[i]);
+}
 
 }  // namespace
 
@@ -106,15 +159,14 @@ TSharedText TSharedText::Make(u16v Text) {
   if (Text.empty()) return made;
   if (Text.size() >= (size_t{1} << 31) - sizeof(TBody))
     throw std::length_error("TSharedText: a text of 2 G units or more");
-  const bool narrow = std::all_of(Text.begin(), Text.end(), [](char16_t c) { return c < 0x100; });
+  const bool narrow = FitsBytes(Text);
   const size_t unitBytes = narrow ? 1 : sizeof(char16_t);
-  thread_local TTextArena arena;
-  std::byte* room = arena.Carve(RoundUp(sizeof(TBody) + Text.size() * unitBytes, kBodyAlign));
+  std::byte* room = Carve(RoundUp(sizeof(TBody) + Text.size() * unitBytes, kBodyAlign));
   TBody* body = ::new (static_cast<void*>(room)) TBody;
   body->Size = static_cast<uint32_t>(Text.size()) & 0x7FFFFFFFu;
   body->Narrow = narrow ? 1 : 0;
   if (narrow)
-    std::transform(Text.begin(), Text.end(), body->Bytes(), [](char16_t c) { return static_cast<unsigned char>(c); });
+    NarrowInto(Text, body->Bytes());
   else
     std::memcpy(body->Units(), Text.data(), Text.size() * sizeof(char16_t));
   made.FBody = body;
@@ -145,12 +197,13 @@ bool TSharedText::Equals(const TSharedText& Other) const {
 
 void TSharedText::Release() noexcept {
   if (FBody && FBody->Holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    const size_t bytes = sizeof(TBody) + FBody->Size * FBody->UnitBytes();
+    const size_t bytes = RoundUp(sizeof(TBody) + FBody->Size * FBody->UnitBytes(), kBodyAlign);
     TTextBlock* block = BlockOf(FBody);
     FBody->~TBody();
-    // Its room is not handed out again: a read of it is a read of freed memory.
+    // Its room is handed out again only when it was the last carved (GiveBack); a read of it
+    // is a read of freed memory either way.
     MORAVEX_POISON(FBody, bytes);
-    Unhold(block, RoundUp(kHeaderBytes + RoundUp(bytes, kBodyAlign), kTextBlockBytes));
+    if (!GiveBack(reinterpret_cast<std::byte*>(FBody), bytes)) Unhold(block, RoundUp(kHeaderBytes + bytes, kTextBlockBytes));
   }
   FBody = nullptr;
 }
@@ -158,7 +211,25 @@ void TSharedText::Release() noexcept {
 void TSharedTextOrPiece::SetPiece(size_t Start, size_t Length) noexcept {
   ForgetPiece();
   FText = nullptr;
-  const uintptr_t word = uintptr_t{Start} << kHalf | uintptr_t{Length} << 1 | 1;
+  const uintptr_t word = uintptr_t{Start} << kHalf | uintptr_t{Length} << 2 | 1;
+  FText.FBody = reinterpret_cast<TSharedText::TBody*>(word);
+}
+
+bool TSharedTextOrPiece::Fit(const TPiece* Pieces, size_t Count) {
+  if (Count < 2 || Count > kMostPieces) return false;
+  return std::all_of(Pieces, Pieces + Count, [](const TPiece& piece) {
+    return piece.Length > 0 && piece.Start <= kMostPieceUnits && piece.Length <= kMostPieceUnits;
+  });
+}
+
+void TSharedTextOrPiece::SetPieces(const TPiece* Pieces, size_t Count) noexcept {
+  ForgetPiece();
+  FText = nullptr;
+  uintptr_t word = uintptr_t{Count - 1} << 2 | 3;
+  for (size_t k = 0; k < Count; ++k) {
+    const unsigned at = 4 + 2 * kPieceBits * static_cast<unsigned>(k);
+    word |= uintptr_t{Pieces[k].Start} << at | uintptr_t{Pieces[k].Length} << (at + kPieceBits);
+  }
   FText.FBody = reinterpret_cast<TSharedText::TBody*>(word);
 }
 

@@ -3,6 +3,7 @@
 // million rows would otherwise hold a million copies of a few thousand texts.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -87,11 +88,21 @@ class TSharedText {
 };
 
 // A text kept in one word: either a shared text of its own, or the place of a piece of another
-// shared text that its holder keeps and hands in at every read. The payee of a card line is
-// mostly a piece of the line's memo (the merchant's name in the bank's description): held so,
-// it costs no room of its own, where a copy cost about 44 bytes a row.
+// shared text that its holder keeps and hands in at every read, or (in a 64-bit word) the
+// places of a few such pieces read one after the other. The payee of a card line is mostly
+// made of the line's memo (the merchant's name in the bank's description, a card number or a
+// reference dropped from inside it): held so, it costs no room of its own, where a copy cost
+// about 44 bytes a row.
 class TSharedTextOrPiece {
  public:
+  // The most pieces one word holds, and the most units a piece of several may start at or run.
+  static constexpr size_t kMostPieces = sizeof(uintptr_t) >= 8 ? 4 : 1;
+  static constexpr size_t kMostPieceUnits = 127;
+  struct TPiece {
+    size_t Start = 0;
+    size_t Length = 0;
+  };
+
   TSharedTextOrPiece() = default;
   ~TSharedTextOrPiece() { ForgetPiece(); }
   TSharedTextOrPiece(const TSharedTextOrPiece&) = delete;
@@ -99,6 +110,9 @@ class TSharedTextOrPiece {
 
   // Whether a piece at Start of Length units can be held (each below half a word's bits).
   static bool Fits(size_t Start, size_t Length) { return Start <= kMostField && Length <= kMostField; }
+  // Whether Count pieces can be held as several: 2 up to kMostPieces of them, each above 0
+  // units and starting and running at most kMostPieceUnits.
+  static bool Fit(const TPiece* Pieces, size_t Count);
 
   // Whether the text is not empty.
   explicit operator bool() const { return static_cast<bool>(FText); }
@@ -110,30 +124,54 @@ class TSharedTextOrPiece {
   // The units [Start, Start + Length) of the text that every read is handed; Length must be
   // above 0 and the two must fit.
   void SetPiece(size_t Start, size_t Length) noexcept;
-  // The shared text itself when it is one of its own, else Whole's piece as a new text.
+  // The pieces of the text every read is handed, one after the other; they must Fit.
+  void SetPieces(const TPiece* Pieces, size_t Count) noexcept;
+  // The shared text itself when it is one of its own, else Whole's pieces as a new text.
   TSharedText Own(const TSharedText& Whole) const;
   // As TSharedText's, Whole the text a piece is cut from, which must read as it did when the
-  // piece was set: a holder that changes it first takes Own in place of the piece.
+  // piece was set: a holder that changes it first takes Own in place of the piece. Use gets
+  // several pieces joined in a room that goes when it returns: it must not keep the view.
   u16 Text(const TSharedText& Whole) const;
   template <class F>
   decltype(auto) Visit(const TSharedText& Whole, F&& Use) const {
     if (!IsPiece()) return FText.Visit(Use);
-    return Whole.Visit([&](auto whole) -> decltype(auto) { return Use(whole.substr(Start(), Length())); });
+    return Whole.Visit([&](auto whole) -> decltype(auto) {
+      using TView = decltype(whole);
+      if (!IsSeveral()) return Use(whole.substr(Start(), Length()));
+      typename TView::value_type joined[kMostPieces * kMostPieceUnits];
+      size_t size = 0;
+      for (size_t k = 0; k < Count(); ++k) {
+        const TView piece = whole.substr(PieceStart(k), PieceLength(k));
+        std::copy(piece.begin(), piece.end(), joined + size);
+        size += piece.size();
+      }
+      return Use(TView(joined, size));
+    });
   }
 
  private:
   static constexpr unsigned kHalf = sizeof(uintptr_t) * 4;
-  static constexpr size_t kMostField = (uintptr_t{1} << (kHalf - 1)) - 1;
+  static constexpr size_t kMostField = (uintptr_t{1} << (kHalf - 2)) - 1;
+  // Several pieces: bits 2-3 the count less one, then each piece's start and length in seven
+  // bits each, from bit 4 on.
+  static constexpr unsigned kPieceBits = 7;
   uintptr_t Word() const { return reinterpret_cast<uintptr_t>(FText.FBody); }
+  bool IsSeveral() const { return (Word() & 3) == 3; }
   size_t Start() const { return static_cast<size_t>(Word() >> kHalf); }
-  size_t Length() const { return static_cast<size_t>(Word() >> 1) & kMostField; }
+  size_t Length() const { return static_cast<size_t>(Word() >> 2) & kMostField; }
+  size_t Count() const { return static_cast<size_t>(Word() >> 2 & 3) + 1; }
+  size_t PieceStart(size_t k) const { return static_cast<size_t>(Word() >> (4 + 2 * kPieceBits * k)) & kMostPieceUnits; }
+  size_t PieceLength(size_t k) const {
+    return static_cast<size_t>(Word() >> (4 + kPieceBits + 2 * kPieceBits * k)) & kMostPieceUnits;
+  }
   // A piece's word is no body: the text must not release it.
   void ForgetPiece() noexcept {
     if (IsPiece()) FText.FBody = nullptr;
   }
 
-  // Its body, or for a piece the word Start << kHalf | Length << 1 | 1 in the body's place
-  // (a body is aligned to 4 bytes, so its low bit is clear).
+  // Its body, or for one piece the word Start << kHalf | Length << 2 | 1 in the body's place
+  // (a body is aligned to 4 bytes, so its low bits are clear), for several the word above
+  // with its two low bits set.
   TSharedText FText;
 };
 

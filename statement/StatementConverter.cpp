@@ -407,7 +407,7 @@ void TStatementConverter::PostParse(bool DuplicateMemoPayee) {
   // The pulses may let a window's event loop run: nothing may change the rows meanwhile.
   TBusyScope busy(FBusy);
   // Rows of one merchant share one payee text; a payee cut from the memo (most are) is kept as
-  // its piece instead.
+  // its pieces instead.
   TPayeeCleaner cleaner;
   u16 wide;
   for (const auto& t : transactions) {
@@ -419,10 +419,10 @@ void TStatementConverter::PostParse(bool DuplicateMemoPayee) {
         : t->VisitMemo([&cleaner](auto memo) { return cleaner.Payee(memo); });
     const bool piece = payee.Visit([&](auto text) {
       if constexpr (sizeof(text[0]) == sizeof(char16_t)) {
-        return t->SetCleanPayeeInRawMemo(text);
+        return t->SetCleanPayeeInRawMemo(text, TSharedTextOrPiece::kMostPieces);
       } else {
         wide.assign(text.begin(), text.end());
-        return t->SetCleanPayeeInRawMemo(wide);
+        return t->SetCleanPayeeInRawMemo(wide, TSharedTextOrPiece::kMostPieces);
       }
     });
     if (!piece) t->SetCleanPayee(std::move(payee));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -145,6 +146,25 @@ TEST(TextInternerTest, VisitingAFieldGivesTheGettersText) {
   }
 }
 
+// Row's payee reads, and is visited, as Payee would as a text of its own (bytes exactly when
+// every unit is below U+0100), and keeps its text when the raw memo Memo changes and goes.
+void ExpectPayeeReadsAsItsOwn(TParsedTransaction& row, u16v Memo, u16v Payee) {
+  const auto seen = [](auto view) { return std::pair(u16(view.begin(), view.end()), sizeof(view[0]) == 1); };
+  const bool bytes = std::all_of(Payee.begin(), Payee.end(), [](char16_t u) { return u < 0x100; });
+  EXPECT_EQ(row.Payee(), Payee);
+  EXPECT_EQ(row.MappedPayee(), Payee);
+  EXPECT_EQ(row.Description(), Payee);
+  EXPECT_EQ(row.VisitMappedPayee(seen), std::pair(u16(Payee), bytes));
+
+  row.SetRawMemo(u"ANOTHER MEMO ALTOGETHER, LONGER THAN THE FIRST");
+  EXPECT_EQ(row.Payee(), Payee);
+  EXPECT_EQ(row.VisitMappedPayee(seen), std::pair(u16(Payee), bytes));
+  EXPECT_EQ(row.Memo(), Memo);
+  row.SetRawMemo(u"");
+  EXPECT_EQ(row.Payee(), Payee);
+  EXPECT_EQ(row.MappedPayee(), Payee);
+}
+
 // A payee that reads as a piece of the raw memo is held as that piece: it must read, and be
 // visited, exactly as a text of its own would (bytes exactly when every unit is below U+0100),
 // and keep its text when the raw memo changes or goes after it.
@@ -168,27 +188,31 @@ TEST(PayeePieceTest, PayeeCutFromTheMemoReadsAsATextOfItsOwn) {
       {u"\U0001F600 SMILE SHOP", u"SMILE SHOP"},
       {u"SMILE SHOP", u"SMILE \u0141"},
   };
-  const auto seen = [](auto view) { return std::pair(u16(view.begin(), view.end()), sizeof(view[0]) == 1); };
   for (const auto& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(c.Memo) + " / " + Utf16ToUtf8(c.Payee));
-    const bool bytes = std::all_of(c.Payee.begin(), c.Payee.end(), [](char16_t u) { return u < 0x100; });
     TParsedTransaction row;
     row.SetRawMemo(c.Memo);
     row.SetMemoToRawMemo();
     row.SetPayee(c.Payee);
-    EXPECT_EQ(row.Payee(), c.Payee);
-    EXPECT_EQ(row.MappedPayee(), c.Payee);
-    EXPECT_EQ(row.Description(), c.Payee);
-    EXPECT_EQ(row.VisitMappedPayee(seen), std::pair(u16(c.Payee), bytes));
-
-    row.SetRawMemo(u"ANOTHER MEMO ALTOGETHER, LONGER THAN THE FIRST");
-    EXPECT_EQ(row.Payee(), c.Payee);
-    EXPECT_EQ(row.VisitMappedPayee(seen), std::pair(u16(c.Payee), bytes));
-    EXPECT_EQ(row.Memo(), c.Memo);
-    row.SetRawMemo(u"");
-    EXPECT_EQ(row.Payee(), c.Payee);
-    EXPECT_EQ(row.MappedPayee(), c.Payee);
+    ExpectPayeeReadsAsItsOwn(row, c.Memo, c.Payee);
+    ExpectPayeeReadsAsItsOwn(row, c.Memo, c.Payee);
   }
+}
+
+// Rows, in turn of two accounts, sharing one interned memo text (the interner gone by the
+// return), each with its payee held as pieces of the memo (at most MostPieces).
+TParsedTransactionList RowsSharingAMemo(u16v Memo, std::initializer_list<u16v> Payees, size_t MostPieces) {
+  TParsedAccount* const accounts[] = {TParsedAccount::Create(u"a.csv"), TParsedAccount::Create(u"b.csv")};
+  TTextInterner memos;
+  TParsedTransactionList rows;
+  for (const u16v payee : Payees) {
+    auto row = std::make_unique<TParsedTransaction>(accounts[rows.size() % 2]);
+    row->SetCleanRawMemo(memos.Share(Memo));
+    row->SetMemoToRawMemo();
+    EXPECT_TRUE(row->SetCleanPayeeInRawMemo(payee, MostPieces)) << Utf16ToUtf8(payee);
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
 // Rows that share one memo text each keep a piece of it; a row's edits, a row freed, the
@@ -198,21 +222,11 @@ TEST(PayeePieceTest, RowsSharingAMemoKeepTheirPayees) {
   for (const bool accountsFirst : {false, true}) {
     SCOPED_TRACE(accountsFirst);
     testing::ResetProgramState();
-    TParsedTransactionList rows;
-    TParsedAccount* const accounts[] = {TParsedAccount::Create(u"a.csv"), TParsedAccount::Create(u"b.csv")};
-    {
-      TTextInterner memos;
-      const u16v payees[] = {u"NORTHWIND", u"KITCHEN #27", u"POS PURCHASE", u"NORTHWIND KITCHEN"};
-      for (size_t i = 0; i < std::size(payees); ++i) {
-        auto row = std::make_unique<TParsedTransaction>(accounts[i % 2]);
-        row->SetCleanRawMemo(memos.Share(u"POS PURCHASE NORTHWIND KITCHEN #27"));
-        row->SetMemoToRawMemo();
-        ASSERT_TRUE(row->SetCleanPayeeInRawMemo(payees[i]));
-        rows.push_back(std::move(row));
-      }
-      EXPECT_FALSE(rows[0]->SetCleanPayeeInRawMemo(u"SOUTHWIND"));
-      EXPECT_EQ(rows[0]->Payee(), u"NORTHWIND");
-    }
+    TParsedTransactionList rows =
+        RowsSharingAMemo(u"POS PURCHASE NORTHWIND KITCHEN #27",
+                         {u"NORTHWIND", u"KITCHEN #27", u"POS PURCHASE", u"NORTHWIND KITCHEN"}, 1);
+    EXPECT_FALSE(rows[0]->SetCleanPayeeInRawMemo(u"SOUTHWIND"));
+    EXPECT_EQ(rows[0]->Payee(), u"NORTHWIND");
     rows[0]->SetRawMemo(u"CARD 1 NORTHWIND");
     rows[1]->SetMappedPayee(u"Kitchen");
     rows[2]->EnhanceMemo();  // boiler-plate payee: the memo becomes the payee
@@ -238,6 +252,123 @@ TEST(PayeePieceTest, RowsSharingAMemoKeepTheirPayees) {
     EXPECT_EQ(rows[1]->VisitMappedPayee([](auto v) { return u16(v.begin(), v.end()); }), u"NORTHWIND KITCHEN");
     if (!accountsFirst) TParsedAccount::ClearRegistry();
     EXPECT_EQ(rows[0]->Payee(), u"KITCHEN #27");
+  }
+}
+
+// A text is kept a byte a unit exactly when every unit is below U+0100, whatever its length and
+// wherever its one wide unit stands (the check and the narrowing take eight units at a time).
+TEST(SharedTextTest, ATextIsKeptAsBytesExactlyWhenEveryUnitFits) {
+  const auto seen = [](auto view) { return std::pair(u16(view.begin(), view.end()), sizeof(view[0]) == 1); };
+  for (size_t size = 1; size <= 40; ++size) {
+    for (size_t at = 0; at <= size; ++at) {  // at == size: no odd unit
+      for (const char16_t odd : {u'\u00ff', u'\u0080', u'\u0100', u'\u01ff', u'\uff00', u'\u4e2d'}) {
+        u16 text;
+        for (size_t k = 0; k < size; ++k) text += static_cast<char16_t>(u'A' + k % 26);
+        if (at < size) text[at] = odd;
+        SCOPED_TRACE(::testing::Message() << size << " " << at << " " << static_cast<int>(odd));
+        const bool bytes = at == size || odd < 0x100;
+        const TSharedText shared = TSharedText::Make(text);
+        ASSERT_EQ(shared.Visit(seen), std::pair(text, bytes));
+        ASSERT_EQ(shared.Text(), text);
+      }
+    }
+  }
+}
+
+// The room of a text let go before any other is made serves the next text, and no other room
+// is handed out twice: the texts still held keep their units.
+TEST(SharedTextTest, OnlyTheLastTextMadeGivesItsRoomBack) {
+  const auto place = [](const TSharedText& t) { return t.Visit([](auto v) { return static_cast<const void*>(v.data()); }); };
+  TSharedText kept = TSharedText::Make(u"KEPT 01/02/2024");
+  TSharedText last = TSharedText::Make(u"NORTHWIND KITCHEN");
+  const void* lastPlace = place(last);
+  last = nullptr;
+  TSharedText next = TSharedText::Make(u"SOUTHWIND KITCHEN");
+  EXPECT_EQ(place(next), lastPlace);
+  // A text made before the last one is let go: its room is not taken again.
+  const void* keptPlace = place(kept);
+  kept = nullptr;
+  TSharedText after = TSharedText::Make(u"KEPT 01/03/2024");
+  EXPECT_NE(place(after), keptPlace);
+  EXPECT_EQ(next.Text(), u"SOUTHWIND KITCHEN");
+  EXPECT_EQ(after.Text(), u"KEPT 01/03/2024");
+  // A copy still held keeps the room from going back.
+  TSharedText held = TSharedText::Make(u"HELD");
+  const TSharedText copy = held;
+  held = nullptr;
+  const TSharedText later = TSharedText::Make(u"LATE");
+  EXPECT_EQ(copy.Text(), u"HELD");
+  EXPECT_EQ(later.Text(), u"LATE");
+}
+
+// A payee made by dropping words and marks from the raw memo is held as up to four pieces of
+// it: it must read, and be visited, exactly as a text of its own (bytes, the memo's form), and
+// keep its text when the raw memo changes or goes. What cannot be so held is a text of its own.
+TEST(PayeePieceTest, PayeeOfSeveralPiecesReadsAsATextOfItsOwn) {
+  testing::ResetProgramState();
+  const auto xs = [](size_t n) { return u16(n, u'x'); };
+  const struct {
+    u16 Memo, Payee;
+    bool Pieces;  // held as pieces
+  } cases[] = {
+      {u"DEBIT CARD PURCHASE XXXXX9025 IC* NORTHWIND KITCHEN #2734 NAPERVILLE KS",
+       u"X9025 IC NORTHWIND KITCHEN NAPERVILLE KS", true},                           // three pieces
+      {u"INSTANT PAYMENT TO ANNA JOHNSON CONF# X3D3TKTUA5", u"INSTANT ANNA JOHNSON CONF X", true},
+      {u"HILLTOP SHOES, LLC*Z9K8NRJSY 888-409-3479 OK", u"HILLTOP SHOES LLCZNRJSY OK", false},  // five
+      {u"A-B-C-D-E", u"ABCD", true},                                                   // four, the most
+      {u"A-B-C-D-E", u"ABCDE", false},                                                 // five
+      {u"NORTHWIND KITCHEN", u"KITCHEN NORTHWIND", false},                             // out of order
+      {u"Caf\u00e9 Z\u00fcrich 12 \u00ff", u"Caf\u00e9 \u00ff", true},                   // bytes above ASCII
+      {u"\u0141\u00f3d\u017a KAWIARNIA 12 NOWA", u"KAWIARNIA NOWA", false},             // a wide memo
+      {u"SMILE SHOP 12", u"SMILE \u0141", false},                                      // a wide payee
+      {xs(126) + u"-NORTH", u"xNORTH", true},                                         // a piece at 127
+      {xs(127) + u"-NORTH", u"xNORTH", false},                                        // at 128
+      {u"Z-" + xs(127), u"Z" + xs(127), true},                                        // a piece of 127
+      {u"Z-" + xs(128), u"Z" + xs(128), false},                                       // of 128
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.Memo) + " / " + Utf16ToUtf8(c.Payee));
+    // One piece only, as before, unless asked for more.
+    TParsedTransaction one;
+    one.SetRawMemo(c.Memo);
+    EXPECT_FALSE(one.SetCleanPayeeInRawMemo(c.Payee));
+    TParsedTransaction row;
+    row.SetRawMemo(c.Memo);
+    row.SetMemoToRawMemo();
+    ASSERT_EQ(row.SetCleanPayeeInRawMemo(c.Payee, TSharedTextOrPiece::kMostPieces), c.Pieces);
+    if (!c.Pieces) row.SetPayee(c.Payee);
+    ExpectPayeeReadsAsItsOwn(row, c.Memo, c.Payee);
+  }
+}
+
+// Rows sharing one memo text each hold their payee as pieces of it; the table freed, a row's
+// edits, a payee copied to another row, rows and accounts freed in either order leave the
+// other rows' payees whole (the sanitizer sees pieces read from a text that is gone).
+TEST(PayeePieceTest, RowsSharingAMemoKeepTheirPayeesOfSeveralPieces) {
+  const u16v memo = u"POS PURCHASE 4417 NORTHWIND* KITCHEN #27 AUBURN MS";
+  const u16v payees[] = {u"NORTHWIND KITCHEN", u"POS NORTHWIND AUBURN MS", u"4417 KITCHEN", u"PURCHASE #27 MS"};
+  for (const bool accountsFirst : {false, true}) {
+    SCOPED_TRACE(accountsFirst);
+    testing::ResetProgramState();
+    TParsedTransactionList rows =
+        RowsSharingAMemo(memo, {payees[0], payees[1], payees[2], payees[3]}, TSharedTextOrPiece::kMostPieces);
+    rows[0]->SetRawMemo(u"CARD 1 NORTHWIND");
+    rows[1]->SetMappedPayee(u"Northwind");
+    rows[3]->SetCleanRawMemo(TSharedText::Make(u"PURCHASE"));
+    TParsedTransaction other;
+    other.SetRawMemo(u"ACH");
+    other.SetPayee(rows[1]->Payee());
+    for (size_t i = 0; i < std::size(payees); ++i) EXPECT_EQ(rows[i]->Payee(), payees[i]);
+    EXPECT_EQ(rows[1]->MappedPayee(), u"Northwind");
+    rows.erase(rows.begin() + 1);
+    if (accountsFirst) TParsedAccount::ClearRegistry();
+    EXPECT_EQ(other.Payee(), payees[1]);
+    EXPECT_EQ(rows[1]->VisitMappedPayee([](auto v) { return u16(v.begin(), v.end()); }), payees[2]);
+    rows.erase(rows.begin());
+    if (!accountsFirst) TParsedAccount::ClearRegistry();
+    EXPECT_EQ(rows[0]->Payee(), payees[2]);
+    EXPECT_EQ(rows[1]->Payee(), payees[3]);
+    EXPECT_EQ(rows[1]->Memo(), memo);
   }
 }
 
