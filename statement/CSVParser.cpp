@@ -242,17 +242,36 @@ bool HasFoldedAt(u16v Text, size_t At, u16v Word) {
   return true;
 }
 
-// Whether Memo holds one of the words CHECK, CHEQUE, CHQ and CHK, in ASCII letters of either
-// case: the words ExtractCheckFromMemo reads a check number after, in the memo upper-cased,
-// its number words and marks made blanks. A blank put in parts runs of letters and never
-// joins them, and no unit but these ASCII letters (in either case) upper-cases to C, H, E,
-// Q, U or K (the case-mapping test sweeps every code point), so a memo without one of the
-// words has no check number to give, and most memos are spared the search for it.
-bool MayNameCheck(u16v Memo) {
-  // The units after a C-H pair starting at i that complete one of the words.
-  const auto completes = [Memo](size_t i) {
-    return HasFoldedAt(Memo, i + 2, u"eck") || HasFoldedAt(Memo, i + 2, u"eque") ||
-           HasFoldedAt(Memo, i + 2, u"q") || HasFoldedAt(Memo, i + 2, u"k");
+// Whether, from unit At on, Memo reads a run of units the check-number search sees as blanks
+// and then an ASCII digit. The search upper-cases the memo and makes blanks of the number
+// words (NUMBER, NBR, NUM, NO) and of the marks . , # : - /, then takes the text after the
+// first check word, trimmed of units up to a space, up to the next space, as the number: all
+// digits or none. In the memo, that run of blanks is made of units up to a space, the marks
+// and the letters of the number words (in either case): no other unit upper-cases to one of
+// these or to a digit (the case-mapping test sweeps every code point).
+bool DigitAfterBlanks(u16v Memo, size_t At) {
+  for (; At < Memo.size(); ++At) {
+    const char16_t c = Memo[At];
+    if (IsDigit(c)) return true;
+    if (c <= u' ' || u16v(u".,#:-/").find(c) != u16v::npos) continue;
+    if (u16v(u"numbero").find(static_cast<char16_t>(c | 0x20)) == u16v::npos) return false;
+  }
+  return false;
+}
+
+// Whether Memo may give a check number: it holds one of the words CHECK, CHEQUE, CHQ and CHK,
+// in ASCII letters of either case, with a digit after it past blanks (DigitAfterBlanks). The
+// search reads a number only after such a word in the memo upper-cased, its number words and
+// marks made blanks; a blank put in parts runs of letters and never joins them, and no unit
+// but these ASCII letters (in either case) upper-cases to C, H, E, Q, U or K, so a memo
+// failing this has no check number to give, and most memos are spared the search for it
+// ("CHECKCARD 0101" among them: the letters after CHECK are no blanks).
+bool MayGiveCheckNumber(u16v Memo) {
+  // Whether the C-H pair starting at i begins one of the words with a digit after it.
+  const auto gives = [Memo](size_t i) {
+    for (const u16v rest : {u16v(u"eck"), u16v(u"eque"), u16v(u"q"), u16v(u"k")})
+      if (HasFoldedAt(Memo, i + 2, rest)) return DigitAfterBlanks(Memo, i + 2 + rest.size());
+    return false;
   };
   const size_t n = Memo.size();
   size_t i = 0;
@@ -266,12 +285,29 @@ bool MayNameCheck(u16v Memo) {
     auto pairs = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(first, c), _mm_cmpeq_epi16(second, h))));
     for (; pairs; pairs &= pairs - 1, pairs &= pairs - 1)  // two bits a place
-      if (completes(i + static_cast<size_t>(std::countr_zero(pairs)) / 2)) return true;
+      if (gives(i + static_cast<size_t>(std::countr_zero(pairs)) / 2)) return true;
   }
 #endif
   for (; i + 1 < n; ++i)
-    if ((Memo[i] | 0x20) == u'c' && (Memo[i + 1] | 0x20) == u'h' && completes(i)) return true;
+    if ((Memo[i] | 0x20) == u'c' && (Memo[i + 1] | 0x20) == u'h' && gives(i)) return true;
   return false;
+}
+
+// IsAsciiText, eight units at a time: it reads every memo, and most memos are long.
+bool IsAsciiMemo(u16v Memo) {
+  size_t i = 0;
+  char16_t any = 0;
+#if defined(__SSE2__)
+  __m128i units = _mm_setzero_si128();
+  for (; i + 8 <= Memo.size(); i += 8)
+    units = _mm_or_si128(units, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Memo.data() + i)));
+  // A unit at 0x80 or above has a bit of 0xFF80 set.
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                        _mm_setzero_si128())) != 0xFFFF)
+    return false;
+#endif
+  for (; i < Memo.size(); ++i) any |= Memo[i];
+  return any < 0x80;
 }
 
 void ReadMemo(const TColumnMap& m, const TStringList& Fields, TParsedTransaction& T, TRowTexts* Shared) {
@@ -293,13 +329,17 @@ void ReadMemo(const TColumnMap& m, const TStringList& Fields, TParsedTransaction
     memo = joined;
   }
   if (!memo.empty()) {
-    if (Shared)
+    // CleanupText changes only units beyond ASCII: an ASCII memo, most of them, is shared as
+    // it stands, without the copy.
+    if (Shared && IsAsciiMemo(memo))
+      T.SetCleanRawMemo(Shared->Memos.Share(memo));
+    else if (Shared)
       T.SetCleanRawMemo(Shared->Memos.Share(CleanupText(memo)));
     else
       T.SetRawMemo(memo);
     T.SetMemoToRawMemo();
   }
-  if (MayNameCheck(v) && T.CheckNum().empty()) {
+  if (MayGiveCheckNumber(v) && T.CheckNum().empty()) {
     u16 check;
     ExtractCheckFromMemo(v, check);
     if (!check.empty()) T.SetCheckNum(check);
