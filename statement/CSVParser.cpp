@@ -69,9 +69,9 @@ struct TColumn {
   bool Set = false;  // the layout names a column for the role
   int Index = -1;    // its position among the titles; -1 when the header lacks it
 
-  u16 Value(const TStringList& Fields) const { return u16(View(Fields)); }
+  u16 Value(const TFieldViews& Fields) const { return u16(View(Fields)); }
   // The same without a copy; valid while Fields is unchanged.
-  u16v View(const TStringList& Fields) const {
+  u16v View(const TFieldViews& Fields) const {
     if (Index < 0 || Index >= Fields.Count()) return u16v();
     return TrimView(Fields[Index]);
   }
@@ -202,7 +202,7 @@ void StoreSignedAmount(TParsedTransaction& T, double x) {
   }
 }
 
-void ReadAmounts(const TColumnMap& m, const TStringList& Fields, TParsedTransaction& T) {
+void ReadAmounts(const TColumnMap& m, const TFieldViews& Fields, TParsedTransaction& T) {
   double x = 0;
   if (m.InOutSeparate) {
     // Both columns hold sizes; the column, not the sign, tells the direction.
@@ -310,7 +310,7 @@ bool IsAsciiMemo(u16v Memo) {
   return any < 0x80;
 }
 
-void ReadMemo(const TColumnMap& m, const TStringList& Fields, TParsedTransaction& T, TRowTexts* Shared) {
+void ReadMemo(const TColumnMap& m, const TFieldViews& Fields, TParsedTransaction& T, TRowTexts* Shared) {
   if (m.Memo.Index < 0) return;
   const u16v v = m.Memo.View(Fields);
   // A description split over numbered columns is read as one memo. Empty parts add no
@@ -346,7 +346,7 @@ void ReadMemo(const TColumnMap& m, const TStringList& Fields, TParsedTransaction
   }
 }
 
-void ReadAccount(const TColumnMap& m, const TStringList& Fields, u16v FileName,
+void ReadAccount(const TColumnMap& m, const TFieldViews& Fields, u16v FileName,
                  TParsedTransaction& T, TRowTexts* Shared) {
   const u16v bank = m.BankID.View(Fields);
   const u16v name = m.Account.View(Fields);
@@ -376,7 +376,7 @@ void ReadAccount(const TColumnMap& m, const TStringList& Fields, u16v FileName,
   A->SetCurrency(currency);
 }
 
-void ReadSplits(const TColumnMap& m, const TStringList& Fields, TParsedTransaction& T) {
+void ReadSplits(const TColumnMap& m, const TFieldViews& Fields, TParsedTransaction& T) {
   for (int k = 0; k < kSplitColumns; ++k) {
     if (!m.Split[k].Set) continue;
     auto S = std::make_unique<TParsedTransaction>();
@@ -432,7 +432,7 @@ struct TKnownDate {
 };
 
 // Shared, when given, shares the raw dates and memos among the rows of a scan.
-bool FillTransaction(const TColumnMap& m, const TStringList& Fields, const TCSVConfig& Config,
+bool FillTransaction(const TColumnMap& m, const TFieldViews& Fields, const TCSVConfig& Config,
                      u16v FileName, TParsedTransaction& T, const TKnownDate& Known = {},
                      TRowTexts* Shared = nullptr) {
   // Date.
@@ -539,7 +539,7 @@ bool FillTransaction(const TColumnMap& m, const TStringList& Fields, const TCSVC
 // is kept for FillTransaction instead of being worked out again. It stands only while the
 // recogniser is as that reading left it: no later field of the row may be recognised as a
 // date (only a recognised date teaches it anything), and nothing else may run in between.
-TKnownDate TeachDates(const TStringList& Fields, int DateIndex, u16v FillOrder) {
+TKnownDate TeachDates(const TFieldViews& Fields, int DateIndex, u16v FillOrder) {
   TKnownDate known;
   const u16 preferred = TDateHelper::PreferredDateFormat();
   const bool sameOrder = (FillOrder.empty() ? u16v(preferred) : FillOrder) == u16v(preferred);
@@ -566,12 +566,14 @@ TKnownDate TeachDates(const TStringList& Fields, int DateIndex, u16v FillOrder) 
   return known;
 }
 
-bool AllEmpty(const TStringList& Fields) {
-  return std::all_of(Fields.begin(), Fields.end(), [](const u16& f) { return f.empty(); });
+bool AllEmpty(const TFieldViews& Fields) {
+  for (int k = 0; k < Fields.Count(); ++k)
+    if (!Fields[k].empty()) return false;
+  return true;
 }
 
 // The row's text as the closing-total test reads it: the fields joined by line breaks.
-u16 RowText(const TStringList& Fields) {
+u16 RowText(const TFieldViews& Fields) {
   u16 text;
   for (int k = 0; k < Fields.Count(); ++k) {
     if (k > 0) text += u'\n';
@@ -590,7 +592,9 @@ bool IsBalanceRow(const TParsedTransaction& T) {
 bool RowToTransaction(int /*Row*/, const TStringList& Header, const TStringList& Fields,
                       const TCSVConfig& Config, u16v FileName, TParsedTransaction& T) {
   const TColumnMap columns(Header, Config);
-  return FillTransaction(columns, Fields, Config, FileName, T);
+  TFieldViews views;
+  for (const u16& field : Fields) views.AddInLine(field);
+  return FillTransaction(columns, views, Config, FileName, T);
 }
 
 namespace {
@@ -625,7 +629,9 @@ int ScanRows(const TLines& Lines, const TCSVConfig& Config, TStringList* Header,
   u16 debitText;
   u16 creditText;
   int count = 0;
-  TStringList fields;
+  // The row's fields as views of its line; a row method is handed them as a list.
+  TFieldViews fields;
+  TStringList rowFields;
   u16 buffer;
   TRowTexts shared;
   for (int i = std::max(first, 0); i < Lines.Count(); ++i) {
@@ -633,7 +639,7 @@ int ScanRows(const TLines& Lines, const TCSVConfig& Config, TStringList* Header,
     const u16& line = Lines.Get(i, buffer);
     if (line.find(Config.CFieldSeparator) == u16::npos) continue;
     ParseCSVLine(line, fields, Config.CFieldSeparator);
-    while (fields.Count() < header.Count()) fields.Add(u16());
+    while (fields.Count() < header.Count()) fields.AddEmpty();
     if (AllEmpty(fields)) continue;
     // Typing the fields lets every date in the row teach the date recogniser the file's
     // day-month order.
@@ -643,8 +649,14 @@ int ScanRows(const TLines& Lines, const TCSVConfig& Config, TStringList* Header,
     if (i == Lines.Count() - 1 && first > 1 && Contains(RowText(fields), u"TOTAL:")) break;
 
     if (RowMethod) {
-      RowMethod(i, header, fields, Config, ALabel);
-      // It may have changed anything, the recogniser and the accounts included.
+      std::vector<u16>& items = rowFields.Items();
+      items.resize(static_cast<size_t>(fields.Count()));
+      for (int k = 0; k < fields.Count(); ++k) items[static_cast<size_t>(k)].assign(fields[k]);
+      RowMethod(i, header, rowFields, Config, ALabel);
+      // It may have changed anything, the recogniser, the accounts and the lines included: the
+      // row is read on from the copy it was handed.
+      fields.Clear();
+      for (const u16& field : rowFields) fields.AddInLine(field);
       date = {};
       shared.Forget();
     }

@@ -550,6 +550,25 @@ TEST_F(ScanCSVTest, RowMethodSeesEveryReadRowAndNoSkippedLine) {
   EXPECT_EQ(FList.at(1)->Row(), 2);
 }
 
+// A row method may change the very lines being scanned: the row it was handed is the row read.
+TEST_F(ScanCSVTest, ARowMethodChangingTheLinesLeavesItsRowAsHanded) {
+  TCSVConfig c = DatedLayout();
+  c.MemoField = u"Memo";
+  TStringList lines;
+  lines.SetText(u"Date,Memo,Amount\n01/02/2024,A MEMO LONG ENOUGH TO LIVE APART,-1.00\n01/03/2024,\"ANOTHER, QUOTED\",-2.00");
+  const TRowMethod change = [&lines](int row, const TStringList&, const TStringList&, const TCSVConfig&, u16v) {
+    lines.Items()[static_cast<size_t>(row)] = u"12/31/1999,A CHANGED LINE, LONGER THAN ANY LINE OF THE FILE,-9.00";
+    return true;
+  };
+  ASSERT_EQ(ScanCSV(lines, c, nullptr, &FList, {}, change, u"test.csv"), 2);
+  EXPECT_EQ(U8(At(0).RawMemo()), "A MEMO LONG ENOUGH TO LIVE APART");
+  EXPECT_EQ(Day(At(0).Date()), "2024-01-02");
+  EXPECT_DOUBLE_EQ(At(0).Amount(), -1);
+  EXPECT_EQ(U8(At(1).RawMemo()), "ANOTHER, QUOTED");
+  EXPECT_EQ(Day(At(1).Date()), "2024-01-03");
+  EXPECT_DOUBLE_EQ(At(1).Amount(), -2);
+}
+
 // The kept lines of a loaded file are scanned from a block: a title block above the table, a
 // header row shorter than the rows, a table without header, all must give the
 // rows, titles and row indexes that the same lines give as a list, texts beyond ASCII included.
