@@ -70,10 +70,11 @@ struct TColumn {
   int Index = -1;    // its position among the titles; -1 when the header lacks it
 
   u16 Value(const TFieldViews& Fields) const { return u16(View(Fields)); }
-  // The same without a copy; valid while Fields is unchanged.
+  // The same without a copy; valid while Fields is unchanged. The row's fields come trimmed
+  // (see FillTransaction).
   u16v View(const TFieldViews& Fields) const {
     if (Index < 0 || Index >= Fields.Count()) return u16v();
-    return TrimView(Fields[Index]);
+    return Fields[Index];
   }
 };
 
@@ -321,7 +322,7 @@ void ReadMemo(const TColumnMap& m, const TFieldViews& Fields, TParsedTransaction
     joined = v;
     for (int index : m.MemoParts) {
       if (index >= Fields.Count()) break;
-      const u16v part = TrimView(Fields[index]);
+      const u16v part = Fields[index];
       if (part.empty()) continue;
       if (!joined.empty()) joined += u' ';
       joined += part;
@@ -431,7 +432,10 @@ struct TKnownDate {
   TDate Date = 0;
 };
 
-// Shared, when given, shares the raw dates and memos among the rows of a scan.
+// Fields are the row's fields, each trimmed of units up to a space at both ends, as
+// TrimView trims: the splitter stores every field so (its last step is that very trim), a
+// padding field is empty, and RowToTransaction trims the fields it is handed. Shared, when
+// given, shares the raw dates and memos among the rows of a scan.
 bool FillTransaction(const TColumnMap& m, const TFieldViews& Fields, const TCSVConfig& Config,
                      u16v FileName, TParsedTransaction& T, const TKnownDate& Known = {},
                      TRowTexts* Shared = nullptr) {
@@ -593,7 +597,7 @@ bool RowToTransaction(int /*Row*/, const TStringList& Header, const TStringList&
                       const TCSVConfig& Config, u16v FileName, TParsedTransaction& T) {
   const TColumnMap columns(Header, Config);
   TFieldViews views;
-  for (const u16& field : Fields) views.AddInLine(field);
+  for (const u16& field : Fields) views.AddInLine(TrimView(field));
   return FillTransaction(columns, views, Config, FileName, T);
 }
 

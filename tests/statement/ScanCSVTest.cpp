@@ -550,6 +550,25 @@ TEST_F(ScanCSVTest, RowMethodSeesEveryReadRowAndNoSkippedLine) {
   EXPECT_EQ(FList.at(1)->Row(), 2);
 }
 
+// A row handed to RowToTransaction is read as the scan reads a row: each field trimmed.
+TEST_F(ScanCSVTest, RowToTransactionReadsTrimmedFields) {
+  TCSVConfig c = DatedLayout();
+  c.MemoField = u"Memo";
+  c.NameField = u"Name";
+  TStringList header;
+  for (const char16_t* title : {u"Date", u"Memo", u"Name", u"Amount"}) header.Add(title);
+  TStringList fields;
+  for (const char16_t* field : {u" 01/05/2024\t", u"  COFFEE SHOP ", u"\tJOE ", u" -4.50  "}) fields.Add(field);
+  FList.push_back(std::make_unique<TParsedTransaction>());
+  TParsedTransaction& t = At(0);
+  ASSERT_TRUE(RowToTransaction(0, header, fields, c, u"test.csv", t));
+  EXPECT_EQ(Day(t.Date()), "2024-01-05");
+  EXPECT_EQ(U8(t.RawDate()), "01/05/2024");
+  EXPECT_EQ(U8(t.RawMemo()), "COFFEE SHOP");
+  EXPECT_EQ(U8(t.RawName()), "JOE");
+  EXPECT_DOUBLE_EQ(t.Amount(), -4.5);
+}
+
 // A row method may change the very lines being scanned: the row it was handed is the row read.
 TEST_F(ScanCSVTest, ARowMethodChangingTheLinesLeavesItsRowAsHanded) {
   TCSVConfig c = DatedLayout();
