@@ -52,10 +52,66 @@ bool NeedsDeQuote(u16v s) {
   return s.size() >= 4 && s.front() == kQuote && s.substr(s.size() - 3) == u"\"\"\"";
 }
 
-// Stores one finished field as Fields[count]: trimmed, stripped of enclosing quote pairs,
-// trimmed again. The line splitter runs for every line of a statement with the same field
-// list, so the strings already in it are written over, keeping their room.
-void FlushField(u16v field, std::vector<u16>& Fields, size_t& count) {
+// Whether Text shares any of the room of S, its terminator included.
+bool InRoomOf(u16v Text, const u16& S) {
+  const auto from = reinterpret_cast<uintptr_t>(Text.data());
+  const uintptr_t to = from + Text.size() * sizeof(char16_t);
+  const auto begin = reinterpret_cast<uintptr_t>(S.data());
+  const uintptr_t end = begin + (S.capacity() + 1) * sizeof(char16_t);
+  return from < end && begin < to;
+}
+
+// Where the splitter stores the fields of a line. A sink's Put stores the next field and gives
+// it back as stored; Commit keeps it; Finish drops whatever was not kept, so that a failure
+// half-way (the date recogniser's) leaves only the fields before it.
+//
+// The list sink writes over the strings the list already holds, keeping their room: the
+// splitter runs for every line of a statement with the same field list.
+class TListSink {
+ public:
+  explicit TListSink(std::vector<u16>& Items) : FItems(Items) {}
+  u16v Put(u16v Field, bool /*InLine*/) {
+    if (FCount < FItems.size())
+      FItems[FCount].assign(Field);
+    else
+      FItems.emplace_back(Field);
+    return FItems[FCount];
+  }
+  void Commit() { ++FCount; }
+  void Finish() { FItems.resize(FCount); }
+  // Whether the fields may view Line where it stands; for a list, whether Line lies outside
+  // every string of it: a caller may hand in a field of the last split as the line to split,
+  // which the new fields would write over.
+  bool MayReadInPlace(u16v Line) const {
+    return std::none_of(FItems.begin(), FItems.end(), [Line](const u16& item) { return InRoomOf(Line, item); });
+  }
+
+ private:
+  std::vector<u16>& FItems;
+  size_t FCount = 0;
+};
+
+// The view sink keeps a view of a field that stands in the caller's line (InLine) and copies
+// one built for the moment; with CopyAll every field is copied (the line is a copy that goes).
+class TViewSink {
+ public:
+  TViewSink(TFieldViews& Fields, bool CopyAll) : FFields(Fields), FCopyAll(CopyAll) { FFields.Clear(); }
+  u16v Put(u16v Field, bool InLine) {
+    return InLine && !FCopyAll ? FFields.AddInLine(Field) : FFields.AddBuilt(Field);
+  }
+  void Commit() { ++FCount; }
+  void Finish() { FFields.Resize(FCount); }
+  bool MayReadInPlace(u16v /*Line*/) const { return !FCopyAll; }
+
+ private:
+  TFieldViews& FFields;
+  bool FCopyAll;
+  int FCount = 0;
+};
+
+// Stores one finished field: trimmed, stripped of enclosing quote pairs, trimmed again.
+template <class TSink>
+void FlushField(u16v field, TSink& Fields, bool InLine) {
   size_t b = 0;
   size_t e = field.size();
   while (b < e && field[b] <= u' ') ++b;
@@ -66,11 +122,7 @@ void FlushField(u16v field, std::vector<u16>& Fields, size_t& count) {
   }
   while (b < e && field[b] <= u' ') ++b;
   while (e > b && field[e - 1] <= u' ') --e;
-  if (count < Fields.size())
-    Fields[count].assign(field.substr(b, e - b));
-  else
-    Fields.emplace_back(field.substr(b, e - b));
-  const u16& value = Fields[count];
+  const u16v value = Fields.Put(field.substr(b, e - b), InLine);
 
   // A field such as 12/31/2020 shows that this file writes its dates with slashes or dashes,
   // so a dot can no longer be a date separator (amounts like 12.31 must not read as dates).
@@ -80,7 +132,7 @@ void FlushField(u16v field, std::vector<u16>& Fields, size_t& count) {
       TDateHelper::IsDate(value)) {
     TDateHelper::ConsiderDotAsSeparator(false);
   }
-  ++count;
+  Fields.Commit();
 }
 
 // Splits a line that holds no quote and no no-break space: its fields are then the pieces
@@ -88,8 +140,10 @@ void FlushField(u16v field, std::vector<u16>& Fields, size_t& count) {
 // such a line: it only ever appends plain runs, every separator flushes, and at the end of the
 // line exactly one field follows the last separator whether the line ends with one or not
 // (the empty field its trailing separator leaves). Returns false, having stored nothing, for
-// any other line, and for a separator that is itself a quote or a no-break space.
-bool SplitPlainLine(u16v line, char16_t Separator, std::vector<u16>& Fields, size_t& count) {
+// any other line, and for a separator that is itself a quote or a no-break space. InLine:
+// the line lives as long as the fields may be read.
+template <class TSink>
+bool SplitPlainLine(u16v line, char16_t Separator, TSink& Fields, bool InLine) {
   if (Separator == kQuote || Separator == u'\u00A0') return false;
   thread_local std::vector<size_t> cuts;
   cuts.clear();
@@ -118,24 +172,11 @@ bool SplitPlainLine(u16v line, char16_t Separator, std::vector<u16>& Fields, siz
   }
   size_t from = 0;
   for (const size_t cut : cuts) {
-    FlushField(line.substr(from, cut - from), Fields, count);
+    FlushField(line.substr(from, cut - from), Fields, InLine);
     from = cut + 1;
   }
-  FlushField(line.substr(from), Fields, count);
+  FlushField(line.substr(from), Fields, InLine);
   return true;
-}
-
-// Whether Text shares any room with one of Items: a caller may hand in a field of the last
-// split as the line to split, which the new fields would write over.
-bool SharesRoom(u16v Text, const std::vector<u16>& Items) {
-  const auto from = reinterpret_cast<uintptr_t>(Text.data());
-  const uintptr_t to = from + Text.size() * sizeof(char16_t);
-  for (const u16& item : Items) {
-    const auto begin = reinterpret_cast<uintptr_t>(item.data());
-    const uintptr_t end = begin + (item.capacity() + 1) * sizeof(char16_t);
-    if (from < end && begin < to) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -325,29 +366,31 @@ bool IsListEntry(u16v Text, u16v List) {
   return false;
 }
 
-bool ParseCSVLine(u16v Line, TStringList& Fields, char16_t Separator) {
+namespace {
+
+// ParseCSVLine into either sink.
+template <class TSink>
+void SplitInto(u16v Line, TSink& Fields, char16_t Separator) {
   const size_t n = Line.size();
-  std::vector<u16>& items = Fields.Items();
   if (n == 0) {
-    items.clear();
-    return false;
+    Fields.Finish();
+    return;
   }
   size_t b = 0, e = n;
   while (b < e && Line[b] <= u' ') ++b;
   while (e > b && Line[e - 1] <= u' ') --e;
   const u16v trimmed = Line.substr(b, e - b);
-  size_t count = 0;
   // The fields of the line before are written over; a failure half-way (the date
   // recogniser's) must not leave any of them behind.
   try {
-    // A plain line is split where it stands, unless it lies in the fields it is split into.
+    // A plain line is split where it stands, unless the sink may not read it there.
     // Whole-line quotes (below) are no concern here: such a line holds a quote.
-    if (!SharesRoom(Line, items) && SplitPlainLine(trimmed, Separator, items, count)) {
-      items.resize(count);
-      return false;
+    if (Fields.MayReadInPlace(Line) && SplitPlainLine(trimmed, Separator, Fields, true)) {
+      Fields.Finish();
+      return;
     }
   } catch (...) {
-    items.resize(count);
+    Fields.Finish();
     throw;
   }
 
@@ -367,9 +410,9 @@ bool ParseCSVLine(u16v Line, TStringList& Fields, char16_t Separator) {
   }
 
   try {
-    if (SplitPlainLine(line, Separator, items, count)) {
-      items.resize(count);
-      return false;
+    if (SplitPlainLine(line, Separator, Fields, false)) {
+      Fields.Finish();
+      return;
     }
     field.clear();
     bool inQuotes = false;
@@ -407,7 +450,7 @@ bool ParseCSVLine(u16v Line, TStringList& Fields, char16_t Separator) {
         if (inQuotes) {
           field += c;
         } else {
-          FlushField(field, items, count);
+          FlushField(field, Fields, false);
           field.clear();
           endedOnSeparator = true;
         }
@@ -417,18 +460,39 @@ bool ParseCSVLine(u16v Line, TStringList& Fields, char16_t Separator) {
     }
     // The last field ends with the line. Trimming or unwrapping may have shortened the line;
     // the positions up to the original length then read as empty and still close the field.
-    if (!endedOnSeparator || len < n) FlushField(field, items, count);
+    if (!endedOnSeparator || len < n) FlushField(field, Fields, false);
     // A separator in the last position of the original length leaves an empty last field.
     if (len == n && line[n - 1] == Separator) {
       field.clear();
-      FlushField(field, items, count);
+      FlushField(field, Fields, false);
     }
   } catch (...) {
-    items.resize(count);
+    Fields.Finish();
     throw;
   }
-  items.resize(count);
+  Fields.Finish();
+}
+
+}  // namespace
+
+bool TFieldViews::HoldsRoomOf(u16v Text) const { return InRoomOf(Text, FBuilt); }
+
+bool ParseCSVLine(u16v Line, TStringList& Fields, char16_t Separator) {
+  TListSink sink(Fields.Items());
+  SplitInto(Line, sink, Separator);
   return false;
+}
+
+void ParseCSVLine(u16v Line, TFieldViews& Fields, char16_t Separator) {
+  if (Fields.HoldsRoomOf(Line)) {
+    // The line is a field of the last split, in the room the new one copies into.
+    const u16 own(Line);
+    TViewSink sink(Fields, true);
+    SplitInto(own, sink, Separator);
+    return;
+  }
+  TViewSink sink(Fields, false);
+  SplitInto(Line, sink, Separator);
 }
 
 void CSVFieldByName(u16v Title, const TStringList& Header, const TStringList& Fields, u16& Value) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "platform/StringList.h"
 #include "platform/TextUtils.h"
@@ -128,10 +129,54 @@ bool MayBeDate(u16v s);
 // ",CRÉDITO,"), which is why the lists are not searched as plain text.
 bool IsListEntry(u16v Text, u16v List);
 
+// The fields of one split line as views, without a string of their own each: a field that
+// stands in the line as it is views the line, one the splitter had to build (quotes undone,
+// no-break spaces made blanks) views room of the list's own. The views stay valid until the
+// list is split into, padded or cleared again, and while the line split is unchanged.
+class TFieldViews {
+ public:
+  int Count() const { return static_cast<int>(FSpans.size()); }
+  u16v operator[](int i) const {
+    const TSpan& s = FSpans[static_cast<size_t>(i)];
+    return u16v(s.InLine ? s.InLine : FBuilt.data() + s.Offset, s.Size);
+  }
+  void Clear() {
+    FSpans.clear();
+    FBuilt.clear();
+  }
+  // Appends a field that lives as long as the line: a view of it is kept.
+  u16v AddInLine(u16v Field) {
+    FSpans.push_back({Field.data(), 0, Field.size()});
+    return Field;
+  }
+  // Appends a field held only for now: it is copied.
+  u16v AddBuilt(u16v Field) {
+    FSpans.push_back({nullptr, FBuilt.size(), Field.size()});
+    FBuilt += Field;
+    return u16v(FBuilt).substr(FBuilt.size() - Field.size());
+  }
+  void AddEmpty() { FSpans.push_back({u"", 0, 0}); }
+  void Resize(int n) { FSpans.resize(static_cast<size_t>(n)); }
+  // Whether Text lies in the room the list copies fields into.
+  bool HoldsRoomOf(u16v Text) const;
+
+ private:
+  struct TSpan {
+    const char16_t* InLine;  // null: the field is FBuilt's, from Offset on
+    size_t Offset;
+    size_t Size;
+  };
+  std::vector<TSpan> FSpans;
+  u16 FBuilt;
+};
+
 // Splits one line into trimmed fields (Fields is cleared first). Always returns false.
 // May switch off the dot as a date separator (TDateHelper) when a field is a date written
 // with "/" or "-".
 bool ParseCSVLine(u16v Line, TStringList& Fields, char16_t Separator);
+// The same into views: the fields, and what the splitting does besides, are exactly those of
+// the list form. Line must stay unchanged while the views are read.
+void ParseCSVLine(u16v Line, TFieldViews& Fields, char16_t Separator);
 
 // Value := the trimmed field under the column titled Title (first title equal without
 // regard to case), or empty when Header has no such title or Fields is too short.

@@ -69,11 +69,12 @@ struct TColumn {
   bool Set = false;  // the layout names a column for the role
   int Index = -1;    // its position among the titles; -1 when the header lacks it
 
-  u16 Value(const TStringList& Fields) const { return u16(View(Fields)); }
-  // The same without a copy; valid while Fields is unchanged.
-  u16v View(const TStringList& Fields) const {
+  u16 Value(const TFieldViews& Fields) const { return u16(View(Fields)); }
+  // The same without a copy; valid while Fields is unchanged. The row's fields come trimmed
+  // (see FillTransaction).
+  u16v View(const TFieldViews& Fields) const {
     if (Index < 0 || Index >= Fields.Count()) return u16v();
-    return TrimView(Fields[Index]);
+    return Fields[Index];
   }
 };
 
@@ -202,7 +203,7 @@ void StoreSignedAmount(TParsedTransaction& T, double x) {
   }
 }
 
-void ReadAmounts(const TColumnMap& m, const TStringList& Fields, TParsedTransaction& T) {
+void ReadAmounts(const TColumnMap& m, const TFieldViews& Fields, TParsedTransaction& T) {
   double x = 0;
   if (m.InOutSeparate) {
     // Both columns hold sizes; the column, not the sign, tells the direction.
@@ -242,17 +243,36 @@ bool HasFoldedAt(u16v Text, size_t At, u16v Word) {
   return true;
 }
 
-// Whether Memo holds one of the words CHECK, CHEQUE, CHQ and CHK, in ASCII letters of either
-// case: the words ExtractCheckFromMemo reads a check number after, in the memo upper-cased,
-// its number words and marks made blanks. A blank put in parts runs of letters and never
-// joins them, and no unit but these ASCII letters (in either case) upper-cases to C, H, E,
-// Q, U or K (the case-mapping test sweeps every code point), so a memo without one of the
-// words has no check number to give, and most memos are spared the search for it.
-bool MayNameCheck(u16v Memo) {
-  // The units after a C-H pair starting at i that complete one of the words.
-  const auto completes = [Memo](size_t i) {
-    return HasFoldedAt(Memo, i + 2, u"eck") || HasFoldedAt(Memo, i + 2, u"eque") ||
-           HasFoldedAt(Memo, i + 2, u"q") || HasFoldedAt(Memo, i + 2, u"k");
+// Whether, from unit At on, Memo reads a run of units the check-number search sees as blanks
+// and then an ASCII digit. The search upper-cases the memo and makes blanks of the number
+// words (NUMBER, NBR, NUM, NO) and of the marks . , # : - /, then takes the text after the
+// first check word, trimmed of units up to a space, up to the next space, as the number: all
+// digits or none. In the memo, that run of blanks is made of units up to a space, the marks
+// and the letters of the number words (in either case): no other unit upper-cases to one of
+// these or to a digit (the case-mapping test sweeps every code point).
+bool DigitAfterBlanks(u16v Memo, size_t At) {
+  for (; At < Memo.size(); ++At) {
+    const char16_t c = Memo[At];
+    if (IsDigit(c)) return true;
+    if (c <= u' ' || u16v(u".,#:-/").find(c) != u16v::npos) continue;
+    if (u16v(u"numbero").find(static_cast<char16_t>(c | 0x20)) == u16v::npos) return false;
+  }
+  return false;
+}
+
+// Whether Memo may give a check number: it holds one of the words CHECK, CHEQUE, CHQ and CHK,
+// in ASCII letters of either case, with a digit after it past blanks (DigitAfterBlanks). The
+// search reads a number only after such a word in the memo upper-cased, its number words and
+// marks made blanks; a blank put in parts runs of letters and never joins them, and no unit
+// but these ASCII letters (in either case) upper-cases to C, H, E, Q, U or K, so a memo
+// failing this has no check number to give, and most memos are spared the search for it
+// ("CHECKCARD 0101" among them: the letters after CHECK are no blanks).
+bool MayGiveCheckNumber(u16v Memo) {
+  // Whether the C-H pair starting at i begins one of the words with a digit after it.
+  const auto gives = [Memo](size_t i) {
+    for (const u16v rest : {u16v(u"eck"), u16v(u"eque"), u16v(u"q"), u16v(u"k")})
+      if (HasFoldedAt(Memo, i + 2, rest)) return DigitAfterBlanks(Memo, i + 2 + rest.size());
+    return false;
   };
   const size_t n = Memo.size();
   size_t i = 0;
@@ -266,15 +286,32 @@ bool MayNameCheck(u16v Memo) {
     auto pairs = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(first, c), _mm_cmpeq_epi16(second, h))));
     for (; pairs; pairs &= pairs - 1, pairs &= pairs - 1)  // two bits a place
-      if (completes(i + static_cast<size_t>(std::countr_zero(pairs)) / 2)) return true;
+      if (gives(i + static_cast<size_t>(std::countr_zero(pairs)) / 2)) return true;
   }
 #endif
   for (; i + 1 < n; ++i)
-    if ((Memo[i] | 0x20) == u'c' && (Memo[i + 1] | 0x20) == u'h' && completes(i)) return true;
+    if ((Memo[i] | 0x20) == u'c' && (Memo[i + 1] | 0x20) == u'h' && gives(i)) return true;
   return false;
 }
 
-void ReadMemo(const TColumnMap& m, const TStringList& Fields, TParsedTransaction& T, TRowTexts* Shared) {
+// IsAsciiText, eight units at a time: it reads every memo, and most memos are long.
+bool IsAsciiMemo(u16v Memo) {
+  size_t i = 0;
+  char16_t any = 0;
+#if defined(__SSE2__)
+  __m128i units = _mm_setzero_si128();
+  for (; i + 8 <= Memo.size(); i += 8)
+    units = _mm_or_si128(units, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Memo.data() + i)));
+  // A unit at 0x80 or above has a bit of 0xFF80 set.
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                        _mm_setzero_si128())) != 0xFFFF)
+    return false;
+#endif
+  for (; i < Memo.size(); ++i) any |= Memo[i];
+  return any < 0x80;
+}
+
+void ReadMemo(const TColumnMap& m, const TFieldViews& Fields, TParsedTransaction& T, TRowTexts* Shared) {
   if (m.Memo.Index < 0) return;
   const u16v v = m.Memo.View(Fields);
   // A description split over numbered columns is read as one memo. Empty parts add no
@@ -285,7 +322,7 @@ void ReadMemo(const TColumnMap& m, const TStringList& Fields, TParsedTransaction
     joined = v;
     for (int index : m.MemoParts) {
       if (index >= Fields.Count()) break;
-      const u16v part = TrimView(Fields[index]);
+      const u16v part = Fields[index];
       if (part.empty()) continue;
       if (!joined.empty()) joined += u' ';
       joined += part;
@@ -293,20 +330,24 @@ void ReadMemo(const TColumnMap& m, const TStringList& Fields, TParsedTransaction
     memo = joined;
   }
   if (!memo.empty()) {
-    if (Shared)
+    // CleanupText changes only units beyond ASCII: an ASCII memo, most of them, is shared as
+    // it stands, without the copy.
+    if (Shared && IsAsciiMemo(memo))
+      T.SetCleanRawMemo(Shared->Memos.Share(memo));
+    else if (Shared)
       T.SetCleanRawMemo(Shared->Memos.Share(CleanupText(memo)));
     else
       T.SetRawMemo(memo);
     T.SetMemoToRawMemo();
   }
-  if (MayNameCheck(v) && T.CheckNum().empty()) {
+  if (MayGiveCheckNumber(v) && T.CheckNum().empty()) {
     u16 check;
     ExtractCheckFromMemo(v, check);
     if (!check.empty()) T.SetCheckNum(check);
   }
 }
 
-void ReadAccount(const TColumnMap& m, const TStringList& Fields, u16v FileName,
+void ReadAccount(const TColumnMap& m, const TFieldViews& Fields, u16v FileName,
                  TParsedTransaction& T, TRowTexts* Shared) {
   const u16v bank = m.BankID.View(Fields);
   const u16v name = m.Account.View(Fields);
@@ -336,7 +377,7 @@ void ReadAccount(const TColumnMap& m, const TStringList& Fields, u16v FileName,
   A->SetCurrency(currency);
 }
 
-void ReadSplits(const TColumnMap& m, const TStringList& Fields, TParsedTransaction& T) {
+void ReadSplits(const TColumnMap& m, const TFieldViews& Fields, TParsedTransaction& T) {
   for (int k = 0; k < kSplitColumns; ++k) {
     if (!m.Split[k].Set) continue;
     auto S = std::make_unique<TParsedTransaction>();
@@ -391,8 +432,11 @@ struct TKnownDate {
   TDate Date = 0;
 };
 
-// Shared, when given, shares the raw dates and memos among the rows of a scan.
-bool FillTransaction(const TColumnMap& m, const TStringList& Fields, const TCSVConfig& Config,
+// Fields are the row's fields, each trimmed of units up to a space at both ends, as
+// TrimView trims: the splitter stores every field so (its last step is that very trim), a
+// padding field is empty, and RowToTransaction trims the fields it is handed. Shared, when
+// given, shares the raw dates and memos among the rows of a scan.
+bool FillTransaction(const TColumnMap& m, const TFieldViews& Fields, const TCSVConfig& Config,
                      u16v FileName, TParsedTransaction& T, const TKnownDate& Known = {},
                      TRowTexts* Shared = nullptr) {
   // Date.
@@ -499,7 +543,7 @@ bool FillTransaction(const TColumnMap& m, const TStringList& Fields, const TCSVC
 // is kept for FillTransaction instead of being worked out again. It stands only while the
 // recogniser is as that reading left it: no later field of the row may be recognised as a
 // date (only a recognised date teaches it anything), and nothing else may run in between.
-TKnownDate TeachDates(const TStringList& Fields, int DateIndex, u16v FillOrder) {
+TKnownDate TeachDates(const TFieldViews& Fields, int DateIndex, u16v FillOrder) {
   TKnownDate known;
   const u16 preferred = TDateHelper::PreferredDateFormat();
   const bool sameOrder = (FillOrder.empty() ? u16v(preferred) : FillOrder) == u16v(preferred);
@@ -526,12 +570,14 @@ TKnownDate TeachDates(const TStringList& Fields, int DateIndex, u16v FillOrder) 
   return known;
 }
 
-bool AllEmpty(const TStringList& Fields) {
-  return std::all_of(Fields.begin(), Fields.end(), [](const u16& f) { return f.empty(); });
+bool AllEmpty(const TFieldViews& Fields) {
+  for (int k = 0; k < Fields.Count(); ++k)
+    if (!Fields[k].empty()) return false;
+  return true;
 }
 
 // The row's text as the closing-total test reads it: the fields joined by line breaks.
-u16 RowText(const TStringList& Fields) {
+u16 RowText(const TFieldViews& Fields) {
   u16 text;
   for (int k = 0; k < Fields.Count(); ++k) {
     if (k > 0) text += u'\n';
@@ -550,7 +596,9 @@ bool IsBalanceRow(const TParsedTransaction& T) {
 bool RowToTransaction(int /*Row*/, const TStringList& Header, const TStringList& Fields,
                       const TCSVConfig& Config, u16v FileName, TParsedTransaction& T) {
   const TColumnMap columns(Header, Config);
-  return FillTransaction(columns, Fields, Config, FileName, T);
+  TFieldViews views;
+  for (const u16& field : Fields) views.AddInLine(TrimView(field));
+  return FillTransaction(columns, views, Config, FileName, T);
 }
 
 namespace {
@@ -585,7 +633,9 @@ int ScanRows(const TLines& Lines, const TCSVConfig& Config, TStringList* Header,
   u16 debitText;
   u16 creditText;
   int count = 0;
-  TStringList fields;
+  // The row's fields as views of its line; a row method is handed them as a list.
+  TFieldViews fields;
+  TStringList rowFields;
   u16 buffer;
   TRowTexts shared;
   for (int i = std::max(first, 0); i < Lines.Count(); ++i) {
@@ -593,7 +643,7 @@ int ScanRows(const TLines& Lines, const TCSVConfig& Config, TStringList* Header,
     const u16& line = Lines.Get(i, buffer);
     if (line.find(Config.CFieldSeparator) == u16::npos) continue;
     ParseCSVLine(line, fields, Config.CFieldSeparator);
-    while (fields.Count() < header.Count()) fields.Add(u16());
+    while (fields.Count() < header.Count()) fields.AddEmpty();
     if (AllEmpty(fields)) continue;
     // Typing the fields lets every date in the row teach the date recogniser the file's
     // day-month order.
@@ -603,8 +653,14 @@ int ScanRows(const TLines& Lines, const TCSVConfig& Config, TStringList* Header,
     if (i == Lines.Count() - 1 && first > 1 && Contains(RowText(fields), u"TOTAL:")) break;
 
     if (RowMethod) {
-      RowMethod(i, header, fields, Config, ALabel);
-      // It may have changed anything, the recogniser and the accounts included.
+      std::vector<u16>& items = rowFields.Items();
+      items.resize(static_cast<size_t>(fields.Count()));
+      for (int k = 0; k < fields.Count(); ++k) items[static_cast<size_t>(k)].assign(fields[k]);
+      RowMethod(i, header, rowFields, Config, ALabel);
+      // It may have changed anything, the recogniser, the accounts and the lines included: the
+      // row is read on from the copy it was handed.
+      fields.Clear();
+      for (const u16& field : rowFields) fields.AddInLine(field);
       date = {};
       shared.Forget();
     }

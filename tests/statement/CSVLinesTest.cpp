@@ -297,13 +297,22 @@ std::vector<u16> ReferenceSplit(u16v Line, char16_t Separator) {
   return out;
 }
 
+// The fields of a split into views, as strings.
+std::vector<u16> Items(const TFieldViews& Fields) {
+  std::vector<u16> out;
+  for (int k = 0; k < Fields.Count(); ++k) out.emplace_back(Fields[k]);
+  return out;
+}
+
 // Every line of up to six units over an alphabet of the units that steer the splitter
 // (separators, blanks, quotes, the no-break space and the U+00C2 that may precede it) splits
-// as the reference splits it, for a printable separator and for a blank one.
+// as the reference splits it, for a printable separator and for a blank one, into a list and
+// into views.
 TEST_F(CSVLinesTest, ParseCSVLineSplitsEveryShortLineAsTheReference) {
   const char16_t alphabet[] = {u'a', u' ', u',', u'\t', u'"', u'\u00A0', u'\u00C2'};
   constexpr size_t kSymbols = std::size(alphabet);
   TStringList fields;
+  TFieldViews views;
   for (const char16_t sep : {u',', u'\t', u'\u00A0', u'"'}) {
     for (size_t length = 0; length <= 6; ++length) {
       size_t lines = 1;
@@ -312,8 +321,10 @@ TEST_F(CSVLinesTest, ParseCSVLineSplitsEveryShortLineAsTheReference) {
       for (size_t code = 0; code < lines; ++code) {
         for (size_t k = 0, rest = code; k < length; ++k, rest /= kSymbols) line[k] = alphabet[rest % kSymbols];
         ParseCSVLine(line, fields, sep);
+        ParseCSVLine(line, views, sep);
         ASSERT_EQ(fields.Items(), ReferenceSplit(line, sep))
             << Utf16ToUtf8(line) << " split by U+" << std::hex << static_cast<int>(sep);
+        ASSERT_EQ(Items(views), fields.Items()) << Utf16ToUtf8(line) << " split by U+" << std::hex << static_cast<int>(sep);
       }
     }
   }
@@ -321,10 +332,11 @@ TEST_F(CSVLinesTest, ParseCSVLineSplitsEveryShortLineAsTheReference) {
 
 // Lines long enough to be read in blocks: one or two of the units that steer the splitter at
 // every pair of places of lines up to twenty units, so that each falls in every lane of a
-// block and in the units left over after the last block.
+// block and in the units left over after the last block; into a list and into views.
 TEST_F(CSVLinesTest, ParseCSVLineSplitsLongerLinesAsTheReference) {
   const char16_t steering[] = {u' ', u',', u'\t', u'"', u'\u00A0', u'\u00C2', u';'};
   TStringList fields;
+  TFieldViews views;
   for (const char16_t sep : {u',', u'\t'}) {
     for (size_t length = 7; length <= 20; ++length) {
       for (size_t p = 0; p < length; ++p)
@@ -335,7 +347,10 @@ TEST_F(CSVLinesTest, ParseCSVLineSplitsLongerLinesAsTheReference) {
               line[p] = a;
               line[q] = b;
               ParseCSVLine(line, fields, sep);
+              ParseCSVLine(line, views, sep);
               ASSERT_EQ(fields.Items(), ReferenceSplit(line, sep))
+                  << Utf16ToUtf8(line) << " split by U+" << std::hex << static_cast<int>(sep);
+              ASSERT_EQ(Items(views), fields.Items())
                   << Utf16ToUtf8(line) << " split by U+" << std::hex << static_cast<int>(sep);
             }
     }
@@ -346,28 +361,55 @@ TEST_F(CSVLinesTest, ParseCSVLineSplitsLongerLinesAsTheReference) {
 // into must neither write over the text being split nor move it (a short text lives inside
 // the list, which grows).
 TEST_F(CSVLinesTest, AFieldIsSplitIntoTheListItCameFrom) {
-  for (const u16& line : {u16(u"x,\"a long field of words;b;c;d\",y"), u16(u"x,\"a;b;c;d\""),
-                          u16(u"x,\"a long field of words;\"\"b\"\";c\",y")}) {
-    SCOPED_TRACE(Utf16ToUtf8(line));
+  const struct {
+    const char16_t* line;
+    int field;
+  } cases[] = {
+      {u"x,\"a long field of words;b;c;d\",y", 1},
+      {u"x,\"a;b;c;d\"", 1},
+      {u"x,\"a long field of words;\"\"b\"\";c\",y", 1},
+      {u"\"a long field of words;b;c;d\",y", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.line));
     TStringList fields;
-    ParseCSVLine(line, fields, u',');
-    ASSERT_GE(fields.Count(), 2);
-    const u16 inner = fields[1];
-    ParseCSVLine(fields[1], fields, u';');
+    ParseCSVLine(c.line, fields, u',');
+    ASSERT_GT(fields.Count(), c.field);
+    const u16 inner = fields[c.field];
+    ParseCSVLine(fields[c.field], fields, u';');
     EXPECT_EQ(fields.Items(), ReferenceSplit(inner, u';'));
+
+    // Views of a field the splitter built lie in the room the next split copies into.
+    TFieldViews views;
+    ParseCSVLine(c.line, views, u',');
+    ParseCSVLine(views[c.field], views, u';');
+    EXPECT_EQ(Items(views), ReferenceSplit(inner, u';'));
   }
 }
 
 TEST_F(CSVLinesTest, ASlashOrDashDateStopsTheDotBeingADateSeparator) {
-  TStringList fields;
-  TDateHelper::ConsiderDotAsSeparator(true);
-  ParseCSVLine(u"12.31.2020,Coffee - Main St,-4.50,12.50", fields, u',');
-  EXPECT_TRUE(TDateHelper::IsDotConsideredAsSeparator());
-  ParseCSVLine(u"12/31/2020,Coffee,-4.50", fields, u',');
-  EXPECT_FALSE(TDateHelper::IsDotConsideredAsSeparator());
-  TDateHelper::ConsiderDotAsSeparator(true);
-  ParseCSVLine(u"2020-12-31;Coffee;-4,50", fields, u';');
-  EXPECT_FALSE(TDateHelper::IsDotConsideredAsSeparator());
+  for (const bool intoViews : {false, true}) {
+    SCOPED_TRACE(intoViews ? "views" : "list");
+    const auto split = [intoViews](u16v line, char16_t sep) {
+      TStringList fields;
+      TFieldViews views;
+      if (intoViews)
+        ParseCSVLine(line, views, sep);
+      else
+        ParseCSVLine(line, fields, sep);
+    };
+    TDateHelper::ConsiderDotAsSeparator(true);
+    split(u"12.31.2020,Coffee - Main St,-4.50,12.50", u',');
+    EXPECT_TRUE(TDateHelper::IsDotConsideredAsSeparator());
+    split(u"12/31/2020,Coffee,-4.50", u',');
+    EXPECT_FALSE(TDateHelper::IsDotConsideredAsSeparator());
+    TDateHelper::ConsiderDotAsSeparator(true);
+    split(u"2020-12-31;Coffee;-4,50", u';');
+    EXPECT_FALSE(TDateHelper::IsDotConsideredAsSeparator());
+    TDateHelper::ConsiderDotAsSeparator(true);
+    split(u"x,\"12/31/2020\",y", u',');  // a field the splitter builds
+    EXPECT_FALSE(TDateHelper::IsDotConsideredAsSeparator());
+  }
 }
 
 TEST_F(CSVLinesTest, CSVFieldByNameLooksTheTitleUp) {

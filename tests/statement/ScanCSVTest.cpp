@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ProgramState.h"
@@ -243,7 +245,10 @@ TEST_F(ScanCSVTest, CheckNumberOfAMemoIsTheSearchOfTheMemo) {
       memos.push_back(u16(at, u'C') + word + u"#77");
     }
   for (const char16_t* memo :
-       {u"CHK#1044", u"CH.ECK 1044", u"CHNOK 1044", u"CHECKNO 88", u"PAYMENT FOR CHECK 12", u"CHECK", u"KHECK 5",
+       {u"CHECKCARD 0101 5", u"CHECK CARD 0101", u"CHECK NO. 123", u"CHECK#: 12", u"check nbr 7", u"CHECK NUMBER 5",
+        u"CHECK NOTE 5", u"CHECK\t5", u"CHECK ŉO 5", u"CHECK -/ 9", u"CHK N0 5", u"CHECKNUMBERNO 5",
+        u"CHEQUE BOOK 5", u"CHECK 0", u"CHECK 00 12", u"CHECK ONE 5", u"CHECK O 5", u"CHECK R 5", u"CHQ_5",
+        u"CHK#1044", u"CH.ECK 1044", u"CHNOK 1044", u"CHECKNO 88", u"PAYMENT FOR CHECK 12", u"CHECK", u"KHECK 5",
         u"CHK 5", u"СHECK 5", u"ＣHECK 5", u"CħECK 5", u"ÇHECK 5", u"CHEСK 5", u"CHECK 5",
         u"ÿ CHK 5", u"Ā CHK 5", u"😀CHK 5", u"CCHHK 5", u"CHCHK 91"})
     memos.push_back(memo);
@@ -263,9 +268,42 @@ TEST_F(ScanCSVTest, CheckNumberOfAMemoIsTheSearchOfTheMemo) {
   EXPECT_GT(found, 100u);
 }
 
+// A memo is stored with its bullets and middle dots made dashes and its left single quote an
+// apostrophe; an ASCII memo, which holds none of them, as it stands.
+TEST_F(ScanCSVTest, MemosAreStoredCleanedUp) {
+  const struct {
+    const char16_t* memo;
+    const char* stored;
+  } cases[] = {
+      {u"CAF\u00C9 \u2022 PARIS", "CAF\u00C9 - PARIS"}, {u"A\u00B7B", "A-B"}, {u"O\u2018BRIEN", "O'BRIEN"},
+      {u"\u2022", "-"},  {u"PLAIN `~' MEMO", "PLAIN `~' MEMO"}, {u"\u00C0\u00C9", "\u00C0\u00C9"},
+  };
+  std::vector<std::pair<u16, std::string>> memos;
+  for (const auto& c : cases) memos.emplace_back(c.memo, c.stored);
+  // One such unit at every place of memos up to twenty units, read in blocks of eight.
+  for (size_t length = 1; length <= 20; ++length)
+    for (size_t at = 0; at < length; ++at)
+      for (const char16_t unit : {u'\u00B7', u'\u2018', u'\u0080'}) {
+        u16 memo(length, u'A');
+        memo[at] = unit;
+        u16 stored = memo;
+        stored[at] = unit == u'\u00B7' ? u'-' : unit == u'\u2018' ? u'\'' : unit;
+        memos.emplace_back(memo, U8(stored));
+      }
+  u16 text = u"Date,Memo,Amount";
+  for (const auto& m : memos) text += u"\n01/05/2024," + m.first + u",-1.00";
+  TCSVConfig c = DatedLayout();
+  c.MemoField = u"Memo";
+  ASSERT_EQ(Scan(text, c), static_cast<int>(memos.size()));
+  for (size_t k = 0; k < memos.size(); ++k) EXPECT_EQ(U8(At(k).RawMemo()), memos[k].second) << U8(memos[k].first);
+}
+
 // The check-number shortcut above rests on this: the only units that upper-case to a letter
-// of the check words are those ASCII letters themselves, in one case or the other.
-TEST(CheckWordCaseTest, OnlyTheAsciiLettersUpperCaseToTheCheckWordsLetters) {
+// of the check words or of the number words, to a digit, a mark the search blanks or a unit
+// up to a space, are those ASCII units themselves (the letters in one case or the other).
+TEST(CheckWordCaseTest, OnlyTheAsciiUnitsUpperCaseToTheUnitsTheCheckSearchReads) {
+  const u16v read = u"CHEQUKNMBRO0123456789.,#:-/";
+  const u16v lower = u"chequknmbro";
   for (char32_t c = 0; c < 0x110000; ++c) {
     if (c >= 0xD800 && c < 0xE000) continue;
     u16 one;
@@ -276,8 +314,10 @@ TEST(CheckWordCaseTest, OnlyTheAsciiLettersUpperCaseToTheCheckWordsLetters) {
       one += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
     }
     const u16 upper = UpperCase(one);
-    const bool ascii = c < 0x80 && u16v(u"CHEQUKchequk").find(static_cast<char16_t>(c)) != u16v::npos;
-    const bool gives = upper.find_first_of(u"CHEQUK") != u16::npos;
+    const auto unit = static_cast<char16_t>(c);
+    const bool ascii = c < 0x80 && (c <= 0x20 || read.find(unit) != u16v::npos || lower.find(unit) != u16v::npos);
+    const bool gives = std::any_of(upper.begin(), upper.end(),
+                                   [&](char16_t u) { return u <= u' ' || read.find(u) != u16v::npos; });
     ASSERT_EQ(gives, ascii) << "U+" << std::hex << static_cast<uint32_t>(c);
   }
 }
@@ -508,6 +548,44 @@ TEST_F(ScanCSVTest, RowMethodSeesEveryReadRowAndNoSkippedLine) {
   EXPECT_EQ(fieldCounts, (std::vector<int>{2, 2, 2}));
   EXPECT_EQ(FList.at(0)->Row(), 1);
   EXPECT_EQ(FList.at(1)->Row(), 2);
+}
+
+// A row handed to RowToTransaction is read as the scan reads a row: each field trimmed.
+TEST_F(ScanCSVTest, RowToTransactionReadsTrimmedFields) {
+  TCSVConfig c = DatedLayout();
+  c.MemoField = u"Memo";
+  c.NameField = u"Name";
+  TStringList header;
+  for (const char16_t* title : {u"Date", u"Memo", u"Name", u"Amount"}) header.Add(title);
+  TStringList fields;
+  for (const char16_t* field : {u" 01/05/2024\t", u"  COFFEE SHOP ", u"\tJOE ", u" -4.50  "}) fields.Add(field);
+  FList.push_back(std::make_unique<TParsedTransaction>());
+  TParsedTransaction& t = At(0);
+  ASSERT_TRUE(RowToTransaction(0, header, fields, c, u"test.csv", t));
+  EXPECT_EQ(Day(t.Date()), "2024-01-05");
+  EXPECT_EQ(U8(t.RawDate()), "01/05/2024");
+  EXPECT_EQ(U8(t.RawMemo()), "COFFEE SHOP");
+  EXPECT_EQ(U8(t.RawName()), "JOE");
+  EXPECT_DOUBLE_EQ(t.Amount(), -4.5);
+}
+
+// A row method may change the very lines being scanned: the row it was handed is the row read.
+TEST_F(ScanCSVTest, ARowMethodChangingTheLinesLeavesItsRowAsHanded) {
+  TCSVConfig c = DatedLayout();
+  c.MemoField = u"Memo";
+  TStringList lines;
+  lines.SetText(u"Date,Memo,Amount\n01/02/2024,A MEMO LONG ENOUGH TO LIVE APART,-1.00\n01/03/2024,\"ANOTHER, QUOTED\",-2.00");
+  const TRowMethod change = [&lines](int row, const TStringList&, const TStringList&, const TCSVConfig&, u16v) {
+    lines.Items()[static_cast<size_t>(row)] = u"12/31/1999,A CHANGED LINE, LONGER THAN ANY LINE OF THE FILE,-9.00";
+    return true;
+  };
+  ASSERT_EQ(ScanCSV(lines, c, nullptr, &FList, {}, change, u"test.csv"), 2);
+  EXPECT_EQ(U8(At(0).RawMemo()), "A MEMO LONG ENOUGH TO LIVE APART");
+  EXPECT_EQ(Day(At(0).Date()), "2024-01-02");
+  EXPECT_DOUBLE_EQ(At(0).Amount(), -1);
+  EXPECT_EQ(U8(At(1).RawMemo()), "ANOTHER, QUOTED");
+  EXPECT_EQ(Day(At(1).Date()), "2024-01-03");
+  EXPECT_DOUBLE_EQ(At(1).Amount(), -2);
 }
 
 // The kept lines of a loaded file are scanned from a block: a title block above the table, a
