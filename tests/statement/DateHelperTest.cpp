@@ -450,7 +450,10 @@ TEST_P(DateHelperConvertTest, CommaAmountsAgreeWithTheWholeWay) {
 TEST_P(DateHelperConvertTest, NumberAfterWordsAgreesWithTheWholeWay) {
   static const char16_t* const kWords[] = {u"CHECK", u"NR.", u"Jan", u"DEC", u"MON", u"Monday", u"EST", u"ST",
                                            u"th",    u"de ", u"DE C", u"A",  u"X",   u"MAI",    u"June", u" ",
-                                           u".",     u",",   u"-",   u" - ", u"12",  u"#",      u"fee"};
+                                           u".",     u",",   u"-",   u" - ", u"12",  u"#",      u"fee",
+                                           // Letters that stay, or go only with a word that fits.
+                                           u"*",     u"FEE ", u"NR ", u"V",  u"SUN", u"Th",     u"RD",
+                                           u"OVERDRAFT FOR ITEM ", u"NON-BANK", u"TUESDAY"};
   static const char16_t* const kNumbers[] = {u"5",      u"31",      u"123",      u"1001",     u"000",
                                              u"0012",   u"12345",   u"123120",   u"1231202",  u"20201231",
                                              u"202012319", u"0000000"};
