@@ -8,12 +8,19 @@
 
 namespace moravex::date_recogniser {
 
+namespace {
+
+// The signs that mark an amount, and so no date, when they stand before its first digit 1-9.
+constexpr bool IsAmountSign(char16_t c) {
+  return c == u'$' || c == u'+' || c == u'\u0080' || c == u'\u00A3' || c == u'\u00A4' || c == u'\u00A5';
+}
+
+}  // namespace
+
 bool IsNoDate(u16v t) {
   for (char16_t c : t) {
     if (c >= u'1' && c <= u'9') return false;
-    if (c == u'$' || c == u'+' || c == u'\u0080' || c == u'\u00A3' || c == u'\u00A4' ||
-        c == u'\u00A5')
-      return true;
+    if (IsAmountSign(c)) return true;
   }
   return true;
 }
@@ -155,16 +162,56 @@ struct TKept {
   bool exact;  // ... and nothing after it changes a digit, a sign or a currency sign
 };
 
-TKept KeptWhole(u16v s) {
-  TKept kept{s.size(), s.size(), true};
-  // One pass for the two units that the cuts look for.
+// What the cuts and the amount test look for, in one pass over the text: the first colon,
+// whether a "(" stands anywhere, and the first unit that decides IsNoDate (a digit 1-9, or a
+// sign that marks an amount), so that IsNoDate on any beginning of the text is answered
+// without a second pass.
+struct TLandmarks {
   size_t colon = npos;
   bool paren = false;
-  for (size_t k = 0; k < s.size() && colon == npos; ++k) {
-    colon = s[k] == u':' ? k : npos;
-    paren |= s[k] == u'(';
+  size_t decider = npos;       // the first digit 1-9 or amount sign
+  bool deciderIsSign = false;  // ... and it is a sign
+  // IsNoDate(s.substr(0, cut)): refused when no digit 1-9 stands before the cut, or a sign
+  // stands before the first of them.
+  bool NoDateBefore(size_t cut) const { return decider >= cut || deciderIsSign; }
+};
+
+enum : uint8_t { kColonUnit = 1, kParenUnit = 2, kDigitUnit = 4, kSignUnit = 8 };
+
+constexpr std::array<uint8_t, 128> MakeLandmarkUnits() {
+  std::array<uint8_t, 128> m{};
+  m[u':'] = kColonUnit;
+  m[u'('] = kParenUnit;
+  for (char16_t c = u'1'; c <= u'9'; ++c) m[c] = kDigitUnit;
+  for (char16_t c = 0; c < 128; ++c)
+    if (IsAmountSign(c)) m[c] = kSignUnit;
+  return m;
+}
+constexpr std::array<uint8_t, 128> kLandmarkUnits = MakeLandmarkUnits();
+
+TLandmarks FindLandmarks(u16v s) {
+  TLandmarks l;
+  for (size_t k = 0; k < s.size(); ++k) {
+    const char16_t c = s[k];
+    uint8_t f = 0;
+    if (c < 128)
+      f = kLandmarkUnits[c];
+    else if (IsAmountSign(c))
+      f = kSignUnit;
+    if (f == 0) continue;
+    if (f == kColonUnit && l.colon == npos) l.colon = k;
+    l.paren |= f == kParenUnit;
+    if ((f & (kDigitUnit | kSignUnit)) && l.decider == npos) {
+      l.decider = k;
+      l.deciderIsSign = f == kSignUnit;
+    }
   }
-  if (!paren && colon != npos) paren = s.find(u'(', colon) != npos;
+  return l;
+}
+
+TKept KeptWhole(u16v s, const TLandmarks& l) {
+  TKept kept{s.size(), s.size(), true};
+  const size_t colon = l.colon;
   if (colon != npos) {
     size_t b = npos;
     for (size_t k = colon; k-- > 0;) {
@@ -182,7 +229,7 @@ TKept KeptWhole(u16v s) {
       kept.exact = false;
     }
   }
-  if (paren) kept.end = std::min(kept.end, s.find(u' '));
+  if (l.paren) kept.end = std::min(kept.end, s.find(u' '));
   return kept;
 }
 
@@ -271,8 +318,9 @@ bool MayBeginWithMonth(u16v s, size_t end) {
 // cuts and the time rule, so a text that the first cut leaves without a significant digit,
 // or with such a sign before it, is refused as an amount when the time rule cannot apply.
 bool TooManyPartsAsGiven(u16v s) {
-  const TKept kept = KeptWhole(s);
-  if (kept.exact && IsNoDate(s.substr(0, kept.cut))) return true;
+  const TLandmarks landmarks = FindLandmarks(s);
+  const TKept kept = KeptWhole(s, landmarks);
+  if (kept.exact && landmarks.NoDateBefore(kept.cut)) return true;
   const size_t end = kept.end;
   int parts = 0;
   bool dash = false;
