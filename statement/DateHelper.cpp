@@ -699,7 +699,7 @@ bool TDateHelper::ConvertDate(u16v s, TDate& aDate, u16v aDateFormat, int YearTo
   }
   // Most descriptions are refused on their shape alone, before any rewrite. A refusal teaches
   // nothing; a longer one is remembered all the same, for the row that asks again.
-  if (date_recogniser::EarlyRefusal() && date_recogniser::TooManyPartsAsGiven(s)) {
+  if (date_recogniser::EarlyRefusal() && date_recogniser::RefusedAsGiven(s, YearToUse)) {
     if (s.size() > date_recogniser::TConversionMemo::kLongest) memo.Remember(s, order, YearToUse, answer);
     return false;
   }

@@ -171,17 +171,20 @@ struct TLandmarks {
   bool paren = false;
   size_t decider = npos;       // the first digit 1-9 or amount sign
   bool deciderIsSign = false;  // ... and it is a sign
+  size_t shortRun = npos;      // where the first run of one or two digits begins
+  size_t dollar = npos;        // the first "$"
   // IsNoDate(s.substr(0, cut)): refused when no digit 1-9 stands before the cut, or a sign
   // stands before the first of them.
   bool NoDateBefore(size_t cut) const { return decider >= cut || deciderIsSign; }
 };
 
-enum : uint8_t { kColonUnit = 1, kParenUnit = 2, kDigitUnit = 4, kSignUnit = 8 };
+enum : uint8_t { kColonUnit = 1, kParenUnit = 2, kDigitUnit = 4, kSignUnit = 8, kZeroUnit = 16 };
 
 constexpr std::array<uint8_t, 128> MakeLandmarkUnits() {
   std::array<uint8_t, 128> m{};
   m[u':'] = kColonUnit;
   m[u'('] = kParenUnit;
+  m[u'0'] = kZeroUnit;
   for (char16_t c = u'1'; c <= u'9'; ++c) m[c] = kDigitUnit;
   for (char16_t c = 0; c < 128; ++c)
     if (IsAmountSign(c)) m[c] = kSignUnit;
@@ -191,6 +194,7 @@ constexpr std::array<uint8_t, 128> kLandmarkUnits = MakeLandmarkUnits();
 
 TLandmarks FindLandmarks(u16v s) {
   TLandmarks l;
+  size_t run = 0;  // the digits just before s[k]
   for (size_t k = 0; k < s.size(); ++k) {
     const char16_t c = s[k];
     uint8_t f = 0;
@@ -198,14 +202,22 @@ TLandmarks FindLandmarks(u16v s) {
       f = kLandmarkUnits[c];
     else if (IsAmountSign(c))
       f = kSignUnit;
-    if (f == 0) continue;
+    if (f & (kDigitUnit | kZeroUnit)) {
+      ++run;
+    } else {
+      if (run > 0 && run < 3 && l.shortRun == npos) l.shortRun = k - run;
+      run = 0;
+    }
+    if (f == 0 || f == kZeroUnit) continue;
     if (f == kColonUnit && l.colon == npos) l.colon = k;
     l.paren |= f == kParenUnit;
+    if (c == u'$' && l.dollar == npos) l.dollar = k;
     if ((f & (kDigitUnit | kSignUnit)) && l.decider == npos) {
       l.decider = k;
       l.deciderIsSign = f == kSignUnit;
     }
   }
+  if (run > 0 && run < 3 && l.shortRun == npos) l.shortRun = s.size() - run;
   return l;
 }
 
@@ -292,36 +304,11 @@ bool MayBeginWithMonth(u16v s, size_t end) {
   return true;
 }
 
-// The rewrites up to MayStillBeDate, on the part of s they keep whole (KeptWhole), unless the
-// range cut of "Jan 5/Jan 10" applies (it needs the text to begin with a month form:
-// MayBeginWithMonth), leave at least as many "/" and places where a digit and a unit that is
-// no digit, blank, comma, dash, dot or slash meet as counted here:
-// - every "/" of s is still there;
-// - a dash makes at least one "/" more (the first "-", or " - ", becomes one);
-// - some units are sure to stay: digits and firm units, and of the letters of dropped words
-//   one of two next to each other (with only signs between) that no word holds side by side,
-//   unless the first may end a word or the second begin one; a letter after a unit that stays
-//   and is no letter, unless it may begin a word; and a letter before such a unit or a blank,
-//   unless it may end a word. A letter that goes is removed with the word it belongs to: if
-//   the two went, the one that went first ended or began its word where the other, or a
-//   sign, stood. A blank before a letter may go with "de " ahead of it, but a blank after a
-//   letter goes before the last rewrites only with the "E" of "de " or "de c", and "E" may
-//   end a word.
-// - between two consecutive units sure to stay, one a digit and the other not, with only
-//   signs, letters and blanks between them in s, the rewrites leave between them only "/" and
-//   units that are no digit, blank, comma, dash or dot (blanks are all gone, no dash, comma or
-//   dot was there, and only "/" and blanks are written): a "/" there, or else the digit meets
-//   the unit next to it. Each such stretch gives its own one, and none of them is a "/" of s
-//   or from a dash.
-// From three on, the text is refused there whatever its way (see MayStillBeDate). And the
-// significant digits, currency signs and plus signs are never removed nor written but by the
-// cuts and the time rule, so a text that the first cut leaves without a significant digit,
-// or with such a sign before it, is refused as an amount when the time rule cannot apply.
-bool TooManyPartsAsGiven(u16v s) {
-  const TLandmarks landmarks = FindLandmarks(s);
-  const TKept kept = KeptWhole(s, landmarks);
-  if (kept.exact && landmarks.NoDateBefore(kept.cut)) return true;
-  const size_t end = kept.end;
+namespace {
+
+// The parts counted on s[0, end) as TooManyPartsAsGiven describes (see there); past two the
+// count stops.
+int PartsAsGiven(u16v s, size_t end) {
   int parts = 0;
   bool dash = false;
   bool open = false;   // a unit sure to stay was met, and since then only signs, letters and blanks
@@ -374,8 +361,66 @@ bool TooManyPartsAsGiven(u16v s) {
     before = kind;
     kind = after;
   }
-  if (dash) ++parts;
-  return parts > 2 && !MayBeginWithMonth(s, end);
+  return parts + (dash ? 1 : 0);
+}
+
+}  // namespace
+
+// The rewrites up to MayStillBeDate, on the part of s they keep whole (KeptWhole), unless the
+// range cut of "Jan 5/Jan 10" applies (it needs the text to begin with a month form:
+// MayBeginWithMonth), leave at least as many "/" and places where a digit and a unit that is
+// no digit, blank, comma, dash, dot or slash meet as counted here:
+// - every "/" of s is still there;
+// - a dash makes at least one "/" more (the first "-", or " - ", becomes one);
+// - some units are sure to stay: digits and firm units, and of the letters of dropped words
+//   one of two next to each other (with only signs between) that no word holds side by side,
+//   unless the first may end a word or the second begin one; a letter after a unit that stays
+//   and is no letter, unless it may begin a word; and a letter before such a unit or a blank,
+//   unless it may end a word. A letter that goes is removed with the word it belongs to: if
+//   the two went, the one that went first ended or began its word where the other, or a
+//   sign, stood. A blank before a letter may go with "de " ahead of it, but a blank after a
+//   letter goes before the last rewrites only with the "E" of "de " or "de c", and "E" may
+//   end a word.
+// - between two consecutive units sure to stay, one a digit and the other not, with only
+//   signs, letters and blanks between them in s, the rewrites leave between them only "/" and
+//   units that are no digit, blank, comma, dash or dot (blanks are all gone, no dash, comma or
+//   dot was there, and only "/" and blanks are written): a "/" there, or else the digit meets
+//   the unit next to it. Each such stretch gives its own one, and none of them is a "/" of s
+//   or from a dash.
+// From three on, the text is refused there whatever its way (see MayStillBeDate). And the
+// significant digits, currency signs and plus signs are never removed nor written but by the
+// cuts and the time rule, so a text that the first cut leaves without a significant digit,
+// or with such a sign before it, is refused as an amount when the time rule cannot apply.
+bool TooManyPartsAsGiven(u16v s) {
+  const TLandmarks landmarks = FindLandmarks(s);
+  const TKept kept = KeptWhole(s, landmarks);
+  if (kept.exact && landmarks.NoDateBefore(kept.cut)) return true;
+  return PartsAsGiven(s, kept.end) > 2 && !MayBeginWithMonth(s, kept.end);
+}
+
+// Beyond TooManyPartsAsGiven: a text whose rewrites leave one or two "/" is still no date when
+// none of its parts can be a day. Every order reads a day, and a day is a part of one or two
+// units (trimmed) that reads as a number above 0: a digit or two with a sign ahead, or "$"
+// and a hexadecimal digit. Let the first rewrite be exact (the time rule cannot apply), the
+// range cut of "Jan 5/Jan 10" be ruled out, and s up to that first cut hold no "$" and no run
+// of one or two digits. The cuts cut at a blank or a "T", so they keep or drop a run of digits
+// whole; past them no digit is removed and none written, and a "/" goes only where a digit
+// meets what is no digit (or in place of a blank, dash, dot, comma or separator, none of them
+// a digit): every run of the text read is one or more runs of s side by side, three digits or
+// more, in one part. A part of two units or fewer then holds no digit, nor a "$": it reads as
+// no number. With one "/" the third part is the year given to a date without one, written
+// out: it has three units or more unless that year is 1 to 99, and with a year of 0 or less a
+// single "/" reads no date at all. So a date needs a text without "/", which the count rules
+// out from one on (a "/" of s, one from a dash, or one where a digit meets what stays), or
+// three "/" or more, which are no date (see MayStillBeDate).
+bool RefusedAsGiven(u16v s, int YearToUse) {
+  const TLandmarks landmarks = FindLandmarks(s);
+  const TKept kept = KeptWhole(s, landmarks);
+  if (kept.exact && landmarks.NoDateBefore(kept.cut)) return true;
+  const int parts = PartsAsGiven(s, kept.end);
+  const bool noDay = parts >= 1 && kept.exact && landmarks.shortRun >= kept.cut && landmarks.dollar >= kept.cut &&
+                     (YearToUse < 1 || YearToUse > 99);
+  return (parts > 2 || noDay) && !MayBeginWithMonth(s, kept.end);
 }
 
 }  // namespace moravex::date_recogniser
