@@ -194,30 +194,33 @@ constexpr std::array<uint8_t, 128> kLandmarkUnits = MakeLandmarkUnits();
 
 TLandmarks FindLandmarks(u16v s) {
   TLandmarks l;
-  size_t run = 0;  // the digits just before s[k]
-  for (size_t k = 0; k < s.size(); ++k) {
+  const size_t n = s.size();
+  for (size_t k = 0; k < n; ++k) {
     const char16_t c = s[k];
     uint8_t f = 0;
-    if (c < 128)
+    if (c < 128) {
       f = kLandmarkUnits[c];
-    else if (IsAmountSign(c))
-      f = kSignUnit;
-    if (f & (kDigitUnit | kZeroUnit)) {
-      ++run;
+      if (f == 0) continue;
     } else {
-      if (run > 0 && run < 3 && l.shortRun == npos) l.shortRun = k - run;
-      run = 0;
+      if (!IsAmountSign(c)) continue;
+      f = kSignUnit;
     }
-    if (f == 0 || f == kZeroUnit) continue;
+    if (f & (kDigitUnit | kZeroUnit)) {
+      // A run of digits is short when it begins here and its second or third unit is none.
+      if (l.shortRun == npos && (k == 0 || !IsDigitUnit(s[k - 1])) &&
+          !(k + 2 < n && IsDigitUnit(s[k + 1]) && IsDigitUnit(s[k + 2])))
+        l.shortRun = k;
+      if (f == kDigitUnit && l.decider == npos) l.decider = k;
+      continue;
+    }
     if (f == kColonUnit && l.colon == npos) l.colon = k;
     l.paren |= f == kParenUnit;
     if (c == u'$' && l.dollar == npos) l.dollar = k;
-    if ((f & (kDigitUnit | kSignUnit)) && l.decider == npos) {
+    if (f == kSignUnit && l.decider == npos) {
       l.decider = k;
-      l.deciderIsSign = f == kSignUnit;
+      l.deciderIsSign = true;
     }
   }
-  if (run > 0 && run < 3 && l.shortRun == npos) l.shortRun = s.size() - run;
   return l;
 }
 
@@ -306,9 +309,9 @@ bool MayBeginWithMonth(u16v s, size_t end) {
 
 namespace {
 
-// The parts counted on s[0, end) as TooManyPartsAsGiven describes (see there); past two the
-// count stops.
-int PartsAsGiven(u16v s, size_t end) {
+// The parts counted on s[0, end) as TooManyPartsAsGiven describes (see there); the count stops
+// once it has reached `enough`.
+int PartsAsGiven(u16v s, size_t end, int enough) {
   int parts = 0;
   bool dash = false;
   bool open = false;   // a unit sure to stay was met, and since then only signs, letters and blanks
@@ -321,7 +324,7 @@ int PartsAsGiven(u16v s, size_t end) {
   TKind before = TKind::Slash;  // the kind of the unit before; the start stays no letter
   int letter = -1;              // the last letter, when only signs followed it
   TKind kind = end > 0 ? KindOf(s[0]) : TKind::Blank;
-  for (size_t k = 0; k < end && parts + (dash ? 1 : 0) <= 2; ++k) {
+  for (size_t k = 0; k < end && parts + (dash ? 1 : 0) < enough; ++k) {
     const char16_t c = s[k];
     // The unit after, as far as the part kept whole goes.
     const TKind after = k + 1 < end ? KindOf(s[k + 1]) : TKind::Blank;
@@ -395,7 +398,7 @@ bool TooManyPartsAsGiven(u16v s) {
   const TLandmarks landmarks = FindLandmarks(s);
   const TKept kept = KeptWhole(s, landmarks);
   if (kept.exact && landmarks.NoDateBefore(kept.cut)) return true;
-  return PartsAsGiven(s, kept.end) > 2 && !MayBeginWithMonth(s, kept.end);
+  return PartsAsGiven(s, kept.end, 3) > 2 && !MayBeginWithMonth(s, kept.end);
 }
 
 // Beyond TooManyPartsAsGiven: a text whose rewrites leave one or two "/" is still no date when
@@ -417,10 +420,11 @@ bool RefusedAsGiven(u16v s, int YearToUse) {
   const TLandmarks landmarks = FindLandmarks(s);
   const TKept kept = KeptWhole(s, landmarks);
   if (kept.exact && landmarks.NoDateBefore(kept.cut)) return true;
-  const int parts = PartsAsGiven(s, kept.end);
-  const bool noDay = parts >= 1 && kept.exact && landmarks.shortRun >= kept.cut && landmarks.dollar >= kept.cut &&
-                     (YearToUse < 1 || YearToUse > 99);
-  return (parts > 2 || noDay) && !MayBeginWithMonth(s, kept.end);
+  // Without a part that can be a day one part is enough, else it takes three.
+  const bool noDayPart = kept.exact && landmarks.shortRun >= kept.cut && landmarks.dollar >= kept.cut &&
+                         (YearToUse < 1 || YearToUse > 99);
+  const int enough = noDayPart ? 1 : 3;
+  return PartsAsGiven(s, kept.end, enough) >= enough && !MayBeginWithMonth(s, kept.end);
 }
 
 }  // namespace moravex::date_recogniser
