@@ -324,7 +324,7 @@ int PartsAsGiven(u16v s, size_t end, int enough) {
   TKind before = TKind::Slash;  // the kind of the unit before; the start stays no letter
   int letter = -1;              // the last letter, when only signs followed it
   TKind kind = end > 0 ? KindOf(s[0]) : TKind::Blank;
-  for (size_t k = 0; k < end && parts + (dash ? 1 : 0) < enough; ++k) {
+  for (size_t k = 0; k < end && parts < enough; ++k) {
     const char16_t c = s[k];
     // The unit after, as far as the part kept whole goes.
     const TKind after = k + 1 < end ? KindOf(s[k + 1]) : TKind::Blank;
@@ -334,6 +334,8 @@ int PartsAsGiven(u16v s, size_t end, int enough) {
         open = false;
         break;
       case TKind::Dash:
+        // The first dash counts once, whatever follows.
+        parts += dash ? 0 : 1;
         dash = true;
         open = false;
         break;
@@ -364,7 +366,7 @@ int PartsAsGiven(u16v s, size_t end, int enough) {
     before = kind;
     kind = after;
   }
-  return parts + (dash ? 1 : 0);
+  return parts;
 }
 
 }  // namespace
