@@ -259,34 +259,59 @@ bool CommaAmount(u16v s, int YearToUse) {
   return (a == 0 || a > 31) && NoDigitSeparator();
 }
 
+// The letters of the words that the rewrites may drop from a text that holds the letters
+// `have` (A-Z, one bit each): weekdays, time zones, ordinal endings and "de ". A word is only
+// dropped from a text that holds all of its letters, and dropping never adds a letter, so no
+// other letter is ever removed ("de c" becoming "dec" removes a blank only).
+uint32_t DroppableLetters(uint32_t have) {
+  uint32_t m = 0;
+  const auto add = [&](const TWord& w) { m |= MayHold(have, w) ? w.letters : 0; };
+  for (const TWord& w : kWeekdays) add(w);
+  for (const TWord& w : kShortWeekdays) add(w);
+  for (const TWord& w : kTimeZones) add(w);
+  for (const TWord& w : kOrdinalTh) add(w);
+  for (const TWord& w : {kSt, kDe, kNd, kRd}) add(w);
+  return m;
+}
+
 // A number of three digits or more after words: "CHECK 1001", "SCHECK NR. 1001", "NON-BANK
-// FEE 250". s is L followed by D: D, the only digits of s, ends it and has three digits or
-// more but neither six nor eight; L (not empty) holds only ASCII letters, blanks, dots, commas
-// and dashes. What the rewrites make of it:
+// FEE 250", "OVERDRAFT FEE FOR ITEM #123456". s is L followed by D: D, the only digits of s,
+// ends it and has three digits or more; L (not empty) holds only ASCII letters, blanks, dots,
+// commas, dashes, "#" and "*". What the rewrites make of it:
 // - no digit is written (month words become English names, all letters; no separator is a
 //   digit), and none is removed but by the range cut, which cuts at a "/" and so drops D
 //   whole: the text, left without a significant digit, is refused as an amount;
-// - so D stays one run at the end. Before it stand letters and "/" only: blanks go or become
-//   "/", commas and dashes become "/", and a dot becomes "/" or, left over, refuses the text.
-//   A "/" comes between the letters and D, written where they meet or in place of what stood
-//   between them.
-// The text read is then D alone, which has no "/" and neither six nor eight digits: no
-// date's shape; or it has three "/" or more: no date (see MayStillBeDate); or its parts are
-// parts of letters (some may be empty), D last, and with one "/" the year given to a date
-// without one, written out. The day of every order is one of them, and none is a day: a
-// part of letters or an empty one reads as no number, D is longer than two units, and so is
-// the year written out unless the year given is 1 to 99. Such a text is no date.
+// - so D stays one run at the end. Before it stand what is left of L: letters, "/" and dots.
+//   Blanks go or become "/", commas and dashes become "/" (a second dash stays or becomes
+//   one), "#" and "*" go, and a dot becomes "/", refuses the text, or stays. Where a letter
+//   meets D a "/" is written between them.
+// The text read is then D alone; or it has three "/" or more: no date (see MayStillBeDate);
+// or it has none, and its six or eight units are cut into pieces of two, two and the rest:
+// the first holds a unit of L, no digit, so it reads as no number and, being two units, as no
+// month name (they take three), and every order reads all three pieces; or its parts are
+// parts of L (some may be empty), D last, and with one "/" the year given to a date without
+// one, written out. The day of every order is one of them, and none is a day: a part of L
+// reads as no number (it holds no digit, "$" nor sign but a dash), D is longer than two
+// units, and so is the year written out unless the year given is 1 to 99. D alone has no
+// "/": with neither six nor eight digits it has no date's shape. With six or eight it may read
+// as one, so L must keep a unit: a letter that no word the rewrites may drop holds
+// (DroppableLetters) is never removed, and month words are rewritten into words that are
+// never empty.
 bool NumberAfterWords(u16v s, int YearToUse) {
   size_t d = s.size();
   while (d > 0 && IsDigitUnit(s[d - 1])) --d;
   const size_t digits = s.size() - d;
-  if (d == 0 || digits < 3 || digits == 6 || digits == 8) return false;
+  if (d == 0 || digits < 3) return false;
+  uint32_t letters = 0;
   for (size_t k = d; k-- > 0;) {
     const char16_t c = s[k];
-    const bool word = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u' ' || c == u'.' ||
-                      c == u',' || c == u'-';
-    if (!word) return false;
+    const char16_t u = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+    if (u >= u'A' && u <= u'Z')
+      letters |= 1u << (u - u'A');
+    else if (c != u' ' && c != u'.' && c != u',' && c != u'-' && c != u'#' && c != u'*')
+      return false;
   }
+  if ((digits == 6 || digits == 8) && (letters & ~DroppableLetters(letters)) == 0) return false;
   return (YearToUse < 1 || YearToUse > 99) && NoDigitSeparator();
 }
 
@@ -674,7 +699,7 @@ bool TDateHelper::ConvertDate(u16v s, TDate& aDate, u16v aDateFormat, int YearTo
   }
   // Most descriptions are refused on their shape alone, before any rewrite. A refusal teaches
   // nothing; a longer one is remembered all the same, for the row that asks again.
-  if (date_recogniser::EarlyRefusal() && date_recogniser::TooManyPartsAsGiven(s)) {
+  if (date_recogniser::EarlyRefusal() && date_recogniser::RefusedAsGiven(s, YearToUse)) {
     if (s.size() > date_recogniser::TConversionMemo::kLongest) memo.Remember(s, order, YearToUse, answer);
     return false;
   }

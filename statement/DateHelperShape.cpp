@@ -8,12 +8,19 @@
 
 namespace moravex::date_recogniser {
 
+namespace {
+
+// The signs that mark an amount, and so no date, when they stand before its first digit 1-9.
+constexpr bool IsAmountSign(char16_t c) {
+  return c == u'$' || c == u'+' || c == u'\u0080' || c == u'\u00A3' || c == u'\u00A4' || c == u'\u00A5';
+}
+
+}  // namespace
+
 bool IsNoDate(u16v t) {
   for (char16_t c : t) {
     if (c >= u'1' && c <= u'9') return false;
-    if (c == u'$' || c == u'+' || c == u'\u0080' || c == u'\u00A3' || c == u'\u00A4' ||
-        c == u'\u00A5')
-      return true;
+    if (IsAmountSign(c)) return true;
   }
   return true;
 }
@@ -155,16 +162,71 @@ struct TKept {
   bool exact;  // ... and nothing after it changes a digit, a sign or a currency sign
 };
 
-TKept KeptWhole(u16v s) {
-  TKept kept{s.size(), s.size(), true};
-  // One pass for the two units that the cuts look for.
+// What the cuts and the amount test look for, in one pass over the text: the first colon,
+// whether a "(" stands anywhere, and the first unit that decides IsNoDate (a digit 1-9, or a
+// sign that marks an amount), so that IsNoDate on any beginning of the text is answered
+// without a second pass.
+struct TLandmarks {
   size_t colon = npos;
   bool paren = false;
-  for (size_t k = 0; k < s.size() && colon == npos; ++k) {
-    colon = s[k] == u':' ? k : npos;
-    paren |= s[k] == u'(';
+  size_t decider = npos;       // the first digit 1-9 or amount sign
+  bool deciderIsSign = false;  // ... and it is a sign
+  size_t shortRun = npos;      // where the first run of one or two digits begins
+  size_t dollar = npos;        // the first "$"
+  // IsNoDate(s.substr(0, cut)): refused when no digit 1-9 stands before the cut, or a sign
+  // stands before the first of them.
+  bool NoDateBefore(size_t cut) const { return decider >= cut || deciderIsSign; }
+};
+
+enum : uint8_t { kColonUnit = 1, kParenUnit = 2, kDigitUnit = 4, kSignUnit = 8, kZeroUnit = 16 };
+
+constexpr std::array<uint8_t, 128> MakeLandmarkUnits() {
+  std::array<uint8_t, 128> m{};
+  m[u':'] = kColonUnit;
+  m[u'('] = kParenUnit;
+  m[u'0'] = kZeroUnit;
+  for (char16_t c = u'1'; c <= u'9'; ++c) m[c] = kDigitUnit;
+  for (char16_t c = 0; c < 128; ++c)
+    if (IsAmountSign(c)) m[c] = kSignUnit;
+  return m;
+}
+constexpr std::array<uint8_t, 128> kLandmarkUnits = MakeLandmarkUnits();
+
+TLandmarks FindLandmarks(u16v s) {
+  TLandmarks l;
+  const size_t n = s.size();
+  for (size_t k = 0; k < n; ++k) {
+    const char16_t c = s[k];
+    uint8_t f = 0;
+    if (c < 128) {
+      f = kLandmarkUnits[c];
+      if (f == 0) continue;
+    } else {
+      if (!IsAmountSign(c)) continue;
+      f = kSignUnit;
+    }
+    if (f & (kDigitUnit | kZeroUnit)) {
+      // A run of digits is short when it begins here and its second or third unit is none.
+      if (l.shortRun == npos && (k == 0 || !IsDigitUnit(s[k - 1])) &&
+          !(k + 2 < n && IsDigitUnit(s[k + 1]) && IsDigitUnit(s[k + 2])))
+        l.shortRun = k;
+      if (f == kDigitUnit && l.decider == npos) l.decider = k;
+      continue;
+    }
+    if (f == kColonUnit && l.colon == npos) l.colon = k;
+    l.paren |= f == kParenUnit;
+    if (c == u'$' && l.dollar == npos) l.dollar = k;
+    if (f == kSignUnit && l.decider == npos) {
+      l.decider = k;
+      l.deciderIsSign = true;
+    }
   }
-  if (!paren && colon != npos) paren = s.find(u'(', colon) != npos;
+  return l;
+}
+
+TKept KeptWhole(u16v s, const TLandmarks& l) {
+  TKept kept{s.size(), s.size(), true};
+  const size_t colon = l.colon;
   if (colon != npos) {
     size_t b = npos;
     for (size_t k = colon; k-- > 0;) {
@@ -182,7 +244,7 @@ TKept KeptWhole(u16v s) {
       kept.exact = false;
     }
   }
-  if (paren) kept.end = std::min(kept.end, s.find(u' '));
+  if (l.paren) kept.end = std::min(kept.end, s.find(u' '));
   return kept;
 }
 
@@ -245,35 +307,11 @@ bool MayBeginWithMonth(u16v s, size_t end) {
   return true;
 }
 
-// The rewrites up to MayStillBeDate, on the part of s they keep whole (KeptWhole), unless the
-// range cut of "Jan 5/Jan 10" applies (it needs the text to begin with a month form:
-// MayBeginWithMonth), leave at least as many "/" and places where a digit and a unit that is
-// no digit, blank, comma, dash, dot or slash meet as counted here:
-// - every "/" of s is still there;
-// - a dash makes at least one "/" more (the first "-", or " - ", becomes one);
-// - some units are sure to stay: digits and firm units, and of the letters of dropped words
-//   one of two next to each other (with only signs between) that no word holds side by side,
-//   unless the first may end a word or the second begin one; a letter after a unit that stays
-//   and is no letter, unless it may begin a word; and a letter before such a unit or a blank,
-//   unless it may end a word. A letter that goes is removed with the word it belongs to: if
-//   the two went, the one that went first ended or began its word where the other, or a
-//   sign, stood. A blank before a letter may go with "de " ahead of it, but a blank after a
-//   letter goes before the last rewrites only with the "E" of "de " or "de c", and "E" may
-//   end a word.
-// - between two consecutive units sure to stay, one a digit and the other not, with only
-//   signs, letters and blanks between them in s, the rewrites leave between them only "/" and
-//   units that are no digit, blank, comma, dash or dot (blanks are all gone, no dash, comma or
-//   dot was there, and only "/" and blanks are written): a "/" there, or else the digit meets
-//   the unit next to it. Each such stretch gives its own one, and none of them is a "/" of s
-//   or from a dash.
-// From three on, the text is refused there whatever its way (see MayStillBeDate). And the
-// significant digits, currency signs and plus signs are never removed nor written but by the
-// cuts and the time rule, so a text that the first cut leaves without a significant digit,
-// or with such a sign before it, is refused as an amount when the time rule cannot apply.
-bool TooManyPartsAsGiven(u16v s) {
-  const TKept kept = KeptWhole(s);
-  if (kept.exact && IsNoDate(s.substr(0, kept.cut))) return true;
-  const size_t end = kept.end;
+namespace {
+
+// The parts counted on s[0, end) as TooManyPartsAsGiven describes (see there); the count stops
+// once it has reached `enough`.
+int PartsAsGiven(u16v s, size_t end, int enough) {
   int parts = 0;
   bool dash = false;
   bool open = false;   // a unit sure to stay was met, and since then only signs, letters and blanks
@@ -286,7 +324,7 @@ bool TooManyPartsAsGiven(u16v s) {
   TKind before = TKind::Slash;  // the kind of the unit before; the start stays no letter
   int letter = -1;              // the last letter, when only signs followed it
   TKind kind = end > 0 ? KindOf(s[0]) : TKind::Blank;
-  for (size_t k = 0; k < end && parts + (dash ? 1 : 0) <= 2; ++k) {
+  for (size_t k = 0; k < end && parts < enough; ++k) {
     const char16_t c = s[k];
     // The unit after, as far as the part kept whole goes.
     const TKind after = k + 1 < end ? KindOf(s[k + 1]) : TKind::Blank;
@@ -296,6 +334,8 @@ bool TooManyPartsAsGiven(u16v s) {
         open = false;
         break;
       case TKind::Dash:
+        // The first dash counts once, whatever follows.
+        parts += dash ? 0 : 1;
         dash = true;
         open = false;
         break;
@@ -326,8 +366,67 @@ bool TooManyPartsAsGiven(u16v s) {
     before = kind;
     kind = after;
   }
-  if (dash) ++parts;
-  return parts > 2 && !MayBeginWithMonth(s, end);
+  return parts;
+}
+
+}  // namespace
+
+// The rewrites up to MayStillBeDate, on the part of s they keep whole (KeptWhole), unless the
+// range cut of "Jan 5/Jan 10" applies (it needs the text to begin with a month form:
+// MayBeginWithMonth), leave at least as many "/" and places where a digit and a unit that is
+// no digit, blank, comma, dash, dot or slash meet as counted here:
+// - every "/" of s is still there;
+// - a dash makes at least one "/" more (the first "-", or " - ", becomes one);
+// - some units are sure to stay: digits and firm units, and of the letters of dropped words
+//   one of two next to each other (with only signs between) that no word holds side by side,
+//   unless the first may end a word or the second begin one; a letter after a unit that stays
+//   and is no letter, unless it may begin a word; and a letter before such a unit or a blank,
+//   unless it may end a word. A letter that goes is removed with the word it belongs to: if
+//   the two went, the one that went first ended or began its word where the other, or a
+//   sign, stood. A blank before a letter may go with "de " ahead of it, but a blank after a
+//   letter goes before the last rewrites only with the "E" of "de " or "de c", and "E" may
+//   end a word.
+// - between two consecutive units sure to stay, one a digit and the other not, with only
+//   signs, letters and blanks between them in s, the rewrites leave between them only "/" and
+//   units that are no digit, blank, comma, dash or dot (blanks are all gone, no dash, comma or
+//   dot was there, and only "/" and blanks are written): a "/" there, or else the digit meets
+//   the unit next to it. Each such stretch gives its own one, and none of them is a "/" of s
+//   or from a dash.
+// From three on, the text is refused there whatever its way (see MayStillBeDate). And the
+// significant digits, currency signs and plus signs are never removed nor written but by the
+// cuts and the time rule, so a text that the first cut leaves without a significant digit,
+// or with such a sign before it, is refused as an amount when the time rule cannot apply.
+bool TooManyPartsAsGiven(u16v s) {
+  const TLandmarks landmarks = FindLandmarks(s);
+  const TKept kept = KeptWhole(s, landmarks);
+  if (kept.exact && landmarks.NoDateBefore(kept.cut)) return true;
+  return PartsAsGiven(s, kept.end, 3) > 2 && !MayBeginWithMonth(s, kept.end);
+}
+
+// Beyond TooManyPartsAsGiven: a text whose rewrites leave one or two "/" is still no date when
+// none of its parts can be a day. Every order reads a day, and a day is a part of one or two
+// units (trimmed) that reads as a number above 0: a digit or two with a sign ahead, or "$"
+// and a hexadecimal digit. Let the first rewrite be exact (the time rule cannot apply), the
+// range cut of "Jan 5/Jan 10" be ruled out, and s up to that first cut hold no "$" and no run
+// of one or two digits. The cuts cut at a blank or a "T", so they keep or drop a run of digits
+// whole; past them no digit is removed and none written, and a "/" goes only where a digit
+// meets what is no digit (or in place of a blank, dash, dot, comma or separator, none of them
+// a digit): every run of the text read is one or more runs of s side by side, three digits or
+// more, in one part. A part of two units or fewer then holds no digit, nor a "$": it reads as
+// no number. With one "/" the third part is the year given to a date without one, written
+// out: it has three units or more unless that year is 1 to 99, and with a year of 0 or less a
+// single "/" reads no date at all. So a date needs a text without "/", which the count rules
+// out from one on (a "/" of s, one from a dash, or one where a digit meets what stays), or
+// three "/" or more, which are no date (see MayStillBeDate).
+bool RefusedAsGiven(u16v s, int YearToUse) {
+  const TLandmarks landmarks = FindLandmarks(s);
+  const TKept kept = KeptWhole(s, landmarks);
+  if (kept.exact && landmarks.NoDateBefore(kept.cut)) return true;
+  // Without a part that can be a day one part is enough, else it takes three.
+  const bool noDayPart = kept.exact && landmarks.shortRun >= kept.cut && landmarks.dollar >= kept.cut &&
+                         (YearToUse < 1 || YearToUse > 99);
+  const int enough = noDayPart ? 1 : 3;
+  return PartsAsGiven(s, kept.end, enough) >= enough && !MayBeginWithMonth(s, kept.end);
 }
 
 }  // namespace moravex::date_recogniser

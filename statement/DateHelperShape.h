@@ -18,6 +18,10 @@ bool IsNoDate(u16v t);
 // nothing. The proof is beside the definition.
 bool TooManyPartsAsGiven(u16v s);
 
+// TooManyPartsAsGiven, or a text shown to have one or two parts of which none can be a day
+// (YearToUse as ConvertDate uses it). True: no date. False says nothing.
+bool RefusedAsGiven(u16v s, int YearToUse);
+
 // Whether the rewrites may leave a text that begins as s[0, end) does beginning with one of
 // the three-letter month forms, as the cut of a range such as "Jan 5/Jan 10" needs. True says
 // nothing.

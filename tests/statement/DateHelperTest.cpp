@@ -374,6 +374,61 @@ TEST_P(DateHelperConvertTest, RefusalAsGivenTurnsAwayOnlyWhatTheWholeWayRefuses)
   EXPECT_GT(refused, 3000);
 }
 
+// A text with a "/" to come and no part that can be a day is refused on its shape as given;
+// it turns away only what the whole way refuses. The table holds dates such a refusal could
+// overlook: a day of one or two digits anywhere, a day written in hexadecimal after "$", and
+// the year given to a date without one as its day.
+TEST_P(DateHelperConvertTest, NoDayAsGivenTurnsAwayOnlyWhatTheWholeWayRefuses) {
+  const auto whole = [](u16v text, int year) {
+    TDateHelper::Reset();
+    date_recogniser::EarlyRefusal() = false;
+    TDate d = 0;
+    const bool ok = TDateHelper::ConvertDate(text, d, u"m/d/y", year);
+    date_recogniser::EarlyRefusal() = true;
+    return ok;
+  };
+  const struct {
+    const char16_t* text;
+    int year;
+  } kDates[] = {
+      {u"5/JAN/2020", 0}, {u"2020/JAN/5", 0},  {u"2020/JAN/05", 0}, {u"JAN 5 2020", 0},
+      {u"2020/$C/$F", 0},  // 15 December 2020, in the order year first
+      {u"2020/JAN", 5},    // 5 January 2020: the year given is the day
+      {u" 010120", 0},     // no "/" to come: six digits read as a date
+      {u"#20201231", 0},
+  };
+  for (const auto& d : kDates) {
+    SCOPED_TRACE(Utf16ToUtf8(d.text));
+    EXPECT_TRUE(whole(d.text, d.year));
+    EXPECT_FALSE(date_recogniser::RefusedAsGiven(d.text, d.year));
+  }
+  // What it is for: descriptions whose numbers are all three digits or longer.
+  for (const char16_t* text : {u"ATM WITHDRAWAL 041322 5417 MAPLE ST PEORIA ND",
+                               u"ONLINE TRANSFER TO SAVINGS ...9998 TRANSACTION#: 1326757104",
+                               u"\u00DCBERWEISUNG IBAN DE21535600705110227327 RECHNUNG NR. 328221"})
+    EXPECT_TRUE(date_recogniser::RefusedAsGiven(text, 2026)) << Utf16ToUtf8(text);
+
+  // A sweep: every text refused is refused by the whole way, with every year given.
+  static const char16_t* const kPieces[] = {
+      u"123", u"2020", u"0001", u"5",    u"12",  u"JAN", u"Mar", u"DEC", u"MON", u"EST", u"ST", u"th",
+      u"de ", u"A",    u"X",    u"B",    u"F",   u" ",   u"/",   u"-",   u".",   u",",   u"#",  u"*",
+      u"$",   u"$C",   u":",    u"10:30", u"T",  u"(UTC)", u"Jan 5/Jan 10", u"\u00DC", u"SEP", u"+"};
+  std::mt19937 random(20261217);
+  std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<int> count(1, 6);
+  static const int kYears[] = {0, -1, 5, 99, 100, 2026};
+  int refused = 0;
+  for (int i = 0; i < 20000; ++i) {
+    u16 text;
+    for (int n = count(random); n > 0; --n) text += kPieces[piece(random)];
+    const int year = kYears[i % 6];
+    if (!date_recogniser::RefusedAsGiven(text, year == 0 ? TDateHelper::DefaultYear : year)) continue;
+    ++refused;
+    ASSERT_FALSE(whole(text, year)) << Utf16ToUtf8(text) << " year " << year;
+  }
+  EXPECT_GT(refused, 3000);
+}
+
 // Amounts with thousands marks are refused at once; whatever their runs and marks, the
 // answer is that of the whole way, with dots separating dates or not, in every order.
 TEST_P(DateHelperConvertTest, GroupedAmountsAgreeWithTheWholeWay) {
@@ -450,7 +505,10 @@ TEST_P(DateHelperConvertTest, CommaAmountsAgreeWithTheWholeWay) {
 TEST_P(DateHelperConvertTest, NumberAfterWordsAgreesWithTheWholeWay) {
   static const char16_t* const kWords[] = {u"CHECK", u"NR.", u"Jan", u"DEC", u"MON", u"Monday", u"EST", u"ST",
                                            u"th",    u"de ", u"DE C", u"A",  u"X",   u"MAI",    u"June", u" ",
-                                           u".",     u",",   u"-",   u" - ", u"12",  u"#",      u"fee"};
+                                           u".",     u",",   u"-",   u" - ", u"12",  u"#",      u"fee",
+                                           // Letters that stay, or go only with a word that fits.
+                                           u"*",     u"FEE ", u"NR ", u"V",  u"SUN", u"Th",     u"RD",
+                                           u"OVERDRAFT FOR ITEM ", u"NON-BANK", u"TUESDAY"};
   static const char16_t* const kNumbers[] = {u"5",      u"31",      u"123",      u"1001",     u"000",
                                              u"0012",   u"12345",   u"123120",   u"1231202",  u"20201231",
                                              u"202012319", u"0000000"};
