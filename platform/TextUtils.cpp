@@ -1,5 +1,7 @@
 #include "platform/TextUtils.h"
 
+#include "platform/TextSearch.h"
+
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -136,6 +138,8 @@ u16 LowerCase(u16v s) {
 
 char16_t UpperCaseChar(char16_t c) {
   if (c < 0x80) return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+  // The table holds what the mapping below gives for these.
+  if (c < 0x100) return Latin1Upper().Map[c];
   if (IsSurrogate(c)) return c;
   const UChar32 m = u_toupper(static_cast<UChar32>(c));
   return m >= 0 && m < 0x10000 && !IsSurrogate(static_cast<char16_t>(m)) ? static_cast<char16_t>(m) : c;
@@ -187,44 +191,70 @@ int CompareText(u16v a, u16v b) {
   return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
-size_t Pos(u16v sub, u16v s, size_t from) {
+namespace {
+
+// Pos for a text of UTF-16 units or of bytes. Sixteen bytes at a time: a place is a
+// candidate where the first unit of sub stands there and the last one m - 1 units on; only
+// candidates are compared whole, from the least place up, so the first match found is the
+// first there is. The recognisers search short texts for many words, and the unit-by-unit
+// search was most of their time.
+template <class Unit>
+size_t PosOf(std::basic_string_view<Unit> sub, std::basic_string_view<Unit> s, size_t from) {
   if (sub.empty() || from >= s.size() || sub.size() > s.size() - from) return u16::npos;
   const size_t m = sub.size();
   size_t i = from;
 #if defined(__SSE2__)
-  // Eight places at a time: a place is a candidate where the first unit of sub stands there
-  // and the last one m - 1 units on; only candidates are compared whole, from the least
-  // place up, so the first match found is the first there is. The recognisers search short
-  // texts for many words, and the unit-by-unit search was most of their time.
-  const char16_t* h = s.data();
-  const __m128i first = _mm_set1_epi16(static_cast<short>(sub[0]));
-  const __m128i last = _mm_set1_epi16(static_cast<short>(sub[m - 1]));
-  // The places [i, i + 8) whose bits stand in hits (two bits a place), from the least up.
+  constexpr bool wide = sizeof(Unit) == 2;
+  // Places a block, and the bits of the comparison mask a place takes.
+  constexpr size_t lanes = 16 / sizeof(Unit);
+  constexpr unsigned bits = sizeof(Unit);
+  constexpr unsigned placeBits = (1u << bits) - 1;
+  const Unit* h = s.data();
+  const auto splat = [](Unit u) {
+    if constexpr (wide)
+      return _mm_set1_epi16(static_cast<short>(u));
+    else
+      return _mm_set1_epi8(static_cast<char>(u));
+  };
+  const auto equal = [](__m128i a, __m128i b) {
+    if constexpr (wide)
+      return _mm_cmpeq_epi16(a, b);
+    else
+      return _mm_cmpeq_epi8(a, b);
+  };
+  const __m128i first = splat(sub[0]);
+  const __m128i last = splat(sub[m - 1]);
+  // The places [i, i + lanes) whose bits stand in hits, from the least up.
   const auto firstWhole = [&](size_t i, unsigned hits) {
-    for (; hits; hits &= hits - 1, hits &= hits - 1) {
-      const size_t k = static_cast<size_t>(std::countr_zero(hits)) / 2;
+    while (hits) {
+      const size_t k = static_cast<size_t>(std::countr_zero(hits)) / bits;
       if (m <= 2 || std::equal(sub.begin() + 1, sub.end() - 1, h + i + k + 1)) return i + k;
+      hits &= ~(placeBits << (bits * k));
     }
     return u16::npos;
   };
   const auto candidates = [&](size_t i) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1));
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi16(a, first), _mm_cmpeq_epi16(b, last))));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(equal(a, first), equal(b, last))));
   };
-  if (i + m + 7 <= s.size()) {
-    for (; i + m + 7 <= s.size(); i += 8)
+  if (i + m + lanes - 1 <= s.size()) {
+    for (; i + m + lanes - 1 <= s.size(); i += lanes)
       if (const size_t p = firstWhole(i, candidates(i)); p != u16::npos) return p;
-    // The places left, fewer than eight, are the last ones of the eight that end the text;
-    // those of them already searched are masked out.
+    // The places left, fewer than a block, are the last ones of the block that ends the
+    // text; those of them already searched are masked out.
     if (i + m > s.size()) return u16::npos;
-    const size_t j = s.size() - m - 7;
-    return firstWhole(j, candidates(j) & (~0u << (2 * (i - j))));
+    const size_t j = s.size() - m - (lanes - 1);
+    return firstWhole(j, candidates(j) & (~0u << (bits * (i - j))));
   }
 #endif
   return s.find(sub, i);
 }
+
+}  // namespace
+
+size_t Pos(u16v sub, u16v s, size_t from) { return PosOf(sub, s, from); }
+size_t Pos(std::string_view sub, std::string_view s, size_t from) { return PosOf(sub, s, from); }
 
 size_t PosText(u16v sub, u16v s, size_t from) {
   if (sub.empty() || from >= s.size()) return u16::npos;

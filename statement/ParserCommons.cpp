@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <span>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -14,6 +16,7 @@
 #endif
 
 #include "platform/NumberText.h"
+#include "platform/TextSearch.h"
 #include "statement/DateHelper.h"
 #include "statement/MatchHelper.h"
 #include "statement/PayeeWords.h"
@@ -73,37 +76,31 @@ class TWordSet {
 // for the words shorter than that, with a given unit). A word can only stand where its
 // first units do: one look-up per place of a text, and a comparison of the first units of
 // the few words of that run, tell every word the text may hold, and a rule whose words are
-// all absent costs nothing more.
+// all absent costs nothing more. The index reads a text in the byte form of TCaseText.
 class TWordIndex {
  public:
   static const TWordIndex& Get() {
     static const TWordIndex index;
     return index;
   }
-  u16v Word(size_t id) const { return FWords[id]; }
+  // The word, upper-cased, a byte a unit (it is ASCII).
+  std::string_view Word(size_t id) const { return FWords[id]; }
   // A word is taken to stand where its first units, up to this many, stand: a change of the
   // text can make one stand only where these cross the change.
   static constexpr size_t kPrefix = 8;
   // Adds to set the words that may begin at the places [from, to) of s.
-  void Mark(u16v s, size_t from, size_t to, TWordSet& set) const {
+  void Mark(std::string_view s, size_t from, size_t to, TWordSet& set) const {
     to = std::min(to, s.size());
     // Every place but the last has a next unit.
     const size_t paired = std::min(to, s.size() - (s.empty() ? 0 : 1));
+    // Few pairs of bytes begin a word (a short word's first unit with any next unit counts
+    // as one): the rest is looked at only for them.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
     for (size_t i = from; i < paired; ++i) {
-      const char16_t a = s[i], b = s[i + 1];
-      // The words are ASCII: a unit beyond begins none, and no run that holds one does. Few
-      // pairs begin a word (a short word's first unit with any next unit counts as one): the
-      // rest is looked at only for them.
-      if ((a | b) >= 0x80) {
-        if (a < 0x80 && FShortFirst[a]) MarkShort(a, set);
-        continue;
-      }
-      const unsigned pair = (unsigned{a} << 7) | b;
-      if (!((FPairs[pair >> 6] >> (pair & 63)) & 1)) continue;
-      if (FShortFirst[a]) MarkShort(a, set);
-      if (i + 2 < s.size()) MarkRun(Key(a, b, s[i + 2]), s.substr(i), set);
+      const unsigned pair = (unsigned{bytes[i]} << 8) | bytes[i + 1];
+      if ((FStarts[pair >> 6] >> (pair & 63)) & 1) MarkPlace(s, i, set);
     }
-    if (paired >= from && paired < to && s[paired] < 0x80 && FShortFirst[s[paired]]) MarkShort(s[paired], set);
+    if (paired >= from && paired < to && FShortFirst[Byte(s, paired)]) MarkShort(Byte(s, paired), set);
   }
 
  private:
@@ -117,9 +114,19 @@ class TWordIndex {
     uint8_t Count = 0;
     uint16_t Words[kMostPerRun] = {};
   };
+  static uint8_t Byte(std::string_view s, size_t i) { return static_cast<uint8_t>(s[i]); }
+  // The words that begin at place i of s, which has a next unit, where the pair there is one
+  // of FStarts. A byte past ASCII begins no word, and no run that holds one does.
+  void MarkPlace(std::string_view s, size_t i, TWordSet& set) const {
+    const uint8_t a = Byte(s, i), b = Byte(s, i + 1);
+    if (FShortFirst[a]) MarkShort(a, set);
+    if (b >= 0x80) return;
+    const unsigned pair = (unsigned{a} << 7) | b;
+    if (((FPairs[pair >> 6] >> (pair & 63)) & 1) && i + 2 < s.size()) MarkRun(Key(a, b, Byte(s, i + 2)), s.substr(i), set);
+  }
   // Adds the words that begin with the run of key and whose first units (up to kPrefix) stand
   // at the start of at.
-  void MarkRun(uint64_t key, u16v at, TWordSet& set) const {
+  void MarkRun(uint64_t key, std::string_view at, TWordSet& set) const {
     for (size_t h = Slot(key);; h = (h + 1) % kSlots) {
       const TSlot& slot = FSlots[h];
       if (slot.Key == key) {
@@ -133,25 +140,19 @@ class TWordIndex {
       if (slot.Key == 0) return;
     }
   }
-  // The first kPrefix units of s a byte each, the least unit in the lowest byte: a unit past
-  // ASCII as 0xFF or 0, and a place past the end of s as 0, none of which a word holds.
-  static uint64_t Packed(u16v s) {
+  // The first kPrefix bytes of s, the first in the lowest byte, a place past the end of s as
+  // 0, which no word holds.
+  static uint64_t Packed(std::string_view s) {
     static_assert(kPrefix == 8);
-#if defined(__SSE2__)
+    uint64_t packed = 0;
     if (s.size() >= 8) {
-      // Saturated: units 0x80-0x7FFF become 0xFF, units from 0x8000 (negative) 0.
-      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data()));
-      uint64_t packed = 0;
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(&packed), _mm_packus_epi16(units, units));
+      for (size_t k = 0; k < 8; ++k) packed |= uint64_t{Byte(s, k)} << (8 * k);
       return packed;
     }
-#endif
-    uint64_t packed = 0;
-    for (size_t k = 0; k < std::min<size_t>(s.size(), 8); ++k)
-      packed |= uint64_t{s[k] < 0x80 ? static_cast<uint8_t>(s[k]) : uint8_t{0xFF}} << (8 * k);
+    for (size_t k = 0; k < s.size(); ++k) packed |= uint64_t{Byte(s, k)} << (8 * k);
     return packed;
   }
-  static uint64_t Key(char16_t a, char16_t b, char16_t c) {
+  static uint64_t Key(uint8_t a, uint8_t b, uint8_t c) {
     return (uint64_t{1} << 48) | (uint64_t{a} << 32) | (uint64_t{b} << 16) | c;
   }
   static size_t Slot(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 54); }
@@ -161,18 +162,28 @@ class TWordIndex {
     for (auto list : {std::span<const u16v>(kMemoWords), std::span<const u16v>(kPayeePhrases),
                       std::span<const u16v>(kPayeeWords), std::span<const u16v>(kLastWords)})
       for (u16v w : list) Add(id++, UpperCase(w));
+    // The pairs of bytes where MarkPlace may add a word: a short word's first unit with any
+    // byte after it, or a pair of ASCII units that begins a longer word.
+    for (unsigned a = 0; a < 0x80; ++a)
+      for (unsigned b = 0; b < 0x100; ++b) {
+        const unsigned pair = (a << 7) | b;
+        if (FShortFirst[a] || (b < 0x80 && ((FPairs[pair >> 6] >> (pair & 63)) & 1))) {
+          const unsigned start = (a << 8) | b;
+          FStarts[start >> 6] |= uint64_t{1} << (start & 63);
+        }
+      }
   }
-  void Add(size_t id, u16 upper) {
-    FWords[id] = std::move(upper);
-    const u16v w = FWords[id];
+  void Add(size_t id, const u16& upper) {
+    FWords[id].assign(upper.begin(), upper.end());  // ASCII: a byte a unit
+    const std::string_view w = FWords[id];
     if (w.size() < 3) {
-      FShortFirst[w[0]] = true;
-      FShort.emplace_back(w[0], id);
-      for (char16_t b = 0; b < 0x80; ++b) AddPair(w[0], b);
+      FShortFirst[Byte(w, 0)] = true;
+      FShort.emplace_back(Byte(w, 0), id);
+      for (uint8_t b = 0; b < 0x80; ++b) AddPair(Byte(w, 0), b);
       return;
     }
-    AddPair(w[0], w[1]);
-    const uint64_t key = Key(w[0], w[1], w[2]);
+    AddPair(Byte(w, 0), Byte(w, 1));
+    const uint64_t key = Key(Byte(w, 0), Byte(w, 1), Byte(w, 2));
     size_t h = Slot(key);
     while (FSlots[h].Key != 0 && FSlots[h].Key != key) h = (h + 1) % kSlots;
     FSlots[h].Key = key;
@@ -182,31 +193,79 @@ class TWordIndex {
     if (FSlots[h].Count == kMostPerRun) throw std::logic_error("too many payee words begin alike");
     FSlots[h].Words[FSlots[h].Count++] = static_cast<uint16_t>(id);
   }
-  void AddPair(char16_t a, char16_t b) {
+  void AddPair(uint8_t a, uint8_t b) {
     const unsigned pair = (unsigned{a} << 7) | b;
     FPairs[pair >> 6] |= uint64_t{1} << (pair & 63);
   }
-  void MarkShort(char16_t c, TWordSet& set) const {
+  void MarkShort(uint8_t c, TWordSet& set) const {
     for (const auto& [first, id] : FShort)
       if (first == c) set.Add(id);
   }
 
-  std::array<u16, kWordCount> FWords;
+  std::array<std::string, kWordCount> FWords;
   // The first units of each word packed as Packed packs them, and the bytes they fill.
   std::array<uint64_t, kWordCount> FPrefixes{};
   std::array<uint64_t, kWordCount> FPrefixMasks{};
   std::array<TSlot, kSlots> FSlots{};
-  bool FShortFirst[128] = {};
+  bool FShortFirst[256] = {};
   // The pairs of ASCII units that begin a word, a bit each.
   uint64_t FPairs[128 * 128 / 64] = {};
-  std::vector<std::pair<char16_t, size_t>> FShort;
+  // The pairs of bytes where MarkPlace may add a word, a bit each.
+  uint64_t FStarts[256 * 256 / 64] = {};
+  std::vector<std::pair<uint8_t, size_t>> FShort;
 };
+
+// The byte a unit of a text stands for in the upper-cased copy of TCaseText: the unit
+// upper-cased where it is ASCII then, else kBeyondAscii. The words looked for are ASCII,
+// so they stand in the copy exactly where they stand in the text upper-cased.
+constexpr char kBeyondAscii = '\x80';
+
+// Upper of text in that byte form. A unit's upper case is its own but within a surrogate
+// pair, whose code point maps to one that needs a pair too (the mapping keeps lengths): a
+// half of a pair, alone or not, is never ASCII either way, so each unit is mapped alone and
+// a removal that joins or parts halves leaves the copy right.
+void UpperBytesOf(u16v text, std::string& upper) {
+  upper.resize(text.size());
+  const char16_t* in = text.data();
+  char* out = upper.data();
+  const size_t n = text.size();
+  char16_t any = 0;
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Eight units at a time, as bytes: an ASCII unit stays itself, a lower-case letter goes
+  // up; a unit past ASCII is written again below.
+  __m128i anyUnit = _mm_setzero_si128();
+  for (; i + 8 <= n; i += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    anyUnit = _mm_or_si128(anyUnit, units);
+    const __m128i bytes = _mm_packus_epi16(units, units);
+    const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
+                                        _mm_cmplt_epi8(bytes, _mm_set1_epi8('z' + 1)));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i),
+                     _mm_sub_epi8(bytes, _mm_and_si128(lower, _mm_set1_epi8(32))));
+  }
+  alignas(16) char16_t lanes[8];
+  _mm_store_si128(reinterpret_cast<__m128i*>(lanes), anyUnit);
+  for (char16_t c : lanes) any |= c;
+#endif
+  for (; i < n; ++i) {
+    const char16_t c = in[i];
+    any |= c;
+    out[i] = static_cast<char>(c - (static_cast<char16_t>(c - u'a') < 26 ? 32 : 0));
+  }
+  if (any < 0x80) return;
+  for (i = 0; i < n; ++i)
+    if (in[i] >= 0x80) {
+      const char16_t u = UpperCaseChar(in[i]);
+      out[i] = u < 0x80 ? static_cast<char>(u) : kBeyondAscii;
+    }
+}
 
 // A text and its upper-cased copy, kept in step through many case-insensitive removals
 // (RemoveAllText one word after another). Case mapping keeps lengths, so a removal cuts
-// both at the same places. A removal can join the halves of a surrogate pair, which the
-// copy then holds unmapped; the words removed are plain ASCII, so where they are found is
-// the same in the copy and in the text upper-cased afresh.
+// both at the same places. The copy is a byte a unit (UpperBytesOf): the words removed are
+// plain ASCII, so where they are found is the same in the copy and in the text upper-cased
+// afresh.
 //
 // Beside them, the words the text may hold: every word whose first units (up to eight, the
 // whole of a shorter word) stand together somewhere in the copy. Each change adds the words
@@ -215,11 +274,12 @@ class TWordIndex {
 class TCaseText {
  public:
   // Works on Text in place, with Upper as the room for its upper-cased copy.
-  TCaseText(u16& Text, u16& Upper) : FText(Text), FUpper(Upper), FIndex(TWordIndex::Get()) { Rebuild(); }
+  TCaseText(u16& Text, std::string& Upper) : FText(Text), FUpper(Upper), FIndex(TWordIndex::Get()) {
+    Rebuild();
+  }
   // After the text was changed from outside.
   void Rebuild() {
-    FUpper.assign(FText);
-    UpperCaseIn(FUpper);
+    UpperBytesOf(FText, FUpper);
     FPresent.Clear();
     MarkFrom(0, FUpper.size());
   }
@@ -230,17 +290,18 @@ class TCaseText {
   // The least id in [from, end) of a word the text may hold, else end.
   size_t NextPresent(size_t from, size_t end) const { return FPresent.Next(from, end); }
   // Replaces n units at p with one blank. Cut at the same place, the copy stays what
-  // upper-casing the text would give, where no half of a pair stands beside the cut.
+  // upper-casing the text would give.
   void Blank(size_t p, size_t n) {
     FText.replace(p, n, 1, u' ');
-    FUpper.replace(p, n, 1, u' ');
+    FUpper.replace(p, n, 1, ' ');
     MarkChanged(p, p + 1);
   }
-  // Every unit c of the text becomes the blank. c is no half of a pair, and only c
+  // Every unit c of the text becomes the blank. c is ASCII and no half of a pair, and only c
   // upper-cases to c (c being '#'), so the copy has c where the text has it.
-  void BlankEvery(char16_t c) {
-    for (size_t p = Pos(u16v(&c, 1), FText); p != u16::npos; p = Pos(u16v(&c, 1), FText, p + 1)) {
-      FText[p] = FUpper[p] = u' ';
+  void BlankEvery(char c) {
+    for (size_t p = FUpper.find(c); p != std::string::npos; p = FUpper.find(c, p + 1)) {
+      FText[p] = u' ';
+      FUpper[p] = ' ';
       MarkChanged(p, p + 1);
     }
   }
@@ -253,15 +314,15 @@ class TCaseText {
   }
   // Keeps the units [b, e) of the text; cutting ends makes no new neighbours.
   void Keep(size_t b, size_t e) {
-    for (u16* t : {&FText, &FUpper}) {
-      t->resize(e);
-      t->erase(0, b);
-    }
+    FText.resize(e);
+    FText.erase(0, b);
+    FUpper.resize(e);
+    FUpper.erase(0, b);
   }
   // RemoveAllText(text, word) for the word of the id.
   void RemoveAll(size_t id) {
     if (!FPresent.Has(id)) return;
-    const u16v upperWord = FIndex.Word(id);
+    const std::string_view upperWord = FIndex.Word(id);
     size_t p = Pos(upperWord, FUpper);
     if (p == u16::npos) return;
     // Where the text was cut, in the text as it ends up; a text cut in more places than
@@ -307,7 +368,7 @@ class TCaseText {
   }
 
   u16& FText;
-  u16& FUpper;
+  std::string& FUpper;
   const TWordIndex& FIndex;
   TWordSet FPresent;
 };
@@ -514,7 +575,7 @@ void RemoveWords(TCaseText& text, size_t from, size_t end) {
 // from. The upper-cased copy stays in step, for the rules that follow.
 void CleanupMemoForPayeeIn(TCaseText& text, size_t MemoSize) {
   RemoveWords(text, kMemoWordsId, kPhrasesId);
-  text.BlankEvery(u'#');
+  text.BlankEvery('#');
   text.Trim();
 
   const u16& r = text.Text();
@@ -549,7 +610,8 @@ u16 CleanupText(u16v S) {
 }
 
 u16 CleanupMemoForPayee(u16v Memo) {
-  u16 r(Memo), upper;
+  u16 r(Memo);
+  std::string upper;
   TCaseText text(r, upper);
   CleanupMemoForPayeeIn(text, Memo.size());
   return r;
@@ -560,7 +622,7 @@ void CleanupPayee(u16v Memo, u16& Payee) {
   // from call to call, and Payee is written once, at the end.
   thread_local u16 work;
   thread_local u16 fallback;
-  thread_local u16 upper;
+  thread_local std::string upper;
   work.assign(Memo);
   CleanupTextIn(work);
   // One upper-cased copy serves the memo's clean-up, the phrase pass and the word removals.

@@ -1,8 +1,12 @@
 #include "platform/TextUtils.h"
 
+#include "platform/TextSearch.h"
+
 #include <gtest/gtest.h>
 
 #include <ios>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace moravex {
@@ -148,7 +152,8 @@ TEST(TextUtilsTest, SearchPositionsAreValidInTheOriginal) {
 // Pos looks at many places at once; it must find what a search place by place finds, for
 // every text, word and start: words at the very end, words as long as what is left of the
 // text, candidates whose first and last units match but whose middle does not, and units
-// above U+7FFF (a signed comparison would part them from the rest).
+// above U+7FFF (a signed comparison would part them from the rest). The same for the search
+// over bytes, with bytes above 0x7F, on the same texts a byte a unit.
 TEST(TextUtilsTest, PosFindsWhatASearchPlaceByPlaceFinds) {
   const char16_t alphabet[] = {u'a', u'b', u'\xFFFF'};
   std::vector<u16> words;
@@ -169,10 +174,22 @@ TEST(TextUtilsTest, PosFindsWhatASearchPlaceByPlaceFinds) {
       const size_t at = next() % text.size();
       subs.push_back(text.substr(at, 1 + next() % (text.size() - at)));
     }
-    for (const u16& sub : subs)
-      for (size_t from = 0; from <= text.size() + 1; ++from)
+    const auto bytesOf = [](const u16& t) {
+      std::string b;
+      for (char16_t c : t) b += c == u'\xFFFF' ? '\xFF' : static_cast<char>(c);
+      return b;
+    };
+    const std::string bytes = bytesOf(text);
+    for (const u16& sub : subs) {
+      const std::string subBytes = bytesOf(sub);
+      for (size_t from = 0; from <= text.size() + 1; ++from) {
         ASSERT_EQ(Pos(sub, text, from), from >= text.size() ? u16::npos : text.find(sub, from))
             << text.size() << " " << sub.size() << " " << from;
+        ASSERT_EQ(Pos(std::string_view(subBytes), std::string_view(bytes), from),
+                  from >= bytes.size() ? std::string::npos : bytes.find(subBytes, from))
+            << bytes.size() << " " << subBytes.size() << " " << from;
+      }
+    }
   }
 }
 

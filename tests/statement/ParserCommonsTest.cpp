@@ -192,6 +192,8 @@ TEST_P(ParserCommonsTest, CleanupPayeeFollowsTheRule) {
                          u"Bill Payment to", u"ONLINE TRANSFER", u"DDA WITHDRAW", u" AUT",
                          u"1234", u"12/03/2024", u" 10:30A", u" X12", u"-", u",", u"  ", u"7-ELEVEN",
                          u"Stra\u00DFe", u"\u0131\u017F", u"\U0001F600", u"\xD801", u"\xDC28", u")))",
+                         // A phrase whose letters beyond ASCII upper-case to ASCII ones.
+                         u"V\u0131\u017FA DDA PUR",
                          u"LOAN PAYMENT NO", u"JAN", u"USD", u"WIRE FROM", u"AT#",
                          // Removals that make a word whose first units cross the cut, up to
                          // seven units after its start: a removed mark, a phrase made a blank.
