@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/Encoding.h"
@@ -18,21 +19,35 @@ namespace moravex::ofx_text {
 
 // What a unit below U+0100 becomes in a value line, for a code page: the byte it is written as
 // (a control character a blank), kOutside when the page does not write that byte as the unit,
-// kSpecial for "&", "<" and ">", which a line does not write as themselves.
+// kSpecial for "&", "<" and ">", which a line does not write as themselves, and kTrim for the
+// units a value line loses at its ends (blanks and angle brackets). Blanking is the same map
+// for a value whose "&"s are blanks: "&" is a blank there, trimmed at the ends.
 struct TByteMap {
   static constexpr uint16_t kOutside = 0x100;
   static constexpr uint16_t kSpecial = 0x200;
+  static constexpr uint16_t kTrim = 0x400;
   uint16_t Map[256];
+  uint16_t Blanking[256];
   explicit TByteMap(const TUnitsAsBytes& Page);
   // The map of a page: there are but three kinds of them (Latin-1, ASCII, none).
   static const TByteMap& Of(const TUnitsAsBytes& Page);
+};
+
+// The bytes of a value line kept for the records that write the same one: the lines of a
+// statement come in runs of one date, and a record's type is one of three.
+struct TKeptItem {
+  u16 Value;
+  const TByteMap* Map = nullptr;  // none: nothing kept yet
+  bool Close = false;
+  bool Fits = false;
+  std::string Line;
 };
 
 class TByteLines {
  public:
   // Lines written from At on; CloseAll gives every value line its closing tag.
   TByteLines(char* At, const TUnitsAsBytes& Page, bool CloseAll)
-      : FAt(At), FMap(TByteMap::Of(Page).Map), FCloseAll(CloseAll) {}
+      : FAt(At), FMap(&TByteMap::Of(Page)), FCloseAll(CloseAll) {}
 
   // The most a value line of a tag and a value of these lengths takes: the tag, "&amp;" for
   // every unit, the closing tag and CR LF.
@@ -50,9 +65,35 @@ class TByteLines {
   // angle brackets.
   template <class View>
   void Item(std::string_view Tag, View Value) {
+    Line(Tag, Value, FMap->Map);
+  }
+  // The line Item writes for Value with each of its "&"s made a blank, without making them.
+  void ItemBlankingAmpersands(std::string_view Tag, bytesv Value) { Line(Tag, Value, FMap->Blanking); }
+
+  // Item(Tag, Value) through Kept, which holds the line of the last value written with Tag.
+  void KeptItem(std::string_view Tag, u16v Value, TKeptItem& Kept);
+
+  char* End() const { return FAt; }
+  // Whether every unit written is one the page writes as its own byte: else the bytes are
+  // not the file's, and the record must be made as text and encoded.
+  bool Fits() const { return FOutside == 0; }
+
+ private:
+  TByteLines(char* At, const TByteMap& Map, bool CloseAll) : FAt(At), FMap(&Map), FCloseAll(CloseAll) {}
+
+  void Put(std::string_view s) {
+    std::memcpy(FAt, s.data(), s.size());
+    FAt += s.size();
+  }
+
+  static bool Trimmed(const uint16_t* Map, unsigned char c) { return Map[c] & TByteMap::kTrim; }
+  static bool Trimmed(const uint16_t* Map, char16_t c) { return c < 0x100 && (Map[c] & TByteMap::kTrim); }
+
+  template <class View>
+  void Line(std::string_view Tag, View Value, const uint16_t* Map) {
     size_t b = 0, e = Value.size();
-    while (b < e && (IsBlankUnit(Value[b]) || IsAngle(Value[b]))) ++b;
-    while (e > b && (IsBlankUnit(Value[e - 1]) || IsAngle(Value[e - 1]))) --e;
+    while (b < e && Trimmed(Map, Value[b])) ++b;
+    while (e > b && Trimmed(Map, Value[e - 1])) --e;
     if (b == e) return;
     Put(Tag);
     // Each unit as its byte, the map telling what each is: the markup characters are rare
@@ -62,7 +103,7 @@ class TByteLines {
     unsigned seen = 0;
     for (size_t i = b; i < e; ++i) {
       const unsigned c = Value[i];
-      const unsigned m = c < 0x100 ? FMap[c] : TByteMap::kOutside;
+      const unsigned m = c < 0x100 ? Map[c] : TByteMap::kOutside;
       *p++ = static_cast<char>(m);
       seen |= m;
     }
@@ -70,11 +111,12 @@ class TByteLines {
       p = from;
       for (size_t i = b; i < e; ++i) {
         const unsigned c = Value[i];
-        if (c == u'&') {
+        const unsigned m = c < 0x100 ? Map[c] : 0;
+        if (!(m & TByteMap::kSpecial)) {
+          *p++ = static_cast<char>(m);
+        } else if (c == u'&') {
           std::memcpy(p, "&amp;", 5);
           p += 5;
-        } else if (c != u'<' && c != u'>') {
-          *p++ = static_cast<char>(c < 0x100 ? FMap[c] : 0);
         }
       }
     }
@@ -87,19 +129,8 @@ class TByteLines {
     Put("\r\n");
   }
 
-  char* End() const { return FAt; }
-  // Whether every unit written is one the page writes as its own byte: else the bytes are
-  // not the file's, and the record must be made as text and encoded.
-  bool Fits() const { return FOutside == 0; }
-
- private:
-  void Put(std::string_view s) {
-    std::memcpy(FAt, s.data(), s.size());
-    FAt += s.size();
-  }
-
   char* FAt;
-  const uint16_t* FMap;
+  const TByteMap* FMap;
   bool FCloseAll;
   unsigned FOutside = 0;
 };

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "OFXTestFixture.h"
@@ -18,6 +19,7 @@
 #include "platform/StringList.h"
 #include "statement/OFXParser.h"
 #include "statement/ParsedTransaction.h"
+#include "statement/StatementConverter.h"
 #include "statement/utils_cmd.h"
 
 namespace moravex {
@@ -111,6 +113,16 @@ class OFXWriterTest : public ::testing::Test {
     for (int i = 0; i < lines.Count(); ++i)
       if (lines[i] == line) return i;
     return -1;
+  }
+
+  // Every unit below U+0100 between letters, at the start and at the end of a text of its own.
+  static void AddEveryNarrowUnit(std::vector<u16>& texts) {
+    for (unsigned b = 1; b < 0x100; ++b) {
+      const u16 c(1, static_cast<char16_t>(b));
+      texts.push_back(u"A" + c + u"b" + c + c + u"&");
+      texts.push_back(c + u"lead");
+      texts.push_back(u"trail" + c);
+    }
   }
 
   TFormatSettingsScope FSettings;
@@ -509,13 +521,7 @@ TEST_F(OFXWriterTest, NameAndMemoMadeAsBytesAreTheGeneralRoadsForEveryText) {
       u"<<>>", u"a\u007f\u0085b\u00ad\u00b7c", u"\u00df\u00df\u00df", u"\t\u0001tab\u001f",
       u16(30, u'a') + u"\u00df\u00c6&&", u16(31, u'b') + u"& x", u16(62, u'm') + u"\u00a0\u00a0z",
       u16(254, u'c') + u"\u00c6\u00c6 tail", u16(61, u'n') + u"\u00de\u00fe", u"x<b>y<br>z>"};
-  // Every unit below U+0100 between letters, at the start and at the end.
-  for (unsigned b = 1; b < 0x100; ++b) {
-    const u16 c(1, static_cast<char16_t>(b));
-    texts.push_back(u"A" + c + u"b" + c + c + u"&");
-    texts.push_back(c + u"lead");
-    texts.push_back(u"trail" + c);
-  }
+  AddEveryNarrowUnit(texts);
   TParsedAccount* a = Account(ACCOUNT_TYPE_CHEQUING);
   const auto write = [&](const u16& payee, const u16& memo, u16v ref2) {
     TParsedTransaction* t = Txn(a, kJan10, -12.5, payee, memo);
@@ -540,6 +546,72 @@ TEST_F(OFXWriterTest, NameAndMemoMadeAsBytesAreTheGeneralRoadsForEveryText) {
     const u16 far = u16(300, u'x') + u"\u0100";
     EXPECT_EQ(write(text + far, memo + far, u""), write(text + u16(300, u'x'), memo + u16(300, u'x'), u""));
   }
+}
+
+// A payee and memo kept a byte a unit (as a loaded statement keeps them) take the writer's
+// narrow road, which cuts them where they are kept and puts the record's lines straight into the
+// file's bytes when the page writes every unit as itself; the same texts kept in UTF-16 take the
+// general road, made as text and encoded. Both must give the same bytes, identifier included,
+// under every encoding setting, with and without closing tags: markup, every escape, every unit
+// below U+0100 at the start, inside and at the end, empty texts, cuts at the name's and the
+// memo's limits with an "&" or a blank at the cut.
+TEST_F(OFXWriterTest, RecordsOfNarrowTextsAreTheGeneralRoadsBytes) {
+  TOFXParser::SetDeterministicReference(true);
+  std::vector<u16> texts = {
+      u"", u" ", u"<br>", u"  \u00a0Caf\u00e9 & Co \u00a0 ", u"&leading and trailing&", u"<br><BR>only markup<bR>",
+      u"<<>>", u"&amp; &lt; &gt;", u"AT&T < > & ;", u"a\u007f\u0085b\u00ad\u00b7c", u"\u00df\u00ff\u00b5",
+      u16(30, u'a') + u"\u00df\u00c6&&", u16(31, u'b') + u"& x", u16(31, u'N') + u" &" + u16(30, u'D'),
+      u16(62, u'm') + u"&Z" + u16(10, u'z'), u16(59, u'E') + u"&&&&&&&&" + u16(10, u'F'),
+      u16(62, u'm') + u"\u00a0\u00a0z", u16(254, u'c') + u"\u00c6\u00c6 tail", u"x<b>y<br>z>", u16(40, u'&'),
+      u16(29, u'q') + u"\u00e9\u00e9" + u16(40, u'r'), u"   " + u16(70, u'W') + u"   "};
+  AddEveryNarrowUnit(texts);
+  TParsedAccount* a = Account(ACCOUNT_TYPE_CHEQUING);
+  const auto narrow = [&](const u16& payee, const u16& memo) {
+    FList.push_back(std::make_unique<TParsedTransaction>(a));
+    TParsedTransaction* t = FList.back().get();
+    t->SetDate(kJan10);
+    t->SetAmount(-12.5);
+    t->SetRawMemo(memo);
+    t->SetMemoToRawMemo();
+    t->SetPayee(payee);
+    return t;
+  };
+  const auto general = [&](const TParsedTransaction& n) {
+    FList.push_back(std::make_unique<TParsedTransaction>(a));
+    TParsedTransaction* t = FList.back().get();
+    t->SetDate(kJan10);
+    t->SetAmount(-12.5);
+    t->SetMappedPayee(n.MappedPayee());
+    t->SetMemo(n.Memo());
+    return t;
+  };
+  const auto isBytes = [](auto v) { return std::is_same_v<decltype(v), std::basic_string_view<unsigned char>>; };
+  const auto bytes = [](TParsedTransaction* t, u16v encoding) {
+    TOFXByteBuffer buffer;
+    TOFXLineSink sink(buffer, OutputCodePage(encoding));
+    TOFXParser::StartNewFile();  // each record the first of its file: no repeat numbers
+    TOFXParser::AddTransaction(sink, t);
+    sink.FlushText();
+    return std::string(buffer.View());
+  };
+  for (u16v encoding : {u16v(u"Western"), u16v(u"Western (ANSI)"), u16v(u"UTF8"), u16v(u"Japanese"), u16v(u"Hebrew")})
+    for (const bool closeAll : {false, true}) {
+      TOFXParser::SetEncoding(encoding);
+      TOFXParser::SetCloseAllTags(closeAll);
+      for (size_t i = 0; i < texts.size(); ++i) {
+        const u16& payee = texts[i];
+        const u16 memo = u"M" + texts[(i + 1) % texts.size()];
+        SCOPED_TRACE(Utf16ToUtf8(u16(encoding) + (closeAll ? u" closed: " : u": ") + payee + u" / " + memo));
+        TParsedTransaction* n = narrow(payee, memo);
+        ASSERT_TRUE(n->VisitMemo(isBytes));
+        if (!n->MappedPayee().empty()) {
+          ASSERT_TRUE(n->VisitMappedPayee(isBytes));
+        }
+        TParsedTransaction* g = general(*n);
+        ASSERT_FALSE(g->VisitMemo(isBytes) || g->VisitMappedPayee(isBytes));
+        EXPECT_EQ(bytes(n, encoding), bytes(g, encoding));
+      }
+    }
 }
 
 TEST_F(OFXWriterTest, DescriptionInNameAndMemoLimit) {
