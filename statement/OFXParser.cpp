@@ -319,7 +319,8 @@ struct TOFXLineSink::TWork {
   // The TRNTYPE lines (CREDIT, CHECK, DEBIT) and the DTPOSTED line last written.
   TKeptLine TypeLines[3];
   TKeptLine DateLine;
-  // The same lines as bytes.
+  // The same lines as bytes, and the map of the sink's page they are written with.
+  const TByteMap* ByteMap = nullptr;
   TKeptItem TypeBytes[3];
   TKeptItem DateBytes;
   // The hash state after the date text HashedDate (see ReferenceHash); the empty text first.
@@ -815,7 +816,7 @@ uint32_t ReferenceHash(const TParsedTransaction& T, TOFXLineSink::TWork& w, cons
   // save.
   if (T.Date() != 0) {
     // The lines of a statement come in runs of one date.
-    if (DateText != w.HashedDate) {
+    if (!SameUnits(DateText, w.HashedDate)) {
       w.HashedDate = DateText;
       w.DateHash = Fnv1aAppend(kFnv1aBasis, DateText);
     }
@@ -895,7 +896,8 @@ bool PutRecordBytes(TOFXLineSink& OFXLines, const TParsedTransaction& T, int Kin
                        TByteLines::ItemBound(7, w.Fitid.size()) + TByteLines::ItemBound(10, checkNum.size()) +
                        TByteLines::ItemBound(6, w.NarrowName.size()) + TByteLines::ItemBound(6, w.NarrowMemo.size()) +
                        TByteLines::PlainBound(10);
-  TByteLines lines(out->Room(bound), OFXLines.BytePage(), w.CloseAll);
+  if (!w.ByteMap) w.ByteMap = &TByteMap::Of(OFXLines.BytePage());
+  TByteLines lines(out->Room(bound), *w.ByteMap, w.CloseAll);
   lines.Plain("<STMTTRN>");
   lines.KeptItem("<TRNTYPE>", kTypeTexts[Kind], w.TypeBytes[Kind]);
   lines.KeptItem("<DTPOSTED>", DateText, w.DateBytes);

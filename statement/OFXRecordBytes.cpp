@@ -11,6 +11,9 @@ TByteMap::TByteMap(const TUnitsAsBytes& Page) {
                                    trim);
     Blanking[c] = c == u'&' ? static_cast<uint16_t>(Map[u' '] | kTrim) : Map[c];
   }
+  PlainAscii = true;
+  for (unsigned c = 0x20; c < 0x7F; ++c)
+    if (IsPlainAscii(c) && (Map[c] & ~kTrim) != c) PlainAscii = false;
 }
 
 const TByteMap& TByteMap::Of(const TUnitsAsBytes& Page) {
@@ -25,10 +28,7 @@ const TByteMap& TByteMap::Of(const TUnitsAsBytes& Page) {
 }
 
 void TByteLines::KeptItem(std::string_view Tag, u16v Value, TKeptItem& Kept) {
-  // Compared as bytes: the kept date is asked for with every record.
-  const bool same = Kept.Value.size() == Value.size() &&
-                    (Value.empty() || std::memcmp(Kept.Value.data(), Value.data(), Value.size() * sizeof(char16_t)) == 0);
-  if (Kept.Map != FMap || Kept.Close != FCloseAll || !same) {
+  if (Kept.Map != FMap || Kept.Close != FCloseAll || !SameUnits(Kept.Value, Value)) {
     Kept.Line.resize(ItemBound(Tag.size(), Value.size()));
     TByteLines line(Kept.Line.data(), *FMap, FCloseAll);
     line.Item(Tag, Value);

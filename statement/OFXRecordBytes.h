@@ -10,12 +10,28 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/Encoding.h"
 #include "platform/TextUtils.h"
 #include "statement/OFXRecordText.h"
 
 namespace moravex::ofx_text {
+
+// A unit a value line writes as itself on a page that writes ASCII so, wherever it stands but at
+// the line's ends: the printable ASCII characters and the blank, less "&", "<" and ">".
+constexpr bool IsPlainAscii(unsigned c) { return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>'; }
+
+// Whether each of the eight bytes of x is one IsPlainAscii takes. Each test below is
+// nonzero exactly when some byte meets it (a byte from 0x80 up; one below 0x20, once no byte
+// from 0x80 up is left to borrow from; one equal to 0x7F, "&", "<" or ">").
+constexpr bool ArePlainAscii(uint64_t x) {
+  constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+  const auto zero = [](uint64_t v) { return (v - ones) & ~v & highs; };
+  if (x & highs) return false;
+  return (((x - 0x20 * ones) & ~x & highs) | zero(x ^ 0x7F * ones) | zero(x ^ '&' * ones) |
+          zero(x ^ '<' * ones) | zero(x ^ '>' * ones)) == 0;
+}
 
 // What a unit below U+0100 becomes in a value line, for a code page: the byte it is written as
 // (a control character a blank), kOutside when the page does not write that byte as the unit,
@@ -28,6 +44,9 @@ struct TByteMap {
   static constexpr uint16_t kTrim = 0x400;
   uint16_t Map[256];
   uint16_t Blanking[256];
+  // Whether both maps write every plain ASCII unit (see IsPlainAscii) as itself, flagging
+  // nothing but a blank's trim.
+  bool PlainAscii;
   explicit TByteMap(const TUnitsAsBytes& Page);
   // The map of a page: there are but three kinds of them (Latin-1, ASCII, none).
   static const TByteMap& Of(const TUnitsAsBytes& Page);
@@ -47,7 +66,8 @@ class TByteLines {
  public:
   // Lines written from At on; CloseAll gives every value line its closing tag.
   TByteLines(char* At, const TUnitsAsBytes& Page, bool CloseAll)
-      : FAt(At), FMap(&TByteMap::Of(Page)), FCloseAll(CloseAll) {}
+      : TByteLines(At, TByteMap::Of(Page), CloseAll) {}
+  TByteLines(char* At, const TByteMap& Map, bool CloseAll) : FAt(At), FMap(&Map), FCloseAll(CloseAll) {}
 
   // The most a value line of a tag and a value of these lengths takes: the tag, "&amp;" for
   // every unit, the closing tag and CR LF.
@@ -79,7 +99,6 @@ class TByteLines {
   bool Fits() const { return FOutside == 0; }
 
  private:
-  TByteLines(char* At, const TByteMap& Map, bool CloseAll) : FAt(At), FMap(&Map), FCloseAll(CloseAll) {}
 
   void Put(std::string_view s) {
     std::memcpy(FAt, s.data(), s.size());
@@ -101,7 +120,27 @@ class TByteLines {
     char* const from = FAt;
     char* p = from;
     unsigned seen = 0;
-    for (size_t i = b; i < e; ++i) {
+    size_t i = b;
+    if constexpr (std::is_same_v<View, bytesv>) {
+      // Eight plain bytes at a time, as themselves; the others a byte at a time.
+      if (FMap->PlainAscii) {
+        for (; e - i >= 8; i += 8) {
+          uint64_t x;
+          std::memcpy(&x, Value.data() + i, 8);
+          if (ArePlainAscii(x)) {
+            std::memcpy(p, &x, 8);
+            p += 8;
+            continue;
+          }
+          for (size_t k = i; k < i + 8; ++k) {
+            const unsigned m = Map[Value[k]];
+            *p++ = static_cast<char>(m);
+            seen |= m;
+          }
+        }
+      }
+    }
+    for (; i < e; ++i) {
       const unsigned c = Value[i];
       const unsigned m = c < 0x100 ? Map[c] : TByteMap::kOutside;
       *p++ = static_cast<char>(m);

@@ -565,6 +565,11 @@ TEST_F(OFXWriterTest, RecordsOfNarrowTextsAreTheGeneralRoadsBytes) {
       u16(62, u'm') + u"\u00a0\u00a0z", u16(254, u'c') + u"\u00c6\u00c6 tail", u"x<b>y<br>z>", u16(40, u'&'),
       u16(29, u'q') + u"\u00e9\u00e9" + u16(40, u'r'), u"   " + u16(70, u'W') + u"   "};
   AddEveryNarrowUnit(texts);
+  // Every unit inside the runs of eight that a line copies at once, and in the run's tail.
+  for (unsigned b = 1; b < 0x100; ++b) {
+    const u16 c(1, static_cast<char16_t>(b));
+    texts.push_back(u"ABCDEFGHIJ" + c + u"KLMNOPQRSTU" + c + u"VWXYZ");
+  }
   TParsedAccount* a = Account(ACCOUNT_TYPE_CHEQUING);
   const auto narrow = [&](const u16& payee, const u16& memo) {
     FList.push_back(std::make_unique<TParsedTransaction>(a));
