@@ -270,6 +270,37 @@ struct TKeptLine {
   TStringList Line;  // the line WriteItem gave, or none
 };
 
+// A value the writer makes of ASCII that a value line writes as it is (see AsciiItem): its bytes,
+// and its text made only when the record is made as text. A value not so made is in Text alone.
+struct TAsciiValue {
+  static constexpr size_t kRoom = 32;
+  char Bytes[kRoom];
+  size_t Size = 0;  // 0: the value is Text
+  bool TextMade = false;
+  u16 Text;
+
+  static_assert(kOFXAmountChars <= kRoom);
+
+  // The value is the first Count of Bytes.
+  void Made(size_t Count) {
+    Size = Count;
+    TextMade = false;
+  }
+  // The value is the text returned, which the caller sets.
+  u16& OwnText() {
+    Size = 0;
+    return Text;
+  }
+  size_t Length() const { return Size != 0 ? Size : Text.size(); }
+  const u16& TextOf() {
+    if (Size != 0 && !TextMade) {
+      Text.assign(Bytes, Bytes + Size);
+      TextMade = true;
+    }
+    return Text;
+  }
+};
+
 // WriteItem(OFXLines, OFXType, OFXValue) through Kept, which holds the line of the last value
 // written with this tag.
 void WriteKeptItem(TOFXLineSink& OFXLines, u16v OFXType, u16v OFXValue, TKeptLine& Kept) {
@@ -323,27 +354,33 @@ struct TOFXLineSink::TWork {
   const TByteMap* ByteMap = nullptr;
   TKeptItem TypeBytes[3];
   TKeptItem DateBytes;
-  // The hash state after the date text HashedDate (see ReferenceHash); the empty text first.
-  u16 HashedDate;
+  // The hash state after the date text of DateVersion HashedVersion (see ReferenceHash).
+  uint64_t HashedVersion = 0;
   uint32_t DateHash = kFnv1aBasis;
-  u16 Fitid;
-  u16 AmountText;
+  // The amount and the identifier of the record.
+  TAsciiValue Amount;
+  TAsciiValue Fitid;
 
   // OFXDateToStr(d, "") without formatting the same date again: the lines of a statement
   // come in runs of one date. Only a date that is written as itself is kept; 0 and the dates
   // that cannot be written stand for the moment of writing.
+  // DateVersion changes whenever the text may: the lines and hash kept for a date go by it.
   const u16& DateText(TDateTime d) {
     if (TOFXParser::IsWrittenDate(d)) {
       if (!FHasDate || FDate != d) {
         FDateText = TOFXParser::OFXDateToStr(d, u"");
         FDate = d;
         FHasDate = true;
+        ++DateVersion;
       }
       return FDateText;
     }
     FOtherDateText = TOFXParser::OFXDateToStr(d, u"");
+    FHasDate = false;
+    ++DateVersion;
     return FOtherDateText;
   }
+  uint64_t DateVersion = 1;
 
  private:
   bool FHasDate = false;
@@ -816,28 +853,37 @@ uint32_t ReferenceHash(const TParsedTransaction& T, TOFXLineSink::TWork& w, cons
   // save.
   if (T.Date() != 0) {
     // The lines of a statement come in runs of one date.
-    if (!SameUnits(DateText, w.HashedDate)) {
-      w.HashedDate = DateText;
+    if (w.HashedVersion != w.DateVersion) {
+      w.HashedVersion = w.DateVersion;
       w.DateHash = Fnv1aAppend(kFnv1aBasis, DateText);
     }
     h = w.DateHash;
   }
-  h = Fnv1aAppend(h, w.AmountText);
+  if (w.Amount.Size != 0) {
+    // ASCII: each unit its own byte of the UTF-8.
+    for (size_t i = 0; i < w.Amount.Size; ++i) h = Fnv1aStep(h, static_cast<unsigned char>(w.Amount.Bytes[i]));
+  } else {
+    h = Fnv1aAppend(h, w.Amount.Text);
+  }
   return w.Narrow ? Fnv1aAppendName(h, w.NarrowName) : Fnv1aAppendName(h, w.Name);
 }
 
 // w.Fitid := "R", the hash, and "-n" for the n-th line of the file with that hash (n > 1).
 void NumberedFitid(uint32_t Hash, TOFXLineSink::TWork& w) {
-  w.Fitid = u"R";
-  AppendUnsigned(w.Fitid, Hash);
+  // "R", ten digits, "-" and ten more at the most.
+  static_assert(TAsciiValue::kRoom >= 22);
+  char* const from = w.Fitid.Bytes;
+  from[0] = 'R';
+  char* p = PutUnsigned(from + 1, Hash);
   // Two genuine lines with the same date, amount and name must not share an identifier, or
   // the finance program drops the second as already imported. Numbering repeats in the
   // order of writing keeps the identifiers stable when the same statement is saved again.
   const uint32_t seen = FileIdentifiers().Add(Hash);
   if (seen > 1) {
-    w.Fitid += u'-';
-    AppendUnsigned(w.Fitid, seen);
+    *p++ = '-';
+    p = PutUnsigned(p, seen);
   }
+  w.Fitid.Made(static_cast<size_t>(p - from));
 }
 
 // The CHECKNUM, NAME and MEMO lines of a record.
@@ -875,10 +921,18 @@ void AddRecordLines(TOFXLineSink& OFXLines, const TParsedTransaction& T, int Kin
   AddPlainLine(OFXLines, u"<STMTTRN>");
   WriteKeptItem(OFXLines, u"<TRNTYPE>", kTypeTexts[Kind], w.TypeLines[Kind]);
   WriteKeptItem(OFXLines, u"<DTPOSTED>", DateText, w.DateLine);
-  WriteItem(OFXLines, u"<TRNAMT>", u16v(w.AmountText));
-  WriteItem(OFXLines, u"<FITID>", u16v(w.Fitid));
+  WriteItem(OFXLines, u"<TRNAMT>", u16v(w.Amount.TextOf()));
+  WriteItem(OFXLines, u"<FITID>", u16v(w.Fitid.TextOf()));
   AddNameLines(OFXLines, T, Check, w);
   AddPlainLine(OFXLines, u"</STMTTRN>");
+}
+
+// The value line of Tag and Value, from the value's bytes when it has them.
+[[gnu::always_inline]] inline void PutValue(TByteLines& Lines, std::string_view Tag, const TAsciiValue& Value) {
+  if (Value.Size != 0)
+    Lines.AsciiItem(Tag, std::string_view(Value.Bytes, Value.Size));
+  else
+    Lines.Item(Tag, u16v(Value.Text));
 }
 
 // The record's lines put straight into the sink's bytes, for a record whose name and memo are
@@ -892,17 +946,18 @@ bool PutRecordBytes(TOFXLineSink& OFXLines, const TParsedTransaction& T, int Kin
   if (!out) return false;
   const u16v checkNum = Check ? LeftCutView(T.CheckNum(), kCheckNumLimit) : u16v();
   const size_t bound = TByteLines::PlainBound(9) + TByteLines::ItemBound(9, kTypeTexts[Kind].size()) +
-                       TByteLines::ItemBound(10, DateText.size()) + TByteLines::ItemBound(8, w.AmountText.size()) +
-                       TByteLines::ItemBound(7, w.Fitid.size()) + TByteLines::ItemBound(10, checkNum.size()) +
+                       TByteLines::ItemBound(10, DateText.size()) + TByteLines::ItemBound(8, w.Amount.Length()) +
+                       TByteLines::ItemBound(7, w.Fitid.Length()) + TByteLines::ItemBound(10, checkNum.size()) +
                        TByteLines::ItemBound(6, w.NarrowName.size()) + TByteLines::ItemBound(6, w.NarrowMemo.size()) +
                        TByteLines::PlainBound(10);
   if (!w.ByteMap) w.ByteMap = &TByteMap::Of(OFXLines.BytePage());
   TByteLines lines(out->Room(bound), *w.ByteMap, w.CloseAll);
   lines.Plain("<STMTTRN>");
-  lines.KeptItem("<TRNTYPE>", kTypeTexts[Kind], w.TypeBytes[Kind]);
-  lines.KeptItem("<DTPOSTED>", DateText, w.DateBytes);
-  lines.Item("<TRNAMT>", u16v(w.AmountText));
-  lines.Item("<FITID>", u16v(w.Fitid));
+  // A kind's text never changes.
+  lines.KeptItem("<TRNTYPE>", kTypeTexts[Kind], w.TypeBytes[Kind], 1);
+  lines.KeptItem("<DTPOSTED>", DateText, w.DateBytes, w.DateVersion);
+  PutValue(lines, "<TRNAMT>", w.Amount);
+  PutValue(lines, "<FITID>", w.Fitid);
   if (Check) lines.Item("<CHECKNUM>", checkNum);
   lines.Item("<NAME>", w.NarrowName);
   lines.ItemBlankingAmpersands("<MEMO>", w.NarrowMemo);
@@ -931,7 +986,8 @@ void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
   const bool checkType = check && !w.Xero;
   const int kind = amount > 0 ? 0 : (checkType ? 1 : 2);
   const u16& dateText = w.DateText(T->Date());
-  FormatOFXAmountInto(w.AmountText, amount);
+  w.Amount.Made(FormatOFXAmountChars(w.Amount.Bytes, amount));
+  if (w.Amount.Size == 0) FormatOFXAmountInto(w.Amount.OwnText(), amount);
 
   PrepareNameAndMemo(*T, w);
   // The bank's reference identifies the line best; one that is nothing but markup or blanks
@@ -952,11 +1008,11 @@ void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
   FinishMemo(*T, w);
 
   if (useReference)
-    w.Fitid = reference;
+    w.Fitid.OwnText() = reference;
   else if (hashed)
     NumberedFitid(hash, w);
   else
-    w.Fitid = u"R" + FormatDateTime(u"YYYYMMDDHHNNSSZZZ", Now()) + IntToStr(RowCounter());
+    w.Fitid.OwnText() = u"R" + FormatDateTime(u"YYYYMMDDHHNNSSZZZ", Now()) + IntToStr(RowCounter());
   if (PutRecordBytes(OFXLines, *T, kind, check, dateText, w)) return;
   AddRecordLines(OFXLines, *T, kind, check, dateText, w);
   OFXLines.RecordMadeAsText();

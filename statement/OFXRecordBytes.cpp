@@ -27,8 +27,9 @@ const TByteMap& TByteMap::Of(const TUnitsAsBytes& Page) {
   return none;
 }
 
-void TByteLines::KeptItem(std::string_view Tag, u16v Value, TKeptItem& Kept) {
-  if (Kept.Map != FMap || Kept.Close != FCloseAll || !SameUnits(Kept.Value, Value)) {
+void TByteLines::KeptItem(std::string_view Tag, u16v Value, TKeptItem& Kept, uint64_t Version) {
+  const bool same = (Version != 0 && Kept.Version == Version) || SameUnits(Kept.Value, Value);
+  if (Kept.Map != FMap || Kept.Close != FCloseAll || !same) {
     Kept.Line.resize(ItemBound(Tag.size(), Value.size()));
     TByteLines line(Kept.Line.data(), *FMap, FCloseAll);
     line.Item(Tag, Value);
@@ -38,6 +39,7 @@ void TByteLines::KeptItem(std::string_view Tag, u16v Value, TKeptItem& Kept) {
     Kept.Close = FCloseAll;
     Kept.Fits = line.Fits();
   }
+  Kept.Version = Version;
   Put(Kept.Line);
   if (!Kept.Fits) FOutside |= TByteMap::kOutside;
 }

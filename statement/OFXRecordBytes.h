@@ -55,6 +55,7 @@ struct TByteMap {
 // The bytes of a value line kept for the records that write the same one: the lines of a
 // statement come in runs of one date, and a record's type is one of three.
 struct TKeptItem {
+  uint64_t Version = 0;  // see KeptItem
   u16 Value;
   const TByteMap* Map = nullptr;  // none: nothing kept yet
   bool Close = false;
@@ -75,7 +76,7 @@ class TByteLines {
   static constexpr size_t PlainBound(size_t Line) { return Line + 2; }
 
   // A line of the writer's own, ASCII without control characters.
-  void Plain(std::string_view Line) {
+  [[gnu::always_inline]] void Plain(std::string_view Line) {
     Put(Line);
     Put("\r\n");
   }
@@ -90,8 +91,24 @@ class TByteLines {
   // The line Item writes for Value with each of its "&"s made a blank, without making them.
   void ItemBlankingAmpersands(std::string_view Tag, bytesv Value) { Line(Tag, Value, FMap->Blanking); }
 
+  // The line Item writes for Value, bytes each of which IsPlainAscii takes, neither the first
+  // nor the last a blank (a value the writer makes itself): each is written as itself.
+  // Always inlined, so that the tag is copied as a constant.
+  [[gnu::always_inline]] void AsciiItem(std::string_view Tag, std::string_view Value) {
+    if (!FMap->PlainAscii) FOutside |= TByteMap::kOutside;
+    Put(Tag);
+    Put(Value);
+    if (FCloseAll) {
+      Put("</");
+      Put(Tag.substr(1));
+    }
+    Put("\r\n");
+  }
+
   // Item(Tag, Value) through Kept, which holds the line of the last value written with Tag.
-  void KeptItem(std::string_view Tag, u16v Value, TKeptItem& Kept);
+  // The caller's Version of a value, unless 0, stands for its text: a value of the version
+  // kept is the value kept, and is not compared.
+  void KeptItem(std::string_view Tag, u16v Value, TKeptItem& Kept, uint64_t Version);
 
   char* End() const { return FAt; }
   // Whether every unit written is one the page writes as its own byte: else the bytes are
@@ -100,7 +117,7 @@ class TByteLines {
 
  private:
 
-  void Put(std::string_view s) {
+  [[gnu::always_inline]] void Put(std::string_view s) {
     std::memcpy(FAt, s.data(), s.size());
     FAt += s.size();
   }

@@ -73,8 +73,9 @@ void RemoveMarkupInto(View s, Out& out) {
   AppendUnits(out, s.substr(run));
 }
 
-// Appends v in decimal digits.
-void AppendUnsigned(u16& out, uint64_t v);
+// Writes v in decimal digits at at (room for 20); returns the end. Every record's amount and
+// made identifier pass here.
+char* PutUnsigned(char* at, uint64_t v);
 
 // Writes s at p with every control character a blank, as the line sink makes them; returns
 // the end.

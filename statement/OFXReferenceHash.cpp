@@ -62,7 +62,15 @@ const TUpperUtf8& UpperUtf8() {
 
 uint32_t Fnv1aAppendName(uint32_t h, bytesv Name) {
   const TUpperUtf8& upper = UpperUtf8();
-  for (const unsigned char c : Name.substr(0, kHashNameLimit)) {
+  const bytesv name = Name.substr(0, kHashNameLimit);
+  unsigned any = 0;
+  for (const unsigned char c : name) any |= c;
+  if (any < 0x80) {
+    // ASCII, nearly every name: a byte each.
+    for (const unsigned char c : name) h = Fnv1aStep(h, upper.Bytes[c][0]);
+    return h;
+  }
+  for (const unsigned char c : name) {
     const uint8_t* const bytes = upper.Bytes[c];
     h = Fnv1aStep(h, bytes[0]);
     if (upper.Size[c] > 1) {

@@ -115,6 +115,28 @@ class OFXWriterTest : public ::testing::Test {
     return -1;
   }
 
+  // A row whose memo is its raw memo and whose payee is its own, both kept a byte a unit when
+  // every unit is below U+0100, as a loaded statement keeps them.
+  TParsedTransaction* NarrowTxn(TParsedAccount* a, TDate date, double amount, u16v payee, u16v memo) {
+    FList.push_back(std::make_unique<TParsedTransaction>(a));
+    TParsedTransaction* t = FList.back().get();
+    t->SetDate(date);
+    t->SetAmount(amount);
+    t->SetRawMemo(memo);
+    t->SetMemoToRawMemo();
+    t->SetPayee(payee);
+    return t;
+  }
+
+  // The bytes a sink of the encoding's page gets for the rows, written one after the other.
+  static std::string WrittenAsBytes(const std::vector<TParsedTransaction*>& rows, u16v encoding) {
+    TOFXByteBuffer buffer;
+    TOFXLineSink sink(buffer, OutputCodePage(encoding));
+    for (TParsedTransaction* t : rows) TOFXParser::AddTransaction(sink, t);
+    sink.FlushText();
+    return std::string(buffer.View());
+  }
+
   // Every unit below U+0100 between letters, at the start and at the end of a text of its own.
   static void AddEveryNarrowUnit(std::vector<u16>& texts) {
     for (unsigned b = 1; b < 0x100; ++b) {
@@ -571,16 +593,7 @@ TEST_F(OFXWriterTest, RecordsOfNarrowTextsAreTheGeneralRoadsBytes) {
     texts.push_back(u"ABCDEFGHIJ" + c + u"KLMNOPQRSTU" + c + u"VWXYZ");
   }
   TParsedAccount* a = Account(ACCOUNT_TYPE_CHEQUING);
-  const auto narrow = [&](const u16& payee, const u16& memo) {
-    FList.push_back(std::make_unique<TParsedTransaction>(a));
-    TParsedTransaction* t = FList.back().get();
-    t->SetDate(kJan10);
-    t->SetAmount(-12.5);
-    t->SetRawMemo(memo);
-    t->SetMemoToRawMemo();
-    t->SetPayee(payee);
-    return t;
-  };
+  const auto narrow = [&](const u16& payee, const u16& memo) { return NarrowTxn(a, kJan10, -12.5, payee, memo); };
   const auto general = [&](const TParsedTransaction& n) {
     FList.push_back(std::make_unique<TParsedTransaction>(a));
     TParsedTransaction* t = FList.back().get();
@@ -592,12 +605,8 @@ TEST_F(OFXWriterTest, RecordsOfNarrowTextsAreTheGeneralRoadsBytes) {
   };
   const auto isBytes = [](auto v) { return std::is_same_v<decltype(v), std::basic_string_view<unsigned char>>; };
   const auto bytes = [](TParsedTransaction* t, u16v encoding) {
-    TOFXByteBuffer buffer;
-    TOFXLineSink sink(buffer, OutputCodePage(encoding));
     TOFXParser::StartNewFile();  // each record the first of its file: no repeat numbers
-    TOFXParser::AddTransaction(sink, t);
-    sink.FlushText();
-    return std::string(buffer.View());
+    return WrittenAsBytes({t}, encoding);
   };
   for (u16v encoding : {u16v(u"Western"), u16v(u"Western (ANSI)"), u16v(u"UTF8"), u16v(u"Japanese"), u16v(u"Hebrew")})
     for (const bool closeAll : {false, true}) {
@@ -617,6 +626,30 @@ TEST_F(OFXWriterTest, RecordsOfNarrowTextsAreTheGeneralRoadsBytes) {
         EXPECT_EQ(bytes(n, encoding), bytes(g, encoding));
       }
     }
+}
+
+// The writer keeps a record's type and date lines for the records after it that repeat them;
+// a change of date, an undated line (dated with the moment of writing) and a date that cannot be
+// written must each give the lines and identifier of their own. The same rows written one to a
+// sink, where nothing is kept, are the oracle.
+TEST_F(OFXWriterTest, KeptDateLinesFollowEveryChangeOfDate) {
+  TOFXParser::SetDeterministicReference(true);
+  TParsedAccount* a = Account(ACCOUNT_TYPE_CHEQUING);
+  const TDate unwritable = EncodeDate(9999, 12, 31) + 5;
+  const TDate dates[] = {kJan10, kJan10, 0, kJan10, kJul10, 0, 0, kJul10, unwritable, kJul10, kJan12, 0};
+  std::vector<TParsedTransaction*> rows;
+  for (size_t i = 0; i < std::size(dates); ++i)
+    rows.push_back(NarrowTxn(a, dates[i], i % 3 == 0 ? 7.25 : -1.5, u"SHOP", u"MEMO " + IntToStr(static_cast<int>(i))));
+  for (const bool closeAll : {false, true}) {
+    SCOPED_TRACE(closeAll ? "closing tags" : "no closing tags");
+    TOFXParser::SetCloseAllTags(closeAll);
+    TOFXParser::StartNewFile();
+    const std::string kept = WrittenAsBytes(rows, u"Western (ANSI)");
+    TOFXParser::StartNewFile();
+    std::string each;
+    for (TParsedTransaction* t : rows) each += WrittenAsBytes({t}, u"Western (ANSI)");
+    EXPECT_EQ(kept, each);
+  }
 }
 
 TEST_F(OFXWriterTest, DescriptionInNameAndMemoLimit) {
