@@ -8,36 +8,46 @@
 
 #include "platform/FormatSettings.h"
 #include "platform/NumberText.h"
+#include "statement/OFXRecordText.h"
 
 namespace moravex {
 
 namespace {
 
-// Appends the text of v as the shortest digits give it (see AppendPlainAmount) when v is the
-// double nearest to c / 100 for an integer c below 10^14 in magnitude, without reading digits
-// back; false, appending nothing, for any other value. The decimal c / 100 then reads back as
+// Writes at out (kOFXAmountChars of room) the text of v as the shortest digits give it (see
+// AppendPlainAmount), with the decimal separator separator, when v is the double nearest to
+// c / 100 for an integer c below 10^14 in magnitude, without reading digits back; returns its
+// length, 0 for any other value. The decimal c / 100 then reads back as
 // v, and no other text does with as few digits: doubles below 2^43 lie less than 0.01 apart,
 // so no other multiple of 0.01 reads back as v, and a text with a digit past the hundredths
 // has more digits than c / 100 from the same leading place (or, across a power of ten P, than
 // P itself, the only multiple of 0.01 in [P, P + 0.01)). So the shortest digits are c's, and
 // the text is c's integer part, the separator and its two last digits.
-bool AppendCents(u16& out, double v, char16_t separator) {
+size_t CentsInto(char* out, double v, char separator) {
   const double a = std::fabs(v);
-  if (!(a < 1e12)) return false;
-  const int64_t c = std::llround(a * 100);
-  if (static_cast<double>(c) / 100 != a) return false;
-  char buf[24];
-  char* p = buf;
+  if (!(a < 1e12)) return 0;
+  // Any c for which c / 100 reads back as a will do (there is but one): a rounding short of
+  // llround's at a half only ever misses, and then the check refuses.
+  const int64_t c = static_cast<int64_t>(a * 100 + 0.5);
+  if (static_cast<double>(c) / 100 != a) return 0;
+  char* p = out;
   if (v < 0) *p++ = '-';
-  p = std::to_chars(p, buf + sizeof buf, c / 100).ptr;
+  p = ofx_text::PutUnsigned(p, static_cast<uint64_t>(c / 100));
+  p[0] = separator;
+  p[1] = static_cast<char>('0' + c % 100 / 10);
+  p[2] = static_cast<char>('0' + c % 10);
+  return static_cast<size_t>(p + 3 - out);
+}
+
+bool AppendCents(u16& out, double v, char16_t separator) {
+  char buf[kOFXAmountChars];
+  const size_t n = CentsInto(buf, v, '.');
+  if (n == 0) return false;
   const size_t at = out.size();
-  const size_t n = static_cast<size_t>(p - buf);
-  out.resize(at + n + 3);
+  out.resize(at + n);
   char16_t* to = out.data() + at;
   for (size_t i = 0; i < n; ++i) to[i] = static_cast<char16_t>(buf[i]);
-  to[n] = separator;
-  to[n + 1] = static_cast<char16_t>(u'0' + c % 100 / 10);
-  to[n + 2] = static_cast<char16_t>(u'0' + c % 10);
+  to[n - 3] = separator;
   return true;
 }
 
@@ -85,6 +95,20 @@ bool AppendPlainAmount(u16& out, double v) {
 }
 
 }  // namespace
+
+size_t FormatOFXAmountChars(char* Out, double Value) {
+  const char16_t separator = FormatSettings().DecimalSeparator;
+  if (separator <= u' ' || separator >= 0x7F || separator == u'&' || separator == u'<' || separator == u'>') return 0;
+  const char sep = static_cast<char>(separator);
+  if (Value == 0) {  // zero of either sign, as AppendPlainAmount writes it
+    Out[0] = '0';
+    Out[1] = sep;
+    Out[2] = '0';
+    Out[3] = '0';
+    return 4;
+  }
+  return CentsInto(Out, Value, sep);
+}
 
 void FormatOFXAmountInto(u16& Out, double Value) {
   Out.clear();

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -268,6 +270,37 @@ struct TKeptLine {
   TStringList Line;  // the line WriteItem gave, or none
 };
 
+// A value the writer makes of ASCII that a value line writes as it is (see AsciiItem): its bytes,
+// and its text made only when the record is made as text. A value not so made is in Text alone.
+struct TAsciiValue {
+  static constexpr size_t kRoom = 32;
+  char Bytes[kRoom];
+  size_t Size = 0;  // 0: the value is Text
+  bool TextMade = false;
+  u16 Text;
+
+  static_assert(kOFXAmountChars <= kRoom);
+
+  // The value is the first Count of Bytes.
+  void Made(size_t Count) {
+    Size = Count;
+    TextMade = false;
+  }
+  // The value is the text returned, which the caller sets.
+  u16& OwnText() {
+    Size = 0;
+    return Text;
+  }
+  size_t Length() const { return Size != 0 ? Size : Text.size(); }
+  const u16& TextOf() {
+    if (Size != 0 && !TextMade) {
+      Text.assign(Bytes, Bytes + Size);
+      TextMade = true;
+    }
+    return Text;
+  }
+};
+
 // WriteItem(OFXLines, OFXType, OFXValue) through Kept, which holds the line of the last value
 // written with this tag.
 void WriteKeptItem(TOFXLineSink& OFXLines, u16v OFXType, u16v OFXValue, TKeptLine& Kept) {
@@ -289,42 +322,65 @@ void WriteKeptItem(TOFXLineSink& OFXLines, u16v OFXType, u16v OFXValue, TKeptLin
 // ---- The writer's state in a line sink (the sink's lines: OFXLineSink.cpp) -----------------
 
 struct TOFXLineSink::TWork {
+  // The settings every record reads, taken once: a sink serves one file, written under one
+  // set of settings.
+  const bool Western = IsWestern();
+  const bool CloseAll = Settings().CloseAllTags;
+  const size_t NameLimit = moravex::NameLimit();
+  const size_t MemoLimit = static_cast<size_t>(Settings().MemoLimit > 0 ? Settings().MemoLimit : 0);
+  // Whether the name and memo may take the narrow road (see PrepareNarrowNameAndMemo).
+  const bool NarrowTexts = !Settings().AddDescriptionToPayee && !DominioContabil();
+  const bool Xero = OFXTarget(TOFXParser::OFXVersions().Xero);
+
   u16 Name;
   u16 Memo;
   u16 Other;
   u16 Spare;
-  // The name and memo made a byte a unit (see PrepareNarrowNameAndMemo): views into
-  // NameBytes and MemoBytes, while Narrow is set.
+  // The name and memo made a byte a unit (see PrepareNarrowNameAndMemo), while Narrow is set:
+  // NarrowName a view into NameBytes or NameCut, NarrowMemo into MemoBytes or the transaction's
+  // own text, whose "&"s are written as blanks (see NarrowMemoBlanked).
   bool Narrow = false;
   bytes NameBytes;
   bytes MemoBytes;
   bytesv NarrowName;
   bytesv NarrowMemo;
   bytes NarrowSpare;
+  bytes MemoBlanked;
+  unsigned char NameCut[kWesternTextLimit];
   // The TRNTYPE lines (CREDIT, CHECK, DEBIT) and the DTPOSTED line last written.
   TKeptLine TypeLines[3];
   TKeptLine DateLine;
-  // The hash state after the date text HashedDate (see ReferenceHash); the empty text first.
-  u16 HashedDate;
+  // The same lines as bytes, and the map of the sink's page they are written with.
+  const TByteMap* ByteMap = nullptr;
+  TKeptItem TypeBytes[3];
+  TKeptItem DateBytes;
+  // The hash state after the date text of DateVersion HashedVersion (see ReferenceHash).
+  uint64_t HashedVersion = 0;
   uint32_t DateHash = kFnv1aBasis;
-  u16 Fitid;
-  u16 AmountText;
+  // The amount and the identifier of the record.
+  TAsciiValue Amount;
+  TAsciiValue Fitid;
 
   // OFXDateToStr(d, "") without formatting the same date again: the lines of a statement
   // come in runs of one date. Only a date that is written as itself is kept; 0 and the dates
   // that cannot be written stand for the moment of writing.
+  // DateVersion changes whenever the text may: the lines and hash kept for a date go by it.
   const u16& DateText(TDateTime d) {
     if (TOFXParser::IsWrittenDate(d)) {
       if (!FHasDate || FDate != d) {
         FDateText = TOFXParser::OFXDateToStr(d, u"");
         FDate = d;
         FHasDate = true;
+        ++DateVersion;
       }
       return FDateText;
     }
     FOtherDateText = TOFXParser::OFXDateToStr(d, u"");
+    FHasDate = false;
+    ++DateVersion;
     return FOtherDateText;
   }
+  uint64_t DateVersion = 1;
 
  private:
   bool FHasDate = false;
@@ -684,6 +740,14 @@ bytesv BlankAmpersands(bytes& Text, bytesv View) {
   return View;
 }
 
+// s without its markup: s itself when it holds no angle bracket (nearly always), else its copy
+// in Spare with the markup removed.
+bytesv WithoutMarkup(bytesv s, bytes& Spare) {
+  if (s.empty() || (!std::memchr(s.data(), '<', s.size()) && !std::memchr(s.data(), '>', s.size()))) return s;
+  RemoveMarkupInto(s, Spare);
+  return Spare;
+}
+
 // The name and memo as PrepareNameAndMemo and FinishMemo make them, without the payee's
 // description and the Domínio Contábil target, for a record without a second reference whose
 // payee and memo are kept a byte a unit (or whose encoding is "Western"): w.Narrow is set and
@@ -692,16 +756,50 @@ bytesv BlankAmpersands(bytes& Text, bytesv View) {
 // folding LimitTextInto only trims and cuts too, and a cut splits no surrogate pair where every
 // unit is below U+0100. The memo's blank and empty second reference, and the blanks its "&"s
 // leave at its ends, are trimmed away when its line is written.
-bool PrepareNarrowNameAndMemo(const TParsedTransaction& T, TOFXLineSink::TWork& w) {
-  const TWriterSettings& s = Settings();
+bool PrepareFoldedNameAndMemo(const TParsedTransaction& T, TOFXLineSink::TWork& w) {
   bool narrow = T.VisitMappedPayee([&w](auto text) { return NarrowLimitInto(text, kWesternTextLimit, w.NameBytes, w); });
   narrow = narrow && T.VisitMemo([&w](auto text) { return NarrowLimitInto(text, kWesternTextLimit, w.MemoBytes, w); });
   if (!narrow) return false;
-  w.NarrowName = BlankAmpersands(w.NameBytes, TrimmedCut(w.NameBytes, NameLimit()));
-  const bytesv memo = TrimmedCut(w.MemoBytes, static_cast<size_t>(s.MemoLimit > 0 ? s.MemoLimit : 0));
+  w.NarrowName = BlankAmpersands(w.NameBytes, TrimmedCut(w.NameBytes, w.NameLimit));
+  const bytesv memo = TrimmedCut(w.MemoBytes, w.MemoLimit);
   w.NarrowMemo = BlankAmpersands(w.MemoBytes, memo);
   w.Narrow = true;
   return true;
+}
+
+// The same for the encodings other than "Western", where LimitTextInto only trims and cuts: the
+// name is the trimmed cut of the payee without its markup, copied with its "&"s as blanks (the
+// identifier's hash reads it so), and the memo is the trimmed cut of the memo where it is kept,
+// its "&"s left to the line writer to make blanks (see NarrowMemoBlanked).
+bool PrepareNarrowNameAndMemo(const TParsedTransaction& T, TOFXLineSink::TWork& w) {
+  if (w.Western) return PrepareFoldedNameAndMemo(T, w);
+  const auto cut = [](auto text, bytes& Spare, size_t Limit, bytesv& Out) {
+    if constexpr (std::is_same_v<decltype(text), bytesv>) {
+      Out = TrimmedCut(WithoutMarkup(text, Spare), Limit);
+      return true;
+    }
+    // A text never set is handed over as no units.
+    Out = bytesv();
+    return text.empty();
+  };
+  bytesv name;
+  if (!T.VisitMappedPayee([&](auto text) { return cut(text, w.NameBytes, w.NameLimit, name); })) return false;
+  if (!T.VisitMemo([&](auto text) { return cut(text, w.MemoBytes, w.MemoLimit, w.NarrowMemo); })) return false;
+  // A name past the longest cut is cut again: NameLimit is at most kWesternTextLimit.
+  name = name.substr(0, kWesternTextLimit);
+  std::replace_copy(name.begin(), name.end(), w.NameCut, static_cast<unsigned char>('&'),
+                    static_cast<unsigned char>(' '));
+  w.NarrowName = bytesv(w.NameCut, name.size());
+  w.Narrow = true;
+  return true;
+}
+
+// The memo of a narrow record as its text is written: its copy with the "&"s made blanks.
+bytesv NarrowMemoBlanked(TOFXLineSink::TWork& w) {
+  w.MemoBlanked.assign(w.NarrowMemo);
+  std::replace(w.MemoBlanked.begin(), w.MemoBlanked.end(), static_cast<unsigned char>('&'),
+               static_cast<unsigned char>(' '));
+  return w.MemoBlanked;
 }
 
 // w.Name := the payee and w.Memo := the memo as written, but for the memo's limit and its
@@ -711,8 +809,7 @@ void PrepareNameAndMemo(TParsedTransaction& T, TOFXLineSink::TWork& w) {
   const TWriterSettings& s = Settings();
   CleanCheckNumber(T, w.Other);
   w.Narrow = false;
-  if (!s.AddDescriptionToPayee && !DominioContabil() && T.Reference2().empty() && PrepareNarrowNameAndMemo(T, w))
-    return;
+  if (w.NarrowTexts && T.Reference2().empty() && PrepareNarrowNameAndMemo(T, w)) return;
   u16& name = w.Name;
   u16& memo = w.Memo;
   u16& other = w.Other;
@@ -756,38 +853,46 @@ uint32_t ReferenceHash(const TParsedTransaction& T, TOFXLineSink::TWork& w, cons
   // save.
   if (T.Date() != 0) {
     // The lines of a statement come in runs of one date.
-    if (DateText != w.HashedDate) {
-      w.HashedDate = DateText;
+    if (w.HashedVersion != w.DateVersion) {
+      w.HashedVersion = w.DateVersion;
       w.DateHash = Fnv1aAppend(kFnv1aBasis, DateText);
     }
     h = w.DateHash;
   }
-  h = Fnv1aAppend(h, w.AmountText);
-  return w.Narrow ? Fnv1aAppendName(h, w.NarrowName, w.Spare) : Fnv1aAppendName(h, w.Name);
+  if (w.Amount.Size != 0) {
+    // ASCII: each unit its own byte of the UTF-8.
+    for (size_t i = 0; i < w.Amount.Size; ++i) h = Fnv1aStep(h, static_cast<unsigned char>(w.Amount.Bytes[i]));
+  } else {
+    h = Fnv1aAppend(h, w.Amount.Text);
+  }
+  return w.Narrow ? Fnv1aAppendName(h, w.NarrowName) : Fnv1aAppendName(h, w.Name);
 }
 
 // w.Fitid := "R", the hash, and "-n" for the n-th line of the file with that hash (n > 1).
 void NumberedFitid(uint32_t Hash, TOFXLineSink::TWork& w) {
-  w.Fitid = u"R";
-  AppendUnsigned(w.Fitid, Hash);
+  // "R", ten digits, "-" and ten more at the most.
+  static_assert(TAsciiValue::kRoom >= 22);
+  char* const from = w.Fitid.Bytes;
+  from[0] = 'R';
+  char* p = PutUnsigned(from + 1, Hash);
   // Two genuine lines with the same date, amount and name must not share an identifier, or
   // the finance program drops the second as already imported. Numbering repeats in the
   // order of writing keeps the identifiers stable when the same statement is saved again.
   const uint32_t seen = FileIdentifiers().Add(Hash);
   if (seen > 1) {
-    w.Fitid += u'-';
-    AppendUnsigned(w.Fitid, seen);
+    *p++ = '-';
+    p = PutUnsigned(p, seen);
   }
+  w.Fitid.Made(static_cast<size_t>(p - from));
 }
 
 // The CHECKNUM, NAME and MEMO lines of a record.
-void AddNameLines(TOFXLineSink& OFXLines, const TParsedTransaction& T, bool Check,
-                  const TOFXLineSink::TWork& w) {
+void AddNameLines(TOFXLineSink& OFXLines, const TParsedTransaction& T, bool Check, TOFXLineSink::TWork& w) {
   if (w.Narrow) {
     // Neither the Domínio Contábil target nor a second reference is in play here.
     if (Check) WriteItem(OFXLines, u"<CHECKNUM>", LeftCutView(T.CheckNum(), kCheckNumLimit));
     WriteItem(OFXLines, u"<NAME>", w.NarrowName);
-    WriteItem(OFXLines, u"<MEMO>", w.NarrowMemo);
+    WriteItem(OFXLines, u"<MEMO>", NarrowMemoBlanked(w));
     return;
   }
   const auto item = [&OFXLines](u16v Tag, u16v Value) { TOFXParser::TransactionItemToOFX(OFXLines, Tag, Value); };
@@ -816,10 +921,18 @@ void AddRecordLines(TOFXLineSink& OFXLines, const TParsedTransaction& T, int Kin
   AddPlainLine(OFXLines, u"<STMTTRN>");
   WriteKeptItem(OFXLines, u"<TRNTYPE>", kTypeTexts[Kind], w.TypeLines[Kind]);
   WriteKeptItem(OFXLines, u"<DTPOSTED>", DateText, w.DateLine);
-  WriteItem(OFXLines, u"<TRNAMT>", u16v(w.AmountText));
-  WriteItem(OFXLines, u"<FITID>", u16v(w.Fitid));
+  WriteItem(OFXLines, u"<TRNAMT>", u16v(w.Amount.TextOf()));
+  WriteItem(OFXLines, u"<FITID>", u16v(w.Fitid.TextOf()));
   AddNameLines(OFXLines, T, Check, w);
   AddPlainLine(OFXLines, u"</STMTTRN>");
+}
+
+// The value line of Tag and Value, from the value's bytes when it has them.
+[[gnu::always_inline]] inline void PutValue(TByteLines& Lines, std::string_view Tag, const TAsciiValue& Value) {
+  if (Value.Size != 0)
+    Lines.AsciiItem(Tag, std::string_view(Value.Bytes, Value.Size));
+  else
+    Lines.Item(Tag, u16v(Value.Text));
 }
 
 // The record's lines put straight into the sink's bytes, for a record whose name and memo are
@@ -827,25 +940,27 @@ void AddRecordLines(TOFXLineSink& OFXLines, const TParsedTransaction& T, int Kin
 // nothing written, when the sink takes no bytes now or the page does not write every unit of
 // the record as its own byte.
 bool PutRecordBytes(TOFXLineSink& OFXLines, const TParsedTransaction& T, int Kind, bool Check, const u16& DateText,
-                    const TOFXLineSink::TWork& w) {
+                    TOFXLineSink::TWork& w) {
   if (!w.Narrow) return false;
   TOFXByteBuffer* const out = OFXLines.DirectBytes();
   if (!out) return false;
   const u16v checkNum = Check ? LeftCutView(T.CheckNum(), kCheckNumLimit) : u16v();
   const size_t bound = TByteLines::PlainBound(9) + TByteLines::ItemBound(9, kTypeTexts[Kind].size()) +
-                       TByteLines::ItemBound(10, DateText.size()) + TByteLines::ItemBound(8, w.AmountText.size()) +
-                       TByteLines::ItemBound(7, w.Fitid.size()) + TByteLines::ItemBound(10, checkNum.size()) +
+                       TByteLines::ItemBound(10, DateText.size()) + TByteLines::ItemBound(8, w.Amount.Length()) +
+                       TByteLines::ItemBound(7, w.Fitid.Length()) + TByteLines::ItemBound(10, checkNum.size()) +
                        TByteLines::ItemBound(6, w.NarrowName.size()) + TByteLines::ItemBound(6, w.NarrowMemo.size()) +
                        TByteLines::PlainBound(10);
-  TByteLines lines(out->Room(bound), OFXLines.BytePage(), Settings().CloseAllTags);
+  if (!w.ByteMap) w.ByteMap = &TByteMap::Of(OFXLines.BytePage());
+  TByteLines lines(out->Room(bound), *w.ByteMap, w.CloseAll);
   lines.Plain("<STMTTRN>");
-  lines.Item("<TRNTYPE>", kTypeTexts[Kind]);
-  lines.Item("<DTPOSTED>", u16v(DateText));
-  lines.Item("<TRNAMT>", u16v(w.AmountText));
-  lines.Item("<FITID>", u16v(w.Fitid));
+  // A kind's text never changes.
+  lines.KeptItem("<TRNTYPE>", kTypeTexts[Kind], w.TypeBytes[Kind], 1);
+  lines.KeptItem("<DTPOSTED>", DateText, w.DateBytes, w.DateVersion);
+  PutValue(lines, "<TRNAMT>", w.Amount);
+  PutValue(lines, "<FITID>", w.Fitid);
   if (Check) lines.Item("<CHECKNUM>", checkNum);
   lines.Item("<NAME>", w.NarrowName);
-  lines.Item("<MEMO>", w.NarrowMemo);
+  lines.ItemBlankingAmpersands("<MEMO>", w.NarrowMemo);
   lines.Plain("</STMTTRN>");
   if (!lines.Fits()) return false;
   out->Commit(lines.End());
@@ -868,10 +983,11 @@ void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
   const double amount = T->SplitPart() ? T->SplitAmount() : T->Amount();
   const bool check = WritesCheckNumber(*T);
   // The "Xero" target takes a cheque as a debit like any other.
-  const bool checkType = check && !OFXTarget(OFXVersions().Xero);
+  const bool checkType = check && !w.Xero;
   const int kind = amount > 0 ? 0 : (checkType ? 1 : 2);
   const u16& dateText = w.DateText(T->Date());
-  FormatOFXAmountInto(w.AmountText, amount);
+  w.Amount.Made(FormatOFXAmountChars(w.Amount.Bytes, amount));
+  if (w.Amount.Size == 0) FormatOFXAmountInto(w.Amount.OwnText(), amount);
 
   PrepareNameAndMemo(*T, w);
   // The bank's reference identifies the line best; one that is nothing but markup or blanks
@@ -892,11 +1008,11 @@ void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
   FinishMemo(*T, w);
 
   if (useReference)
-    w.Fitid = reference;
+    w.Fitid.OwnText() = reference;
   else if (hashed)
     NumberedFitid(hash, w);
   else
-    w.Fitid = u"R" + FormatDateTime(u"YYYYMMDDHHNNSSZZZ", Now()) + IntToStr(RowCounter());
+    w.Fitid.OwnText() = u"R" + FormatDateTime(u"YYYYMMDDHHNNSSZZZ", Now()) + IntToStr(RowCounter());
   if (PutRecordBytes(OFXLines, *T, kind, check, dateText, w)) return;
   AddRecordLines(OFXLines, *T, kind, check, dateText, w);
   OFXLines.RecordMadeAsText();

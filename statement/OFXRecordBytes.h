@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/Encoding.h"
 #include "platform/TextUtils.h"
@@ -16,23 +18,57 @@
 
 namespace moravex::ofx_text {
 
+// A unit a value line writes as itself on a page that writes ASCII so, wherever it stands but at
+// the line's ends: the printable ASCII characters and the blank, less "&", "<" and ">".
+constexpr bool IsPlainAscii(unsigned c) { return c >= 0x20 && c < 0x7F && c != '&' && c != '<' && c != '>'; }
+
+// Whether each of the eight bytes of x is one IsPlainAscii takes. Each test below is
+// nonzero exactly when some byte meets it (a byte from 0x80 up; one below 0x20, once no byte
+// from 0x80 up is left to borrow from; one equal to 0x7F, "&", "<" or ">").
+constexpr bool ArePlainAscii(uint64_t x) {
+  constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+  const auto zero = [](uint64_t v) { return (v - ones) & ~v & highs; };
+  if (x & highs) return false;
+  return (((x - 0x20 * ones) & ~x & highs) | zero(x ^ 0x7F * ones) | zero(x ^ '&' * ones) |
+          zero(x ^ '<' * ones) | zero(x ^ '>' * ones)) == 0;
+}
+
 // What a unit below U+0100 becomes in a value line, for a code page: the byte it is written as
 // (a control character a blank), kOutside when the page does not write that byte as the unit,
-// kSpecial for "&", "<" and ">", which a line does not write as themselves.
+// kSpecial for "&", "<" and ">", which a line does not write as themselves, and kTrim for the
+// units a value line loses at its ends (blanks and angle brackets). Blanking is the same map
+// for a value whose "&"s are blanks: "&" is a blank there, trimmed at the ends.
 struct TByteMap {
   static constexpr uint16_t kOutside = 0x100;
   static constexpr uint16_t kSpecial = 0x200;
+  static constexpr uint16_t kTrim = 0x400;
   uint16_t Map[256];
+  uint16_t Blanking[256];
+  // Whether both maps write every plain ASCII unit (see IsPlainAscii) as itself, flagging
+  // nothing but a blank's trim.
+  bool PlainAscii;
   explicit TByteMap(const TUnitsAsBytes& Page);
   // The map of a page: there are but three kinds of them (Latin-1, ASCII, none).
   static const TByteMap& Of(const TUnitsAsBytes& Page);
+};
+
+// The bytes of a value line kept for the records that write the same one: the lines of a
+// statement come in runs of one date, and a record's type is one of three.
+struct TKeptItem {
+  uint64_t Version = 0;  // see KeptItem
+  u16 Value;
+  const TByteMap* Map = nullptr;  // none: nothing kept yet
+  bool Close = false;
+  bool Fits = false;
+  std::string Line;
 };
 
 class TByteLines {
  public:
   // Lines written from At on; CloseAll gives every value line its closing tag.
   TByteLines(char* At, const TUnitsAsBytes& Page, bool CloseAll)
-      : FAt(At), FMap(TByteMap::Of(Page).Map), FCloseAll(CloseAll) {}
+      : TByteLines(At, TByteMap::Of(Page), CloseAll) {}
+  TByteLines(char* At, const TByteMap& Map, bool CloseAll) : FAt(At), FMap(&Map), FCloseAll(CloseAll) {}
 
   // The most a value line of a tag and a value of these lengths takes: the tag, "&amp;" for
   // every unit, the closing tag and CR LF.
@@ -40,7 +76,7 @@ class TByteLines {
   static constexpr size_t PlainBound(size_t Line) { return Line + 2; }
 
   // A line of the writer's own, ASCII without control characters.
-  void Plain(std::string_view Line) {
+  [[gnu::always_inline]] void Plain(std::string_view Line) {
     Put(Line);
     Put("\r\n");
   }
@@ -50,9 +86,50 @@ class TByteLines {
   // angle brackets.
   template <class View>
   void Item(std::string_view Tag, View Value) {
+    Line(Tag, Value, FMap->Map);
+  }
+  // The line Item writes for Value with each of its "&"s made a blank, without making them.
+  void ItemBlankingAmpersands(std::string_view Tag, bytesv Value) { Line(Tag, Value, FMap->Blanking); }
+
+  // The line Item writes for Value, bytes each of which IsPlainAscii takes, neither the first
+  // nor the last a blank (a value the writer makes itself): each is written as itself.
+  // Always inlined, so that the tag is copied as a constant.
+  [[gnu::always_inline]] void AsciiItem(std::string_view Tag, std::string_view Value) {
+    if (!FMap->PlainAscii) FOutside |= TByteMap::kOutside;
+    Put(Tag);
+    Put(Value);
+    if (FCloseAll) {
+      Put("</");
+      Put(Tag.substr(1));
+    }
+    Put("\r\n");
+  }
+
+  // Item(Tag, Value) through Kept, which holds the line of the last value written with Tag.
+  // The caller's Version of a value, unless 0, stands for its text: a value of the version
+  // kept is the value kept, and is not compared.
+  void KeptItem(std::string_view Tag, u16v Value, TKeptItem& Kept, uint64_t Version);
+
+  char* End() const { return FAt; }
+  // Whether every unit written is one the page writes as its own byte: else the bytes are
+  // not the file's, and the record must be made as text and encoded.
+  bool Fits() const { return FOutside == 0; }
+
+ private:
+
+  [[gnu::always_inline]] void Put(std::string_view s) {
+    std::memcpy(FAt, s.data(), s.size());
+    FAt += s.size();
+  }
+
+  static bool Trimmed(const uint16_t* Map, unsigned char c) { return Map[c] & TByteMap::kTrim; }
+  static bool Trimmed(const uint16_t* Map, char16_t c) { return c < 0x100 && (Map[c] & TByteMap::kTrim); }
+
+  template <class View>
+  void Line(std::string_view Tag, View Value, const uint16_t* Map) {
     size_t b = 0, e = Value.size();
-    while (b < e && (IsBlankUnit(Value[b]) || IsAngle(Value[b]))) ++b;
-    while (e > b && (IsBlankUnit(Value[e - 1]) || IsAngle(Value[e - 1]))) --e;
+    while (b < e && Trimmed(Map, Value[b])) ++b;
+    while (e > b && Trimmed(Map, Value[e - 1])) --e;
     if (b == e) return;
     Put(Tag);
     // Each unit as its byte, the map telling what each is: the markup characters are rare
@@ -60,9 +137,29 @@ class TByteLines {
     char* const from = FAt;
     char* p = from;
     unsigned seen = 0;
-    for (size_t i = b; i < e; ++i) {
+    size_t i = b;
+    if constexpr (std::is_same_v<View, bytesv>) {
+      // Eight plain bytes at a time, as themselves; the others a byte at a time.
+      if (FMap->PlainAscii) {
+        for (; e - i >= 8; i += 8) {
+          uint64_t x;
+          std::memcpy(&x, Value.data() + i, 8);
+          if (ArePlainAscii(x)) {
+            std::memcpy(p, &x, 8);
+            p += 8;
+            continue;
+          }
+          for (size_t k = i; k < i + 8; ++k) {
+            const unsigned m = Map[Value[k]];
+            *p++ = static_cast<char>(m);
+            seen |= m;
+          }
+        }
+      }
+    }
+    for (; i < e; ++i) {
       const unsigned c = Value[i];
-      const unsigned m = c < 0x100 ? FMap[c] : TByteMap::kOutside;
+      const unsigned m = c < 0x100 ? Map[c] : TByteMap::kOutside;
       *p++ = static_cast<char>(m);
       seen |= m;
     }
@@ -70,11 +167,12 @@ class TByteLines {
       p = from;
       for (size_t i = b; i < e; ++i) {
         const unsigned c = Value[i];
-        if (c == u'&') {
+        const unsigned m = c < 0x100 ? Map[c] : 0;
+        if (!(m & TByteMap::kSpecial)) {
+          *p++ = static_cast<char>(m);
+        } else if (c == u'&') {
           std::memcpy(p, "&amp;", 5);
           p += 5;
-        } else if (c != u'<' && c != u'>') {
-          *p++ = static_cast<char>(c < 0x100 ? FMap[c] : 0);
         }
       }
     }
@@ -87,19 +185,8 @@ class TByteLines {
     Put("\r\n");
   }
 
-  char* End() const { return FAt; }
-  // Whether every unit written is one the page writes as its own byte: else the bytes are
-  // not the file's, and the record must be made as text and encoded.
-  bool Fits() const { return FOutside == 0; }
-
- private:
-  void Put(std::string_view s) {
-    std::memcpy(FAt, s.data(), s.size());
-    FAt += s.size();
-  }
-
   char* FAt;
-  const uint16_t* FMap;
+  const TByteMap* FMap;
   bool FCloseAll;
   unsigned FOutside = 0;
 };

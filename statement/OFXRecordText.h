@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,12 @@ using bytesv = std::basic_string_view<unsigned char>;
 using bytes = std::basic_string<unsigned char>;
 
 inline bool IsAngle(char16_t c) { return c == u'<' || c == u'>'; }
+
+// Whether a and b hold the same units, compared as bytes: the writer asks it of the date text
+// for every record.
+inline bool SameUnits(u16v a, u16v b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
 
 // Appends what EscapeOFXString gives for s.
 void AppendEscaped(u16& out, u16v s);
@@ -66,8 +73,9 @@ void RemoveMarkupInto(View s, Out& out) {
   AppendUnits(out, s.substr(run));
 }
 
-// Appends v in decimal digits.
-void AppendUnsigned(u16& out, uint64_t v);
+// Writes v in decimal digits at at (room for 20); returns the end. Every record's amount and
+// made identifier pass here.
+char* PutUnsigned(char* at, uint64_t v);
 
 // Writes s at p with every control character a blank, as the line sink makes them; returns
 // the end.

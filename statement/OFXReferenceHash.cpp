@@ -32,14 +32,53 @@ uint32_t Fnv1aAppendName(uint32_t h, u16v Name) {
   // full, accented letters included.
   return Fnv1aAppend(h, UpperCase(hashName));
 }
-uint32_t Fnv1aAppendName(uint32_t h, bytesv Name, u16& Spare) {
-  const bytesv hashName = Name.substr(0, kHashNameLimit);
-  if (std::all_of(hashName.begin(), hashName.end(), [](unsigned char c) { return c < 0x80; })) {
-    for (const unsigned char c : hashName) h = Fnv1aStep(h, c >= 'a' && c <= 'z' ? c - 32 : c);
+
+namespace {
+
+// The UTF-8 of each unit below U+0100 upper-cased, taken from UpperCase itself: it maps each
+// code point alone, and every such unit is one, so a name kept a byte a unit is upper-cased
+// and hashed a table look-up a byte.
+struct TUpperUtf8 {
+  uint8_t Bytes[256][3] = {};
+  uint8_t Size[256] = {};
+  TUpperUtf8() {
+    for (unsigned b = 0; b < 256; ++b) {
+      const char16_t c = static_cast<char16_t>(b);
+      const u16 upper = UpperCase(u16v(&c, 1));
+      for (size_t i = 0; i < upper.size();)
+        ForEachUtf8Byte(NextCodePoint(upper, i), [this, b](uint8_t byte) {
+          if (Size[b] < 3) Bytes[b][Size[b]++] = byte;
+        });
+    }
+  }
+};
+
+const TUpperUtf8& UpperUtf8() {
+  static const TUpperUtf8 table;
+  return table;
+}
+
+}  // namespace
+
+uint32_t Fnv1aAppendName(uint32_t h, bytesv Name) {
+  const TUpperUtf8& upper = UpperUtf8();
+  const bytesv name = Name.substr(0, kHashNameLimit);
+  unsigned any = 0;
+  for (const unsigned char c : name) any |= c;
+  if (any < 0x80) {
+    // ASCII, nearly every name: a byte each.
+    for (const unsigned char c : name) h = Fnv1aStep(h, upper.Bytes[c][0]);
     return h;
   }
-  Spare.assign(hashName.begin(), hashName.end());
-  return Fnv1aAppendName(h, Spare);
+  for (const unsigned char c : name) {
+    const uint8_t* const bytes = upper.Bytes[c];
+    h = Fnv1aStep(h, bytes[0]);
+    if (upper.Size[c] > 1) {
+      h = Fnv1aStep(h, bytes[1]);
+      if (upper.Size[c] > 2) h = Fnv1aStep(h, bytes[2]);
+    }
+  }
+  return h;
 }
 
 }  // namespace moravex::ofx_text

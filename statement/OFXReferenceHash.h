@@ -13,7 +13,7 @@ namespace moravex::ofx_text {
 uint32_t Fnv1aAppend(uint32_t h, u16v s);
 // FNV-1a continued over the name the reference's hash takes: its first 30 units upper-cased.
 uint32_t Fnv1aAppendName(uint32_t h, u16v Name);
-// The same for a name kept a byte a unit (each a unit below U+0100); Spare is scratch room.
-uint32_t Fnv1aAppendName(uint32_t h, bytesv Name, u16& Spare);
+// The same for a name kept a byte a unit (each a unit below U+0100).
+uint32_t Fnv1aAppendName(uint32_t h, bytesv Name);
 
 }  // namespace moravex::ofx_text

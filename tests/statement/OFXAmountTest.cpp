@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/FormatSettings.h"
@@ -16,17 +17,29 @@ namespace {
 
 // The writer's amount text must be the general picture formatter's, byte for byte: finance
 // programs match lines already imported by it. Each value is compared under both decimal
-// separators, with the room of an earlier, longer text left in the output.
-void ExpectSameAsPicture(double v) {
-  for (char16_t separator : {u'.', u','}) {
+// separators, with the room of an earlier, longer text left in the output; and so are the bytes
+// the byte road writes, when it writes them, under those and separators it must refuse (a blank,
+// markup, a character beyond ASCII). Returns whether the bytes were written under ".".
+bool ExpectSameAsPicture(double v) {
+  bool asBytes = false;
+  for (char16_t separator : {u'.', u',', u' ', u'&', u'<', u'\u00a0', u'\u066b'}) {
     TFormatSettings settings = TFormatSettings::Invariant();
     settings.DecimalSeparator = separator;
     const TFormatSettingsScope scope(settings);
-    u16 out = u"a longer text left from the line before";
-    FormatOFXAmountInto(out, v);
-    ASSERT_EQ(Utf16ToUtf8(out), Utf16ToUtf8(FormatFloat(kOFXAmountPattern, v)))
-        << "value " << v << " (bits " << std::bit_cast<uint64_t>(v) << ")";
+    const std::string picture = Utf16ToUtf8(FormatFloat(kOFXAmountPattern, v));
+    if (separator == u'.' || separator == u',') {
+      u16 out = u"a longer text left from the line before";
+      FormatOFXAmountInto(out, v);
+      EXPECT_EQ(Utf16ToUtf8(out), picture) << "value " << v << " (bits " << std::bit_cast<uint64_t>(v) << ")";
+    }
+    char bytes[kOFXAmountChars];
+    const size_t n = FormatOFXAmountChars(bytes, v);
+    if (n == 0) continue;
+    EXPECT_TRUE(separator == u'.' || separator == u',') << "separator " << static_cast<unsigned>(separator);
+    EXPECT_EQ(std::string(bytes, n), picture) << "value " << v << " (bits " << std::bit_cast<uint64_t>(v) << ")";
+    asBytes = asBytes || separator == u'.';
   }
+  return asBytes;
 }
 
 TEST(OFXAmountTest, EdgeValuesReadAsThePictureGivesThem) {
@@ -42,8 +55,9 @@ TEST(OFXAmountTest, EdgeValuesReadAsThePictureGivesThem) {
 TEST(OFXAmountTest, SweepOfCentsAndOfArbitraryDoubles) {
   // Every amount of cents up to 100.00, both signs, and the cents of larger sums.
   for (int cents = 0; cents <= 10000; ++cents) {
-    ExpectSameAsPicture(cents / 100.0);
-    ExpectSameAsPicture(-cents / 100.0);
+    // Each takes the byte road.
+    EXPECT_TRUE(ExpectSameAsPicture(cents / 100.0)) << cents;
+    EXPECT_TRUE(ExpectSameAsPicture(-cents / 100.0)) << cents;
   }
   std::mt19937_64 random(20261214);
   std::uniform_int_distribution<int64_t> bigCents(0, int64_t{1} << 53);

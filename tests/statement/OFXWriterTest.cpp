@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "OFXTestFixture.h"
@@ -18,6 +19,7 @@
 #include "platform/StringList.h"
 #include "statement/OFXParser.h"
 #include "statement/ParsedTransaction.h"
+#include "statement/StatementConverter.h"
 #include "statement/utils_cmd.h"
 
 namespace moravex {
@@ -111,6 +113,38 @@ class OFXWriterTest : public ::testing::Test {
     for (int i = 0; i < lines.Count(); ++i)
       if (lines[i] == line) return i;
     return -1;
+  }
+
+  // A row whose memo is its raw memo and whose payee is its own, both kept a byte a unit when
+  // every unit is below U+0100, as a loaded statement keeps them.
+  TParsedTransaction* NarrowTxn(TParsedAccount* a, TDate date, double amount, u16v payee, u16v memo) {
+    FList.push_back(std::make_unique<TParsedTransaction>(a));
+    TParsedTransaction* t = FList.back().get();
+    t->SetDate(date);
+    t->SetAmount(amount);
+    t->SetRawMemo(memo);
+    t->SetMemoToRawMemo();
+    t->SetPayee(payee);
+    return t;
+  }
+
+  // The bytes a sink of the encoding's page gets for the rows, written one after the other.
+  static std::string WrittenAsBytes(const std::vector<TParsedTransaction*>& rows, u16v encoding) {
+    TOFXByteBuffer buffer;
+    TOFXLineSink sink(buffer, OutputCodePage(encoding));
+    for (TParsedTransaction* t : rows) TOFXParser::AddTransaction(sink, t);
+    sink.FlushText();
+    return std::string(buffer.View());
+  }
+
+  // Every unit below U+0100 between letters, at the start and at the end of a text of its own.
+  static void AddEveryNarrowUnit(std::vector<u16>& texts) {
+    for (unsigned b = 1; b < 0x100; ++b) {
+      const u16 c(1, static_cast<char16_t>(b));
+      texts.push_back(u"A" + c + u"b" + c + c + u"&");
+      texts.push_back(c + u"lead");
+      texts.push_back(u"trail" + c);
+    }
   }
 
   TFormatSettingsScope FSettings;
@@ -509,13 +543,7 @@ TEST_F(OFXWriterTest, NameAndMemoMadeAsBytesAreTheGeneralRoadsForEveryText) {
       u"<<>>", u"a\u007f\u0085b\u00ad\u00b7c", u"\u00df\u00df\u00df", u"\t\u0001tab\u001f",
       u16(30, u'a') + u"\u00df\u00c6&&", u16(31, u'b') + u"& x", u16(62, u'm') + u"\u00a0\u00a0z",
       u16(254, u'c') + u"\u00c6\u00c6 tail", u16(61, u'n') + u"\u00de\u00fe", u"x<b>y<br>z>"};
-  // Every unit below U+0100 between letters, at the start and at the end.
-  for (unsigned b = 1; b < 0x100; ++b) {
-    const u16 c(1, static_cast<char16_t>(b));
-    texts.push_back(u"A" + c + u"b" + c + c + u"&");
-    texts.push_back(c + u"lead");
-    texts.push_back(u"trail" + c);
-  }
+  AddEveryNarrowUnit(texts);
   TParsedAccount* a = Account(ACCOUNT_TYPE_CHEQUING);
   const auto write = [&](const u16& payee, const u16& memo, u16v ref2) {
     TParsedTransaction* t = Txn(a, kJan10, -12.5, payee, memo);
@@ -539,6 +567,88 @@ TEST_F(OFXWriterTest, NameAndMemoMadeAsBytesAreTheGeneralRoadsForEveryText) {
     EXPECT_EQ(Trim(secondMemo.substr(plainMemo.size(), secondMemo.size() - plainMemo.size() - 1)), u"");
     const u16 far = u16(300, u'x') + u"\u0100";
     EXPECT_EQ(write(text + far, memo + far, u""), write(text + u16(300, u'x'), memo + u16(300, u'x'), u""));
+  }
+}
+
+// A payee and memo kept a byte a unit (as a loaded statement keeps them) take the writer's
+// narrow road, which cuts them where they are kept and puts the record's lines straight into the
+// file's bytes when the page writes every unit as itself; the same texts kept in UTF-16 take the
+// general road, made as text and encoded. Both must give the same bytes, identifier included,
+// under every encoding setting, with and without closing tags: markup, every escape, every unit
+// below U+0100 at the start, inside and at the end, empty texts, cuts at the name's and the
+// memo's limits with an "&" or a blank at the cut.
+TEST_F(OFXWriterTest, RecordsOfNarrowTextsAreTheGeneralRoadsBytes) {
+  TOFXParser::SetDeterministicReference(true);
+  std::vector<u16> texts = {
+      u"", u" ", u"<br>", u"  \u00a0Caf\u00e9 & Co \u00a0 ", u"&leading and trailing&", u"<br><BR>only markup<bR>",
+      u"<<>>", u"&amp; &lt; &gt;", u"AT&T < > & ;", u"a\u007f\u0085b\u00ad\u00b7c", u"\u00df\u00ff\u00b5",
+      u16(30, u'a') + u"\u00df\u00c6&&", u16(31, u'b') + u"& x", u16(31, u'N') + u" &" + u16(30, u'D'),
+      u16(62, u'm') + u"&Z" + u16(10, u'z'), u16(59, u'E') + u"&&&&&&&&" + u16(10, u'F'),
+      u16(62, u'm') + u"\u00a0\u00a0z", u16(254, u'c') + u"\u00c6\u00c6 tail", u"x<b>y<br>z>", u16(40, u'&'),
+      u16(29, u'q') + u"\u00e9\u00e9" + u16(40, u'r'), u"   " + u16(70, u'W') + u"   "};
+  AddEveryNarrowUnit(texts);
+  // Every unit inside the runs of eight that a line copies at once, and in the run's tail.
+  for (unsigned b = 1; b < 0x100; ++b) {
+    const u16 c(1, static_cast<char16_t>(b));
+    texts.push_back(u"ABCDEFGHIJ" + c + u"KLMNOPQRSTU" + c + u"VWXYZ");
+  }
+  TParsedAccount* a = Account(ACCOUNT_TYPE_CHEQUING);
+  const auto narrow = [&](const u16& payee, const u16& memo) { return NarrowTxn(a, kJan10, -12.5, payee, memo); };
+  const auto general = [&](const TParsedTransaction& n) {
+    FList.push_back(std::make_unique<TParsedTransaction>(a));
+    TParsedTransaction* t = FList.back().get();
+    t->SetDate(kJan10);
+    t->SetAmount(-12.5);
+    t->SetMappedPayee(n.MappedPayee());
+    t->SetMemo(n.Memo());
+    return t;
+  };
+  const auto isBytes = [](auto v) { return std::is_same_v<decltype(v), std::basic_string_view<unsigned char>>; };
+  const auto bytes = [](TParsedTransaction* t, u16v encoding) {
+    TOFXParser::StartNewFile();  // each record the first of its file: no repeat numbers
+    return WrittenAsBytes({t}, encoding);
+  };
+  for (u16v encoding : {u16v(u"Western"), u16v(u"Western (ANSI)"), u16v(u"UTF8"), u16v(u"Japanese"), u16v(u"Hebrew")})
+    for (const bool closeAll : {false, true}) {
+      TOFXParser::SetEncoding(encoding);
+      TOFXParser::SetCloseAllTags(closeAll);
+      for (size_t i = 0; i < texts.size(); ++i) {
+        const u16& payee = texts[i];
+        const u16 memo = u"M" + texts[(i + 1) % texts.size()];
+        SCOPED_TRACE(Utf16ToUtf8(u16(encoding) + (closeAll ? u" closed: " : u": ") + payee + u" / " + memo));
+        TParsedTransaction* n = narrow(payee, memo);
+        ASSERT_TRUE(n->VisitMemo(isBytes));
+        if (!n->MappedPayee().empty()) {
+          ASSERT_TRUE(n->VisitMappedPayee(isBytes));
+        }
+        TParsedTransaction* g = general(*n);
+        ASSERT_FALSE(g->VisitMemo(isBytes) || g->VisitMappedPayee(isBytes));
+        EXPECT_EQ(bytes(n, encoding), bytes(g, encoding));
+      }
+    }
+}
+
+// The writer keeps a record's type and date lines for the records after it that repeat them;
+// a change of date, an undated line (dated with the moment of writing) and a date that cannot be
+// written must each give the lines and identifier of their own. The same rows written one to a
+// sink, where nothing is kept, are the oracle.
+TEST_F(OFXWriterTest, KeptDateLinesFollowEveryChangeOfDate) {
+  TOFXParser::SetDeterministicReference(true);
+  TParsedAccount* a = Account(ACCOUNT_TYPE_CHEQUING);
+  const TDate unwritable = EncodeDate(9999, 12, 31) + 5;
+  const TDate dates[] = {kJan10, kJan10, 0, kJan10, kJul10, 0, 0, kJul10, unwritable, kJul10, kJan12, 0};
+  std::vector<TParsedTransaction*> rows;
+  for (size_t i = 0; i < std::size(dates); ++i)
+    rows.push_back(NarrowTxn(a, dates[i], i % 3 == 0 ? 7.25 : -1.5, u"SHOP", u"MEMO " + IntToStr(static_cast<int>(i))));
+  for (const bool closeAll : {false, true}) {
+    SCOPED_TRACE(closeAll ? "closing tags" : "no closing tags");
+    TOFXParser::SetCloseAllTags(closeAll);
+    TOFXParser::StartNewFile();
+    const std::string kept = WrittenAsBytes(rows, u"Western (ANSI)");
+    TOFXParser::StartNewFile();
+    std::string each;
+    for (TParsedTransaction* t : rows) each += WrittenAsBytes({t}, u"Western (ANSI)");
+    EXPECT_EQ(kept, each);
   }
 }
 
