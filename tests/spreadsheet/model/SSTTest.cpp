@@ -301,5 +301,37 @@ TEST(SST, StringsAddedAfterLoadingEndsFindTheirEntries) {
   EXPECT_EQ(sst.Entry(entries[3]).RefCount(), 2);
 }
 
+// The lookup made again after loading hashes each entry from the characters it keeps: every
+// kind of kept string is found again by the key a later cell gives, and the same characters
+// with runs stay an entry of their own.
+TEST(SST, EveryKindOfKeptStringIsFoundAgainAfterLoadingEnds) {
+  testing_support::FontTableWorkbook fonts;
+  fonts.Fonts.resize(6);
+  const TRTFRun run = TRTFRun::Create(1, fonts.Fonts[5]);
+  struct TCase {
+    const char* Name;
+    u16 Text;
+    bool Rich;
+  };
+  const TCase cases[] = {
+      {"ASCII", u"AMAZON MKTPLACE", false},
+      {"Latin-1, kept a byte a character", u"CAF\u00C9 M\u00DCNCHEN \u00A310", false},
+      {"past U+00FF, kept in UTF-16", u"\u0417\u0430\u0440\u043F\u043B\u0430\u0442\u0430 \u20AC", false},
+      {"empty", u"", false},
+      {"with runs", u"AMAZON MKTPLACE", true},
+  };
+  TSST sst;
+  std::vector<uint32_t> entries;
+  const auto add = [&](const TCase& c) {
+    return sst.AddString(&fonts, c.Text, c.Rich ? std::span(&run, 1) : std::span<const TRTFRun>());
+  };
+  for (const TCase& c : cases) entries.push_back(add(c));
+  sst.ClearIndexData();
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(add(cases[i]), entries[i]) << cases[i].Name;
+  EXPECT_EQ(sst.AddNarrowString("AMAZON MKTPLACE"), entries[0]);
+  EXPECT_EQ(sst.AddNarrowString("CAF\xC9 M\xDCNCHEN \xA3" "10"), entries[1]);
+  EXPECT_EQ(sst.Get_Count(), static_cast<int32_t>(std::size(cases)));
+}
+
 }  // namespace
 }  // namespace moravex
