@@ -15,6 +15,14 @@ namespace {
 
 constexpr uint32_t EmptySlot = 0xFFFFFFFFu;
 
+// A kept string's header takes one byte for a plain string of at most 127 characters kept
+// one byte each, without option flags (nearly every string of a statement): its length
+// doubled plus one. Any other string has four: its form doubled (so the first byte is even),
+// its option flags, its length (low byte first).
+constexpr size_t ShortHeaderBytes = 1;
+constexpr size_t FullHeaderBytes = 4;
+constexpr size_t MaxShortLength = 127;
+
 // The smallest stored string (count, option byte, one character) takes 3 bytes, so the
 // bytes present bound how many strings an SST record can hold, whatever its count says.
 constexpr int64_t MinStringBytes = 3;
@@ -57,6 +65,8 @@ const std::byte* TSSTCharPool::Add(const TSSTKey& s) {
   TSSTEntry::THeader header{
       static_cast<uint16_t>(length), s.OptionFlags,
       static_cast<uint8_t>((narrow ? TSSTEntry::Narrow : 0) | (extra ? TSSTEntry::HasExtra : 0))};
+  const bool shortHeader = narrow && !extra && s.OptionFlags == 0 && length <= MaxShortLength;
+  const size_t headerBytes = shortHeader ? ShortHeaderBytes : FullHeaderBytes;
   const size_t extraBytes = extra ? sizeof(TExtra*) : 0;
   const size_t charBytes = length * (narrow ? 1 : sizeof(char16_t));
   // The runs are kept first: should the room then fail, they stay unused until the pool goes.
@@ -66,9 +76,16 @@ const std::byte* TSSTCharPool::Add(const TSSTKey& s) {
         TExtra{TBytes(s.RichRuns.begin(), s.RichRuns.end()), TBytes(s.FarEast.begin(), s.FarEast.end())}));
     kept = FExtras.back().get();
   }
-  std::byte* const data = Room(sizeof header + extraBytes + charBytes, !narrow);
-  std::memcpy(data, &header, sizeof header);
-  std::byte* chars = data + sizeof header;
+  std::byte* const data = Room(headerBytes + extraBytes + charBytes, !narrow);
+  if (shortHeader) {
+    data[0] = static_cast<std::byte>((length << 1) | 1);
+  } else {
+    data[0] = static_cast<std::byte>(header.Form << 1);
+    data[1] = static_cast<std::byte>(header.OptionFlags);
+    data[2] = static_cast<std::byte>(length & 0xFF);
+    data[3] = static_cast<std::byte>(length >> 8);
+  }
+  std::byte* chars = data + headerBytes;
   if (extra) {
     std::memcpy(chars, &kept, sizeof kept);
     chars += sizeof kept;
@@ -83,24 +100,25 @@ const std::byte* TSSTCharPool::Add(const TSSTKey& s) {
   return data;
 }
 
-static_assert(sizeof(TSSTEntry::THeader) == 4, "the header of a kept string is four bytes");
 static_assert(sizeof(TSSTEntry) == 12, "an entry is its string's place and count of users");
 
 TSSTEntry::THeader TSSTEntry::Header() const {
-  THeader header;
-  std::memcpy(&header, Data(), sizeof header);
-  return header;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(Data());
+  if ((bytes[0] & 1) != 0) return {static_cast<uint16_t>(bytes[0] >> 1), 0, Narrow};
+  return {static_cast<uint16_t>(bytes[2] | (bytes[3] << 8)), bytes[1], static_cast<uint8_t>(bytes[0] >> 1)};
 }
 
 const TSSTCharPool::TExtra* TSSTEntry::Extra() const {
   if ((Header().Form & HasExtra) == 0) return nullptr;
   const TSSTCharPool::TExtra* extra = nullptr;
-  std::memcpy(&extra, Data() + sizeof(THeader), sizeof extra);
+  std::memcpy(&extra, Data() + FullHeaderBytes, sizeof extra);
   return extra;
 }
 
 const std::byte* TSSTEntry::Chars() const {
-  return Data() + sizeof(THeader) + ((Header().Form & HasExtra) != 0 ? sizeof(TSSTCharPool::TExtra*) : 0);
+  const std::byte* const data = Data();
+  if ((std::to_integer<uint8_t>(data[0]) & 1) != 0) return data + ShortHeaderBytes;
+  return data + FullHeaderBytes + ((Header().Form & HasExtra) != 0 ? sizeof(TSSTCharPool::TExtra*) : 0);
 }
 
 u16v TSSTEntry::Text(u16& room) const {

@@ -28,10 +28,11 @@ struct TSSTKey;
 
 // Where the entries keep their strings: large blocks filled one after the other, so a table
 // of a million short strings makes a few hundred allocations instead of a million. Each
-// string is laid out as a small header (its length, option flags and form), then, for the
-// rare string with rich-text runs or far-east bytes, the address of those, then its
-// characters: one byte each where every one is at most U+00FF (nearly every string of a
-// statement), else UTF-16 units. Most shared strings are short and ASCII, and holding them
+// string is laid out as a small header (its length, option flags and form: one byte for a
+// plain string of up to 127 characters one byte each), then, for the rare string with
+// rich-text runs or far-east bytes, the address of those, then its characters: one byte
+// each where every one is at most U+00FF (nearly every string of a statement), else UTF-16
+// units. Most shared strings are short and ASCII, and holding them
 // in UTF-16 beside a full record each doubled what they take.
 class TSSTCharPool {
  public:
@@ -113,7 +114,7 @@ class TSSTEntry {
   // Plain text, or a rich string with the runs' fonts from the font source.
   TCellValue GetValue(const TExcelFileQueries* fonts) const;
 
-  // The header that starts a string's form in the pool.
+  // What the header that starts a string's form in the pool says.
   struct THeader {
     uint16_t Length;
     uint8_t OptionFlags;

@@ -277,6 +277,31 @@ TEST(SST, AddStringCountsUsersAndReleasedCellsGiveThemBack) {
   EXPECT_EQ(sst.Get_Count(), 2);
 }
 
+// A plain one-byte string of up to 127 characters is kept behind a one-byte header, any other
+// behind four: every string reads back whole with its flags and runs on both sides of that
+// line, and is found again by its characters.
+TEST(SST, StringsOnEitherSideOfTheShortHeaderReadBackWhole) {
+  const u16 latin(127, u'\u00E9');
+  const std::vector<TStoredString> strings = {
+      S(u""),          S(u16(127, u'a')), S(u16(128, u'a')), S(latin),          S(latin + u"\u00E9"),
+      S(u"far", 0x04), S(u"rich", 0x08, {1, 0, 0, 0}),       S(u"\u0416\u0417")};
+  auto record = MakeSST(strings, static_cast<uint32_t>(strings.size()));
+  TSST sst;
+  sst.Load(*record);
+  ASSERT_EQ(sst.Get_Count(), static_cast<int32_t>(strings.size()));
+  for (size_t i = 0; i < strings.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TSSTEntry& entry = sst.Entry(sst.AttachToSST(static_cast<int64_t>(i)));
+    EXPECT_EQ(entry.Text(), strings[i].Text);
+    EXPECT_EQ(entry.Length(), strings[i].Text.size());
+    EXPECT_EQ(entry.OptionFlags() & 0x0C, strings[i].Flags);
+    EXPECT_EQ(entry.RichRuns().size(), strings[i].Runs.size());
+    if (strings[i].Flags == 0) {
+      EXPECT_EQ(sst.AddString(nullptr, strings[i].Text, {}), sst.AttachToSST(static_cast<int64_t>(i)));
+    }
+  }
+}
+
 // Once loading ends the lookup is given up; the strings that come later (edits) still find
 // every entry, those kept before and those added after, in a table grown past its first
 // lookup size, and new texts still get entries of their own.
