@@ -15,6 +15,14 @@ namespace {
 
 constexpr uint32_t EmptySlot = 0xFFFFFFFFu;
 
+// A kept string's header takes one byte for a plain string of at most 127 characters kept
+// one byte each, without option flags (nearly every string of a statement): its length
+// doubled plus one. Any other string has four: its form doubled (so the first byte is even),
+// its option flags, its length (low byte first).
+constexpr size_t ShortHeaderBytes = 1;
+constexpr size_t FullHeaderBytes = 4;
+constexpr size_t MaxShortLength = 127;
+
 // The smallest stored string (count, option byte, one character) takes 3 bytes, so the
 // bytes present bound how many strings an SST record can hold, whatever its count says.
 constexpr int64_t MinStringBytes = 3;
@@ -57,6 +65,8 @@ const std::byte* TSSTCharPool::Add(const TSSTKey& s) {
   TSSTEntry::THeader header{
       static_cast<uint16_t>(length), s.OptionFlags,
       static_cast<uint8_t>((narrow ? TSSTEntry::Narrow : 0) | (extra ? TSSTEntry::HasExtra : 0))};
+  const bool shortHeader = narrow && !extra && s.OptionFlags == 0 && length <= MaxShortLength;
+  const size_t headerBytes = shortHeader ? ShortHeaderBytes : FullHeaderBytes;
   const size_t extraBytes = extra ? sizeof(TExtra*) : 0;
   const size_t charBytes = length * (narrow ? 1 : sizeof(char16_t));
   // The runs are kept first: should the room then fail, they stay unused until the pool goes.
@@ -66,9 +76,16 @@ const std::byte* TSSTCharPool::Add(const TSSTKey& s) {
         TExtra{TBytes(s.RichRuns.begin(), s.RichRuns.end()), TBytes(s.FarEast.begin(), s.FarEast.end())}));
     kept = FExtras.back().get();
   }
-  std::byte* const data = Room(sizeof header + extraBytes + charBytes, !narrow);
-  std::memcpy(data, &header, sizeof header);
-  std::byte* chars = data + sizeof header;
+  std::byte* const data = Room(headerBytes + extraBytes + charBytes, !narrow);
+  if (shortHeader) {
+    data[0] = static_cast<std::byte>((length << 1) | 1);
+  } else {
+    data[0] = static_cast<std::byte>(header.Form << 1);
+    data[1] = static_cast<std::byte>(header.OptionFlags);
+    data[2] = static_cast<std::byte>(length & 0xFF);
+    data[3] = static_cast<std::byte>(length >> 8);
+  }
+  std::byte* chars = data + headerBytes;
   if (extra) {
     std::memcpy(chars, &kept, sizeof kept);
     chars += sizeof kept;
@@ -83,24 +100,25 @@ const std::byte* TSSTCharPool::Add(const TSSTKey& s) {
   return data;
 }
 
-static_assert(sizeof(TSSTEntry::THeader) == 4, "the header of a kept string is four bytes");
-static_assert(sizeof(TSSTEntry) == 16, "an entry is its string's place, hash and count of users");
+static_assert(sizeof(TSSTEntry) == 12, "an entry is its string's place and count of users");
 
 TSSTEntry::THeader TSSTEntry::Header() const {
-  THeader header;
-  std::memcpy(&header, FData, sizeof header);
-  return header;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(Data());
+  if ((bytes[0] & 1) != 0) return {static_cast<uint16_t>(bytes[0] >> 1), 0, Narrow};
+  return {static_cast<uint16_t>(bytes[2] | (bytes[3] << 8)), bytes[1], static_cast<uint8_t>(bytes[0] >> 1)};
 }
 
 const TSSTCharPool::TExtra* TSSTEntry::Extra() const {
   if ((Header().Form & HasExtra) == 0) return nullptr;
   const TSSTCharPool::TExtra* extra = nullptr;
-  std::memcpy(&extra, FData + sizeof(THeader), sizeof extra);
+  std::memcpy(&extra, Data() + FullHeaderBytes, sizeof extra);
   return extra;
 }
 
 const std::byte* TSSTEntry::Chars() const {
-  return FData + sizeof(THeader) + ((Header().Form & HasExtra) != 0 ? sizeof(TSSTCharPool::TExtra*) : 0);
+  const std::byte* const data = Data();
+  if ((std::to_integer<uint8_t>(data[0]) & 1) != 0) return data + ShortHeaderBytes;
+  return data + FullHeaderBytes + ((Header().Form & HasExtra) != 0 ? sizeof(TSSTCharPool::TExtra*) : 0);
 }
 
 u16v TSSTEntry::Text(u16& room) const {
@@ -130,8 +148,14 @@ std::span<const uint8_t> TSSTEntry::FarEast() const {
   return extra != nullptr ? std::span<const uint8_t>(extra->FarEast) : std::span<const uint8_t>();
 }
 
+int32_t TSSTEntry::Hash() const {
+  const THeader header = Header();
+  if ((header.Form & Narrow) != 0)
+    return VevoZedHashNarrow({reinterpret_cast<const char*>(Chars()), header.Length});
+  return VevoZedHash(u16v(reinterpret_cast<const char16_t*>(Chars()), header.Length));
+}
+
 bool TSSTEntry::Equals(const TSSTKey& s) const {
-  if (FHash != s.Hash) return false;
   const THeader header = Header();
   if (header.OptionFlags != s.OptionFlags || header.Length != s.Length()) return false;
   const std::byte* chars = Chars();
@@ -158,12 +182,21 @@ TSST::TSST() { Rehash(16); }
 TSST::~TSST() = default;
 
 void TSST::Rehash(size_t slotCount) {
-  FSlots.assign(slotCount, EmptySlot);
+  TBulkVector<TSlot> old(slotCount, TSlot{EmptySlot, 0});
+  old.swap(FSlots);
   const size_t mask = slotCount - 1;
-  for (uint32_t i = 0; i < FEntries.size(); ++i) {
-    size_t slot = static_cast<uint32_t>(FEntries[i].Hash()) & mask;
-    while (FSlots[slot] != EmptySlot) slot = (slot + 1) & mask;
-    FSlots[slot] = i;
+  const auto place = [&](TSlot item) {
+    size_t slot = static_cast<uint32_t>(item.Hash) & mask;
+    while (FSlots[slot].Index != EmptySlot) slot = (slot + 1) & mask;
+    FSlots[slot] = item;
+  };
+  // Growing while loading, the old slots carry every entry with its hash; after loading
+  // (the slots were given up) the hashes are made again from the characters.
+  if (!old.empty()) {
+    for (const TSlot& item : old)
+      if (item.Index != EmptySlot) place(item);
+  } else {
+    for (uint32_t i = 0; i < FEntries.size(); ++i) place({i, FEntries[i].Hash()});
   }
 }
 
@@ -180,15 +213,16 @@ uint32_t TSST::Intern(const TSSTKey& s) {
   if ((FEntries.size() + 1) > FSlots.size() / 4 * 3) Reserve(1);
   const size_t mask = FSlots.size() - 1;
   size_t slot = static_cast<uint32_t>(s.Hash) & mask;
-  while (FSlots[slot] != EmptySlot) {
-    if (FEntries[FSlots[slot]].Equals(s)) return FSlots[slot];
+  while (FSlots[slot].Index != EmptySlot) {
+    const TSlot item = FSlots[slot];
+    if (item.Hash == s.Hash && FEntries[item.Index].Equals(s)) return item.Index;
     slot = (slot + 1) & mask;
   }
   // A cell holds an entry index in its 32-bit second word.
   if (FEntries.size() >= 0xFFFFFFF0u) XlsMessages::ThrowException(TXlsErr::InternalError);
   const auto index = static_cast<uint32_t>(FEntries.size());
   FEntries.emplace_back(s, FPool);
-  FSlots[slot] = index;
+  FSlots[slot] = {index, s.Hash};
   return index;
 }
 
@@ -284,7 +318,7 @@ void TSST::ClearIndexData() {
   FIndex.shrink_to_fit();
   // The lookup serves the strings still to come, which after loading are an edit's few: a
   // large table's slots go until one is asked for.
-  FSlots = TBulkVector<uint32_t>();
+  FSlots = TBulkVector<TSlot>();
   FPool.ReleaseSpare();
   FEntries.ReleaseSpare();
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -27,10 +28,11 @@ struct TSSTKey;
 
 // Where the entries keep their strings: large blocks filled one after the other, so a table
 // of a million short strings makes a few hundred allocations instead of a million. Each
-// string is laid out as a small header (its length, option flags and form), then, for the
-// rare string with rich-text runs or far-east bytes, the address of those, then its
-// characters: one byte each where every one is at most U+00FF (nearly every string of a
-// statement), else UTF-16 units. Most shared strings are short and ASCII, and holding them
+// string is laid out as a small header (its length, option flags and form: one byte for a
+// plain string of up to 127 characters one byte each), then, for the rare string with
+// rich-text runs or far-east bytes, the address of those, then its characters: one byte
+// each where every one is at most U+00FF (nearly every string of a statement), else UTF-16
+// units. Most shared strings are short and ASCII, and holding them
 // in UTF-16 beside a full record each doubled what they take.
 class TSSTCharPool {
  public:
@@ -85,11 +87,13 @@ struct TSSTKey {
   size_t Length() const { return Narrow ? NarrowText.size() : Text.size(); }
 };
 
-// One distinct string: where its laid-out form starts in the table's pool, its hash and the
-// count of its users, 16 bytes in all: a workbook may hold millions.
+// One distinct string: where its laid-out form starts in the table's pool and the count of
+// its users, 12 bytes in all: a workbook may hold millions, and the bank statement of a year
+// or two several hundred thousand. Its hash is not kept here: the lookup's slots carry it
+// while the table loads, and the rare lookup after loading hashes the characters again.
 class TSSTEntry {
  public:
-  TSSTEntry(const TSSTKey& s, TSSTCharPool& pool) : FData(pool.Add(s)), FHash(s.Hash) {}
+  TSSTEntry(const TSSTKey& s, TSSTCharPool& pool) { SetData(pool.Add(s)); }
 
   // The characters: in place where they are kept as UTF-16, else widened into room.
   u16v Text(u16& room) const;
@@ -97,18 +101,20 @@ class TSSTEntry {
   u16 Text() const;
   size_t Length() const { return Header().Length; }
   uint8_t OptionFlags() const { return Header().OptionFlags; }
-  int32_t Hash() const { return FHash; }
+  // The hash the table's key of these characters carries (VevoZedHash of the text).
+  int32_t Hash() const;
   int32_t RefCount() const { return FRefCount; }
   std::span<const uint8_t> RichRuns() const;
   std::span<const uint8_t> FarEast() const;
   void AddRef() { ++FRefCount; }
   void ReleaseRef() { --FRefCount; }
-  // Same option flags, characters, run bytes and far-east bytes.
+  // Same option flags, characters, run bytes and far-east bytes (the caller has compared
+  // the hashes).
   bool Equals(const TSSTKey& s) const;
   // Plain text, or a rich string with the runs' fonts from the font source.
   TCellValue GetValue(const TExcelFileQueries* fonts) const;
 
-  // The header that starts a string's form in the pool.
+  // What the header that starts a string's form in the pool says.
   struct THeader {
     uint16_t Length;
     uint8_t OptionFlags;
@@ -121,9 +127,16 @@ class TSSTEntry {
   THeader Header() const;
   const TSSTCharPool::TExtra* Extra() const;
   const std::byte* Chars() const;
+  // The address is kept as two 32-bit words, so that the entry needs only 4-byte
+  // alignment and takes 12 bytes rather than 16.
+  const std::byte* Data() const {
+    const std::byte* data;
+    std::memcpy(&data, FData, sizeof data);
+    return data;
+  }
+  void SetData(const std::byte* data) { std::memcpy(FData, &data, sizeof data); }
 
-  const std::byte* FData;
-  int32_t FHash;
+  uint32_t FData[sizeof(const std::byte*) / sizeof(uint32_t)];
   int32_t FRefCount = 0;
 };
 
@@ -193,9 +206,15 @@ class TSST {
   TSSTCharPool FPool;
   // Entries by index; the store never moves an entry nor over-allocates much as it grows.
   TStableVector<TSSTEntry> FEntries;
-  // Open-addressed hash set of entry indexes (Empty marks a free slot); its size is a
-  // power of two kept at most 3/4 full, or none after loading until a lookup.
-  TBulkVector<uint32_t> FSlots;
+  // A slot of the lookup: an entry's index and its string's hash, compared before the entry
+  // is read.
+  struct TSlot {
+    uint32_t Index;
+    int32_t Hash;
+  };
+  // Open-addressed hash set of entries (Index Empty marks a free slot); its size is a power
+  // of two kept at most 3/4 full, or none after loading until a lookup.
+  TBulkVector<TSlot> FSlots;
   TBulkVector<uint32_t> FIndex;
 };
 

@@ -277,6 +277,31 @@ TEST(SST, AddStringCountsUsersAndReleasedCellsGiveThemBack) {
   EXPECT_EQ(sst.Get_Count(), 2);
 }
 
+// A plain one-byte string of up to 127 characters is kept behind a one-byte header, any other
+// behind four: every string reads back whole with its flags and runs on both sides of that
+// line, and is found again by its characters.
+TEST(SST, StringsOnEitherSideOfTheShortHeaderReadBackWhole) {
+  const u16 latin(127, u'\u00E9');
+  const std::vector<TStoredString> strings = {
+      S(u""),          S(u16(127, u'a')), S(u16(128, u'a')), S(latin),          S(latin + u"\u00E9"),
+      S(u"far", 0x04), S(u"rich", 0x08, {1, 0, 0, 0}),       S(u"\u0416\u0417")};
+  auto record = MakeSST(strings, static_cast<uint32_t>(strings.size()));
+  TSST sst;
+  sst.Load(*record);
+  ASSERT_EQ(sst.Get_Count(), static_cast<int32_t>(strings.size()));
+  for (size_t i = 0; i < strings.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TSSTEntry& entry = sst.Entry(sst.AttachToSST(static_cast<int64_t>(i)));
+    EXPECT_EQ(entry.Text(), strings[i].Text);
+    EXPECT_EQ(entry.Length(), strings[i].Text.size());
+    EXPECT_EQ(entry.OptionFlags() & 0x0C, strings[i].Flags);
+    EXPECT_EQ(entry.RichRuns().size(), strings[i].Runs.size());
+    if (strings[i].Flags == 0) {
+      EXPECT_EQ(sst.AddString(nullptr, strings[i].Text, {}), sst.AttachToSST(static_cast<int64_t>(i)));
+    }
+  }
+}
+
 // Once loading ends the lookup is given up; the strings that come later (edits) still find
 // every entry, those kept before and those added after, in a table grown past its first
 // lookup size, and new texts still get entries of their own.
@@ -299,6 +324,38 @@ TEST(SST, StringsAddedAfterLoadingEndsFindTheirEntries) {
   EXPECT_EQ(sst.AddNarrowString("text 3"), entries[3]);
   EXPECT_EQ(sst.Get_Count(), 6000);
   EXPECT_EQ(sst.Entry(entries[3]).RefCount(), 2);
+}
+
+// The lookup made again after loading hashes each entry from the characters it keeps: every
+// kind of kept string is found again by the key a later cell gives, and the same characters
+// with runs stay an entry of their own.
+TEST(SST, EveryKindOfKeptStringIsFoundAgainAfterLoadingEnds) {
+  testing_support::FontTableWorkbook fonts;
+  fonts.Fonts.resize(6);
+  const TRTFRun run = TRTFRun::Create(1, fonts.Fonts[5]);
+  struct TCase {
+    const char* Name;
+    u16 Text;
+    bool Rich;
+  };
+  const TCase cases[] = {
+      {"ASCII", u"AMAZON MKTPLACE", false},
+      {"Latin-1, kept a byte a character", u"CAF\u00C9 M\u00DCNCHEN \u00A310", false},
+      {"past U+00FF, kept in UTF-16", u"\u0417\u0430\u0440\u043F\u043B\u0430\u0442\u0430 \u20AC", false},
+      {"empty", u"", false},
+      {"with runs", u"AMAZON MKTPLACE", true},
+  };
+  TSST sst;
+  std::vector<uint32_t> entries;
+  const auto add = [&](const TCase& c) {
+    return sst.AddString(&fonts, c.Text, c.Rich ? std::span(&run, 1) : std::span<const TRTFRun>());
+  };
+  for (const TCase& c : cases) entries.push_back(add(c));
+  sst.ClearIndexData();
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(add(cases[i]), entries[i]) << cases[i].Name;
+  EXPECT_EQ(sst.AddNarrowString("AMAZON MKTPLACE"), entries[0]);
+  EXPECT_EQ(sst.AddNarrowString("CAF\xC9 M\xDCNCHEN \xA3" "10"), entries[1]);
+  EXPECT_EQ(sst.Get_Count(), static_cast<int32_t>(std::size(cases)));
 }
 
 }  // namespace
