@@ -782,14 +782,20 @@ bool PrepareNarrowNameAndMemo(const TParsedTransaction& T, TOFXLineSink::TWork& 
     Out = bytesv();
     return text.empty();
   };
-  bytesv name;
-  if (!T.VisitMappedPayee([&](auto text) { return cut(text, w.NameBytes, w.NameLimit, name); })) return false;
+  // The name is copied while it is visited: a payee kept as several pieces of its memo is
+  // joined in a room that goes when the visit returns.
+  const auto copyName = [&](auto text) {
+    bytesv name;
+    if (!cut(text, w.NameBytes, w.NameLimit, name)) return false;
+    // A name past the longest cut is cut again: NameLimit is at most kWesternTextLimit.
+    name = name.substr(0, kWesternTextLimit);
+    std::replace_copy(name.begin(), name.end(), w.NameCut, static_cast<unsigned char>('&'),
+                      static_cast<unsigned char>(' '));
+    w.NarrowName = bytesv(w.NameCut, name.size());
+    return true;
+  };
+  if (!T.VisitMappedPayee(copyName)) return false;
   if (!T.VisitMemo([&](auto text) { return cut(text, w.MemoBytes, w.MemoLimit, w.NarrowMemo); })) return false;
-  // A name past the longest cut is cut again: NameLimit is at most kWesternTextLimit.
-  name = name.substr(0, kWesternTextLimit);
-  std::replace_copy(name.begin(), name.end(), w.NameCut, static_cast<unsigned char>('&'),
-                    static_cast<unsigned char>(' '));
-  w.NarrowName = bytesv(w.NameCut, name.size());
   w.Narrow = true;
   return true;
 }

@@ -190,7 +190,9 @@ class TParsedTransaction {
   bool Billable() const { return FBillable; }
   u16 MappedPayee() const { return FMappedPayeeIsPayee ? Payee() : ExtText(TTextField::MappedPayee); }
   // Memo() and MappedPayee() handed to Use as TSharedText::Visit hands them, without the copy
-  // the getters make: the writer reads both for every line of a statement.
+  // the getters make: the writer reads both for every line of a statement. Use must not keep
+  // the payee's view: a payee held as several pieces of its memo is joined in a room that goes
+  // when Use returns.
   template <class F>
   decltype(auto) VisitMemo(F&& Use) const {
     if (FMemoIsRawMemo) return FRawMemo.Visit(Use);
