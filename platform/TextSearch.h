@@ -11,4 +11,8 @@ namespace moravex {
 // TextUtils.h over bytes.
 size_t Pos(std::string_view sub, std::string_view s, size_t from = 0);
 
+// Whether every unit of Text is below Limit, a power of two (0x80: ASCII; 0x100: a byte a
+// unit), read eight units at a time: the statement road asks it of every memo it keeps.
+bool AllUnitsBelow(std::u16string_view Text, char16_t Limit);
+
 }  // namespace moravex

@@ -256,6 +256,23 @@ size_t PosOf(std::basic_string_view<Unit> sub, std::basic_string_view<Unit> s, s
 size_t Pos(u16v sub, u16v s, size_t from) { return PosOf(sub, s, from); }
 size_t Pos(std::string_view sub, std::string_view s, size_t from) { return PosOf(sub, s, from); }
 
+bool AllUnitsBelow(u16v Text, char16_t Limit) {
+  // A unit at Limit or above has a bit of ~(Limit - 1) set.
+  const auto high = static_cast<char16_t>(~(Limit - 1));
+  size_t i = 0;
+  char16_t any = 0;
+#if defined(__SSE2__)
+  __m128i units = _mm_setzero_si128();
+  for (; i + 8 <= Text.size(); i += 8)
+    units = _mm_or_si128(units, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + i)));
+  if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(high))),
+                                        _mm_setzero_si128())) != 0xFFFF)
+    return false;
+#endif
+  for (; i < Text.size(); ++i) any |= Text[i];
+  return (any & high) == 0;
+}
+
 size_t PosText(u16v sub, u16v s, size_t from) {
   if (sub.empty() || from >= s.size()) return u16::npos;
   return Pos(UpperCase(sub), UpperCase(s), from);

@@ -17,6 +17,7 @@
 #include "platform/DateTime.h"
 #include "platform/NumberText.h"
 #include "platform/Pulse.h"
+#include "platform/TextSearch.h"
 #include "statement/AmountHelper.h"
 #include "statement/CSVDetect.h"
 #include "statement/DateHelper.h"
@@ -294,22 +295,6 @@ bool MayGiveCheckNumber(u16v Memo) {
   return false;
 }
 
-// IsAsciiText, eight units at a time: it reads every memo, and most memos are long.
-bool IsAsciiMemo(u16v Memo) {
-  size_t i = 0;
-  char16_t any = 0;
-#if defined(__SSE2__)
-  __m128i units = _mm_setzero_si128();
-  for (; i + 8 <= Memo.size(); i += 8)
-    units = _mm_or_si128(units, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Memo.data() + i)));
-  // A unit at 0x80 or above has a bit of 0xFF80 set.
-  if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))),
-                                        _mm_setzero_si128())) != 0xFFFF)
-    return false;
-#endif
-  for (; i < Memo.size(); ++i) any |= Memo[i];
-  return any < 0x80;
-}
 
 void ReadMemo(const TColumnMap& m, const TFieldViews& Fields, TParsedTransaction& T, TRowTexts* Shared) {
   if (m.Memo.Index < 0) return;
@@ -332,7 +317,7 @@ void ReadMemo(const TColumnMap& m, const TFieldViews& Fields, TParsedTransaction
   if (!memo.empty()) {
     // CleanupText changes only units beyond ASCII: an ASCII memo, most of them, is shared as
     // it stands, without the copy.
-    if (Shared && IsAsciiMemo(memo))
+    if (Shared && AllUnitsBelow(memo, 0x80))
       T.SetCleanRawMemo(Shared->Memos.Share(memo));
     else if (Shared)
       T.SetCleanRawMemo(Shared->Memos.Share(CleanupText(memo)));

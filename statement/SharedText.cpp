@@ -16,6 +16,7 @@
 #endif
 
 #include "platform/AsanPoison.h"
+#include "platform/TextSearch.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -125,20 +126,6 @@ bool GiveBack(std::byte* Room, size_t Bytes) noexcept {
   return true;
 }
 
-// Whether every unit is below U+0100, and so can be kept as a byte.
-bool FitsBytes(u16v Text) {
-  size_t i = 0;
-  char16_t high = 0;
-#if defined(__SSE2__)
-  __m128i any = _mm_setzero_si128();
-  for (; i + 8 <= Text.size(); i += 8)
-    any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + i)));
-  // The odd bytes of the units are their high bytes.
-  if ((_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) & 0xAAAA) != 0xAAAA) return false;
-#endif
-  for (; i < Text.size(); ++i) high |= Text[i];
-  return high < 0x100;
-}
 
 // Text's units, each below U+0100, as bytes at Out.
 void NarrowInto(u16v Text, unsigned char* Out) {
@@ -159,7 +146,7 @@ TSharedText TSharedText::Make(u16v Text) {
   if (Text.empty()) return made;
   if (Text.size() >= (size_t{1} << 31) - sizeof(TBody))
     throw std::length_error("TSharedText: a text of 2 G units or more");
-  const bool narrow = FitsBytes(Text);
+  const bool narrow = AllUnitsBelow(Text, 0x100);
   const size_t unitBytes = narrow ? 1 : sizeof(char16_t);
   std::byte* room = Carve(RoundUp(sizeof(TBody) + Text.size() * unitBytes, kBodyAlign));
   TBody* body = ::new (static_cast<void*>(room)) TBody;
