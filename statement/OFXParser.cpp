@@ -20,6 +20,7 @@
 #include "statement/OFXRecordBytes.h"
 #include "statement/OFXRecordText.h"
 #include "statement/OFXReferenceHash.h"
+#include "statement/OFXWriterSettings.h"
 
 namespace moravex {
 
@@ -27,46 +28,12 @@ using namespace ofx_text;
 
 namespace {
 
-constexpr char16_t kInitialBankID[] = u"122000661";
-constexpr char16_t kInitialAccountID[] = u"10000001";
 // Year to seconds, then a literal ".000": the OFX date-time most readers expect.
 constexpr char16_t kDefaultDatePattern[] = u"yyyyMMDDHHNNSS\".000\"";
 
 constexpr size_t kWesternTextLimit = 255;
 constexpr size_t kCheckNumLimit = 12;
 constexpr size_t kSecurityNameLimit = 255;
-
-struct TWriterSettings {
-  u16 Encoding = u"Western";
-  bool Western = true;  // Encoding is "Western": asked for every record
-  u16 DefaultCurrency = u"USD";
-  bool ForceCurrency = false;
-  u16 DefaultBankID = kInitialBankID;
-  bool KeepAsInSource = false;
-  u16 BranchID;
-  u16 DefaultAccountID = kInitialAccountID;
-  u16 DefaultAccountType = u"CHECKING";
-  bool NonNumericChecks = true;
-  bool DeterministicReference = false;
-  bool GenerateUniqueReference = false;
-  bool AddDescriptionToPayee = false;
-  bool CloseAllTags = false;
-  bool LimitMemo = true;
-  int MemoLimit = 63;
-  double Balance = 0;
-  bool BalanceGiven = false;
-  bool SplitSeparate = true;
-  int OFXVersion = 0;
-  int QFXVersion = -3;
-  u16 BankingINTUBID;
-  u16 CreditCardINTUBID;
-  u16 InvestmentINTUBID;
-};
-
-TWriterSettings& Settings() {
-  static TWriterSettings s;
-  return s;
-}
 
 int& Counter() {
   static int counter = 0;
@@ -77,6 +44,8 @@ TIdentifierCounts& FileIdentifiers() {
   static TIdentifierCounts ids;
   return ids;
 }
+
+TWriterSettings& Settings() { return WriterSettings(); }
 
 bool IsWestern() { return Settings().Western; }
 
@@ -399,57 +368,6 @@ TOFXLineSink::TWork& TOFXLineSink::Work() {
   if (!FWork) FWork = std::make_unique<TWork>();
   return *FWork;
 }
-
-// ---- Settings ----------------------------------------------------------------------------
-
-void TOFXParser::SetEncoding(u16v value) {
-  Settings().Encoding = value;
-  Settings().Western = value == u"Western";
-}
-void TOFXParser::SetDefaultCurrency(u16v value) { Settings().DefaultCurrency = value; }
-u16 TOFXParser::GetDefaultCurrency() { return Settings().DefaultCurrency; }
-void TOFXParser::SetForceCurrency(bool Force, u16v Currency) {
-  Settings().ForceCurrency = Force;
-  Settings().DefaultCurrency = Currency;
-}
-void TOFXParser::SetDefaultBankID(u16v value) {
-  u16 v = Trim(value);
-  Settings().DefaultBankID = v.empty() ? u16(kInitialBankID) : v;
-}
-u16 TOFXParser::GetDefaultBankID() { return Settings().DefaultBankID; }
-void TOFXParser::SetKeepAsInSource(bool value) { Settings().KeepAsInSource = value; }
-void TOFXParser::SetBranchID(u16v value) { Settings().BranchID = Trim(value); }
-void TOFXParser::SetDefaultAccountID(u16v value) {
-  u16 v = Trim(value);
-  Settings().DefaultAccountID = v.empty() ? u16(kInitialAccountID) : v;
-}
-u16 TOFXParser::GetDefaultAccountID() { return Settings().DefaultAccountID; }
-void TOFXParser::SetDefaultAccountType(u16v value) { Settings().DefaultAccountType = value; }
-u16 TOFXParser::GetDefaultAccountType() { return Settings().DefaultAccountType; }
-void TOFXParser::SetNonNumericChecks(bool value) { Settings().NonNumericChecks = value; }
-void TOFXParser::SetDeterministicReference(bool value) { Settings().DeterministicReference = value; }
-void TOFXParser::SetGenerateUniqueReference(bool value) { Settings().GenerateUniqueReference = value; }
-void TOFXParser::SetAddDescriptionToPayee(bool value) { Settings().AddDescriptionToPayee = value; }
-void TOFXParser::SetCloseAllTags(bool value) { Settings().CloseAllTags = value; }
-void TOFXParser::SetLimitMemo(bool value, int limit) {
-  Settings().LimitMemo = value;
-  Settings().MemoLimit = limit;
-}
-void TOFXParser::SetBalance(double value) {
-  Settings().Balance = value;
-  Settings().BalanceGiven = true;
-}
-void TOFXParser::MakeSplitTransactionsSeparate(bool value) { Settings().SplitSeparate = value; }
-void TOFXParser::SetOFXVersion(int value) { Settings().OFXVersion = value; }
-void TOFXParser::SetQFXVersion(int value) { Settings().QFXVersion = value; }
-void TOFXParser::SetDefaultBankingINTUBID(u16v value) { Settings().BankingINTUBID = value; }
-void TOFXParser::SetDefaultCreditCardINTUBID(u16v value) { Settings().CreditCardINTUBID = value; }
-void TOFXParser::SetDefaultInvestmentINTUBID(u16v value) { Settings().InvestmentINTUBID = value; }
-u16 TOFXParser::GetDefaultBankingINTUBID() { return Settings().BankingINTUBID; }
-u16 TOFXParser::GetDefaultCreditCardINTUBID() { return Settings().CreditCardINTUBID; }
-u16 TOFXParser::GetDefaultInvestmentINTUBID() { return Settings().InvestmentINTUBID; }
-
-void TOFXParser::ResetSettings() { Settings() = TWriterSettings{}; }
 
 // ---- Document and account blocks ---------------------------------------------------------
 
