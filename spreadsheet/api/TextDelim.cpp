@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <typeinfo>
 #include <vector>
@@ -230,7 +231,7 @@ class TRowWriter {
       return;
     }
     // A compact formula holds a number result, shown as a formula record's would be.
-    if (const TCompactFormula* compact = FCells->CompactFormulaOf(cell)) {
+    if (const std::optional<TCompactFormula> compact = FCells->CompactFormulaOf(cell)) {
       WriteNumber(xf, format, compact->Result());
       return;
     }

@@ -77,12 +77,12 @@ void TCellList::Clear() {
   FNumbers.clear();
   FBoolErrs.clear();
   FCompactFormulas.clear();
+  FMadeSlots.clear();
   FFirstPendingCompact = 0;
   FCompactPlaces.clear();
-  FForms.Clear();
-  FFormNext = nullptr;
-  FFormFree = 0;
-  FLastForm = {};
+  FForms.clear();
+  FLastFormAt = 0;
+  FLastFormSize = 0;
   FHasCompact = false;
   FRowRecords.clear();
   FLastRowRecord = nullptr;
@@ -116,7 +116,7 @@ uint32_t TCellList::TakeSlot(TCellRecord* record, bool pooled) {
     FPooledSlots[slot] = pooled ? 1 : 0;
     return slot;
   }
-  if (FRecords.size() > TCell::MaxSlot) XlsMessages::ThrowException(TXlsErr::InternalError);
+  if (FRecords.size() >= CompactBase) XlsMessages::ThrowException(TXlsErr::InternalError);
   // Both tables grow before either holds the record; a failure leaves them as they were.
   FPooledSlots.push_back(pooled ? 1 : 0);
   try {
@@ -160,55 +160,61 @@ bool TCellList::AddCompactFormula(int32_t row, int32_t column, int32_t xf, doubl
   CheckRow(row);
   (void)TCell::CreateEmpty(column, xf);
   if (FCompactMaker == nullptr) XlsMessages::ThrowException(TXlsErr::InternalError);
+  // Past the handles a cell can carry the formula keeps its record.
+  if (FCompactFormulas.size() > TCell::MaxSlot - CompactBase) return false;
   if (!TCompactFormula::MakeForm(text, row, FFormScratch)) return false;
   TCompactFormula::Prefix(FFormScratch, recalcAlways, bx);
-  const char* form = KeepForm(FFormScratch);
+  uint32_t form = 0;
+  if (!KeepForm(FFormScratch, form)) return false;
   // The place is kept first: a formula of the pool always has its place among the runs.
   AddPlace(FCompactPlaces, static_cast<uint32_t>(FFormulas.Items().size()));
-  TCompactFormula* formula = nullptr;
   try {
-    formula = &FCompactFormulas.emplace_back(result, form);
+    FCompactFormulas.emplace_back(result, form);
   } catch (...) {
     if (--FCompactPlaces.back().second == 0) FCompactPlaces.pop_back();
     throw;
   }
-  const uint32_t slot = TakeSlot(formula, true);
-  FPooledSlots[slot] = CompactSlot;
   FHasCompact = true;
-  AddRecord(TCell::CreateSlot(column, xf, slot), row);
+  const auto handle = static_cast<uint32_t>(CompactBase + (FCompactFormulas.size() - 1));
+  AddRecord(TCell::CreateSlot(column, xf, handle), row);
   return true;
 }
 
-const char* TCellList::KeepForm(std::string_view form) {
-  if (form == FLastForm) return FLastForm.data();
-  if (FFormFree < form.size()) {
-    const std::span<std::byte> block = FForms.Add(form.size());
-    FFormNext = block.data();
-    FFormFree = block.size();
+bool TCellList::KeepForm(std::string_view form, uint32_t& at) {
+  if (FLastFormSize == form.size() && std::memcmp(FForms.data() + FLastFormAt, form.data(), form.size()) == 0) {
+    at = FLastFormAt;
+    return true;
   }
-  char* kept = reinterpret_cast<char*>(FFormNext);
-  std::memcpy(kept, form.data(), form.size());
-  FFormNext += form.size();
-  FFormFree -= form.size();
-  FLastForm = std::string_view(kept, form.size());
-  return kept;
+  if (FForms.size() + form.size() > UINT32_MAX) return false;
+  FForms.insert(FForms.end(), form.begin(), form.end());
+  at = static_cast<uint32_t>(FForms.size() - form.size());
+  FLastFormAt = at;
+  FLastFormSize = form.size();
+  return true;
 }
 
 // The cells are walked in row order, so each record is made for the row and column its
 // cell stands at; the records then take their places in the formula list, in the order the
 // cells arrived.
 void TCellList::MakeCompactRecords() {
-  std::unordered_map<const TCellRecord*, TCellRecord*> made;
+  std::unordered_map<uint32_t, TCellRecord*> made;
+  if (FMadeSlots.size() < FCompactFormulas.size()) FMadeSlots.resize(FCompactFormulas.size(), TCell::NoRecord);
   try {
     for (size_t r = 0; r < FRows.size(); ++r) {
       for (const TCell& cell : FRows[r].Cells) {
-        if (!cell.HasSlot() || FPooledSlots[cell.Slot()] != CompactSlot) continue;
-        auto& compact = static_cast<const TCompactFormula&>(*FRecords[cell.Slot()]);
-        std::unique_ptr<TCellRecord> record = FCompactMaker->Make(compact, static_cast<int32_t>(r), cell.Get_Col());
-        made.emplace(&compact, record.get());
-        (void)FRecords[cell.Slot()].release();  // the compact entry stays in its pool
-        FRecords[cell.Slot()] = std::move(record);
-        FPooledSlots[cell.Slot()] = 0;
+        const std::optional<TCompactFormula> compact = CompactFormulaOf(cell);
+        if (!compact) continue;
+        std::unique_ptr<TCellRecord> record = FCompactMaker->Make(*compact, static_cast<int32_t>(r), cell.Get_Col());
+        // The compact cell stays in its pool; its handle names the made record from now on.
+        const uint32_t k = cell.Slot() - CompactBase;
+        made.emplace(k, record.get());
+        try {
+          FMadeSlots[k] = TakeSlot(record.get(), false);
+        } catch (...) {
+          made.erase(k);
+          throw;
+        }
+        (void)record.release();  // the table owns it now
       }
     }
   } catch (...) {
@@ -224,7 +230,7 @@ void TCellList::MakeCompactRecords() {
 // The compact formulas arrived in the order of their pool, each at its place of the list,
 // and the list only grew meanwhile (an entry that left it left a gap): one merge of the two
 // in that order gives the list as it would be had every cell entered with its record.
-void TCellList::PlaceMadeRecords(const std::unordered_map<const TCellRecord*, TCellRecord*>& made) {
+void TCellList::PlaceMadeRecords(const std::unordered_map<uint32_t, TCellRecord*>& made) {
   const std::vector<TCellRecord*>& old = FFormulas.Items();
   std::vector<TCellRecord*> merged;
   merged.reserve(old.size() + made.size());
@@ -238,7 +244,7 @@ void TCellList::PlaceMadeRecords(const std::unordered_map<const TCellRecord*, TC
   for (const auto& [place, count] : FCompactPlaces) {
     copyUpTo(place);
     for (uint32_t i = 0; i < count; ++i, ++k) {
-      if (const auto it = made.find(&FCompactFormulas[k]); it != made.end())
+      if (const auto it = made.find(static_cast<uint32_t>(k)); it != made.end())
         merged.push_back(it->second);
       else
         AddPlace(waiting, static_cast<uint32_t>(merged.size()));
@@ -268,16 +274,20 @@ void TCellList::AddPoolRecord(int32_t row, int32_t column, int32_t xf, TCellReco
 void TCellList::FreeRec(const TCell& cell) {
   if (cell.IsSST()) {
     if (FSST != nullptr) FSST->Entry(cell.SSTIndex()).ReleaseRef();
-  } else if (cell.HasSlot()) {
-    DropSlot(cell.Slot());
-    FFreeSlots.push_back(cell.Slot());
+    return;
   }
+  // A compact cell without a record leaves its entry to the pool, which goes with the store.
+  const uint32_t slot = RecordSlot(cell);
+  if (slot == TCell::NoRecord) return;
+  DropSlot(slot);
+  FFreeSlots.push_back(slot);
 }
 
 TCellRecord* TCellList::Get_AsCell(const TCell& cell) const {
   if (cell.IsBlank()) return &TBlankRecord::Shared();
-  if (CompactFormulaOf(cell) != nullptr) ExpandCompactFormulas();
-  return cell.HasSlot() ? FRecords[cell.Slot()].get() : nullptr;
+  if (IsCompact(cell)) ExpandCompactFormulas();
+  const uint32_t slot = RecordSlot(cell);
+  return slot != TCell::NoRecord ? FRecords[slot].get() : nullptr;
 }
 
 // ---- compact formula texts ----
@@ -319,7 +329,7 @@ bool ExpandForm(std::string_view form, int32_t row, TPut put) {
 
 }  // namespace
 
-static_assert(sizeof(TCompactFormula) == 24, "a compact formula is its result and the place of its form");
+static_assert(sizeof(TCompactCell) == 12, "a compact formula cell is its result and the place of its form");
 
 void TCompactFormula::Prefix(std::string& form, bool recalcAlways, bool bx) {
   const char prefix[2] = {static_cast<char>(static_cast<uint8_t>(form.size())),
@@ -373,8 +383,9 @@ bool TCompactFormula::FormGives(std::string_view form, int32_t row, u16v text) {
 }
 
 TCellRecord* TCellList::FormulaListEntry(const TCell& cell) const {
-  TCellRecord* record = cell.HasSlot() ? FRecords[cell.Slot()].get() : nullptr;
-  return record != nullptr && FPooledSlots[cell.Slot()] != CompactSlot && record->IsFormula() ? record : nullptr;
+  const uint32_t slot = RecordSlot(cell);
+  TCellRecord* record = slot != TCell::NoRecord ? FRecords[slot].get() : nullptr;
+  return record != nullptr && record->IsFormula() ? record : nullptr;
 }
 
 void TCellList::OnAdd(const TCell& cell) {
@@ -571,12 +582,12 @@ void TCellList::MergeFromPxlCells(TCellList& source) {
   FNumbers = std::move(source.FNumbers);
   FBoolErrs = std::move(source.FBoolErrs);
   FCompactFormulas = std::move(source.FCompactFormulas);
+  FMadeSlots = std::move(source.FMadeSlots);
   FFirstPendingCompact = std::exchange(source.FFirstPendingCompact, 0);
   FCompactPlaces = std::move(source.FCompactPlaces);
   FForms = std::move(source.FForms);
-  FFormNext = std::exchange(source.FFormNext, nullptr);
-  FFormFree = std::exchange(source.FFormFree, 0);
-  FLastForm = std::exchange(source.FLastForm, {});
+  FLastFormAt = std::exchange(source.FLastFormAt, 0);
+  FLastFormSize = std::exchange(source.FLastFormSize, 0);
   FCompactMaker = std::move(source.FCompactMaker);
   FHasCompact = source.FHasCompact;
   FRowRecords = std::move(source.FRowRecords);
@@ -618,7 +629,7 @@ void TCellList::ReleaseSpare() noexcept {
   // being shrunk, which would copy it beside itself while the loaded sheet is largest.
   FCellArena.ReleaseSpare();
   FRecordPool.ReleaseSpare();
-  FForms.ReleaseAfter(FFormNext);
+  ReleaseSpareCapacity(FForms);
   ReleaseSpareCapacity(FRows);
   ReleaseSpareCapacity(FRecords);
   ReleaseSpareCapacity(FPooledSlots);

@@ -11,8 +11,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,14 +55,15 @@ class TFormulaCache {
 // its text and that number. A statement sheet may hold such a formula in every row, and the
 // export reads only the number, where a full formula record each was most of the memory of
 // an open sheet. The store makes the full record (through its ICompactFormulaMaker) the
-// moment anything asks for a record, a value or the formula list, and never hands one of
-// these out.
+// moment anything asks for a record, a value or the formula list. A TCompactFormula is a
+// view the store hands out of what it keeps (TCompactCell and the form), valid while the
+// store is unchanged.
 //
 // The text is kept in row-relative form: the row number of each reference without "$" is
 // kept as its distance from the cell's row, so the cells of a column that repeat one formula
 // row by row ("=G5+F6", "=G6+F7") share one stored form. A text is kept so only where
 // writing it back for its own row gives exactly the text read; any other stays as it is.
-class TCompactFormula : public TCellRecord {
+class TCompactFormula {
  public:
   // Texts of ASCII characters up to this long (plain arithmetic is both).
   static constexpr size_t MaxLength = 255;
@@ -68,8 +71,6 @@ class TCompactFormula : public TCellRecord {
   // form is a kept form as MakeForm gives it, after the two bytes Prefix makes.
   TCompactFormula(double result, const char* form) : FResult(result), FForm(form) {}
 
-  // A formula record's id: the record stands for one.
-  int32_t Get_GetId() const override { return 0x0006; }
   double Result() const { return FResult; }
   // The formula text, "=" first, of the cell at 0-based row.
   u16 Text(int32_t row) const;
@@ -88,9 +89,26 @@ class TCompactFormula : public TCellRecord {
   uint8_t Flags() const { return static_cast<uint8_t>(FForm[1]); }
 
   double FResult;
-  // In the store's pool, shared by equal forms with equal flags: the length of the form, the
-  // flags, then the form. A sheet may hold a compact cell in every row: these are 24 bytes.
+  // The length of the form, the flags, then the form.
   const char* FForm;
+};
+
+// A compact formula cell as the store keeps it: its result and where its form starts among
+// the store's forms (shared by equal forms with equal flags). A sheet may hold one in every
+// row, so it is these 12 bytes, kept beside no record and no slot of the record table.
+class TCompactCell {
+ public:
+  TCompactCell(double result, uint32_t form) : FForm(form) { std::memcpy(FResult, &result, sizeof result); }
+  double Result() const {
+    double result = 0;
+    std::memcpy(&result, FResult, sizeof result);
+    return result;
+  }
+  uint32_t Form() const { return FForm; }
+
+ private:
+  uint32_t FResult[2];  // the double's bytes, so that the cell needs no 8-byte alignment
+  uint32_t FForm;
 };
 
 // Makes the full record of a compact formula cell standing at 0-based (row, column).
@@ -167,15 +185,17 @@ class TCellList final : public ICellList {
   // How this store makes full records of its compact formula cells; kept as long as the store.
   void SetCompactFormulaMaker(std::unique_ptr<ICompactFormulaMaker> maker) { FCompactMaker = std::move(maker); }
   bool HasCompactFormulaMaker() const { return FCompactMaker != nullptr; }
-  // The compact formula of a cell, or nullptr: read without making its record.
-  const TCompactFormula* CompactFormulaOf(const TCell& cell) const {
-    return cell.HasSlot() && FPooledSlots[cell.Slot()] == CompactSlot
-               ? static_cast<const TCompactFormula*>(FRecords[cell.Slot()].get())
-               : nullptr;
+  // The compact formula of a cell whose record is not made, or none: read without making it.
+  std::optional<TCompactFormula> CompactFormulaOf(const TCell& cell) const {
+    const TCompactCell* compact = PendingCompact(cell);
+    if (compact == nullptr) return std::nullopt;
+    return TCompactFormula(compact->Result(), FForms.data() + compact->Form());
   }
   // Where a cell's record lies, compact or not, for a hint to the cache; nullptr for none.
   const void* RecordAddress(const TCell& cell) const {
-    return cell.HasSlot() ? FRecords[cell.Slot()].get() : nullptr;
+    if (const TCompactCell* compact = PendingCompact(cell)) return compact;
+    const uint32_t slot = RecordSlot(cell);
+    return slot != TCell::NoRecord ? FRecords[slot].get() : nullptr;
   }
   // Every cell of a MULRK or MULBLANK record, in its row.
   void AddMultipleCells(TMultipleValueRecord& record);
@@ -268,8 +288,27 @@ class TCellList final : public ICellList {
     bool ReleaseRecVirt() override { return false; }
   };
 
-  // FPooledSlots: the slot holds a TCompactFormula of FCompactFormulas.
-  static constexpr uint8_t CompactSlot = 2;
+  // A cell's handle from here on names a compact formula, the one of FCompactFormulas at
+  // (handle - CompactBase), rather than a slot of the record table.
+  static constexpr uint32_t CompactBase = 0x80000000u;
+
+  bool IsCompact(const TCell& cell) const { return cell.HasSlot() && cell.Slot() >= CompactBase; }
+  // The slot of the record made for a compact cell; NoRecord while none is.
+  uint32_t MadeSlot(const TCell& cell) const {
+    const size_t k = cell.Slot() - CompactBase;
+    return k < FMadeSlots.size() ? FMadeSlots[k] : TCell::NoRecord;
+  }
+  // The slot of the record table holding a cell's record (a compact cell's once made), or
+  // NoRecord.
+  uint32_t RecordSlot(const TCell& cell) const {
+    if (!cell.HasSlot()) return TCell::NoRecord;
+    return cell.Slot() < CompactBase ? cell.Slot() : MadeSlot(cell);
+  }
+  // A compact cell whose record is not made, or nullptr.
+  const TCompactCell* PendingCompact(const TCell& cell) const {
+    return IsCompact(cell) && MadeSlot(cell) == TCell::NoRecord ? &FCompactFormulas[cell.Slot() - CompactBase]
+                                                                : nullptr;
+  }
 
   void MakeCompactRecords();
   // The record just made, last in the pool: when its settings equal those of the record
@@ -278,8 +317,9 @@ class TCellList final : public ICellList {
   TRowRecord* ShareRowRecord(TRowRecord& made);
   // Gives back the room of every store past what it holds (ReleaseBulkTail).
   void ReleaseSpare() noexcept;
-  // A stable copy of a stored form, the last one's when equal.
-  const char* KeepForm(std::string_view form);
+  // Where a copy of a stored form starts among the forms (the last one's when equal): into
+  // at; false where the forms would outgrow 32-bit places.
+  bool KeepForm(std::string_view form, uint32_t& at);
   TCell Pack(int32_t column, int32_t xf, std::unique_ptr<TCellRecord> record);
   // A slot of the record table holding record, owned unless pooled.
   uint32_t TakeSlot(TCellRecord* record, bool pooled);
@@ -295,9 +335,9 @@ class TCellList final : public ICellList {
   // formula keeps none until its record is made.
   TCellRecord* FormulaListEntry(const TCell& cell) const;
   // The formula list with the made records of compact cells put in their places (made maps
-  // a compact formula to its record); a compact formula not made gets its place in the new
-  // list.
-  void PlaceMadeRecords(const std::unordered_map<const TCellRecord*, TCellRecord*>& made);
+  // a compact formula's place in FCompactFormulas to its record); a compact formula not made
+  // gets its place in the new list.
+  void PlaceMadeRecords(const std::unordered_map<uint32_t, TCellRecord*>& made);
   // One more compact formula, at the end of those runs stand for, whose record is to go at
   // place of the formula list.
   static void AddPlace(std::vector<std::pair<uint32_t, uint32_t>>& runs, uint32_t place);
@@ -325,11 +365,14 @@ class TCellList final : public ICellList {
   // By slot: the record is one of the pools' (the slot does not own it). Most records of a
   // sheet are, and dropping them without asking them spares reading each one from memory
   // when a large store is cleared; the pools end them in blocks.
-  TBulkVector<uint8_t> FPooledSlots;  // 1: pooled; CompactSlot: pooled, a compact formula
+  TBulkVector<uint8_t> FPooledSlots;  // 1: pooled
   // A record keeps its address as the pool grows, and moves with the store.
   TStableVector<TPooled<TNumberRecord>> FNumbers;
   TStableVector<TPooled<TBoolErrRecord>> FBoolErrs;
-  TStableVector<TPooled<TCompactFormula>> FCompactFormulas;
+  TStableVector<TCompactCell> FCompactFormulas;
+  // By compact formula: the slot of its made record, NoRecord while it has none (a shorter
+  // list: the later ones have none). Empty until a record is asked for.
+  std::vector<uint32_t> FMadeSlots;
   // The compact formulas before this one all had their records made.
   size_t FFirstPendingCompact = 0;
   // Where the records of the compact formulas from FFirstPendingCompact on go in the formula
@@ -337,12 +380,11 @@ class TCellList final : public ICellList {
   // formulas of the run go (a compact formula takes no place in the list while it is one;
   // the formulas of a sheet whose every formula cell is compact make one run).
   std::vector<std::pair<uint32_t, uint32_t>> FCompactPlaces;
-  // The stored forms of the compact formulas' texts; the last one, which the next formula of
-  // a column usually repeats.
-  TBulkBlocks FForms{64 * 1024};
-  std::byte* FFormNext = nullptr;
-  size_t FFormFree = 0;
-  std::string_view FLastForm;
+  // The stored forms of the compact formulas' texts, one after the other; the last one, which
+  // the next formula of a column usually repeats (FLastFormSize 0: none yet).
+  TBulkVector<char> FForms;
+  uint32_t FLastFormAt = 0;
+  size_t FLastFormSize = 0;
   std::string FFormScratch;
   std::unique_ptr<ICompactFormulaMaker> FCompactMaker;
   bool FHasCompact = false;  // some cell may be a compact formula

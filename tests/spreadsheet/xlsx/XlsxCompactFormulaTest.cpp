@@ -64,8 +64,8 @@ TEST(XlsxCompactFormula, OnlyNumberResultsStayCompactAndEveryResultReadsAsItsRec
     TSheetFixture keptFx, compactFx;
     const TSheet& kept = LoadSheet(keptFx, xml, true);
     const TSheet& compact = LoadSheet(compactFx, xml, false);
-    EXPECT_EQ(kept.Cells().CompactFormulaOf(CellOf(kept, 0, 1)), nullptr);
-    EXPECT_EQ(compact.Cells().CompactFormulaOf(CellOf(compact, 0, 1)) != nullptr, c.Compact);
+    EXPECT_FALSE(kept.Cells().CompactFormulaOf(CellOf(kept, 0, 1)).has_value());
+    EXPECT_EQ(compact.Cells().CompactFormulaOf(CellOf(compact, 0, 1)).has_value(), c.Compact);
     EXPECT_EQ(ValueAt(compact, 0, 1), c.Value);
     EXPECT_EQ(ValueAt(kept, 0, 1), c.Value);
     EXPECT_EQ(CellAt(compact, 0, 1).XF, CellAt(kept, 0, 1).XF);
@@ -87,7 +87,7 @@ TEST(XlsxCompactFormula, TextsReadBackForTheirOwnRows) {
   const TSheet& kept = LoadSheet(keptFx, xml, true);
   const TSheet& compact = LoadSheet(compactFx, xml, false);
   // Checked before any value is read: reading one makes every record.
-  for (int32_t r = 1; r <= 10; ++r) EXPECT_NE(compact.Cells().CompactFormulaOf(CellOf(compact, r, 2)), nullptr);
+  for (int32_t r = 1; r <= 10; ++r) EXPECT_TRUE(compact.Cells().CompactFormulaOf(CellOf(compact, r, 2)).has_value());
   for (int32_t r = 1; r <= 10; ++r) {
     SCOPED_TRACE(texts[r - 1]);
     EXPECT_EQ(ValueAt(compact, r, 2), ValueAt(kept, r, 2));
@@ -105,12 +105,12 @@ TEST(XlsxCompactFormula, AskingOneCellForItsRecordMakesThemAllInLoadOrder) {
   TSheetFixture keptFx, compactFx;
   const TSheet& kept = LoadSheet(keptFx, MixedSheet, true);
   const TSheet& compact = LoadSheet(compactFx, MixedSheet, false);
-  ASSERT_NE(compact.Cells().CompactFormulaOf(CellOf(compact, 0, 1)), nullptr);
+  ASSERT_TRUE(compact.Cells().CompactFormulaOf(CellOf(compact, 0, 1)).has_value());
 
   // The last compact cell is asked for its tokens: the first one has its record too.
   const auto* b2 = dynamic_cast<const TFormulaRecord*>(compact.Cells().Get_AsCell(CellOf(compact, 1, 1)));
   ASSERT_NE(b2, nullptr);
-  EXPECT_EQ(compact.Cells().CompactFormulaOf(CellOf(compact, 0, 1)), nullptr);
+  EXPECT_FALSE(compact.Cells().CompactFormulaOf(CellOf(compact, 0, 1)).has_value());
   EXPECT_EQ(b2->Row, 1);
   EXPECT_EQ(b2->Col, 1);
 
@@ -175,7 +175,7 @@ TEST(XlsxCompactFormula, EqualFormsWithOtherFlagsKeepTheirOwn) {
   TSheetFixture keptFx, compactFx;
   const TSheet& kept = LoadSheet(keptFx, sheet, true);
   const TSheet& compact = LoadSheet(compactFx, sheet, false);
-  for (int32_t r = 0; r < 3; ++r) ASSERT_NE(compact.Cells().CompactFormulaOf(CellOf(compact, r, 1)), nullptr);
+  for (int32_t r = 0; r < 3; ++r) ASSERT_TRUE(compact.Cells().CompactFormulaOf(CellOf(compact, r, 1)).has_value());
   for (int32_t r = 0; r < 3; ++r) {
     SCOPED_TRACE(r);
     const auto* expected = dynamic_cast<const TFormulaRecord*>(kept.Cells().Get_AsCell(CellOf(kept, r, 1)));
@@ -225,10 +225,10 @@ TEST(XlsxCompactFormula, RecordsMadeLaterTakeTheirPlacesInTheFormulaList) {
     TSheetFixture keptFx, compactFx;
     TSheet& kept = LoadSheet(keptFx, sheet, true);
     TSheet& compact = LoadSheet(compactFx, sheet, false);
-    ASSERT_NE(compact.Cells().CompactFormulaOf(CellOf(compact, 1, 3)), nullptr);
+    ASSERT_TRUE(compact.Cells().CompactFormulaOf(CellOf(compact, 1, 3)).has_value());
     c.Edit(kept.Cells());
     c.Edit(compact.Cells());
-    ASSERT_NE(compact.Cells().CompactFormulaOf(CellOf(compact, 1, 3)), nullptr);
+    ASSERT_TRUE(compact.Cells().CompactFormulaOf(CellOf(compact, 1, 3)).has_value());
     EXPECT_EQ(ListPlaces(compact), ListPlaces(kept));
     // Once made, the list changes as any other: a made record leaves it when overwritten.
     compact.Cells().AddNumber(1, 1, 0, 9);
