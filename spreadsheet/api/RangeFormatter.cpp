@@ -76,9 +76,9 @@ TRangeFormatter::TRowFacts TRangeFormatter::Facts(int32_t row) const {
   TRowFacts facts;
   if (row > FSheet.Cells().Get_Count()) return facts;
   const TCellAndRowRecordList& entry = FSheet.Cells().Cells(row - 1);
-  if (entry.RowRecord != nullptr && entry.RowRecord->IsFormatted()) {
+  if (const TRowRecord* record = FSheet.Cells().RowRecordOf(row - 1); record != nullptr && record->IsFormatted()) {
     facts.Formatted = true;
-    facts.XF = entry.RowRecord->XF();
+    facts.XF = record->XF();
   }
   int32_t first = 0, end = 0;
   entry.Find(FLeft - 1, first);

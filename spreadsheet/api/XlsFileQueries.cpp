@@ -162,7 +162,7 @@ int32_t TXlsFile::GetRowFormat(int32_t sheet, int32_t row) const {
   CheckRow(row);
   const TCellList& cells = SheetAt(sheet).Cells();
   if (!cells.HasRow(row - 1)) return -1;
-  const TRowRecord* record = cells.Cells(row - 1).RowRecord.get();
+  const TRowRecord* record = cells.RowRecordOf(row - 1);
   return record->IsFormatted() ? record->XF() : -1;
 }
 

@@ -55,7 +55,7 @@ bool AnyKeep(const std::vector<TKeepTogether>& runs) {
 int32_t TXlsFile::GetRowOptions(int32_t sheet, int32_t row) const {
   CheckRow(row);
   const TCellList& cells = SheetAt(sheet).Cells();
-  return cells.HasRow(row - 1) ? cells.Cells(row - 1).RowRecord->Options() : 0;
+  return cells.HasRow(row - 1) ? cells.RowRecordOf(row - 1)->Options() : 0;
 }
 
 int32_t TXlsFile::GetColOptions(int32_t sheet, int32_t col) const {
@@ -67,7 +67,7 @@ int32_t TXlsFile::GetRowHeight(int32_t sheet, int32_t row) const {
   CheckRow(row);
   const TSheet& s = SheetAt(sheet);
   const TCellList& cells = s.Cells();
-  return cells.HasRow(row - 1) ? cells.Cells(row - 1).RowRecord->Height() : s.Get_DefRowHeight();
+  return cells.HasRow(row - 1) ? cells.RowRecordOf(row - 1)->Height() : s.Get_DefRowHeight();
 }
 
 int32_t TXlsFile::GetColWidth(int32_t sheet, int32_t col) const {

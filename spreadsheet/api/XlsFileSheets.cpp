@@ -182,8 +182,8 @@ void TXlsFile::CopySheetContent(TFormatImport& import, int32_t from, int32_t to)
   const TCellList& cells = source.Cells();
   for (int32_t row = 0; row < cells.Get_Count(); ++row) {
     const TCellAndRowRecordList& entry = cells.Cells(row);
-    if (entry.RowRecord != nullptr) {
-      const TRowRecord& r = *entry.RowRecord;
+    if (const TRowRecord* record = cells.RowRecordOf(row)) {
+      const TRowRecord& r = *record;
       TRowRecord& copy = target.Cells().EnsureRowRecord(row);
       copy.CopySettings(r);
       if (r.IsFormatted()) copy.Set_XF(ImportFormat(r.XF(), import));

@@ -14,16 +14,16 @@ void TRowCells::Move(TCellArena& arena) {
   TCell* run = arena.NewRun(capacity);
   std::copy(FData, FData + FSize, run);
   FData = run;
-  FCapacity = static_cast<uint32_t>(capacity);
+  FCapacity = static_cast<uint16_t>(capacity);
 }
 
 void TRowCells::Assign(TCellArena& arena, const TCell* cells, size_t count) {
   if (count > FCapacity) {
     FData = arena.NewRun(count);
-    FCapacity = static_cast<uint32_t>(count);
+    FCapacity = static_cast<uint16_t>(count);
   }
   std::copy(cells, cells + count, FData);
-  FSize = static_cast<uint32_t>(count);
+  FSize = static_cast<uint16_t>(count);
 }
 
 TCellArena::TCellArena(TCellArena&& source) noexcept { *this = std::move(source); }

@@ -47,10 +47,13 @@ class TRowCells {
   // Room for one more cell where the run cannot grow in place: a new run, the cells moved.
   void Move(TCellArena& arena);
 
+  // A row holds at most one cell a column (14 bits of column), and its room at most twice
+  // that: both fit 16 bits, which leaves the run's last 4 bytes to the row that holds it.
   TCell* FData = nullptr;
-  uint32_t FSize = 0;
-  uint32_t FCapacity = 0;
+  uint16_t FSize = 0;
+  uint16_t FCapacity = 0;
 };
+static_assert(2 * (0x3FFF + 1) <= UINT16_MAX, "a row's room fits 16 bits");
 
 class TCellArena {
  public:

@@ -49,7 +49,7 @@ bool TCellAndRowRecordList::Find(int32_t column, int32_t& index) const {
   }
 }
 
-static_assert(sizeof(TCellAndRowRecordList) == 24, "a row is its cells' place, count and room and its ROW record");
+static_assert(sizeof(TCellAndRowRecordList) == 16, "a row is its cells' place, count and room and its ROW record's place");
 
 TCellList::TCellList(TSST* sst, TExcelFileQueries* fonts) : FSST(sst), FFonts(fonts) {}
 
@@ -85,7 +85,7 @@ void TCellList::Clear() {
   FLastFormSize = 0;
   FHasCompact = false;
   FRowRecords.clear();
-  FLastRowRecord = nullptr;
+  FLastRowRecord = 0;
   FLastRowRecordShared = false;
   FSharedRowRecords.clear();
   FFreeSlots.clear();
@@ -470,30 +470,30 @@ TRowRecord& TCellList::EnsureRowRecord(int32_t row, int32_t defaultHeight) {
   CheckRow(row);
   EnsureRows(row);
   auto& entry = FRows[static_cast<size_t>(row)];
-  if (entry.RowRecord == nullptr) {
+  if (!entry.HasRowRecord()) {
     FRowRecords.emplace_back(defaultHeight);
-    entry.RowRecord.reset(&FRowRecords.back());
-  } else if ((entry.RowRecord.get() == FLastRowRecord && FLastRowRecordShared) ||
-             FSharedRowRecords.contains(entry.RowRecord.get())) {
+    entry.RowRecordPlace = static_cast<uint32_t>(FRowRecords.size());
+  } else if ((entry.RowRecordPlace == FLastRowRecord && FLastRowRecordShared) ||
+             FSharedRowRecords.contains(entry.RowRecordPlace)) {
+    // A shared record stays in the pool for the rows that still share it.
     TRowRecord& own = FRowRecords.emplace_back(defaultHeight);
-    own.CopySettings(*entry.RowRecord);
-    // A shared record is one of the pool's: letting go of it frees nothing.
-    (void)entry.RowRecord.release();
-    entry.RowRecord.reset(&own);
+    own.CopySettings(FRowRecords[entry.RowRecordPlace - 1]);
+    entry.RowRecordPlace = static_cast<uint32_t>(FRowRecords.size());
   }
-  return *entry.RowRecord;
+  return FRowRecords[entry.RowRecordPlace - 1];
 }
 
-TRowRecord* TCellList::ShareRowRecord(TRowRecord& made) {
-  if (FLastRowRecord != nullptr && made.SameSettings(*FLastRowRecord)) {
+uint32_t TCellList::ShareRowRecord() {
+  const TRowRecord& made = FRowRecords[FRowRecords.size() - 1];
+  if (FLastRowRecord != 0 && made.SameSettings(FRowRecords[FLastRowRecord - 1])) {
     FRowRecords.pop_back();
     FLastRowRecordShared = true;
     return FLastRowRecord;
   }
   if (FLastRowRecordShared) FSharedRowRecords.insert(FLastRowRecord);
-  FLastRowRecord = &made;
+  FLastRowRecord = static_cast<uint32_t>(FRowRecords.size());
   FLastRowRecordShared = false;
-  return &made;
+  return FLastRowRecord;
 }
 
 void TCellList::SetFormat(int32_t row, int32_t column, int32_t xf) {
@@ -562,13 +562,13 @@ void TCellList::AddRowRecord(int32_t row, const TxBaseRecord& body, const TBiff8
   // A record no row takes leaves the pool at once, so repeated ROW records of a row do not
   // pile up in it.
   if (row < 0 || row > TVadConsts::Get_Max_Rows() ||
-      (row < Get_Count() && FRows[static_cast<size_t>(row)].RowRecord != nullptr)) {
+      (row < Get_Count() && FRows[static_cast<size_t>(row)].HasRowRecord())) {
     FRowRecords.pop_back();
     CheckRow(row);
     return;
   }
   EnsureRows(row);
-  FRows[static_cast<size_t>(row)].RowRecord.reset(&FRowRecords.back());
+  FRows[static_cast<size_t>(row)].RowRecordPlace = static_cast<uint32_t>(FRowRecords.size());
 }
 
 void TCellList::MergeFromPxlCells(TCellList& source) {
@@ -591,7 +591,7 @@ void TCellList::MergeFromPxlCells(TCellList& source) {
   FCompactMaker = std::move(source.FCompactMaker);
   FHasCompact = source.FHasCompact;
   FRowRecords = std::move(source.FRowRecords);
-  FLastRowRecord = std::exchange(source.FLastRowRecord, nullptr);
+  FLastRowRecord = std::exchange(source.FLastRowRecord, 0);
   FLastRowRecordShared = std::exchange(source.FLastRowRecordShared, false);
   FSharedRowRecords = std::move(source.FSharedRowRecords);
   source.FSharedRowRecords.clear();
@@ -610,14 +610,16 @@ void TCellList::DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlag
   for (int32_t r = Get_Count() - 1; r >= 0; --r) {
     auto& entry = FRows[static_cast<size_t>(r)];
     if (entry.Cells.empty()) {
-      if (entry.RowRecord == nullptr || entry.RowRecord->IsModified(defaultHeight, hiddenByDefault)) continue;
+      if (!entry.HasRowRecord() || FRowRecords[entry.RowRecordPlace - 1].IsModified(defaultHeight, hiddenByDefault))
+        continue;
       if (notes != nullptr && notes->HasNotes(r)) continue;
       if (r == Get_Count() - 1)
         FRows.pop_back();
       else
-        entry.RowRecord.reset();
-    } else if (entry.RowRecord == nullptr) {
-      entry.RowRecord.reset(ShareRowRecord(FRowRecords.emplace_back(defaultHeight)));
+        entry.RowRecordPlace = 0;  // the record stays in the pool until the store goes
+    } else if (!entry.HasRowRecord()) {
+      FRowRecords.emplace_back(defaultHeight);
+      entry.RowRecordPlace = ShareRowRecord();
     }
   }
   ReleaseSpare();
@@ -642,10 +644,6 @@ void TCellList::ReleaseSpare() noexcept {
 const TCellAndRowRecordList& TCellList::Cells(int32_t row) const {
   CheckIndex(row, Get_Count());
   return FRows[static_cast<size_t>(row)];
-}
-
-bool TCellList::HasRow(int32_t row) const {
-  return row >= 0 && row < Get_Count() && FRows[static_cast<size_t>(row)].RowRecord != nullptr;
 }
 
 TCellValue TCellList::GetCellValue(const TCell& cell) const {

@@ -125,18 +125,15 @@ class INotesQuery {
   virtual bool HasNotes(int32_t row) const = 0;
 };
 
-// Drops a row's ROW record the way every record is dropped (TBaseRecord::ReleaseRec): a
-// record of the store's pool stays in the pool, one handed in by a caller is freed.
-struct TRowRecordRelease {
-  void operator()(TRowRecord* record) const { TBaseRecord::ReleaseRec(std::unique_ptr<TRowRecord>(record)); }
-};
-using TRowRecordPtr = std::unique_ptr<TRowRecord, TRowRecordRelease>;
-
 // One row: its cells sorted by column (one per column), its ROW record or none. A sheet
-// has one for nearly every row, so it is kept to these 24 bytes.
+// has one for nearly every row, so it is kept to these 16 bytes: the record is named by its
+// place in the store's pool, laid in the room the cells' run leaves at its end.
 struct TCellAndRowRecordList {
-  TRowCells Cells;
-  TRowRecordPtr RowRecord;
+  [[no_unique_address]] TRowCells Cells;
+  // 1 + the place of the row's ROW record in the store's pool; 0 for none.
+  uint32_t RowRecordPlace = 0;
+
+  bool HasRowRecord() const { return RowRecordPlace != 0; }
 
   int32_t Count() const { return static_cast<int32_t>(Cells.size()); }
   // "Index out of bounds" outside 0 .. Count - 1.
@@ -207,8 +204,10 @@ class TCellList final : public ICellList {
     CheckRow(row);
     EnsureRows(row);
     auto& entry = FRows[static_cast<size_t>(row)];
-    if (entry.RowRecord == nullptr)
-      entry.RowRecord.reset(ShareRowRecord(FRowRecords.emplace_back(std::forward<TArgs>(args)...)));
+    if (!entry.HasRowRecord()) {
+      FRowRecords.emplace_back(std::forward<TArgs>(args)...);
+      entry.RowRecordPlace = ShareRowRecord();
+    }
   }
   // The same for a BIFF ROW body, its record made in this store's pool (a sheet has a ROW
   // record for nearly every row). The body is read first: a short one raises reader
@@ -255,7 +254,14 @@ class TCellList final : public ICellList {
   int32_t Get_Count() const { return static_cast<int32_t>(FRows.size()); }
   // "Index out of bounds" outside 0 .. Get_Count - 1.
   const TCellAndRowRecordList& Cells(int32_t row) const;
-  bool HasRow(int32_t row) const;
+  // Whether the row has a ROW record.
+  bool HasRow(int32_t row) const { return RowRecordOf(row) != nullptr; }
+  // The row's ROW record; nullptr for none, or a row outside the store.
+  const TRowRecord* RowRecordOf(int32_t row) const {
+    if (row < 0 || row >= Get_Count()) return nullptr;
+    const uint32_t place = FRows[static_cast<size_t>(row)].RowRecordPlace;
+    return place != 0 ? &FRowRecords[place - 1] : nullptr;
+  }
   // 1 + the highest column of any cell, 0 without cells.
   int32_t Get_ColCount() const { return FColCount; }
   // The value and XF of one cell: by column (columnIndex < 0) or by position in the row.
@@ -312,9 +318,9 @@ class TCellList final : public ICellList {
 
   void MakeCompactRecords();
   // The record just made, last in the pool: when its settings equal those of the record
-  // made before it, it leaves the pool and that one is shared instead. The record the row
-  // is to take.
-  TRowRecord* ShareRowRecord(TRowRecord& made);
+  // made before it, it leaves the pool and that one is shared instead. The place (1 + the
+  // index) of the record the row is to take.
+  uint32_t ShareRowRecord();
   // Gives back the room of every store past what it holds (ReleaseBulkTail).
   void ReleaseSpare() noexcept;
   // Where a copy of a stored form starts among the forms (the last one's when equal): into
@@ -349,11 +355,12 @@ class TCellList final : public ICellList {
   // The pool of ROW records (the rows point into it, so it is declared before them and
   // outlives them); a record a row drops stays here until the store is cleared.
   TStableVector<TPooled<TRowRecord>> FRowRecords;
-  // The record a new one is compared with (ShareRowRecord), and whether some row shares it.
-  TRowRecord* FLastRowRecord = nullptr;
+  // The place of the record a new one is compared with (ShareRowRecord; 0: none), and
+  // whether some row shares it.
+  uint32_t FLastRowRecord = 0;
   bool FLastRowRecordShared = false;
-  // The other records more than one row holds.
-  std::unordered_set<const TRowRecord*> FSharedRowRecords;
+  // The places of the other records more than one row holds.
+  std::unordered_set<uint32_t> FSharedRowRecords;
   // The rows' cells; declared before the rows for the same reason.
   TCellArena FCellArena;
   // Records built in place; declared before the record table, whose slots point into it.

@@ -79,7 +79,7 @@ void TSheet::EnsureRequiredRecords() {
 }
 
 bool TSheet::GetRowHidden(int32_t row) const {
-  return FCells->HasRow(row) && FCells->Cells(row).RowRecord->IsHidden();
+  return FCells->HasRow(row) && FCells->RowRecordOf(row)->IsHidden();
 }
 
 bool TSheet::GetColHidden(int32_t col) const { return (FColumns.GetColOptions(col) & 0x0001) != 0; }

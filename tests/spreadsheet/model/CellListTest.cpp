@@ -448,7 +448,7 @@ TEST(CellList, FirstRowRecordWinsAndARowRecordAloneMakesRowsCount) {
   cells.EmplaceRowRecord(9, 500);
   EXPECT_EQ(cells.Get_Count(), 10);
   EXPECT_EQ(cells.Get_ColCount(), 0);
-  EXPECT_EQ(cells.Cells(9).RowRecord->Height(), 400);
+  EXPECT_EQ(cells.RowRecordOf(9)->Height(), 400);
   EXPECT_FALSE(cells.HasRow(8));
   EXPECT_TRUE(cells.HasRow(9));
   EXPECT_FALSE(cells.HasRow(10));
@@ -475,7 +475,7 @@ TEST(CellList, EndOfLoadingDropsTrailingDefaultRowsAndGivesCellRowsARecord) {
   EXPECT_FALSE(cells.HasRow(2));
   EXPECT_TRUE(cells.HasRow(3));
   EXPECT_TRUE(cells.HasRow(4));
-  EXPECT_EQ(cells.Cells(4).RowRecord->Height(), 255);
+  EXPECT_EQ(cells.RowRecordOf(4)->Height(), 255);
   EXPECT_FALSE(cells.HasRow(7));  // not last when visited: record freed, row stays
   EXPECT_TRUE(cells.HasRow(12));
 }
@@ -494,7 +494,7 @@ TEST(CellList, RowsShareEqualRecordsAndAnEditReachesOnlyItsRow) {
   source.DeleteEmptyRowRecords(255, 0, nullptr);
   TCellList cells(nullptr, nullptr);
   cells.MergeFromPxlCells(source);
-  const auto record = [&](int32_t row) { return cells.Cells(row).RowRecord.get(); };
+  const auto record = [&](int32_t row) { return cells.RowRecordOf(row); };
   EXPECT_EQ(record(0), record(5));
   EXPECT_EQ(record(7), record(8));
   EXPECT_EQ(record(9), record(11));
@@ -565,7 +565,7 @@ TEST(CellList, MergeFromPxlCellsTakesRowsRecordsAndFormulas) {
   int32_t xf = 0;
   EXPECT_EQ(ValueAt(target, 1, 0, xf), TCellValue(3.0));
   EXPECT_EQ(target.FormulaCache().Items().size(), 1u);
-  EXPECT_EQ(target.Cells(2).RowRecord->Height(), 300);
+  EXPECT_EQ(target.RowRecordOf(2)->Height(), 300);
   // Slots freed in the target are reused by new records.
   target.AddRecord(1, 0, 0, std::make_unique<TCountedRecord>(alive, 4));
   EXPECT_EQ(alive, 1);
@@ -599,17 +599,17 @@ TEST(CellList, RowRecordsFromBodiesKeepTheFirstAndReportBadInput) {
     EXPECT_EQ(ReaderErrorCode([&] { cells.AddRowRecord(-1, RowBody(400), nullptr); }), kInvalidRow);
     EXPECT_EQ(ReaderErrorCode([&] { cells.AddRowRecord(2000000000, RowBody(400), nullptr); }), kInvalidRow);
     EXPECT_EQ(cells.Get_Count(), 4);
-    EXPECT_EQ(cells.Cells(3).RowRecord->Height(), 400);
-    EXPECT_EQ(cells.Cells(1).RowRecord->Height(), 300);
+    EXPECT_EQ(cells.RowRecordOf(3)->Height(), 400);
+    EXPECT_EQ(cells.RowRecordOf(1)->Height(), 300);
     cells.AddRecord(TCell::CreateRK(0, 0, 2), 2);
     cells.AddRowRecord(5, RowBody(255), nullptr);
     cells.DeleteEmptyRowRecords(255, 0, nullptr);  // row 5 leaves, row 2 gets a default record
     target.MergeFromPxlCells(cells);
   }
   ASSERT_EQ(target.Get_Count(), 5);  // row 4 stays an empty filler
-  EXPECT_EQ(target.Cells(1).RowRecord->Height(), 300);
-  EXPECT_EQ(target.Cells(2).RowRecord->Height(), 255);
-  EXPECT_EQ(target.Cells(3).RowRecord->Height(), 400);
+  EXPECT_EQ(target.RowRecordOf(1)->Height(), 300);
+  EXPECT_EQ(target.RowRecordOf(2)->Height(), 255);
+  EXPECT_EQ(target.RowRecordOf(3)->Height(), 400);
   EXPECT_FALSE(target.HasRow(0));
 }
 
@@ -641,6 +641,41 @@ TEST(CellList, RowsKeepTheirCellsAcrossArenaBlocksAndAMove) {
     }
     ASSERT_EQ(columns, std::vector<int32_t>(expected[row].begin(), expected[row].end())) << row;
   }
+}
+
+// A row keeps its ROW record beside its cells' run, in the room the run leaves: the record
+// of every row stays its own while the cells grow in place, move to a larger run, are rebuilt
+// around gaps and pass to another store, and the rows that share a record keep sharing it.
+TEST(CellList, EveryRowKeepsItsRecordWhileItsCellsGrowMoveAndAreRebuilt) {
+  constexpr int32_t kRows = 300;
+  const auto height = [](int32_t row) { return 200 + row / 3; };  // three rows a record
+  TCellList cells(nullptr, nullptr);
+  const auto expectRecords = [&](const TCellList& store, size_t width) {
+    for (int32_t row = 0; row < kRows; ++row) {
+      SCOPED_TRACE(row);
+      const TRowRecord* record = store.RowRecordOf(row);
+      ASSERT_NE(record, nullptr);
+      EXPECT_EQ(record->Height(), height(row));
+      EXPECT_EQ(record, store.RowRecordOf(row / 3 * 3));
+      ASSERT_EQ(store.Cells(row).Cells.size(), width);
+      for (size_t k = 0; k < width; ++k) EXPECT_EQ(store.Cells(row).Cells[k].Get_Col(), static_cast<int32_t>(k));
+    }
+  };
+  for (int32_t row = 0; row < kRows; ++row) cells.EmplaceRowRecord(row, height(row));
+  // Column by column over every row: each row's run outgrows its room and moves.
+  for (int32_t col = 0; col < 6; col += 2)
+    for (int32_t row = 0; row < kRows; ++row) cells.AddRecord(TCell::CreateRK(col, 0, 2), row);
+  // Rebuilt with blanks in the gaps, in runs of their exact size.
+  const TCellList::TColumnSpan gaps[] = {{1, 1}, {3, 3}};
+  for (int32_t row = 0; row < kRows; ++row)
+    cells.SetRowFormats(row, 0, 5, gaps, [](int32_t, int32_t, int32_t) { return 1; });
+  expectRecords(cells, 5);
+  TCellList target(nullptr, nullptr);
+  target.MergeFromPxlCells(cells);
+  for (int32_t row = 0; row < kRows; ++row) target.AddRecord(TCell::CreateRK(5, 0, 2), row);
+  expectRecords(target, 6);
+  EXPECT_EQ(target.RowRecordOf(kRows), nullptr);
+  EXPECT_EQ(target.RowRecordOf(-1), nullptr);
 }
 
 }  // namespace

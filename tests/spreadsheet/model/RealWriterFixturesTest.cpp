@@ -164,7 +164,7 @@ TEST_P(RealWriterTest, CellsAndRowsMatchTheOtherReader) {
       if (want.Sheet != static_cast<int32_t>(sheet)) continue;
       SCOPED_TRACE(::testing::Message() << "sheet " << sheet << " row " << want.Row);
       ASSERT_TRUE(cells.HasRow(want.Row));
-      const TRowRecord* row = cells.Cells(want.Row).RowRecord.get();
+      const TRowRecord* row = cells.RowRecordOf(want.Row);
       ASSERT_NE(row, nullptr);
       EXPECT_EQ(row->Height(), want.Height);
       EXPECT_EQ(row->IsHidden(), want.Hidden);

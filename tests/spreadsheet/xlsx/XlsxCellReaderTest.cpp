@@ -234,8 +234,8 @@ TEST(XlsxCellReader, PlainAndGeneralTextsReadAlike) {
       EXPECT_EQ(p.Value, g.Value) << c.Plain << " " << col;
       EXPECT_EQ(p.XF, g.XF) << c.Plain << " " << col;
     }
-    const TRowRecord* p = plain.Cells().Cells(1).RowRecord.get();
-    const TRowRecord* g = general.Cells().Cells(1).RowRecord.get();
+    const TRowRecord* p = plain.Cells().RowRecordOf(1);
+    const TRowRecord* g = general.Cells().RowRecordOf(1);
     ASSERT_TRUE(p && g) << c.Plain;
     EXPECT_EQ(p->Height(), g->Height()) << c.Plain;
     EXPECT_EQ(p->IsHidden(), g->IsHidden()) << c.Plain;
@@ -254,7 +254,7 @@ TEST(XlsxCellReader, RowsWithoutCellsStillCount) {
   const TSheet& sheet = fx.Load(Sheet("<row r=\"1\"><c><v>1</v></c></row><row r=\"3\" hidden=\"1\" ht=\"20.5\" "
                                       "customHeight=\"1\"/>"));
   ASSERT_EQ(sheet.Cells().Get_Count(), 3);
-  const TRowRecord* row = sheet.Cells().Cells(2).RowRecord.get();
+  const TRowRecord* row = sheet.Cells().RowRecordOf(2);
   ASSERT_NE(row, nullptr);
   EXPECT_TRUE(row->IsHidden());
   EXPECT_EQ(row->Height(), 410);

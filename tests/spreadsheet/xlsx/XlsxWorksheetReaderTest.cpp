@@ -69,8 +69,8 @@ TEST(XlsxWorksheetReader, DefaultRowHeightAppliesToRowsWithoutHeight) {
                                       "<sheetFormatPr defaultRowHeight=\"20\" zeroHeight=\"1\" baseColWidth=\"10\"/>"));
   EXPECT_EQ(sheet.Get_DefRowHeight(), 400);
   EXPECT_EQ(sheet.Get_DefRowFlags(), 2);
-  EXPECT_EQ(sheet.Cells().Cells(0).RowRecord->Height(), 400);
-  EXPECT_EQ(sheet.Cells().Cells(1).RowRecord->Height(), 200);
+  EXPECT_EQ(sheet.Cells().RowRecordOf(0)->Height(), 400);
+  EXPECT_EQ(sheet.Cells().RowRecordOf(1)->Height(), 200);
 }
 
 TEST(XlsxWorksheetReader, ColumnsAreKeptWithinTheGrid) {
