@@ -7,6 +7,9 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <unistd.h>
 #endif
 
@@ -155,6 +158,12 @@ void ReleaseBulkTail([[maybe_unused]] void* data, [[maybe_unused]] size_t bytes,
   const size_t from = (used + kPage - 1) / kPage * kPage;
   const size_t end = RoundToHugePages(bytes);
   if (from < end) madvise(static_cast<std::byte*>(data) + from, end - from, MADV_DONTNEED);
+#endif
+}
+
+void ReleaseFreeHeap() noexcept {
+#if defined(__GLIBC__)
+  malloc_trim(0);
 #endif
 }
 

@@ -125,6 +125,12 @@ void FreeBulk(void* data, size_t bytes) noexcept;
 // system as TBulkBlock::ReleaseFrom gives them; the buffer stays valid.
 void ReleaseBulkTail(void* data, size_t bytes, size_t used) noexcept;
 
+// The free pages of the heap go back to the system wherever they lie: the allocator gives
+// back only a free end of its own accord, and what a large load used on the way and freed
+// (its buffers, the vectors it outgrew) stays resident beside the data kept. For the end
+// of such a load; a hint only, nothing kept moves.
+void ReleaseFreeHeap() noexcept;
+
 // The spare capacity of a bulk vector, never written, given back (see ReleaseBulkTail).
 template <class T, class A>
 void ReleaseSpareCapacity(std::vector<T, A>& items) noexcept {

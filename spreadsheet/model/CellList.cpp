@@ -639,6 +639,8 @@ void TCellList::ReleaseSpare() noexcept {
   FNumbers.ReleaseSpare();
   FBoolErrs.ReleaseSpare();
   FCompactFormulas.ReleaseSpare();
+  // The loading's freed heap goes too: the sheet is largest from here on.
+  ReleaseFreeHeap();
 }
 
 const TCellAndRowRecordList& TCellList::Cells(int32_t row) const {
