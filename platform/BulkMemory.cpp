@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <new>
 #include <utility>
 
@@ -145,34 +144,6 @@ void FreeBulk(void* data, size_t bytes) noexcept {
   }
 #endif
   ::operator delete(data);
-}
-
-void* GrowBulk(void* data, size_t bytes, size_t used, size_t newBytes) {
-#if defined(__linux__)
-  if (data != nullptr && MappedSize(bytes) && MappedSize(newBytes)) {
-    const size_t from = RoundToHugePages(bytes);
-    const size_t to = RoundToHugePages(newBytes);
-    if (to == from) return data;
-    if (mremap(data, from, to, 0) != MAP_FAILED) {
-      madvise(data, to, MADV_HUGEPAGE);
-      return data;
-    }
-    size_t mapped = 0;
-    std::byte* const room = MapAligned(to, mapped);
-    if (room == nullptr) throw std::bad_alloc();
-    void* const moved = mremap(data, from, to, MREMAP_MAYMOVE | MREMAP_FIXED, room);
-    if (moved == MAP_FAILED) {
-      munmap(room, to);
-      throw std::bad_alloc();
-    }
-    madvise(moved, to, MADV_HUGEPAGE);
-    return moved;
-  }
-#endif
-  void* const grown = AllocateBulk(newBytes);
-  if (used > 0) std::memcpy(grown, data, used);
-  FreeBulk(data, bytes);
-  return grown;
 }
 
 void ReleaseBulkTail([[maybe_unused]] void* data, [[maybe_unused]] size_t bytes,

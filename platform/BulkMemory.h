@@ -121,13 +121,6 @@ class TSlotPool {
 // A mapping the system refuses raises std::bad_alloc, as the heap does when it runs out.
 void* AllocateBulk(size_t bytes);
 void FreeBulk(void* data, size_t bytes) noexcept;
-// The buffer from AllocateBulk(bytes) made newBytes (> bytes) long, its first used bytes kept;
-// the result is what FreeBulk(..., newBytes) frees, and data is gone. A mapped buffer grows
-// by moving its pages, not its bytes (in place where the addresses after it are free, else
-// onto a huge-page boundary of new room), so a buffer of tens of megabytes is neither copied
-// nor held twice while it grows; a heap buffer is copied, into a mapping once it is large.
-// std::bad_alloc when there is no room, data then staying as it was.
-void* GrowBulk(void* data, size_t bytes, size_t used, size_t newBytes);
 // The pages of a buffer from AllocateBulk (of bytes) past its first used bytes go back to the
 // system as TBulkBlock::ReleaseFrom gives them; the buffer stays valid.
 void ReleaseBulkTail(void* data, size_t bytes, size_t used) noexcept;

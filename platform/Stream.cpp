@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <utility>
 
-#include "platform/BulkMemory.h"
 #include "platform/File.h"
 
 namespace moravex {
@@ -22,34 +20,17 @@ void TStream::WriteBuffer(const void* buffer, int64_t count) {
 
 TMemoryStream::TMemoryStream(std::string_view bytes) {
   Reserve(bytes.size());
-  if (!bytes.empty()) std::memcpy(FData, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(FData.get(), bytes.data(), bytes.size());
   FSize = bytes.size();
 }
-
-TMemoryStream::TMemoryStream(TMemoryStream&& source) noexcept
-    : FData(std::exchange(source.FData, nullptr)),
-      FSize(std::exchange(source.FSize, 0)),
-      FCapacity(std::exchange(source.FCapacity, 0)),
-      FPosition(std::exchange(source.FPosition, 0)) {}
-
-TMemoryStream& TMemoryStream::operator=(TMemoryStream&& source) noexcept {
-  if (this != &source) {
-    FreeBulk(FData, FCapacity);
-    FData = std::exchange(source.FData, nullptr);
-    FSize = std::exchange(source.FSize, 0);
-    FCapacity = std::exchange(source.FCapacity, 0);
-    FPosition = std::exchange(source.FPosition, 0);
-  }
-  return *this;
-}
-
-TMemoryStream::~TMemoryStream() { FreeBulk(FData, FCapacity); }
 
 void TMemoryStream::Reserve(size_t size) {
   if (size <= FCapacity) return;
   const size_t capacity = std::max({size, 2 * FCapacity, size_t{256}});
-  void* const block = FData == nullptr ? AllocateBulk(capacity) : GrowBulk(FData, FCapacity, FSize, capacity);
-  FData = static_cast<uint8_t*>(block);
+  void* block = std::realloc(FData.get(), capacity);
+  if (block == nullptr) throw std::bad_alloc();
+  (void)FData.release();  // realloc has freed or kept it
+  FData.reset(static_cast<uint8_t*>(block));
   FCapacity = capacity;
 }
 
@@ -57,7 +38,7 @@ int64_t TMemoryStream::Read(void* buffer, int64_t count) {
   const int64_t size = Size();
   if (count <= 0 || FPosition >= size) return 0;
   const int64_t n = count < size - FPosition ? count : size - FPosition;
-  std::memcpy(buffer, FData + FPosition, static_cast<size_t>(n));
+  std::memcpy(buffer, FData.get() + FPosition, static_cast<size_t>(n));
   FPosition += n;
   return n;
 }
@@ -70,10 +51,10 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
     if (static_cast<uint64_t>(end) > SIZE_MAX) throw EWriteError();
     Reserve(static_cast<size_t>(end));
     // A write past the end leaves a gap of zero bytes behind it.
-    if (FPosition > Size()) std::memset(FData + FSize, 0, static_cast<size_t>(FPosition) - FSize);
+    if (FPosition > Size()) std::memset(FData.get() + FSize, 0, static_cast<size_t>(FPosition) - FSize);
     FSize = static_cast<size_t>(end);
   }
-  std::memcpy(FData + FPosition, buffer, static_cast<size_t>(count));
+  std::memcpy(FData.get() + FPosition, buffer, static_cast<size_t>(count));
   FPosition = end;
   return count;
 }
@@ -93,7 +74,7 @@ void TMemoryStream::SetSize(int64_t size) {
   const auto n = static_cast<size_t>(size);
   if (n > FSize) {
     Reserve(n);
-    std::memset(FData + FSize, 0, n - FSize);
+    std::memset(FData.get() + FSize, 0, n - FSize);
   }
   FSize = n;
 }

@@ -45,20 +45,15 @@ class TStream {
   void WriteBuffer(const void* buffer, int64_t count);
 };
 
-// A stream over a growable block of memory. The block grows by doubling, and bytes about to
-// be written are not zeroed first. The text of a large sheet is saved here whole: once large,
-// the block is a bulk buffer (platform/BulkMemory.h), backed by huge pages and moved by
-// remapping its pages as it grows, so writing tens of megabytes costs a page fault for each
-// 2 MiB rather than for each 4 KiB, and the block is never held twice.
+// A stream over a growable block of memory. The block grows by doubling through realloc,
+// which moves a large block by remapping its pages instead of copying them (the text of a
+// large sheet is saved here whole), and bytes about to be written are not zeroed first.
 class TMemoryStream : public TStream {
  public:
   TMemoryStream() = default;
   explicit TMemoryStream(std::string_view bytes);
-  TMemoryStream(TMemoryStream&& source) noexcept;
-  TMemoryStream& operator=(TMemoryStream&& source) noexcept;
-  TMemoryStream(const TMemoryStream&) = delete;
-  TMemoryStream& operator=(const TMemoryStream&) = delete;
-  ~TMemoryStream() override;
+  TMemoryStream(TMemoryStream&&) noexcept = default;
+  TMemoryStream& operator=(TMemoryStream&&) noexcept = default;
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
@@ -69,14 +64,17 @@ class TMemoryStream : public TStream {
     FSize = 0;
     FPosition = 0;
   }
-  const uint8_t* Memory() const { return FData; }
-  std::string_view Bytes() const { return {reinterpret_cast<const char*>(FData), FSize}; }
+  const uint8_t* Memory() const { return FData.get(); }
+  std::string_view Bytes() const { return {reinterpret_cast<const char*>(FData.get()), FSize}; }
 
  private:
+  struct TFreeBlock {
+    void operator()(uint8_t* block) const { std::free(block); }
+  };
   // Room for at least size bytes; std::bad_alloc when there is none.
   void Reserve(size_t size);
 
-  uint8_t* FData = nullptr;  // a bulk buffer of FCapacity bytes, or null
+  std::unique_ptr<uint8_t, TFreeBlock> FData;
   size_t FSize = 0;
   size_t FCapacity = 0;
   int64_t FPosition = 0;

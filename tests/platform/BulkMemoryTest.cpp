@@ -214,49 +214,6 @@ TEST(BulkVector, GrowsFromTheHeapIntoMappedBuffersAndBack) {
   EXPECT_EQ(moved[99], 99u * 7);
 }
 
-// A grown buffer keeps its used bytes and offers every byte of its new size, whatever it grows
-// from and into: heap to heap, heap to a mapping, a mapping to a larger one (in place, or to
-// the same rounded size), and a mapping whose next addresses are taken, whose pages move to a
-// new huge-page boundary.
-TEST(BulkBuffer, GrowingKeepsTheUsedBytesFromHeapAndMappedBuffersAlike) {
-  const auto pattern = [](size_t i) { return static_cast<unsigned char>(i * 31 % 251); };
-  const struct {
-    size_t bytes, used, newBytes;
-    bool blockAfter;  // the addresses after a mapped buffer taken, so it cannot grow in place
-  } cases[] = {
-      {1 * KiB, 1 * KiB, 3 * KiB, false},     {1 * MiB, 1 * MiB - 7, 3 * MiB, false},
-      {3 * MiB, 3 * MiB, 5 * MiB, false},     {3 * MiB + 1, 3 * MiB, 4 * MiB, false},
-      {4 * MiB, 4 * MiB - 1, 9 * MiB, true},  {2 * MiB, 0, 4 * MiB, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.bytes << " to " << c.newBytes << (c.blockAfter ? ", blocked" : ""));
-    auto* const data = static_cast<unsigned char*>(AllocateBulk(c.bytes));
-    for (size_t i = 0; i < c.used; ++i) data[i] = pattern(i);
-    void* guard = nullptr;
-#if defined(__linux__)
-    const size_t rounded = (c.bytes + TBulkBlock::kLargeBlockBytes - 1) / TBulkBlock::kLargeBlockBytes *
-                           TBulkBlock::kLargeBlockBytes;
-    if (c.blockAfter) {
-      guard = mmap(data + rounded, 4 * KiB, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-      ASSERT_EQ(guard, static_cast<void*>(data + rounded));
-    }
-#endif
-    auto* const grown = static_cast<unsigned char*>(GrowBulk(data, c.bytes, c.used, c.newBytes));
-    size_t wrong = 0;
-    for (size_t i = 0; i < c.used; ++i) wrong += grown[i] != pattern(i) ? 1 : 0;
-    EXPECT_EQ(wrong, 0u);
-#if defined(__linux__)
-    if (c.blockAfter) {
-      EXPECT_NE(grown, data);
-      EXPECT_EQ(reinterpret_cast<uintptr_t>(grown) % TBulkBlock::kLargeBlockBytes, 0u);
-      munmap(guard, 4 * KiB);
-    }
-#endif
-    ExpectWholeBlockUsable({reinterpret_cast<std::byte*>(grown), c.newBytes});
-    FreeBulk(grown, c.newBytes);
-  }
-}
-
 // Elements never move while the store grows (chunks of 4, 8, 16, ... elements, the large ones
 // mapped), every index reaches its own element across the chunk edges, and destruction runs
 // once for each element whether the store is cleared, moved from or destroyed.
