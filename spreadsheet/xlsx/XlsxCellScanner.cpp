@@ -184,6 +184,16 @@ bool TakeContent(TCursor& in, TXlsxScannedCell& cell) {
   return TakeFormula(in, cell);
 }
 
+// Each member set where it lies: assigning a fresh cell was built aside in halves and read
+// back whole, a stalled store-to-load forwarding on every member that showed as most of the
+// scan's time on a large sheet.
+void Clear(TXlsxScannedCell& cell) {
+  cell.Ref = cell.Style = cell.Type = cell.Text = cell.Formula = std::string_view();
+  cell.Content = TXlsxScannedCell::TContent::Nothing;
+  cell.Length = 0;
+  cell.Depth = 0;
+}
+
 }  // namespace
 
 bool Scan(std::string_view bytes, TXlsxScannedCell& cell) {
@@ -193,7 +203,7 @@ bool Scan(std::string_view bytes, TXlsxScannedCell& cell) {
   if (in.End - in.P < 3 || in.P[0] != '<' || in.P[1] != 'c' || !(IsBlank(in.P[2]) || in.P[2] == '>' || in.P[2] == '/'))
     return false;
   in.P += 2;
-  cell = TXlsxScannedCell();
+  Clear(cell);
   for (;;) {
     in.SkipBlanks();
     if (in.P == in.End) return false;
