@@ -138,6 +138,8 @@ bool PhraseHits(u16v phrase, u16v value, bool HasToBeExact, bool HastoStartWith)
 
 }  // namespace
 
+bool TMatchHelper::Ignores(char16_t c) { return IsIgnored(c); }
+
 bool TMatchHelper::Match(u16v sValue, u16v MatchesAsString, bool HasToBeExact, bool HastoStartWith,
                          u16v ExtraValue) {
   // Match runs for many fields of every row and never re-enters itself: one buffer per

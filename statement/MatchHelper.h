@@ -17,6 +17,10 @@ class TMatchHelper {
   static bool Match(u16v sValue, u16v MatchesAsString, bool HasToBeExact, bool HastoStartWith,
                     u16v ExtraValue = u"");
 
+  // Whether Match disregards the unit c of sValue: a punctuation mark or currency sign (the
+  // blank, dropped too, is not one of them).
+  static bool Ignores(char16_t c);
+
   // 0-based index of the first entry of list that matches and is not claimed yet in
   // ExcludeList (and is not disqualified by NegativeMatch), else -1. Unless dry, the
   // claimed title is appended to ExcludeList.

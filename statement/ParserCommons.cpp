@@ -109,8 +109,10 @@ class TWordIndex {
   static constexpr size_t kSlots = 1024;
   // The most words that begin with one run of three units.
   static constexpr size_t kMostPerRun = 24;
-  struct TSlot {
-    uint64_t Key = 0;  // 0 for an empty slot; a run's key is never 0
+  // The words of a slot's run. Kept apart from the keys: nearly every probe of a text meets
+  // an empty slot or another run, and reads only the keys, which then fit the nearest cache
+  // (the slots whole do not, and a probe missed it).
+  struct TRunWords {
     uint8_t Count = 0;
     uint16_t Words[kMostPerRun] = {};
   };
@@ -128,8 +130,9 @@ class TWordIndex {
   // at the start of at.
   void MarkRun(uint64_t key, std::string_view at, TWordSet& set) const {
     for (size_t h = Slot(key);; h = (h + 1) % kSlots) {
-      const TSlot& slot = FSlots[h];
-      if (slot.Key == key) {
+      const uint32_t slotKey = FKeys[h];
+      if (slotKey == key) {
+        const TRunWords& slot = FRuns[h];
         const uint64_t units = Packed(at);
         for (size_t k = 0; k < slot.Count; ++k) {
           const size_t id = slot.Words[k];
@@ -137,7 +140,7 @@ class TWordIndex {
         }
         return;
       }
-      if (slot.Key == 0) return;
+      if (slotKey == 0) return;
     }
   }
   // The first kPrefix bytes of s, the first in the lowest byte, a place past the end of s as
@@ -153,7 +156,7 @@ class TWordIndex {
     return packed;
   }
   static uint64_t Key(uint8_t a, uint8_t b, uint8_t c) {
-    return (uint64_t{1} << 48) | (uint64_t{a} << 32) | (uint64_t{b} << 16) | c;
+    return (uint64_t{1} << 24) | (uint64_t{a} << 16) | (uint64_t{b} << 8) | c;
   }
   static size_t Slot(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 54); }
 
@@ -185,13 +188,13 @@ class TWordIndex {
     AddPair(Byte(w, 0), Byte(w, 1));
     const uint64_t key = Key(Byte(w, 0), Byte(w, 1), Byte(w, 2));
     size_t h = Slot(key);
-    while (FSlots[h].Key != 0 && FSlots[h].Key != key) h = (h + 1) % kSlots;
-    FSlots[h].Key = key;
+    while (FKeys[h] != 0 && FKeys[h] != key) h = (h + 1) % kSlots;
+    FKeys[h] = static_cast<uint32_t>(key);
     const size_t prefix = std::min(w.size(), kPrefix);
     FPrefixes[id] = Packed(w.substr(0, prefix));
     FPrefixMasks[id] = prefix == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * prefix)) - 1;
-    if (FSlots[h].Count == kMostPerRun) throw std::logic_error("too many payee words begin alike");
-    FSlots[h].Words[FSlots[h].Count++] = static_cast<uint16_t>(id);
+    if (FRuns[h].Count == kMostPerRun) throw std::logic_error("too many payee words begin alike");
+    FRuns[h].Words[FRuns[h].Count++] = static_cast<uint16_t>(id);
   }
   void AddPair(uint8_t a, uint8_t b) {
     const unsigned pair = (unsigned{a} << 7) | b;
@@ -206,7 +209,8 @@ class TWordIndex {
   // The first units of each word packed as Packed packs them, and the bytes they fill.
   std::array<uint64_t, kWordCount> FPrefixes{};
   std::array<uint64_t, kWordCount> FPrefixMasks{};
-  std::array<TSlot, kSlots> FSlots{};
+  std::array<uint32_t, kSlots> FKeys{};  // 0 for an empty slot; a run's key is never 0
+  std::array<TRunWords, kSlots> FRuns{};
   bool FShortFirst[256] = {};
   // The pairs of ASCII units that begin a word, a bit each.
   uint64_t FPairs[128 * 128 / 64] = {};
@@ -351,6 +355,8 @@ class TCaseText {
   // Whether the upper-cased text holds the word of the id.
   bool Holds(size_t id) const { return Find(id) != u16::npos; }
   u16& Text() { return FText; }
+  // The upper-cased copy, a byte a unit.
+  std::string_view Upper() const { return FUpper; }
 
  private:
   void MarkFrom(size_t from, size_t to) { FIndex.Mark(FUpper, from, to, FPresent); }
@@ -601,6 +607,34 @@ bool UpperStartsWith(u16v s, u16v prefix) {
   return true;
 }
 
+// TMatchHelper::Match(text, "\"PURCHASES\"", false, false): whether the text without the marks
+// Match ignores and its blanks, upper-cased, holds PURCHASES. Match reads a copy it makes of
+// the whole text in UTF-16; an ASCII text is read here from its upper-cased byte copy, where
+// that copy is the text itself upper-cased unit by unit, and the marks (all ASCII or past it,
+// so an ASCII mark is one of them exactly when Match drops it) and the blanks are skipped as
+// the letters are read. Match also writes "_" between PAYMENT and a following S that a blank
+// parted; PURCHASES holds no "_" and no T before an S, so no "_" is inside an occurrence or
+// splits one: it finds PURCHASES exactly when the units without it do. And PURCHASES has no
+// beginning that is also its end, so a failed comparison starts again with the unit it
+// failed on.
+bool ReadsPurchases(TCaseText& text) {
+  const u16& units = text.Text();
+  if (!IsAsciiText(units)) return TMatchHelper::Match(units, u"\"PURCHASES\"", false, false);
+  static constexpr std::string_view kWord = "PURCHASES";
+  static const std::array<bool, 128> kSkipped = [] {
+    std::array<bool, 128> skipped{};
+    for (char16_t c = 0; c < 128; ++c) skipped[c] = c == u' ' || TMatchHelper::Ignores(c);
+    return skipped;
+  }();
+  size_t matched = 0;
+  for (const char c : text.Upper()) {
+    if (kSkipped[static_cast<uint8_t>(c)]) continue;
+    if (c != kWord[matched]) matched = 0;
+    if (c == kWord[matched] && ++matched == kWord.size()) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 u16 CleanupText(u16v S) {
@@ -646,15 +680,21 @@ void CleanupPayee(u16v Memo, u16& Payee) {
   RemoveWords(text, kPayeeWordsId, kLastWordsId);
   // Removing a word the text does not hold changes nothing, so the costly test of the
   // whole text for PURCHASES is only made when PURCHASE is there to remove.
-  if (text.Holds(kPurchaseId) && !TMatchHelper::Match(work, u"\"PURCHASES\"", false, false))
+  if (text.Holds(kPurchaseId) && !ReadsPurchases(text))
     text.RemoveAll(kPurchaseId);
   RemoveWords(text, kPurchaseId + 1, kWordCount);
 
   TrimIn(work);
   if (work.empty()) work.assign(fallback);
-  thread_local u16 tidy;
-  const u16v payee = TidyPayee(work, tidy);
-  Payee.assign(payee.empty() ? u16v(work) : payee);
+  // Tidied in Payee's own room; what stays is moved to its front, not copied again.
+  const u16v payee = TidyPayee(work, Payee);
+  if (payee.empty()) {
+    Payee.assign(work);
+    return;
+  }
+  const size_t start = static_cast<size_t>(payee.data() - Payee.data());
+  Payee.resize(start + payee.size());
+  Payee.erase(0, start);
 }
 
 TSharedText TPayeeCleaner::Derive() {

@@ -164,5 +164,17 @@ TEST(UtilsCmdTest, FixSpaceTurnsNoBreakSpacesIntoSpaces) {
   EXPECT_EQ(FixSpace(u"\uC2A0\uB9C8"), u"\uC2A0\uB9C8");
 }
 
+// Ignores names exactly the units Match drops from the text it is given: "A", the unit, "B"
+// equals the phrase AB when the unit is dropped (a blank is dropped too, but not by Ignores).
+TEST(MatchIgnoresTest, ExactlyTheUnitsMatchDrops) {
+  for (char32_t c = 1; c < 0x2200; ++c) {
+    const char16_t unit = static_cast<char16_t>(c);
+    if (unit >= 0xD800 && unit < 0xE000) continue;
+    const u16 value = u16(u"A") + unit + u"B";
+    const bool dropped = TMatchHelper::Match(value, u"\"AB\"", true, false);
+    EXPECT_EQ(TMatchHelper::Ignores(unit), dropped && unit != u' ') << static_cast<unsigned>(c);
+  }
+}
+
 }  // namespace
 }  // namespace moravex

@@ -199,7 +199,9 @@ TEST_P(ParserCommonsTest, CleanupPayeeFollowsTheRule) {
                          // seven units after its start: a removed mark, a phrase made a blank.
                          u"DIREC*T DEBIT", u"CHECKCA*RD", u"PAYMENTREF 1 TO", u"POSREF 1 DEBIT",
                          // Numbers, commas and dashes for the last steps.
-                         u" 12X34,", u"-,-", u" 1-2 ", u"9"};
+                         u" 12X34,", u"-,-", u" 1-2 ", u"9",
+                         // PURCHASES read past blanks and marks, or parted by them.
+                         u"PURCHASE S", u"PUR-CHA$SES", u"PAYMENT S", u"PURCHAS"};
   // What may follow a pairing: nothing, a word cut by a blank, a date the memo's clean-up
   // drops, a word that a removal joins to the pairing, a merchant's name.
   const u16v tails[] = {u"", u" ", u" 12/03/2024", u"CARD", u" AT ", u" SHOP"};
