@@ -318,7 +318,7 @@ void ReadMemo(const TColumnMap& m, const TFieldViews& Fields, TParsedTransaction
     // CleanupText changes only units beyond ASCII: an ASCII memo, most of them, is shared as
     // it stands, without the copy.
     if (Shared && AllUnitsBelow(memo, 0x80))
-      T.SetCleanRawMemo(Shared->Memos.Share(memo));
+      T.SetCleanRawMemo(Shared->Memos.Share(memo, true));
     else if (Shared)
       T.SetCleanRawMemo(Shared->Memos.Share(CleanupText(memo)));
     else

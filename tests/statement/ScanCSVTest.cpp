@@ -277,6 +277,7 @@ TEST_F(ScanCSVTest, MemosAreStoredCleanedUp) {
   } cases[] = {
       {u"CAF\u00C9 \u2022 PARIS", "CAF\u00C9 - PARIS"}, {u"A\u00B7B", "A-B"}, {u"O\u2018BRIEN", "O'BRIEN"},
       {u"\u2022", "-"},  {u"PLAIN `~' MEMO", "PLAIN `~' MEMO"}, {u"\u00C0\u00C9", "\u00C0\u00C9"},
+      {u"\u6771\u4EAC MART", "\u6771\u4EAC MART"},
   };
   std::vector<std::pair<u16, std::string>> memos;
   for (const auto& c : cases) memos.emplace_back(c.memo, c.stored);
