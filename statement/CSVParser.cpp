@@ -146,6 +146,15 @@ struct TColumnMap {
   std::array<const u16*, kSplitColumns> SplitTitle{};
   // Money in and money out come from two different columns.
   bool InOutSeparate = false;
+  // The roles above from Category to InvestmentAction that the header has, each with the
+  // setter its text goes to, in that order: a row reads these few rather than asking every
+  // role of a layout that names two or three.
+  using TTextSetter = void (TParsedTransaction::*)(u16v);
+  struct TPlainText {
+    int Index;
+    TTextSetter Set;
+  };
+  std::vector<TPlainText> PlainTexts;
 
   TColumnMap(const TStringList& Header, const TCSVConfig& C) {
     Date = Locate(Header, C.DateField);
@@ -190,6 +199,19 @@ struct TColumnMap {
     }
     InOutSeparate = !Amount.Set && (AmountIn.Set || AmountOut.Set) &&
                     !SameText(C.AmountInField, C.AmountOutField);
+    const std::pair<const TColumn*, TTextSetter> plain[] = {
+        {&Category, &TParsedTransaction::SetRawCategory},
+        {&Tag, &TParsedTransaction::SetRawTag},
+        {&ParentClass, &TParsedTransaction::SetParentClass},
+        {&Class, &TParsedTransaction::SetRawClass},
+        {&IIFType, &TParsedTransaction::SetIIFType},
+        {&InvItem, &TParsedTransaction::SetInvItem},
+        {&Address, &TParsedTransaction::SetAddress},
+        {&Cleared, &TParsedTransaction::SetCleared},
+        {&Reimbursed, &TParsedTransaction::SetReimbursed},
+        {&InvestmentAction, &TParsedTransaction::SetInvestmentAction}};
+    for (const auto& [column, set] : plain)
+      if (column->Index >= 0) PlainTexts.push_back({column->Index, set});
   }
 };
 
@@ -318,7 +340,7 @@ void ReadMemo(const TColumnMap& m, const TFieldViews& Fields, TParsedTransaction
     // CleanupText changes only units beyond ASCII: an ASCII memo, most of them, is shared as
     // it stands, without the copy.
     if (Shared && AllUnitsBelow(memo, 0x80))
-      T.SetCleanRawMemo(Shared->Memos.Share(memo));
+      T.SetCleanRawMemo(Shared->Memos.Share(memo, true));
     else if (Shared)
       T.SetCleanRawMemo(Shared->Memos.Share(CleanupText(memo)));
     else
@@ -482,16 +504,8 @@ bool FillTransaction(const TColumnMap& m, const TFieldViews& Fields, const TCSVC
   ReadMemo(m, Fields, T, Shared);
 
   // Plain texts.
-  if (u16v v = m.Category.View(Fields); !v.empty()) T.SetRawCategory(v);
-  if (u16v v = m.Tag.View(Fields); !v.empty()) T.SetRawTag(v);
-  if (u16v v = m.ParentClass.View(Fields); !v.empty()) T.SetParentClass(v);
-  if (u16v v = m.Class.View(Fields); !v.empty()) T.SetRawClass(v);
-  if (u16v v = m.IIFType.View(Fields); !v.empty()) T.SetIIFType(v);
-  if (u16v v = m.InvItem.View(Fields); !v.empty()) T.SetInvItem(v);
-  if (u16v v = m.Address.View(Fields); !v.empty()) T.SetAddress(v);
-  if (u16v v = m.Cleared.View(Fields); !v.empty()) T.SetCleared(v);
-  if (u16v v = m.Reimbursed.View(Fields); !v.empty()) T.SetReimbursed(v);
-  if (u16v v = m.InvestmentAction.View(Fields); !v.empty()) T.SetInvestmentAction(v);
+  for (const TColumnMap::TPlainText& plain : m.PlainTexts)
+    if (plain.Index < Fields.Count() && !Fields[plain.Index].empty()) (T.*plain.Set)(Fields[plain.Index]);
 
   // Security.
   if (u16v v = m.SecurityName.View(Fields); !v.empty()) {

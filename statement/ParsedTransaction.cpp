@@ -53,8 +53,8 @@ namespace {
 // thread makes and frees transactions, like every other program-wide state of the model; the
 // lock keeps a stray thread from corrupting the pool all the same.
 struct TTransactionPool {
-  // Blocks the heap hands out: they take the room that the file's lines, freed before the
-  // scan makes the transactions, leave behind, where mapped blocks would come on top of it.
+  // Blocks of 2 MiB, which TBulkBlock maps apart from the heap and has backed by huge pages:
+  // a million transactions then cost one fault for each 2 MiB, not one for each 4 KiB.
   static constexpr size_t kBlockBytes = TBulkBlock::kLargeBlockBytes;
   std::mutex Lock;
   union {

@@ -141,12 +141,12 @@ void NarrowInto(u16v Text, unsigned char* Out) {
 
 }  // namespace
 
-TSharedText TSharedText::Make(u16v Text) {
+TSharedText TSharedText::Make(u16v Text, bool Narrow) {
   TSharedText made;
   if (Text.empty()) return made;
   if (Text.size() >= (size_t{1} << 31) - sizeof(TBody))
     throw std::length_error("TSharedText: a text of 2 G units or more");
-  const bool narrow = AllUnitsBelow(Text, 0x100);
+  const bool narrow = Narrow || AllUnitsBelow(Text, 0x100);
   const size_t unitBytes = narrow ? 1 : sizeof(char16_t);
   std::byte* room = Carve(RoundUp(sizeof(TBody) + Text.size() * unitBytes, kBodyAlign));
   TBody* body = ::new (static_cast<void*>(room)) TBody;
@@ -167,11 +167,13 @@ u16 TSharedText::Text() const {
   return u16(bytes, bytes + FBody->Size);
 }
 
-bool TSharedText::Equals(u16v Other) const {
-  if (Size() != Other.size()) return false;
-  if (!FBody) return true;
-  if (!FBody->Narrow) return u16v(FBody->Units(), FBody->Size) == Other;
-  return std::equal(Other.begin(), Other.end(), FBody->Bytes());
+bool TSharedText::Equals(u16v Other) const { return BodyEquals(FBody, Other); }
+
+bool TSharedText::BodyEquals(const TBody* Body, u16v Other) {
+  if ((Body ? Body->Size : 0) != Other.size()) return false;
+  if (!Body) return true;
+  if (!Body->Narrow) return u16v(Body->Units(), Body->Size) == Other;
+  return std::equal(Other.begin(), Other.end(), Body->Bytes());
 }
 
 bool TSharedText::Equals(const TSharedText& Other) const {
@@ -229,15 +231,15 @@ u16 TSharedTextOrPiece::Text(const TSharedText& Whole) const {
   return Visit(Whole, [](auto text) { return u16(text.begin(), text.end()); });
 }
 
-TSharedText TTextInterner::Share(u16v Text) {
+TSharedText TTextInterner::Share(u16v Text, bool Narrow) {
   if (Text.empty()) return nullptr;
   if (FGivenUp) {
     // Two rows of one merchant one after the other still share their text, at the cost of
     // a comparison that nearly always fails on the length.
-    if (!FLastGiven.Equals(Text)) FLastGiven = MakeSharedText(Text);
+    if (!FLastGiven.Equals(Text)) FLastGiven = TSharedText::Make(Text, Narrow);
     return FLastGiven;
   }
-  TSharedText given = ShareFromTable(Text);
+  TSharedText given = ShareFromTable(Text, Narrow);
   if (++FAsked == kJudgedAfter) Judge();
   return given;
 }
@@ -248,36 +250,36 @@ void TTextInterner::Judge() {
   // The rows hold the texts they were given; the table's own holds and room go.
   FTable.Clear();
   std::vector<TSharedText>().swap(FTexts);
-  FLast = 0;
+  FLast = nullptr;
   FUnits = 0;
 }
 
-TSharedText TTextInterner::ShareFromTable(u16v Text) {
+TSharedText TTextInterner::ShareFromTable(u16v Text, bool Narrow) {
   // Rows come in date order, so a day's rows hand in the same date one after the other. The
   // table holds one text for each text it keeps, so when the text it handed out last equals
   // Text, that is the very text the lookup would find: it is compared first, without a hash.
-  if (FLast != 0 && FTexts[FLast - 1].Equals(Text)) {
+  if (FLast && TSharedText::BodyEquals(FLast, Text)) {
     ++FFound;
-    return FTexts[FLast - 1];
+    return TSharedText::HoldOf(FLast);
   }
   const uint64_t hash = std::hash<u16v>{}(Text);
   const auto holds = [&](const TSlot& slot) {
-    return slot.KeyHash == hash && FTexts[slot.Index - 1].Equals(Text);
+    return slot.KeyHash == hash && TSharedText::BodyEquals(slot.Body, Text);
   };
   if (const TSlot* found = FTable.Find(hash, holds)) {
     ++FFound;
-    FLast = found->Index;
-    return FTexts[found->Index - 1];
+    FLast = found->Body;
+    return TSharedText::HoldOf(FLast);
   }
-  TSharedText made = MakeSharedText(Text);
+  TSharedText made = TSharedText::Make(Text, Narrow);
   if (FTexts.size() < kMostTexts && FUnits + Text.size() <= kMostUnits) {
     FTable.ReserveOne();
     TSlot& slot = FTable.Probe(hash, holds);
     FTexts.push_back(made);
-    slot = TSlot{hash, static_cast<uint32_t>(FTexts.size())};
+    slot = TSlot{hash, made.FBody};
     FTable.Filled();
     FUnits += Text.size();
-    FLast = slot.Index;
+    FLast = made.FBody;
   }
   return made;
 }

@@ -35,8 +35,9 @@ class TSharedText {
   ~TSharedText() { Release(); }
 
   // Text as a shared text of its own (null when empty). Throws std::length_error for a text
-  // of 2^32 units or more.
-  static TSharedText Make(u16v Text);
+  // of 2^32 units or more. Narrow: the caller has found every unit of Text below U+0100,
+  // which spares Make the look (false: Make looks itself).
+  static TSharedText Make(u16v Text, bool Narrow = false);
 
   explicit operator bool() const { return FBody != nullptr; }
   // The text, widened where it is kept a byte a unit; empty for null.
@@ -84,7 +85,17 @@ class TSharedText {
 
   TBody* FBody = nullptr;
 
+  // The text of Body, a hold of its own taken.
+  static TSharedText HoldOf(TBody* Body) noexcept {
+    TSharedText held;
+    held.FBody = Body;
+    held.Hold();
+    return held;
+  }
+  static bool BodyEquals(const TBody* Body, u16v Other);
+
   friend class TSharedTextOrPiece;
+  friend class TTextInterner;
 };
 
 // A text kept in one word: either a shared text of its own, or the place of a piece of another
@@ -194,19 +205,31 @@ class TTextInterner {
   static constexpr size_t kMostUnits = size_t(1) << 22;
   static constexpr size_t kJudgedAfter = 4096;
 
-  TSharedText Share(u16v Text);
+  // One text for equal texts; Narrow as for TSharedText::Make.
+  TSharedText Share(u16v Text, bool Narrow = false);
   // Whether the table is still asked (false once the column was judged not worth it).
   bool Sharing() const { return !FGivenUp; }
 
  private:
-  TSharedText ShareFromTable(u16v Text);
+  TSharedText ShareFromTable(u16v Text, bool Narrow);
   void Judge();
 
-  using TSlot = TIndexSlot;  // Index: + 1 into FTexts
+  // A slot names the text it stands for by its body, so a look-up that finds the hash reads
+  // that text straight away: a table of a million rows' texts is far beyond the caches, and a
+  // slot naming a place in the list of texts cost one more read from afar for every text
+  // found. The list holds the texts (FTexts); the slots, plain words, move freely as the table
+  // grows.
+  using TBody = TSharedText::TBody;
+  struct TSlot {
+    uint64_t KeyHash = 0;
+    TBody* Body = nullptr;  // null marks a free slot
+    bool Free() const { return Body == nullptr; }
+    uint64_t Hash() const { return KeyHash; }
+  };
   TOpenTable<TSlot> FTable;
   std::vector<TSharedText> FTexts;
   size_t FUnits = 0;
-  uint32_t FLast = 0;  // + 1 into FTexts: the text kept that was handed out last; 0 for none
+  TBody* FLast = nullptr;  // the text kept that was handed out last; null for none
   size_t FAsked = 0;   // texts asked for, up to the judgement
   size_t FFound = 0;   // of them, texts handed out shared
   bool FGivenUp = false;

@@ -277,6 +277,7 @@ TEST_F(ScanCSVTest, MemosAreStoredCleanedUp) {
   } cases[] = {
       {u"CAF\u00C9 \u2022 PARIS", "CAF\u00C9 - PARIS"}, {u"A\u00B7B", "A-B"}, {u"O\u2018BRIEN", "O'BRIEN"},
       {u"\u2022", "-"},  {u"PLAIN `~' MEMO", "PLAIN `~' MEMO"}, {u"\u00C0\u00C9", "\u00C0\u00C9"},
+      {u"\u6771\u4EAC MART", "\u6771\u4EAC MART"},
   };
   std::vector<std::pair<u16, std::string>> memos;
   for (const auto& c : cases) memos.emplace_back(c.memo, c.stored);
@@ -366,6 +367,41 @@ TEST_F(ScanCSVTest, PlainTextColumnsAndReferences) {
   EXPECT_EQ(U8(t.Reference2()), "");
   EXPECT_EQ(U8(t.Cleared()), "*");
   EXPECT_DOUBLE_EQ(t.Balance(), 1234.5);
+}
+
+// Each text role is read from its own column wherever the header puts it, and a row that
+// stops short leaves the roles of its missing columns empty.
+TEST_F(ScanCSVTest, EveryTextRoleReadsItsOwnColumn) {
+  using TGet = const u16& (TParsedTransaction::*)() const;
+  const struct {
+    u16 TCSVConfig::*Field;
+    const char16_t* Title;
+    TGet Get;
+  } roles[] = {
+      {&TCSVConfig::ReimbursedField, u"Reimb", &TParsedTransaction::Reimbursed},
+      {&TCSVConfig::InvestmentActionField, u"Action", &TParsedTransaction::InvestmentAction},
+      {&TCSVConfig::ParentClassField, u"Parent", &TParsedTransaction::ParentClass},
+      {&TCSVConfig::ClassField, u"Class", &TParsedTransaction::RawClass},
+      {&TCSVConfig::IIFTypeField, u"IIF", &TParsedTransaction::IIFType},
+      {&TCSVConfig::InvItemFIeld, u"Item", &TParsedTransaction::InvItem},
+      {&TCSVConfig::AddressField, u"Address", &TParsedTransaction::Address},
+      {&TCSVConfig::ClearedField, u"Cleared", &TParsedTransaction::Cleared},
+  };
+  TCSVConfig c = DatedLayout();
+  u16 header = u"Date,Amount";
+  u16 full = u"01/05/2024,-1.00";
+  for (const auto& role : roles) {
+    c.*role.Field = role.Title;
+    header += u16(u",") + role.Title;
+    full += u16(u",v") + role.Title;
+  }
+  // The second row stops after the first three roles.
+  ASSERT_EQ(Scan(header + u"\n" + full + u"\n01/06/2024,-2.00,a,b,c", c), 2);
+  for (size_t k = 0; k < std::size(roles); ++k) {
+    SCOPED_TRACE(U8(roles[k].Title));
+    EXPECT_EQ((At(0).*roles[k].Get)(), u"v" + u16(roles[k].Title));
+    EXPECT_EQ((At(1).*roles[k].Get)(), k < 3 ? u16(1, static_cast<char16_t>(u'a' + k)) : u16());
+  }
 }
 
 // ---------------------------------------------------------------------------------------

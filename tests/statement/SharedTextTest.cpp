@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ProgramState.h"
 #include "statement/ParsedTransaction.h"
@@ -34,6 +35,30 @@ TEST(TextInternerTest, EqualTextsShareOneCopyWithinTheBound) {
   EXPECT_EQ(*late, u"late");
   EXPECT_NE(interner.Share(u"late"), late);
   EXPECT_EQ(interner.Share(u"MAPLE STREET GROCERY"), a);
+}
+
+// The table names its texts by their bodies and keeps its own hold on each, and compares the
+// text handed out last first: every ask, the last text's, an earlier one's and a new one's,
+// across every growth of the table, gets the very text handed out the first time, and a text
+// its rows have all let go is still found (the sanitizer sees a body read after it went).
+TEST(TextInternerTest, TextsAskedAgainAcrossTheTablesGrowthAreTheFirstOnesHanded) {
+  TTextInterner interner;
+  std::vector<TSharedText> handed;
+  const auto text = [](size_t k) { return u"PAYEE " + Utf8ToUtf16(std::to_string(k)); };
+  for (size_t k = 0; k < 3000; ++k) {
+    handed.push_back(interner.Share(text(k)));
+    ASSERT_EQ(*handed.back(), text(k));
+    ASSERT_EQ(interner.Share(text(k)), handed[k]) << k;
+    ASSERT_EQ(interner.Share(text(k / 2)), handed[k / 2]) << k;
+    ASSERT_EQ(interner.Share(text(k / 2)), handed[k / 2]) << k;
+  }
+  ASSERT_TRUE(interner.Sharing());
+  handed.clear();
+  for (size_t k = 0; k < 3000; k += 7) {
+    const TSharedText again = interner.Share(text(k));
+    ASSERT_EQ(*again, text(k));
+    ASSERT_EQ(interner.Share(text(k)), again);
+  }
 }
 
 // A column is judged on its first texts: one whose texts hardly come again stops being looked
