@@ -81,8 +81,7 @@ inline uint32_t Slot(const unsigned char* At) {
 // At takes the slot. A slot holds the low sixteen bits of a position in the run, which is all a
 // copy's reach needs: the distance back is the difference of the low bits, and a slot left by a
 // position further back than the reach names some place within reach whose bytes are compared
-// like any other. With whole positions the table took a quarter of a megabyte and missed the
-// cache on most probes; at two bytes a slot it is half that.
+// like any other. With whole positions the table took four times the room for the same slots.
 inline const unsigned char* Earlier(uint16_t* Table, const unsigned char* In, const unsigned char* At) {
   uint16_t& slot = Table[Slot(At)];
   const auto here = static_cast<size_t>(At - In);
