@@ -172,6 +172,30 @@ TEST(LinePackingTest, DamagedBytesAreRefused) {
     TBytes out;
     EXPECT_FALSE(Unpack(c.packed, c.bytes, out));
   }
+  // The same copies with the packed bytes and the output long enough for the way most
+  // sequences take, which checks fewer ends: each is followed by sixty literals that end the
+  // output, so that only the copy is wrong.
+  TBytes ending = {0xF0, 60 - 15};
+  ending.resize(ending.size() + 60, 'z');
+  const struct {
+    const char* what;
+    TBytes packed;
+    size_t bytes;  // before the ending
+  } farFromTheEnds[] = {
+      {"a copy from no distance", {0x10, 'a', 0, 0}, 5},
+      {"a copy from before the start", {0x10, 'a', 2, 0}, 5},
+      {"a copy from far before the start", {0x10, 'a', 0xFF, 0xFF}, 5},
+      {"a copy from before the start, eight back", {0x3E, 'a', 'b', 'c', 8, 0}, 21},
+  };
+  for (const auto& c : farFromTheEnds) {
+    SCOPED_TRACE(c.what);
+    TBytes out;
+    EXPECT_FALSE(Unpack(Joined(c.packed, ending), c.bytes + 60, out));
+  }
+  // Their well-formed neighbour is taken.
+  TBytes whole;
+  ASSERT_TRUE(Unpack(Joined({0x3E, 'a', 'b', 'c', 3, 0}, ending), 21 + 60, whole));
+  EXPECT_EQ(whole, Joined(BytesOf("abcabcabcabcabcabcabc"), TBytes(60, 'z')));
   // The well-formed neighbours of those cases are taken.
   TBytes out;
   ASSERT_TRUE(Unpack({0x10, 'a', 1, 0, 0x00}, 5, out));
