@@ -8,6 +8,10 @@
 #include <string_view>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "statement/LinePacking.h"
 
 namespace moravex {
@@ -34,9 +38,11 @@ std::byte* PutUnit(char16_t c, std::byte* out) {
   return out;
 }
 
+// The high bit of each byte of a word: a word of ASCII bytes has none of them.
+constexpr uint64_t kHighBits = 0x8080808080808080u;
+
 // The length of the run of ASCII bytes that [Bytes, Bytes + Count) starts with.
 size_t AsciiRun(const unsigned char* Bytes, size_t Count) {
-  constexpr uint64_t kHighBits = 0x8080808080808080u;
   size_t i = 0;
   for (; i + 8 <= Count; i += 8) {
     uint64_t word;
@@ -178,6 +184,15 @@ const unsigned char* TLineBlock::Inflated(size_t Index) const {
   return FInflatedBytes.get();
 }
 
+size_t TLineBlock::PieceOf(size_t Line) const {
+  // The readers walk the lines in order: a line is most often in the piece unpacked last.
+  if (FInflated < FPieces.size() && Line >= FPieces[FInflated].FirstLine && Line < NextFirstLine(FInflated))
+    return FInflated;
+  const auto after = std::upper_bound(FPieces.begin(), FPieces.end(), Line,
+                                      [](size_t i, const TPiece& p) { return i < p.FirstLine; });
+  return static_cast<size_t>(after - FPieces.begin()) - 1;
+}
+
 const u16& TLineBlock::Get(int Index, u16& Buffer) const {
   const auto line = static_cast<size_t>(Index);
   const size_t from = FStarts[line];
@@ -187,28 +202,41 @@ const u16& TLineBlock::Get(int Index, u16& Buffer) const {
     piece = reinterpret_cast<const unsigned char*>(FOpen.Data());
   } else {
     // A piece is packed at a line's end, so a line lies in one piece.
-    const auto after = std::upper_bound(FPieces.begin(), FPieces.end(), line,
-                                        [](size_t i, const TPiece& p) { return i < p.FirstLine; });
-    const auto index = static_cast<size_t>(after - FPieces.begin()) - 1;
-    const size_t nextFirstLine = index + 1 < FPieces.size() ? FPieces[index + 1].FirstLine : FOpenFirstLine;
-    if (line + 1 == nextFirstLine) to = FPieces[index].Bytes;
+    const size_t index = PieceOf(line);
+    if (line + 1 == NextFirstLine(index)) to = FPieces[index].Bytes;
     piece = Inflated(index);
   }
-  Buffer.clear();
-  if (to == from) return Buffer;
   const unsigned char* p = piece + from;
   const unsigned char* const end = piece + to;
-  // At most one unit per byte.
-  Buffer.resize(static_cast<size_t>(end - p));
+  // At most one unit per byte. A reused buffer is only lengthened, never emptied first: the
+  // units it held are overwritten, where emptying it would have every unit filled with zero
+  // before it is written.
+  if (Buffer.size() < static_cast<size_t>(end - p)) Buffer.resize(static_cast<size_t>(end - p));
   char16_t* out = Buffer.data();
-  // Most lines are ASCII from end to end: their bytes are widened in a run, eight at a time
-  // while no byte of eight has its high bit, and the loop below takes over from the first
-  // byte that starts a longer unit.
-  const size_t ascii = AsciiRun(p, static_cast<size_t>(end - p));
-  for (size_t i = 0; i < ascii; ++i) out[i] = p[i];
-  p += ascii;
-  out += ascii;
-  while (p < end) {
+  // Most lines are ASCII from end to end, and the others mostly ASCII: runs of ASCII bytes are
+  // widened sixteen, then eight at a time while no byte of them has its high bit, in the same
+  // pass that looks, and a unit at a time only where that fails.
+  for (;;) {
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      if (_mm_movemask_epi8(bytes) != 0) break;
+      const __m128i zero = _mm_setzero_si128();
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+      p += 16;
+      out += 16;
+    }
+#endif
+    while (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      if (word & kHighBits) break;
+      for (int i = 0; i < 8; ++i) out[i] = p[i];
+      p += 8;
+      out += 8;
+    }
+    if (p == end) break;
     const unsigned char b = *p;
     if (b < 0x80) {
       *out++ = b;

@@ -102,6 +102,12 @@ class TLineBlock {
   void Move(size_t Bytes);
   // The open piece packed into a packed one; the next line starts a new open piece.
   void Pack();
+  // The index of the packed piece that holds line Line (below FOpenFirstLine).
+  size_t PieceOf(size_t Line) const;
+  // The first line after packed piece Index.
+  size_t NextFirstLine(size_t Index) const {
+    return Index + 1 < FPieces.size() ? FPieces[Index + 1].FirstLine : FOpenFirstLine;
+  }
   // The bytes of packed piece Index, unpacked.
   const unsigned char* Inflated(size_t Index) const;
   // Whether one of the lines [First, End), all in the piece whose bytes start at Bytes, is

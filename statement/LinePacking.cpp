@@ -81,8 +81,7 @@ inline uint32_t Slot(const unsigned char* At) {
 // At takes the slot. A slot holds the low sixteen bits of a position in the run, which is all a
 // copy's reach needs: the distance back is the difference of the low bits, and a slot left by a
 // position further back than the reach names some place within reach whose bytes are compared
-// like any other. With whole positions the table took a quarter of a megabyte and missed the
-// cache on most probes; at two bytes a slot it is half that.
+// like any other. With whole positions the table took four times the room for the same slots.
 inline const unsigned char* Earlier(uint16_t* Table, const unsigned char* In, const unsigned char* At) {
   uint16_t& slot = Table[Slot(At)];
   const auto here = static_cast<size_t>(At - In);
@@ -156,6 +155,30 @@ bool UnpackLines(const unsigned char* In, size_t Bytes, unsigned char* Out, size
   unsigned char* out = Out;
   while (In != inEnd) {
     const unsigned token = *In++;
+    // A short run and a short copy, far enough from both ends that the run fits in sixteen
+    // bytes, its offset surely follows and the copy fits in twenty-four: most sequences. The
+    // run cannot reach the end, so this is not the last sequence; the moves past the run's or
+    // the copy's end stay within the output and are written again later.
+    if ((token >> 4) < kRunMore && (token & 15u) < kRunMore && inEnd - In >= 16 + 2 && outEnd - out >= 16 + 24) {
+      const size_t count = token >> 4;
+      std::memcpy(out, In, 16);
+      In += count;
+      out += count;
+      const size_t distance = In[0] | size_t{In[1]} << 8;
+      In += 2;
+      if (distance == 0 || distance > static_cast<size_t>(out - Out)) return false;
+      const size_t length = (token & 15u) + kLeastCopy;
+      const unsigned char* from = out - distance;
+      if (distance >= 8) {
+        std::memcpy(out, from, 8);
+        std::memcpy(out + 8, from + 8, 8);
+        std::memcpy(out + 16, from + 16, 8);
+      } else {
+        for (size_t i = 0; i < length; ++i) out[i] = from[i];
+      }
+      out += length;
+      continue;
+    }
     size_t count = token >> 4;
     if (count == kRunMore && !TakeMore(In, inEnd, count)) return false;
     if (count > static_cast<size_t>(inEnd - In) || count > static_cast<size_t>(outEnd - out)) return false;

@@ -12,6 +12,10 @@
 #include <string_view>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/Encoding.h"
 #include "platform/TextUtils.h"
 #include "statement/OFXRecordText.h"
@@ -32,6 +36,20 @@ constexpr bool ArePlainAscii(uint64_t x) {
   return (((x - 0x20 * ones) & ~x & highs) | zero(x ^ 0x7F * ones) | zero(x ^ '&' * ones) |
           zero(x ^ '<' * ones) | zero(x ^ '>' * ones)) == 0;
 }
+
+#if defined(__SSE2__)
+// Whether each of the sixteen bytes from p is one IsPlainAscii takes: twice the bytes of
+// ArePlainAscii in fewer steps.
+inline bool ArePlainAscii16(const unsigned char* p) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // Compared as signed bytes, every byte from 0x80 up is below 0x20 too.
+  __m128i refused = _mm_or_si128(_mm_cmplt_epi8(x, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(x, _mm_set1_epi8(0x7F)));
+  refused = _mm_or_si128(refused, _mm_cmpeq_epi8(x, _mm_set1_epi8('&')));
+  refused = _mm_or_si128(refused, _mm_cmpeq_epi8(x, _mm_set1_epi8('<')));
+  refused = _mm_or_si128(refused, _mm_cmpeq_epi8(x, _mm_set1_epi8('>')));
+  return _mm_movemask_epi8(refused) == 0;
+}
+#endif
 
 // What a unit below U+0100 becomes in a value line, for a code page: the byte it is written as
 // (a control character a blank), kOutside when the page does not write that byte as the unit,
@@ -139,9 +157,17 @@ class TByteLines {
     unsigned seen = 0;
     size_t i = b;
     if constexpr (std::is_same_v<View, bytesv>) {
-      // Eight plain bytes at a time, as themselves; the others a byte at a time.
+      // Sixteen or eight plain bytes at a time, as themselves; the others a byte at a time.
       if (FMap->PlainAscii) {
         for (; e - i >= 8; i += 8) {
+#if defined(__SSE2__)
+          if (e - i >= 16 && ArePlainAscii16(Value.data() + i)) {
+            std::memcpy(p, Value.data() + i, 16);
+            p += 16;
+            i += 8;  // and eight more as the loop goes on
+            continue;
+          }
+#endif
           uint64_t x;
           std::memcpy(&x, Value.data() + i, 8);
           if (ArePlainAscii(x)) {

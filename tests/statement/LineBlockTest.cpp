@@ -71,17 +71,23 @@ TEST(LineBlockTest, KeepsAsItIsOnlyUtf8OfCharactersBelowFourBytes) {
 }
 
 // ASCII runs are widened several bytes at a time: a wider unit at any place of a long line,
-// in the first run of eight bytes, the last or between, ends the run where it stands.
+// in the first run of sixteen or eight bytes, the last or between, ends the run where it
+// stands, and the runs after it are widened again; the buffer a longer line left is reused.
 TEST(LineBlockTest, AWiderUnitAnywhereInALineComesBackExactly) {
+  u16 ascii;
+  for (size_t i = 0; i < 40; ++i) ascii += static_cast<char16_t>(u' ' + (i * 7) % 95);
   for (const char16_t wide : {u'\u00E9', u'\u20AC', u'\xD83D'})
-    for (size_t at = 0; at < 21; ++at) {
-      SCOPED_TRACE(at);
-      u16 line(20, u'a');
-      line.insert(at, 1, wide);
-      TLineBlock block;
-      block.Append(line);
-      EXPECT_EQ(block[0], line);
-    }
+    for (size_t at = 0; at <= ascii.size(); ++at)
+      for (size_t second = at; second <= ascii.size() + 1; ++second) {
+        SCOPED_TRACE(testing::Message() << at << " " << second);
+        u16 line = ascii;
+        line.insert(at, 1, wide);
+        line.insert(second, 1, u'\u00FF');
+        TLineBlock block;
+        block.Append(line);
+        u16 buffer(100, u'#');
+        ASSERT_EQ(block.Get(0, buffer), line);
+      }
 }
 
 // A block built a line at a time, with too little room reserved or none, moves to a larger
@@ -121,7 +127,7 @@ TEST(LineBlockTest, MovedAndClearedBlocksAreEmpty) {
 
 // A large statement's lines are kept packed in pieces. With pieces of a few bytes every
 // line lies at a piece's edge and some are longer than a piece: each still comes back
-// exactly, read in order or backwards (a piece unpacked anew each time), the ASCII units of
+// exactly, read in order, backwards (a piece unpacked anew each time) or skipping about, the ASCII units of
 // packed pieces are found and no others, and a block moved away starts afresh.
 TEST(LineBlockTest, PackedPiecesGiveBackEveryLineExactly) {
   const size_t saved = TLineBlock::PackBytes;
@@ -139,8 +145,15 @@ TEST(LineBlockTest, PackedPiecesGiveBackEveryLineExactly) {
     block.Append(u"#");
     expected.push_back(u"#");
     EXPECT_EQ(block.Lines(), expected);
+    // One buffer through every walk: forwards (the piece unpacked last serves the next line),
+    // backwards, and in strides that skip pieces and come back.
+    const int n = block.Count();
+    std::vector<int> order;
+    for (int i = 0; i < n; ++i) order.push_back(i);
+    for (int i = n - 1; i >= 0; --i) order.push_back(i);
+    for (int i = 0; i < 7 * n; i += 7) order.push_back(i % n);
     u16 buffer;
-    for (int i = block.Count() - 1; i >= 0; --i) ASSERT_EQ(block.Get(i, buffer), expected[static_cast<size_t>(i)]) << i;
+    for (const int i : order) ASSERT_EQ(block.Get(i, buffer), expected[static_cast<size_t>(i)]) << i;
     EXPECT_TRUE(block.Holds(u','));
     EXPECT_TRUE(block.Holds(u'#'));  // only in the open piece
     EXPECT_FALSE(block.Holds(u'"'));

@@ -61,6 +61,18 @@ TBytes Joined(TBytes First, const TBytes& Second) {
   return First;
 }
 
+// Short runs of a period of one to nine bytes between bytes that do not repeat: copies too
+// short to need more-length bytes, from as close as one byte back, with room after them.
+TBytes ShortRepeats() {
+  TBytes bytes;
+  for (unsigned round = 0; round < 3; ++round)
+    for (size_t period = 1; period <= 9; ++period) {
+      bytes = Joined(bytes, RandomBytes(6, static_cast<unsigned>(10 * round + period)));
+      bytes = Joined(bytes, Periodic(period, 8 + period));
+    }
+  return Joined(bytes, RandomBytes(40, 99));
+}
+
 // Every input comes back exactly, within the bound, and no shorter or longer output is
 // accepted for it; the packing of each is also refused at every cut short of its end.
 TEST(LinePackingTest, EveryInputComesBackExactly) {
@@ -76,6 +88,7 @@ TEST(LinePackingTest, EveryInputComesBackExactly) {
       {"copies two, three, seven, eight and nine back", Joined(Joined(Periodic(2, 40), Periodic(3, 40)),
                                                                 Joined(Periodic(7, 300), Periodic(9, 300)))},
       {"a copy eight back, as long as the literals' fast path", Periodic(8, 24)},
+      {"short copies from one to nine back, far from the ends", ShortRepeats()},
       {"literal runs across the length steps",
        Joined(Joined(RandomBytes(14, 2), TBytes(20, 'q')), Joined(RandomBytes(270, 3), RandomBytes(525, 4)))},
       {"a copy up to the last byte", Joined(RandomBytes(40, 5), RandomBytes(40, 5))},
@@ -172,6 +185,30 @@ TEST(LinePackingTest, DamagedBytesAreRefused) {
     TBytes out;
     EXPECT_FALSE(Unpack(c.packed, c.bytes, out));
   }
+  // The same copies with the packed bytes and the output long enough for the way most
+  // sequences take, which checks fewer ends: each is followed by sixty literals that end the
+  // output, so that only the copy is wrong.
+  TBytes ending = {0xF0, 60 - 15};
+  ending.resize(ending.size() + 60, 'z');
+  const struct {
+    const char* what;
+    TBytes packed;
+    size_t bytes;  // before the ending
+  } farFromTheEnds[] = {
+      {"a copy from no distance", {0x10, 'a', 0, 0}, 5},
+      {"a copy from before the start", {0x10, 'a', 2, 0}, 5},
+      {"a copy from far before the start", {0x10, 'a', 0xFF, 0xFF}, 5},
+      {"a copy from before the start, eight back", {0x3E, 'a', 'b', 'c', 8, 0}, 21},
+  };
+  for (const auto& c : farFromTheEnds) {
+    SCOPED_TRACE(c.what);
+    TBytes out;
+    EXPECT_FALSE(Unpack(Joined(c.packed, ending), c.bytes + 60, out));
+  }
+  // Their well-formed neighbour is taken.
+  TBytes whole;
+  ASSERT_TRUE(Unpack(Joined({0x3E, 'a', 'b', 'c', 3, 0}, ending), 21 + 60, whole));
+  EXPECT_EQ(whole, Joined(BytesOf("abcabcabcabcabcabcabc"), TBytes(60, 'z')));
   // The well-formed neighbours of those cases are taken.
   TBytes out;
   ASSERT_TRUE(Unpack({0x10, 'a', 1, 0, 0x00}, 5, out));

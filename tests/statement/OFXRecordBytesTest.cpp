@@ -27,5 +27,25 @@ TEST(OFXRecordBytes, RunsOfEightArePlainExactlyWhenEachByteIs) {
   }
 }
 
+#if defined(__SSE2__)
+// The same for the test of sixteen bytes at once.
+TEST(OFXRecordBytes, RunsOfSixteenArePlainExactlyWhenEachByteIs) {
+  for (unsigned place = 0; place < 16; ++place) {
+    for (unsigned b = 0; b < 0x100; ++b) {
+      for (unsigned other = 0; other < 0x100; other += 0x11) {
+        unsigned char bytes[16];
+        bool plain = true;
+        for (unsigned k = 0; k < 16; ++k) {
+          const unsigned byte = k == place ? b : k == (place + 5) % 16 ? other : 'a' + k;
+          bytes[k] = static_cast<unsigned char>(byte);
+          plain = plain && IsPlainAscii(byte);
+        }
+        ASSERT_EQ(ArePlainAscii16(bytes), plain) << "byte " << b << " at " << place << " beside " << other;
+      }
+    }
+  }
+}
+#endif
+
 }  // namespace
 }  // namespace moravex::ofx_text
