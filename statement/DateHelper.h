@@ -55,6 +55,9 @@ class TDateHelper {
   static u16 NormalizeDateFormat(u16v s);
 
   static u16 PreferredDateFormat();
+  // The same without a copy: valid until the preferred order next changes (SetPreferred...,
+  // SetConfirmedAsPreferredDateFormat, Reset). ConvertDate never changes it.
+  static u16v PreferredDateFormatView();
   static u16 ConfirmedDateFormat();
   static int CurrentYear();
   static bool IsDotConsideredAsSeparator();

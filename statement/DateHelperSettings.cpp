@@ -128,6 +128,7 @@ u16 TDateHelper::NormalizeDateFormat(u16v s) {
 // State
 
 u16 TDateHelper::PreferredDateFormat() { return Ready().preferred; }
+u16v TDateHelper::PreferredDateFormatView() { return Ready().preferred; }
 u16 TDateHelper::ConfirmedDateFormat() { return Ready().confirmed; }
 int TDateHelper::CurrentYear() { return Ready().currentYear; }
 bool TDateHelper::IsDotConsideredAsSeparator() { return Ready().dotFlag; }
