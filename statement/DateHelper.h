@@ -19,6 +19,7 @@ namespace moravex {
 
 namespace date_recogniser {
 struct TDateState;
+bool NoDigitSeparator();
 }
 
 class TDateHelper {
@@ -79,6 +80,7 @@ class TDateHelper {
   // The state, set up on first use (from the format settings and the clock in force then)
   // or by Reset.
   static date_recogniser::TDateState& Ready();
+  friend bool date_recogniser::NoDigitSeparator();
 };
 
 }  // namespace moravex
