@@ -544,10 +544,12 @@ bool FillTransaction(const TColumnMap& m, const TFieldViews& Fields, const TCSVC
 // date (only a recognised date teaches it anything), and nothing else may run in between.
 TKnownDate TeachDates(const TFieldViews& Fields, int DateIndex, u16v FillOrder) {
   TKnownDate known;
-  const u16 preferred = TDateHelper::PreferredDateFormat();
-  const bool sameOrder = (FillOrder.empty() ? u16v(preferred) : FillOrder) == u16v(preferred);
+  // The preferred order is asked for by an empty order, which the recogniser reads as its
+  // preferred one without a copy; no conversion changes it.
+  const bool sameOrder = FillOrder.empty() || FillOrder == TDateHelper::PreferredDateFormatView();
   for (int k = 0; k < Fields.Count(); ++k) {
-    const u16v v = TrimView(Fields[k]);
+    // The splitter stores every field trimmed (FlushField).
+    const u16v v = Fields[k];
     if (!MayBeDate(v)) {
       // Also what FillTransaction finds: the recogniser refuses such a text at once.
       if (k == DateIndex) known = {true, false, 0};
@@ -557,7 +559,7 @@ TKnownDate TeachDates(const TFieldViews& Fields, int DateIndex, u16v FillOrder) 
     TDate d = 0;
     bool failed = false;
     try {
-      converted = TDateHelper::ConvertDate(v, d, preferred, 0);
+      converted = TDateHelper::ConvertDate(v, d, u16v(), 0);
     } catch (const std::exception&) {
       failed = true;
     }

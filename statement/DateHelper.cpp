@@ -22,6 +22,7 @@ namespace moravex {
 // DateHelperState and is set up beside its members in DateHelperSettings, its word tables
 // in DateHelperTables, the month names in DateHelperMonths and its memories in
 // DateHelperCaches.
+using date_recogniser::DigitMeetsLetter;
 using date_recogniser::IsDigitUnit;
 using date_recogniser::IsNoDate;
 using date_recogniser::IsMonthAbbreviationOf;
@@ -35,6 +36,8 @@ using date_recogniser::kShortWeekdays;
 using date_recogniser::kTimeZones;
 using date_recogniser::kWeekdays;
 using date_recogniser::MayHold;
+using date_recogniser::MayStillBeDate;
+using date_recogniser::NoDigitSeparator;
 using date_recogniser::MonthToEnglishIn;
 using date_recogniser::TDateState;
 using date_recogniser::TLetterPairs;
@@ -76,20 +79,6 @@ std::vector<u16> SplitAt(u16v s, char16_t sep) {
 
 // Every blank becomes "/".
 void BlanksToSlashes(u16& t) { ReplaceCharIn(t, u' ', u'/'); }
-
-int CharClass(char16_t c) {
-  if (IsDigitUnit(c)) return 0;
-  if (c == u' ' || c == u',' || c == u'-' || c == u'.' || c == u'/') return 1;
-  return 2;
-}
-
-// Whether a digit and a unit that is neither a digit nor a blank, comma, dash, dot or slash
-// stand side by side in a and b, where a "/" goes between them (SeparateDigitsFromLetters).
-bool DigitMeetsLetter(char16_t a, char16_t b) {
-  const int x = CharClass(a);
-  const int y = CharClass(b);
-  return x != y && x != 1 && y != 1;
-}
 
 // Rules of the dot and blank shapes (the dot rule, then the three blank rules). They turn
 // "12.31.2020", "Jan 15 2021", "15 Jan" and the like into slash-separated text.
@@ -175,13 +164,6 @@ namespace {
 // separator is a digit. A leading minus leaves an empty first part, which no order reads
 // as a day, a month or a year: such a text is no date.
 enum class TPlain { No, NotADate, Read };
-
-bool NoDigitSeparator() {
-  for (const u16& sep : TDateHelper::GetDateSeparators())
-    for (char16_t c : sep)
-      if (IsDigitUnit(c)) return false;
-  return true;
-}
 
 TPlain PlainNumber(u16v s, bool dotFlag, u16& t) {
   size_t i = 0;
@@ -555,29 +537,6 @@ void DropMarksAndOrdinals(u16& t, TPresent& present, TWordDropper& words) {
   if (present.Has(u',')) ReplaceAllIn(t, u", ", u",");
 }
 
-// Whether the rest of the way can still end in a date. From here on no "/" is removed and
-// no unit dropped but the blank of ", ":
-// - month names (no unit of theirs is a digit, blank, comma, dash, dot or slash) become
-//   English names, never empty: every run of such units stays one between the same
-//   neighbours;
-// - then a "/" goes wherever a digit and such a unit meet (SeparateDigitsFromLetters);
-// - dots, ", ", commas and the date separators (one unit each) become "/".
-// So the "/" already there plus the places where a digit and such a unit meet are "/" the
-// text will hold. Reading the parts takes one or two. With more it only cuts six or eight
-// units into pieces of two, two and the rest, and none of them may hold a "/": no order
-// puts the month last, the first two pieces are too short for a month name (three units
-// at least), and a number holds no "/". From three on the text is no date. A long
-// description is refused here instead of taking the month search and the reading of the
-// parts.
-bool MayStillBeDate(u16v t) {
-  int slashes = 0;
-  for (size_t k = 0; k < t.size(); ++k) {
-    if (t[k] == u'/' || (k > 0 && DigitMeetsLetter(t[k - 1], t[k]))) ++slashes;
-    if (slashes > 2) return false;
-  }
-  return true;
-}
-
 // 15DEC2020 -> 15/DEC/2020: a "/" wherever digits and other text meet without a
 // separator between them.
 void SeparateDigitsFromLetters(u16& t) {
@@ -612,7 +571,7 @@ bool ConvertWords(u16& t, TPresent& present, uint32_t letters, u16v s, u16v orde
   }
 
   if (IsNoDate(t)) return false;
-  if (date_recogniser::EarlyRefusal() && !MayStillBeDate(t)) return false;
+  if (date_recogniser::EarlyRefusal() && !MayStillBeDate(t, YearToUse)) return false;
   MonthToEnglishIn(t);
   SeparateDigitsFromLetters(t);
 

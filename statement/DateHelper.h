@@ -19,6 +19,7 @@ namespace moravex {
 
 namespace date_recogniser {
 struct TDateState;
+bool NoDigitSeparator();
 }
 
 class TDateHelper {
@@ -55,6 +56,9 @@ class TDateHelper {
   static u16 NormalizeDateFormat(u16v s);
 
   static u16 PreferredDateFormat();
+  // The same without a copy: valid until the preferred order next changes (SetPreferred...,
+  // SetConfirmedAsPreferredDateFormat, Reset). ConvertDate never changes it.
+  static u16v PreferredDateFormatView();
   static u16 ConfirmedDateFormat();
   static int CurrentYear();
   static bool IsDotConsideredAsSeparator();
@@ -76,6 +80,7 @@ class TDateHelper {
   // The state, set up on first use (from the format settings and the clock in force then)
   // or by Reset.
   static date_recogniser::TDateState& Ready();
+  friend bool date_recogniser::NoDigitSeparator();
 };
 
 }  // namespace moravex

@@ -1,5 +1,7 @@
 #include "statement/DateHelperCaches.h"
 
+#include <cstring>
+
 #include "platform/FormatSettings.h"
 
 namespace moravex::date_recogniser {
@@ -37,12 +39,35 @@ void TRefusalCache::Remember(const u16& Key) {
 
 const TConversionMemo::TAnswer TConversionMemo::kRefusal{};
 
+namespace {
+
+// Mixes the next eight bytes into a slot hash.
+uint64_t MixWord(uint64_t h, uint64_t w) {
+  h = (h ^ w) * 0x9E3779B97F4A7C15u;
+  return h ^ (h >> 29);
+}
+
+// The hash of a text four units at a time: a slot is found in a quarter of the steps of a
+// hash unit by unit. Only the spread over the slots depends on it, since a slot is taken only
+// when its key reads the same (see Find).
+uint64_t HashUnits(uint64_t h, u16v s) {
+  size_t k = 0;
+  for (; k + 4 <= s.size(); k += 4) {
+    uint64_t w = 0;
+    std::memcpy(&w, s.data() + k, sizeof w);
+    h = MixWord(h, w);
+  }
+  uint64_t tail = 0;
+  for (; k < s.size(); ++k) tail = tail << 16 | s[k];
+  return MixWord(h, tail ^ uint64_t{s.size()} << 56);
+}
+
+}  // namespace
+
 size_t TConversionMemo::SlotOf(u16v s, u16v Order, int YearToUse) {
-  uint32_t h = kFnv1aBasis;
-  for (char16_t c : s) h = Fnv1aStep(h, c);
-  for (char16_t c : Order) h = Fnv1aStep(h, c);
-  h = Fnv1aStep(h, static_cast<uint32_t>(YearToUse));
-  return (h ^ (h >> 16)) % kSlots;
+  uint64_t h = HashUnits(static_cast<uint32_t>(YearToUse), s);
+  h = HashUnits(h, Order);
+  return static_cast<size_t>((h * 0x9E3779B97F4A7C15u) >> 52) % kSlots;
 }
 
 const TConversionMemo::TAnswer* TConversionMemo::Find(uint64_t Generation, u16v s, u16v Order, int YearToUse) {

@@ -80,9 +80,18 @@ const TStringList& TDateHelper::GetDateSeparators() {
     add(u'-');
     if (st.dotFlag) add(u'.');
     add(u'\'');
+    st.digitSeparator = false;
+    for (const u16& sep : st.separators)
+      for (char16_t c : sep) st.digitSeparator |= c >= u'0' && c <= u'9';
     st.separatorsBuilt = true;
   }
   return st.separators;
+}
+
+// Kept with the list of separators, and built with it: it speaks of the separators in use.
+bool date_recogniser::NoDigitSeparator() {
+  TDateHelper::GetDateSeparators();
+  return !TDateHelper::Ready().digitSeparator;
 }
 
 u16 TDateHelper::GetDateFormatByIndex(int i, const TStringList* list) {
@@ -128,6 +137,7 @@ u16 TDateHelper::NormalizeDateFormat(u16v s) {
 // State
 
 u16 TDateHelper::PreferredDateFormat() { return Ready().preferred; }
+u16v TDateHelper::PreferredDateFormatView() { return Ready().preferred; }
 u16 TDateHelper::ConfirmedDateFormat() { return Ready().confirmed; }
 int TDateHelper::CurrentYear() { return Ready().currentYear; }
 bool TDateHelper::IsDotConsideredAsSeparator() { return Ready().dotFlag; }

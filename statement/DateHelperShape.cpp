@@ -150,6 +150,58 @@ bool MayBlankTime(u16v s, size_t colon) {
   return true;
 }
 
+// What may read as a number in a text: its runs of ASCII digits and its "$" (a hexadecimal
+// number follows it).
+struct TNumberRuns {
+  int days = 0;     // runs of one or two digits, and "$": what may be a day
+  int numbers = 0;  // runs of one to four digits, and "$": what may be a day or a year
+  // Counts a run of `length` digits ("$" counts as a run of one).
+  void Add(size_t length) {
+    days += length >= 1 && length <= 2 ? 1 : 0;
+    numbers += length >= 1 && length <= 4 ? 1 : 0;
+  }
+};
+
+TNumberRuns CountNumberRuns(u16v s) {
+  TNumberRuns r;
+  size_t run = 0;
+  for (char16_t c : s) {
+    if (IsDigitUnit(c)) {
+      ++run;
+      continue;
+    }
+    r.Add(run);
+    run = 0;
+    if (c == u'$') r.Add(1);
+  }
+  r.Add(run);
+  return r;
+}
+
+// Whether a text is no date for want of a day or a year among its parts, when the text that
+// the parts are read from will hold at least `slashes` "/" and its runs of digits and "$" are
+// those of r or fewer, each run no longer. Reading the parts takes one "/" or two (with
+// three or more no date reads: see MayStillBeDate), and every order takes a day, a month and
+// a year from three different parts. A day is a part of at most two units (trimmed) that
+// reads as a number above 0, a year one of one to four units that reads as a number of 0 or
+// more. A number is read by TryStrToInt: without "$", it needs an ASCII digit. The caller
+// shows that every run of digits of the text read lies whole in one part, so a part that may
+// be a day holds one of the runs r.days counts, one that may be a year one of r.numbers
+// (a part may hold several, so the counts are at least the parts they stand for):
+// - with two "/" the three parts are all of the text: a day and a year need days >= 1 and
+//   numbers >= 2 (the day among them);
+// - with one "/" the third part is the year given to a date without one, written out (none
+//   when that year is 0 or less). It can be the day (the year 1 to 99), the month, or the
+//   year: in every case a part of the text is the day or the year, and with days = 0 it is
+//   the year, the day then being the year given.
+// So from two "/" on, days = 0 or numbers <= 1 is no date; from one on, days = 0 is none
+// unless the year given is 1 to 99 and numbers >= 1. Without a "/" the text is cut into
+// pieces, which may part a run: nothing is said.
+bool LacksDayOrYear(int slashes, const TNumberRuns& r, int YearToUse) {
+  if (slashes >= 2 && (r.days == 0 || r.numbers <= 1)) return true;
+  return slashes >= 1 && r.days == 0 && !(YearToUse >= 1 && YearToUse <= 99 && r.numbers >= 1);
+}
+
 // Where the first rewrites leave the text. The first one is exact: a colon with a blank or
 // "T" at most three units before it (or none, with the colon among the first three units)
 // cuts the text there. Without that cut, the time rule may blank out units from the last
@@ -171,8 +223,8 @@ struct TLandmarks {
   bool paren = false;
   size_t decider = npos;       // the first digit 1-9 or amount sign
   bool deciderIsSign = false;  // ... and it is a sign
-  size_t shortRun = npos;      // where the first run of one or two digits begins
-  size_t dollar = npos;        // the first "$"
+  TNumberRuns runs;            // the runs of digits and "$" of the text
+  TNumberRuns runsToColon;     // ... of the text up to its first colon (all, without one)
   // IsNoDate(s.substr(0, cut)): refused when no digit 1-9 stands before the cut, or a sign
   // stands before the first of them.
   bool NoDateBefore(size_t cut) const { return decider >= cut || deciderIsSign; }
@@ -206,21 +258,30 @@ TLandmarks FindLandmarks(u16v s) {
       f = kSignUnit;
     }
     if (f & (kDigitUnit | kZeroUnit)) {
-      // A run of digits is short when it begins here and its second or third unit is none.
-      if (l.shortRun == npos && (k == 0 || !IsDigitUnit(s[k - 1])) &&
-          !(k + 2 < n && IsDigitUnit(s[k + 1]) && IsDigitUnit(s[k + 2])))
-        l.shortRun = k;
-      if (f == kDigitUnit && l.decider == npos) l.decider = k;
+      // A run of digits begins here: it is read whole.
+      size_t e = k + 1;
+      while (e < n && IsDigitUnit(s[e])) ++e;
+      l.runs.Add(e - k);
+      if (l.decider == npos) {
+        size_t d = k;
+        while (d < e && s[d] == u'0') ++d;
+        if (d < e) l.decider = d;
+      }
+      k = e - 1;
       continue;
     }
-    if (f == kColonUnit && l.colon == npos) l.colon = k;
+    if (f == kColonUnit && l.colon == npos) {
+      l.colon = k;
+      l.runsToColon = l.runs;
+    }
     l.paren |= f == kParenUnit;
-    if (c == u'$' && l.dollar == npos) l.dollar = k;
+    if (c == u'$') l.runs.Add(1);
     if (f == kSignUnit && l.decider == npos) {
       l.decider = k;
       l.deciderIsSign = true;
     }
   }
+  if (l.colon == npos) l.runsToColon = l.runs;
   return l;
 }
 
@@ -371,6 +432,35 @@ int PartsAsGiven(u16v s, size_t end, int enough) {
 
 }  // namespace
 
+// Whether the rest of the way can still end in a date. From here on no "/" is removed and
+// no unit dropped but the blank of ", ":
+// - month names (no unit of theirs is a digit, blank, comma, dash, dot or slash) become
+//   English names, never empty: every run of such units stays one between the same
+//   neighbours;
+// - then a "/" goes wherever a digit and such a unit meet (SeparateDigitsFromLetters);
+// - dots, ", ", commas and the date separators (one unit each) become "/".
+// So the "/" already there plus the places where a digit and such a unit meet are "/" the
+// text will hold. Reading the parts takes one or two. With more it only cuts six or eight
+// units into pieces of two, two and the rest, and none of them may hold a "/": no order
+// puts the month last, the first two pieces are too short for a month name (three units
+// at least), and a number holds no "/". From three on the text is no date. A long
+// description is refused here instead of taking the month search and the reading of the
+// parts.
+//
+// From one "/" to come on, the parts are read, and a text may still be no date for want of
+// a day or a year among them (see LacksDayOrYear). While no date separator is a digit, no
+// digit is written, removed or parted from its neighbours on the rest of the way (a "/" is
+// written next to a digit only where a unit that is no digit stood or met it), and no "$" is
+// written: every run of digits of the text read is a run of t, whole, and every "$" one of t.
+bool MayStillBeDate(u16v t, int YearToUse) {
+  int slashes = 0;
+  for (size_t k = 0; k < t.size(); ++k) {
+    if (t[k] == u'/' || (k > 0 && DigitMeetsLetter(t[k - 1], t[k]))) ++slashes;
+    if (slashes > 2) return false;
+  }
+  return !(LacksDayOrYear(slashes, CountNumberRuns(t), YearToUse) && NoDigitSeparator());
+}
+
 // The rewrites up to MayStillBeDate, on the part of s they keep whole (KeptWhole), unless the
 // range cut of "Jan 5/Jan 10" applies (it needs the text to begin with a month form:
 // MayBeginWithMonth), leave at least as many "/" and places where a digit and a unit that is
@@ -403,29 +493,28 @@ bool TooManyPartsAsGiven(u16v s) {
   return PartsAsGiven(s, kept.end, 3) > 2 && !MayBeginWithMonth(s, kept.end);
 }
 
-// Beyond TooManyPartsAsGiven: a text whose rewrites leave one or two "/" is still no date when
-// none of its parts can be a day. Every order reads a day, and a day is a part of one or two
-// units (trimmed) that reads as a number above 0: a digit or two with a sign ahead, or "$"
-// and a hexadecimal digit. Let the first rewrite be exact (the time rule cannot apply), the
-// range cut of "Jan 5/Jan 10" be ruled out, and s up to that first cut hold no "$" and no run
-// of one or two digits. The cuts cut at a blank or a "T", so they keep or drop a run of digits
-// whole; past them no digit is removed and none written, and a "/" goes only where a digit
-// meets what is no digit (or in place of a blank, dash, dot, comma or separator, none of them
-// a digit): every run of the text read is one or more runs of s side by side, three digits or
-// more, in one part. A part of two units or fewer then holds no digit, nor a "$": it reads as
-// no number. With one "/" the third part is the year given to a date without one, written
-// out: it has three units or more unless that year is 1 to 99, and with a year of 0 or less a
-// single "/" reads no date at all. So a date needs a text without "/", which the count rules
-// out from one on (a "/" of s, one from a dash, or one where a digit meets what stays), or
-// three "/" or more, which are no date (see MayStillBeDate).
+// Beyond TooManyPartsAsGiven: a text whose rewrites leave one or two "/" is still no date
+// when its parts lack a day or a year (LacksDayOrYear). Let the first rewrite be exact (the
+// time rule cannot apply), the range cut of "Jan 5/Jan 10" be ruled out, and no date
+// separator be a digit. The rewrites then keep s[0, cut) or less (the cuts cut at a blank or
+// a "T", and so keep or drop a run of digits whole); past them no digit is written, and none
+// is removed nor parted from its neighbour: a "/" or a blank is written in place of units that
+// are no digits, and what goes is no digit. A run of digits of the text read is then one run
+// of s[0, cut) or several side by side, none longer than it: each run of one or two digits, or
+// of one to four, of the text read holds one of s[0, cut) of its own, and no "$" is written.
+// The "/" to come are at least those counted as TooManyPartsAsGiven counts them.
 bool RefusedAsGiven(u16v s, int YearToUse) {
   const TLandmarks landmarks = FindLandmarks(s);
   const TKept kept = KeptWhole(s, landmarks);
   if (kept.exact && landmarks.NoDateBefore(kept.cut)) return true;
-  // Without a part that can be a day one part is enough, else it takes three.
-  const bool noDayPart = kept.exact && landmarks.shortRun >= kept.cut && landmarks.dollar >= kept.cut &&
-                         (YearToUse < 1 || YearToUse > 99);
-  const int enough = noDayPart ? 1 : 3;
+  // The parts it takes: 1 or 2 where the text lacks a day or a year, else 3. A first cut is at
+  // or before the first colon, and a count on more of the text is no smaller.
+  int enough = 3;
+  if (kept.exact) {
+    const TNumberRuns& runs = kept.cut < s.size() ? landmarks.runsToColon : landmarks.runs;
+    enough = LacksDayOrYear(1, runs, YearToUse) ? 1 : LacksDayOrYear(2, runs, YearToUse) ? 2 : 3;
+    if (enough < 3 && !NoDigitSeparator()) enough = 3;
+  }
   return PartsAsGiven(s, kept.end, enough) >= enough && !MayBeginWithMonth(s, kept.end);
 }
 

@@ -8,6 +8,28 @@
 
 namespace moravex::date_recogniser {
 
+// Whether a digit and a unit that is neither a digit nor a blank, comma, dash, dot or slash
+// stand side by side in a and b, where a "/" goes between them (SeparateDigitsFromLetters).
+constexpr bool DigitMeetsLetter(char16_t a, char16_t b) {
+  const auto kind = [](char16_t c) {
+    if (c >= u'0' && c <= u'9') return 0;
+    if (c == u' ' || c == u',' || c == u'-' || c == u'.' || c == u'/') return 1;
+    return 2;
+  };
+  const int x = kind(a);
+  const int y = kind(b);
+  return x != y && x != 1 && y != 1;
+}
+
+// Whether no date separator (TDateHelper::GetDateSeparators) is a digit: only then does every
+// run of digits of a text stay one on the way.
+bool NoDigitSeparator();
+
+// Whether the rest of the way (from the month names on) can still end in a date for the
+// working text t, with YearToUse given to a date without one. False: no date. The proof is
+// beside the definition.
+bool MayStillBeDate(u16v t, int YearToUse);
+
 // Amounts are not dates: true when a currency sign or a plus stands before the first
 // significant digit (1-9), or when there is no such digit at all.
 bool IsNoDate(u16v t);

@@ -26,6 +26,7 @@ struct TDateState {
   TStringList formats;
   bool separatorsBuilt = false;
   TStringList separators;
+  bool digitSeparator = false;  // whether a separator of the list holds a digit
 };
 
 // Whether ConvertDate refuses at once a text it has shown can no longer end in a date (on

@@ -374,23 +374,36 @@ TEST_P(DateHelperConvertTest, RefusalAsGivenTurnsAwayOnlyWhatTheWholeWayRefuses)
   EXPECT_GT(refused, 3000);
 }
 
+// A conversion in the order m/d/y by a recogniser just reset, with the early refusals on or
+// off (the whole way).
+struct TConversion {
+  bool ok;
+  TDate date;
+  bool operator==(const TConversion&) const = default;
+};
+
+// A text to convert with the year given to a date without one.
+struct TTextAndYear {
+  const char16_t* text;
+  int year;
+};
+
+TConversion ConvertFromScratch(u16v text, int year, bool early) {
+  TDateHelper::Reset();
+  date_recogniser::EarlyRefusal() = early;
+  TConversion r{};
+  r.ok = TDateHelper::ConvertDate(text, r.date, u"m/d/y", year);
+  date_recogniser::EarlyRefusal() = true;
+  return r;
+}
+
 // A text with a "/" to come and no part that can be a day is refused on its shape as given;
 // it turns away only what the whole way refuses. The table holds dates such a refusal could
 // overlook: a day of one or two digits anywhere, a day written in hexadecimal after "$", and
 // the year given to a date without one as its day.
 TEST_P(DateHelperConvertTest, NoDayAsGivenTurnsAwayOnlyWhatTheWholeWayRefuses) {
-  const auto whole = [](u16v text, int year) {
-    TDateHelper::Reset();
-    date_recogniser::EarlyRefusal() = false;
-    TDate d = 0;
-    const bool ok = TDateHelper::ConvertDate(text, d, u"m/d/y", year);
-    date_recogniser::EarlyRefusal() = true;
-    return ok;
-  };
-  const struct {
-    const char16_t* text;
-    int year;
-  } kDates[] = {
+  const auto whole = [](u16v text, int year) { return ConvertFromScratch(text, year, false).ok; };
+  const TTextAndYear kDates[] = {
       {u"5/JAN/2020", 0}, {u"2020/JAN/5", 0},  {u"2020/JAN/05", 0}, {u"JAN 5 2020", 0},
       {u"2020/$C/$F", 0},  // 15 December 2020, in the order year first
       {u"2020/JAN", 5},    // 5 January 2020: the year given is the day
@@ -427,6 +440,78 @@ TEST_P(DateHelperConvertTest, NoDayAsGivenTurnsAwayOnlyWhatTheWholeWayRefuses) {
     ASSERT_FALSE(whole(text, year)) << Utf16ToUtf8(text) << " year " << year;
   }
   EXPECT_GT(refused, 3000);
+}
+
+// Once a "/" is sure to come, a text without a part that can be the day, or without two that
+// can be the day and the year, is refused before the month names are looked for. It turns
+// away only what the whole way refuses: the table holds dates each with one part that a
+// careless count would overlook (a run of one or two digits at the end, a year of four
+// digits, a day written in hexadecimal after "$", the year given to a date without one as
+// its day), and with a digit for a date separator, which parts a run of digits.
+TEST_P(DateHelperConvertTest, PartsLeftToReadTurnAwayOnlyWhatTheWholeWayRefuses) {
+  const auto convert = ConvertFromScratch;
+  const TTextAndYear kDates[] = {
+      {u"2020/JAN/5", 0},  {u"5/JAN/2020", 0}, {u"JAN5", 0},  {u"2020JAN5", 0},
+      {u"2020/JAN/$F", 0},  // 15 January 2020, in the order year first
+      {u"2020/JAN", 5},     // 5 January 2020: the year given is the day
+      {u"2020JAN", 12},
+  };
+  for (const auto& d : kDates) {
+    SCOPED_TRACE(Utf16ToUtf8(d.text));
+    const TConversion fast = convert(d.text, d.year, true);
+    EXPECT_TRUE(fast.ok);
+    EXPECT_TRUE(fast == convert(d.text, d.year, false));
+    EXPECT_FALSE(date_recogniser::RefusedAsGiven(d.text, d.year == 0 ? TDateHelper::DefaultYear : d.year));
+  }
+  {
+    // Where "9" separates the parts of a date, "JAN5912" reads "JAN/5/12" and "2020/1295"
+    // reads "2020/12/5".
+    TFormatSettings nines = GetParam() == Locale::Us ? UsSettings() : GermanSettings();
+    nines.DateSeparator = u'9';
+    TFormatSettingsScope scope(nines);
+    for (const char16_t* text : {u"JAN5912", u"2020/1295"}) {
+      SCOPED_TRACE(Utf16ToUtf8(text));
+      EXPECT_TRUE(convert(text, 0, true).ok);
+      EXPECT_TRUE(date_recogniser::MayStillBeDate(text, 2026));
+      EXPECT_FALSE(date_recogniser::RefusedAsGiven(text, 2026));
+    }
+  }
+  TDateHelper::Reset();  // the separators of the settings in force again
+  // What it is for: descriptions, as the rewrites leave them, with one short run of digits.
+  for (const char16_t* text : {u"REMOTEDEPOSITUHLLMBC8ZB", u"IBURM44DFU", u"DAUERAUFTRAGMIETEWOHNUNGN2LYJT",
+                               u"PAYMENTTO12345CONF"})
+    EXPECT_FALSE(date_recogniser::MayStillBeDate(text, 2026)) << Utf16ToUtf8(text);
+  // ... and as given, before any rewrite.
+  for (const char16_t* text : {u"IBURM44DFU", u"PAYMENT TO 12345 CONF", u"BLZ 12 KTO X"})
+    EXPECT_TRUE(date_recogniser::RefusedAsGiven(text, 2026)) << Utf16ToUtf8(text);
+
+  // A sweep: the same answer either way, with every year given.
+  static const char16_t* const kPieces[] = {
+      u"5",   u"12",  u"31",  u"0",   u"123", u"2020", u"12345", u"JAN", u"Mar", u"enero", u"XY",
+      u"ZB",  u"$",   u"$F",  u"$C",  u"/",   u"-",    u",",     u", ",  u".",   u" ",     u"'",
+      u"#",   u"ST",  u"MON", u"EST", u"de ", u"(",    u"+",     u"\u00E9", u"10:30", u"1:2:3", u"T",
+      u"(UTC)", u"Jan 5/Jan 10"};
+  std::mt19937 random(20261215);
+  std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<int> count(1, 6);
+  static const int kYears[] = {0, -1, 5, 12, 99, 100};
+  int dates = 0;
+  int refusedAsGiven = 0;
+  for (int i = 0; i < 20000; ++i) {
+    u16 text;
+    for (int n = count(random); n > 0; --n) text += kPieces[piece(random)];
+    const int year = kYears[i % 6];
+    const TConversion fast = convert(text, year, true);
+    const TConversion whole = convert(text, year, false);
+    ASSERT_TRUE(fast == whole) << Utf16ToUtf8(text) << " year " << year << ": " << fast.ok << ", the whole way "
+                               << whole.ok;
+    const bool refused = date_recogniser::RefusedAsGiven(text, year == 0 ? TDateHelper::DefaultYear : year);
+    ASSERT_FALSE(refused && whole.ok) << Utf16ToUtf8(text) << " year " << year;
+    dates += fast.ok ? 1 : 0;
+    refusedAsGiven += refused ? 1 : 0;
+  }
+  EXPECT_GT(dates, 500);
+  EXPECT_GT(refusedAsGiven, 3000);
 }
 
 // Amounts with thousands marks are refused at once; whatever their runs and marks, the
