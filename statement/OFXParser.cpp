@@ -20,6 +20,7 @@
 #include "statement/OFXRecordBytes.h"
 #include "statement/OFXRecordText.h"
 #include "statement/OFXReferenceHash.h"
+#include "statement/OFXValueLines.h"
 #include "statement/OFXWriterSettings.h"
 
 namespace moravex {
@@ -155,135 +156,6 @@ u16 ZoneSuffix(TDateTime d) {
   int hours = UtcOffsetMinutes(d) / 60;
   if (hours > 12) hours = 12;
   return u"[" + IntToStr(hours) + u"]";
-}
-
-// ---- Text --------------------------------------------------------------------------------
-
-// The closing tag of a value line, when one is wanted.
-void AppendClosing(u16& out, u16v OFXTag, bool CloseThisTag) {
-  if (Settings().CloseAllTags || CloseThisTag) {
-    out += u"</";
-    if (!OFXTag.empty()) out += OFXTag.substr(1);
-  }
-}
-
-// Appends NormalizeASCII(s).
-void AppendNormalizedASCII(u16& r, u16v s) {
-  if (IsWestern())
-    AppendFoldedASCII(r, s);
-  else
-    r += s;
-}
-
-// out := the text trimmed, cut to limit, reduced to ASCII for "Western" and cut again, since a
-// folded character ("…", "Æ") can take more room than the original. s must not be out.
-void LimitTextInto(u16v s, size_t limit, u16& out) {
-  out.clear();
-  AppendNormalizedASCII(out, LeftCutView(TrimView(s), limit));
-  if (out.size() > limit) out.resize(LeftCutLength(out, limit));
-}
-
-// A line of the writer's own, which holds no control character.
-void AddPlainLine(TOFXLineSink& OFXLines, u16v Line) {
-  std::copy(Line.begin(), Line.end(), OFXLines.BeginSizedLine(Line.size()));
-  OFXLines.EndSizedLine();
-}
-
-// TransactionItemToOFX for a value of UTF-16 units or of bytes standing for units below
-// U+0100: the line is sized first and then written in one pass, its control characters made
-// blanks as it is copied.
-template <class View>
-void WriteItem(TOFXLineSink& OFXLines, u16v OFXType, View OFXValue) {
-  // Trimming, dropping the angle brackets and trimming again leaves the units from the
-  // first to the last that are neither blank nor a bracket, less the brackets between.
-  size_t b = 0, e = OFXValue.size();
-  while (b < e && (IsBlankUnit(OFXValue[b]) || IsAngle(OFXValue[b]))) ++b;
-  while (e > b && (IsBlankUnit(OFXValue[e - 1]) || IsAngle(OFXValue[e - 1]))) --e;
-  if (b == e) return;
-  const View value = OFXValue.substr(b, e - b);
-  size_t amps = 0, angles = 0;
-  for (const auto c : value) {
-    amps += c == u'&';
-    angles += IsAngle(c);
-  }
-  const bool close = Settings().CloseAllTags;
-  const u16v closeName = close && !OFXType.empty() ? OFXType.substr(1) : u16v();
-  char16_t* p = OFXLines.BeginSizedLine(OFXType.size() + value.size() + 4 * amps - angles +
-                                        (close ? 2 + closeName.size() : 0));
-  p = PutBlanked(p, OFXType);
-  if (amps == 0 && angles == 0) {
-    p = PutBlanked(p, value);
-  } else {
-    for (const auto c : value) {
-      if (c == u'&') {
-        for (char16_t a : u16v(u"&amp;")) *p++ = a;
-      } else if (!IsAngle(c)) {
-        *p++ = IsControlUnit(c) ? u' ' : static_cast<char16_t>(c);
-      }
-    }
-  }
-  if (close) {
-    *p++ = u'<';
-    *p++ = u'/';
-    PutBlanked(p, closeName);
-  }
-  OFXLines.EndSizedLine();
-}
-
-// A value line kept for the records that write the same one: the lines of a statement come
-// in runs of one date, and a record's type is one of three.
-struct TKeptLine {
-  u16 Value;
-  bool Close = false;
-  bool Made = false;
-  TStringList Line;  // the line WriteItem gave, or none
-};
-
-// A value the writer makes of ASCII that a value line writes as it is (see AsciiItem): its bytes,
-// and its text made only when the record is made as text. A value not so made is in Text alone.
-struct TAsciiValue {
-  static constexpr size_t kRoom = 32;
-  char Bytes[kRoom];
-  size_t Size = 0;  // 0: the value is Text
-  bool TextMade = false;
-  u16 Text;
-
-  static_assert(kOFXAmountChars <= kRoom);
-
-  // The value is the first Count of Bytes.
-  void Made(size_t Count) {
-    Size = Count;
-    TextMade = false;
-  }
-  // The value is the text returned, which the caller sets.
-  u16& OwnText() {
-    Size = 0;
-    return Text;
-  }
-  size_t Length() const { return Size != 0 ? Size : Text.size(); }
-  const u16& TextOf() {
-    if (Size != 0 && !TextMade) {
-      Text.assign(Bytes, Bytes + Size);
-      TextMade = true;
-    }
-    return Text;
-  }
-};
-
-// WriteItem(OFXLines, OFXType, OFXValue) through Kept, which holds the line of the last value
-// written with this tag.
-void WriteKeptItem(TOFXLineSink& OFXLines, u16v OFXType, u16v OFXValue, TKeptLine& Kept) {
-  const bool close = Settings().CloseAllTags;
-  if (!Kept.Made || Kept.Close != close || Kept.Value != OFXValue) {
-    Kept.Line.Clear();
-    TOFXLineSink lines(Kept.Line);
-    WriteItem(lines, OFXType, OFXValue);
-    Kept.Value = OFXValue;
-    Kept.Close = close;
-    Kept.Made = true;
-  }
-  // The line's control characters are blanks already.
-  if (Kept.Line.Count() > 0) AddPlainLine(OFXLines, Kept.Line[0]);
 }
 
 }  // namespace
