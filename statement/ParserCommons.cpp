@@ -697,7 +697,7 @@ void CleanupPayee(u16v Memo, u16& Payee) {
   Payee.erase(0, start);
 }
 
-TSharedText TPayeeCleaner::Derive() {
+u16v TPayeeCleaner::Derive() {
   // Statements of unrelated or huge lines must not make the table grow without end; past
   // this many memos, or this much text, the new ones are worked out without being kept.
   constexpr size_t kMostMemos = size_t(1) << 16;
@@ -715,23 +715,24 @@ TSharedText TPayeeCleaner::Derive() {
   if (worthKeeping) {
     if (const TSlot* found = FTable.Find(hash, holds)) {
       ++FHits;
-      return FKnown[found->Index - 1].Payee;
+      const TKnown& known = FKnown[found->Index - 1];
+      return u16v(FKnownPayees).substr(known.PayeeOffset, known.PayeeSize);
     }
   }
   const uint64_t recognised = gDatesRecognised;
   CleanupPayee(FMemo, FPayee);
   CleanupTextIn(FPayee);
-  TSharedText payee = FPayees.Share(FPayee);
   if (worthKeeping && gDatesRecognised == recognised && FKnown.size() < kMostMemos &&
       FMemos.size() + FMemo.size() <= kMostUnits) {
     FTable.ReserveOne();
     TSlot& slot = FTable.Probe(hash, holds);
-    FKnown.push_back({FMemos.size(), FMemo.size(), payee});
+    FKnown.push_back({FMemos.size(), FMemo.size(), FKnownPayees.size(), FPayee.size()});
     FMemos += FMemo;
+    FKnownPayees += FPayee;
     slot = TSlot{hash, static_cast<uint32_t>(FKnown.size())};
     FTable.Filled();
   }
-  return payee;
+  return FPayee;
 }
 
 u16 CleanUpCheck(u16v S) {

@@ -31,33 +31,37 @@ void CleanupPayee(u16v Memo, u16& Payee);
 // pass over the rows, during which nothing else changes the date recogniser.
 class TPayeeCleaner {
  public:
-  // The payee of Memo, given in either form TSharedText::Visit hands a text.
-  TSharedText Payee(u16v Memo) { return PayeeOf(Memo); }
-  TSharedText Payee(std::basic_string_view<unsigned char> Memo) { return PayeeOf(Memo); }
+  // The payee of Memo, given in either form TSharedText::Visit hands a text; the view lasts
+  // until the next call. Most payees are then found in their own memo and need no text of
+  // their own: none is made here.
+  u16v Payee(u16v Memo) { return PayeeOf(Memo); }
+  u16v Payee(std::basic_string_view<unsigned char> Memo) { return PayeeOf(Memo); }
   // Text shared with the rows that hold it as their payee; CleanupText must leave it unchanged.
   TSharedText Share(u16v Text) { return FPayees.Share(Text); }
 
  private:
   template <class Unit>
-  TSharedText PayeeOf(std::basic_string_view<Unit> Memo) {
+  u16v PayeeOf(std::basic_string_view<Unit> Memo) {
     // Widened into a buffer kept from row to row: no allocation a row.
     FMemo.resize(Memo.size());
     std::copy(Memo.begin(), Memo.end(), FMemo.begin());
     return Derive();
   }
   // The payee of FMemo.
-  TSharedText Derive();
+  u16v Derive();
 
   using TSlot = TIndexSlot;  // Index: + 1 into FKnown
   struct TKnown {
     size_t Offset = 0;  // of the memo in FMemos
     size_t Size = 0;
-    TSharedText Payee;
+    size_t PayeeOffset = 0;  // of its payee in FKnownPayees
+    size_t PayeeSize = 0;
   };
-  // The memos met, their units one after the other in FMemos, and the payees they got.
+  // The memos met, their units one after the other in FMemos, and the payees they got, theirs
+  // in FKnownPayees (a payee is never longer than its memo).
   TOpenTable<TSlot> FTable;
   std::vector<TKnown> FKnown;
-  u16 FMemos;
+  u16 FMemos, FKnownPayees;
   TTextInterner FPayees;
   u16 FMemo, FPayee;
   // Memos looked up and found. A statement whose descriptions hardly repeat (a card number,

@@ -407,25 +407,21 @@ void TStatementConverter::PostParse(bool DuplicateMemoPayee) {
   // The pulses may let a window's event loop run: nothing may change the rows meanwhile.
   TBusyScope busy(FBusy);
   // Rows of one merchant share one payee text; a payee cut from the memo (most are) is kept as
-  // its pieces instead.
+  // its pieces instead, and is never made a text of its own.
   TPayeeCleaner cleaner;
-  u16 wide;
+  u16 name;
   for (const auto& t : transactions) {
     Pulse();
     t->SetMemoToRawMemo();
-    TSharedText payee = !t->RawName().empty()
-        ? cleaner.Share(CleanupText(t->RawName()))
-        // the memo read in the form it is kept, without a copy
-        : t->VisitMemo([&cleaner](auto memo) { return cleaner.Payee(memo); });
-    const bool piece = payee.Visit([&](auto text) {
-      if constexpr (sizeof(text[0]) == sizeof(char16_t)) {
-        return t->SetCleanPayeeInRawMemo(text, TSharedTextOrPiece::kMostPieces);
-      } else {
-        wide.assign(text.begin(), text.end());
-        return t->SetCleanPayeeInRawMemo(wide, TSharedTextOrPiece::kMostPieces);
-      }
-    });
-    if (!piece) t->SetCleanPayee(std::move(payee));
+    u16v payee;
+    if (!t->RawName().empty()) {
+      name = CleanupText(t->RawName());
+      payee = name;
+    } else {
+      // the memo read in the form it is kept, without a copy
+      payee = t->VisitMemo([&cleaner](auto memo) { return cleaner.Payee(memo); });
+    }
+    if (!t->SetCleanPayeeInRawMemo(payee, TSharedTextOrPiece::kMostPieces)) t->SetCleanPayee(cleaner.Share(payee));
     if (DuplicateMemoPayee && t->RawMemo().empty()) t->SetMemo(t->Payee());
   }
 }

@@ -97,10 +97,10 @@ TEST_F(RecogniserMemoryTest, PayeeCleanerGivesWhatCleanupPayeeGives) {
       u16 expected;
       CleanupPayee(memo, expected);
       expected = CleanupText(expected);
-      EXPECT_EQ(cleaner.Payee(memo).Text(), expected) << Utf16ToUtf8(memo) << " round " << round;
+      EXPECT_EQ(cleaner.Payee(memo), expected) << Utf16ToUtf8(memo) << " round " << round;
       std::basic_string<unsigned char> bytes(memo.begin(), memo.end());
       if (std::all_of(memo.begin(), memo.end(), [](char16_t c) { return c < 0x100; })) {
-        EXPECT_EQ(cleaner.Payee(std::basic_string_view<unsigned char>(bytes)).Text(), expected)
+        EXPECT_EQ(cleaner.Payee(std::basic_string_view<unsigned char>(bytes)), expected)
             << Utf16ToUtf8(memo) << " round " << round << " as bytes";
       }
     }
@@ -114,7 +114,7 @@ TEST_F(RecogniserMemoryTest, PayeeCleanerTeachesTheDateOrderEveryTime) {
   for (int round = 0; round < 2; ++round) {
     TDateHelper::SetPreferredDateFormat(u"m/d/y");
     ASSERT_EQ(TDateHelper::ConfirmedDateFormat(), u"m/d/y");
-    EXPECT_EQ(cleaner.Payee(u"TESCO STORES 13/02/2024").Text(), u"TESCO STORES");
+    EXPECT_EQ(cleaner.Payee(u"TESCO STORES 13/02/2024"), u"TESCO STORES");
     EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), u"d/m/y") << "round " << round;
   }
 }
