@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 #include <stdexcept>
@@ -96,10 +97,8 @@ class TWordIndex {
     // Few pairs of bytes begin a word (a short word's first unit with any next unit counts
     // as one): the rest is looked at only for them.
     const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
-    for (size_t i = from; i < paired; ++i) {
-      const unsigned pair = (unsigned{bytes[i]} << 8) | bytes[i + 1];
-      if ((FStarts[pair >> 6] >> (pair & 63)) & 1) MarkPlace(s, i, set);
-    }
+    for (size_t i = from; i < paired; ++i)
+      if (FStarts[PairAt(bytes + i)]) MarkPlace(s, i, set);
     if (paired >= from && paired < to && FShortFirst[Byte(s, paired)]) MarkShort(Byte(s, paired), set);
   }
 
@@ -117,6 +116,18 @@ class TWordIndex {
     uint16_t Words[kMostPerRun] = {};
   };
   static uint8_t Byte(std::string_view s, size_t i) { return static_cast<uint8_t>(s[i]); }
+  // The key of the pair of bytes a, b: the two as they stand in memory read as one unit on a
+  // little-endian machine, so that a place is read once, not twice.
+  static unsigned PairKey(uint8_t a, uint8_t b) { return unsigned{a} | (unsigned{b} << 8); }
+  static unsigned PairAt(const uint8_t* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+      uint16_t pair;
+      std::memcpy(&pair, p, sizeof pair);
+      return pair;
+    } else {
+      return PairKey(p[0], p[1]);
+    }
+  }
   // The words that begin at place i of s, which has a next unit, where the pair there is one
   // of FStarts. A byte past ASCII begins no word, and no run that holds one does.
   void MarkPlace(std::string_view s, size_t i, TWordSet& set) const {
@@ -149,6 +160,10 @@ class TWordIndex {
     static_assert(kPrefix == 8);
     uint64_t packed = 0;
     if (s.size() >= 8) {
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&packed, s.data(), sizeof packed);
+        return packed;
+      }
       for (size_t k = 0; k < 8; ++k) packed |= uint64_t{Byte(s, k)} << (8 * k);
       return packed;
     }
@@ -171,8 +186,7 @@ class TWordIndex {
       for (unsigned b = 0; b < 0x100; ++b) {
         const unsigned pair = (a << 7) | b;
         if (FShortFirst[a] || (b < 0x80 && ((FPairs[pair >> 6] >> (pair & 63)) & 1))) {
-          const unsigned start = (a << 8) | b;
-          FStarts[start >> 6] |= uint64_t{1} << (start & 63);
+          FStarts[PairKey(static_cast<uint8_t>(a), static_cast<uint8_t>(b))] = true;
         }
       }
   }
@@ -214,8 +228,9 @@ class TWordIndex {
   bool FShortFirst[256] = {};
   // The pairs of ASCII units that begin a word, a bit each.
   uint64_t FPairs[128 * 128 / 64] = {};
-  // The pairs of bytes where MarkPlace may add a word, a bit each.
-  uint64_t FStarts[256 * 256 / 64] = {};
+  // The pairs of bytes where MarkPlace may add a word, by PairKey. A byte a pair, not a bit:
+  // the test is made at every place of every memo, and picking out a bit costs more steps.
+  bool FStarts[256 * 256] = {};
   std::vector<std::pair<uint8_t, size_t>> FShort;
 };
 
