@@ -347,9 +347,13 @@ bool ProvesOrder(const date_recogniser::TOrderProof& proof) {
   return proof.WrittenYear > 2000 && proof.WrittenYear < y + 100;
 }
 
-// Teaches the recogniser the order a date proved, if it proved one.
-void LearnOrder(const date_recogniser::TOrderProof& proof) {
-  if (ProvesOrder(proof)) TDateHelper::SetConfirmedDateFormat(TDateHelper::GetDefaultDateFormats()[proof.FormatIndex]);
+// Teaches the recogniser the order a date proved, if it proved one. Most dates of a file read
+// in the order it has already learnt, and then there is nothing to teach whatever the clock
+// says: the clock is not read.
+void LearnOrder(const date_recogniser::TOrderProof& proof, const TDateState& st) {
+  if (proof.FormatIndex < 0) return;
+  const u16& order = TDateHelper::GetDefaultDateFormats()[proof.FormatIndex];
+  if (order != st.confirmed && ProvesOrder(proof)) TDateHelper::SetConfirmedDateFormat(order);
 }
 
 // The last stage of ConvertDate: the text, slash-separated by now, read as day, month and
@@ -638,7 +642,7 @@ bool TDateHelper::ConvertDate(u16v s, TDate& aDate, u16v aDateFormat, int YearTo
       return false;
     case TPlain::Read:
       answer.Result = ReadDateParts(t, s, order, YearToUse, st, aDate, answer.Proof);
-      LearnOrder(answer.Proof);
+      LearnOrder(answer.Proof, st);
       return answer.Result;
     case TPlain::No:
       if (date_recogniser::EarlyRefusal() &&
@@ -652,7 +656,7 @@ bool TDateHelper::ConvertDate(u16v s, TDate& aDate, u16v aDateFormat, int YearTo
   // TConversionMemo), and what the date proved is taught again.
   thread_local date_recogniser::TConversionMemo memo;
   if (const auto* known = memo.Find(st.generation, s, order, YearToUse)) {
-    LearnOrder(known->Proof);
+    LearnOrder(known->Proof, st);
     aDate = known->Date;
     return known->Result;
   }
@@ -674,7 +678,7 @@ bool TDateHelper::ConvertDate(u16v s, TDate& aDate, u16v aDateFormat, int YearTo
     answer.Result = ConvertNotPlain(t, present, letters, s, order, YearToUse, st, aDate, answer.Proof);
   answer.Date = aDate;
   memo.Remember(s, order, YearToUse, answer);
-  LearnOrder(answer.Proof);
+  LearnOrder(answer.Proof, st);
   return answer.Result;
 }
 

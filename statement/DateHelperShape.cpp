@@ -349,24 +349,44 @@ uint32_t FormsWith(size_t j, char16_t u) {
 // signs that go and blanks can have gone. So this runs, for every month form at once, the
 // matching that may skip such units and nothing else, keeping each count of letters matched
 // that can be reached. Past `end` the truncations and the time rule may have changed anything.
-bool MayBeginWithMonth(u16v s, size_t end) {
+//
+// With `again`, the form must also come back later in s: the cut keeps what stands before
+// the first "/" only when the three units after it are those of the beginning. Those are
+// letters, and no rewrite before the cut writes a letter, so they are units of s after the
+// ones the beginning took, in order, whatever came between: a plain search for the form's
+// letters one after the other, over the whole of s, finds them if they are there.
+bool MonthFormsBegin(u16v s, size_t end, bool again) {
   constexpr uint32_t kAll = (uint32_t{1} << kForms) - 1;
   uint32_t reached[3] = {kAll, 0, 0};  // reached[j]: the forms whose first j letters matched
-  for (size_t k = 0; k < end; ++k) {
+  uint32_t back[3] = {0, 0, 0};        // back[j]: the forms begun whose first j letters came back
+  bool open = true;                    // whether the beginning may still match a form
+  for (size_t k = 0; k < s.size(); ++k) {
+    if (open && k == end) return true;
+    if (!open && (back[0] | back[1] | back[2]) == 0) return false;
     const char16_t c = s[k];
+    const char16_t u = c < 0x80 ? UpperAscii(c) : UpperCaseChar(c);
+    if (back[2] & FormsWith(2, u)) return true;
+    back[2] |= back[1] & FormsWith(1, u);
+    back[1] |= back[0] & FormsWith(0, u);
+    if (!open) continue;
     const TKind kind = KindOf(c);
     const bool skippable = kind == TKind::Blank || kind == TKind::Letter || (kind == TKind::Sign && c != u'\'');
-    const char16_t u = c < 0x80 ? UpperAscii(c) : UpperCaseChar(c);
-    if (reached[2] & FormsWith(2, u)) return true;
+    const uint32_t begun = reached[2] & FormsWith(2, u);
+    if (begun && !again) return true;
+    back[0] |= begun;
     const uint32_t two = (skippable ? reached[2] : 0) | (reached[1] & FormsWith(1, u));
     const uint32_t one = (skippable ? reached[1] : 0) | (reached[0] & FormsWith(0, u));
     reached[0] = skippable ? reached[0] : 0;
     reached[1] = one;
     reached[2] = two;
-    if ((reached[0] | reached[1] | reached[2]) == 0) return false;
+    open = (reached[0] | reached[1] | reached[2]) != 0;
   }
-  return true;
+  return open;
 }
+
+bool MayBeginWithMonth(u16v s, size_t end) { return MonthFormsBegin(s, end, false); }
+
+bool MayCutRange(u16v s, size_t end) { return MonthFormsBegin(s, end, true); }
 
 namespace {
 
@@ -462,8 +482,8 @@ bool MayStillBeDate(u16v t, int YearToUse) {
 }
 
 // The rewrites up to MayStillBeDate, on the part of s they keep whole (KeptWhole), unless the
-// range cut of "Jan 5/Jan 10" applies (it needs the text to begin with a month form:
-// MayBeginWithMonth), leave at least as many "/" and places where a digit and a unit that is
+// range cut of "Jan 5/Jan 10" applies (it needs the text to begin with a month form that comes
+// back after the first "/": MayCutRange), leave at least as many "/" and places where a digit and a unit that is
 // no digit, blank, comma, dash, dot or slash meet as counted here:
 // - every "/" of s is still there;
 // - a dash makes at least one "/" more (the first "-", or " - ", becomes one);
@@ -490,7 +510,7 @@ bool TooManyPartsAsGiven(u16v s) {
   const TLandmarks landmarks = FindLandmarks(s);
   const TKept kept = KeptWhole(s, landmarks);
   if (kept.exact && landmarks.NoDateBefore(kept.cut)) return true;
-  return PartsAsGiven(s, kept.end, 3) > 2 && !MayBeginWithMonth(s, kept.end);
+  return PartsAsGiven(s, kept.end, 3) > 2 && !MayCutRange(s, kept.end);
 }
 
 // Beyond TooManyPartsAsGiven: a text whose rewrites leave one or two "/" is still no date
@@ -515,7 +535,7 @@ bool RefusedAsGiven(u16v s, int YearToUse) {
     enough = LacksDayOrYear(1, runs, YearToUse) ? 1 : LacksDayOrYear(2, runs, YearToUse) ? 2 : 3;
     if (enough < 3 && !NoDigitSeparator()) enough = 3;
   }
-  return PartsAsGiven(s, kept.end, enough) >= enough && !MayBeginWithMonth(s, kept.end);
+  return PartsAsGiven(s, kept.end, enough) >= enough && !MayCutRange(s, kept.end);
 }
 
 }  // namespace moravex::date_recogniser

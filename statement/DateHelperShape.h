@@ -49,4 +49,8 @@ bool RefusedAsGiven(u16v s, int YearToUse);
 // nothing.
 bool MayBeginWithMonth(u16v s, size_t end);
 
+// MayBeginWithMonth, and the form begun may come back after the first "/", as it must for the
+// cut of a range to keep only the first date. True says nothing.
+bool MayCutRange(u16v s, size_t end);
+
 }  // namespace moravex::date_recogniser

@@ -310,6 +310,8 @@ TEST_P(DateHelperConvertTest, RefusalAsGivenTurnsAwayOnlyWhatTheWholeWayRefuses)
       u"JAN 5/JAN 10 X1X2X3",            // the range cut keeps "JAN 5"
       u"MONDAY JAN 5/JAN 10 X1X2",       // ... after the weekday before it went
       u"D\u00C9C5/D\u00C9C10 X1X2",      // ... with a month word of three letters
+      u"JAN 5/JMONAN 10 X1X2X3",         // ... the month coming back once a weekday in it went
+      u"JAN 5/J*AN 10 X1X2X3",           // ... or a sign in it
       u"12/31SMONUN/2020",               // a word inside another: both go
       u"12/31THDE UR/2020",              // "de " joins the halves of a word across a blank
       u"MON$1:23:45 12/31/2020",         // the time rule takes the "$" before the first digit
@@ -457,7 +459,9 @@ TEST_P(DateHelperConvertTest, PartsLeftToReadTurnAwayOnlyWhatTheWholeWayRefuses)
                                u"PAYMENTTO12345CONF"})
     EXPECT_FALSE(date_recogniser::MayStillBeDate(text, 2026)) << Utf16ToUtf8(text);
   // ... and as given, before any rewrite.
-  for (const char16_t* text : {u"IBURM44DFU", u"PAYMENT TO 12345 CONF", u"BLZ 12 KTO X"})
+  // A month form at the start that does not come back after a "/" cannot be cut as a range.
+  for (const char16_t* text : {u"IBURM44DFU", u"PAYMENT TO 12345 CONF", u"BLZ 12 KTO X", u"REMOTE DEPOSIT MY42UHC2PY",
+                               u"INSTANT PAYMENT TO MARY WATSON CONF# V68MZQEYVG"})
     EXPECT_TRUE(date_recogniser::RefusedAsGiven(text, 2026)) << Utf16ToUtf8(text);
 
   // A sweep: the same answer either way, with every year given.
@@ -641,7 +645,7 @@ TEST_P(DateHelperConvertTest, LongTextAskedAgainGetsTheFirstAnswer) {
 }
 
 // The month forms that the range cut looks for are every three-unit text that the month test
-// accepts: each such text may begin what the rewrites leave.
+// accepts: each such text may begin what the rewrites leave, and come back after a "/" for the cut.
 TEST(DateHelperShapeTest, MonthFormsAreAllTheThreeLetterMonths) {
   u16 alphabet;
   for (char16_t c = u'A'; c <= u'Z'; ++c) alphabet += c;
@@ -656,6 +660,8 @@ TEST(DateHelperShapeTest, MonthFormsAreAllTheThreeLetterMonths) {
         if (!TDateHelper::IsMonthAbbreviation(t)) continue;
         ++months;
         ASSERT_TRUE(date_recogniser::MayBeginWithMonth(t, 3)) << Utf16ToUtf8(t);
+        const u16 range = u16(t) + u"5/" + u16(t) + u"10";
+        ASSERT_TRUE(date_recogniser::MayCutRange(range, range.size())) << Utf16ToUtf8(range);
       }
   EXPECT_GT(months, 25 * 8);
 }
