@@ -172,6 +172,10 @@ struct TOFXLineSink::TWork {
   // Whether the name and memo may take the narrow road (see PrepareNarrowNameAndMemo).
   const bool NarrowTexts = !Settings().AddDescriptionToPayee && !DominioContabil();
   const bool Xero = OFXTarget(TOFXParser::OFXVersions().Xero);
+  const bool SplitSeparate = Settings().SplitSeparate;
+  const bool NonNumericChecks = Settings().NonNumericChecks;
+  const bool GenerateUniqueReference = Settings().GenerateUniqueReference;
+  const bool DeterministicReference = Settings().DeterministicReference;
 
   u16 Name;
   u16 Memo;
@@ -207,13 +211,13 @@ struct TOFXLineSink::TWork {
   // that cannot be written stand for the moment of writing.
   // DateVersion changes whenever the text may: the lines and hash kept for a date go by it.
   const u16& DateText(TDateTime d) {
+    // The date kept is one written as itself.
+    if (FHasDate && FDate == d) return FDateText;
     if (TOFXParser::IsWrittenDate(d)) {
-      if (!FHasDate || FDate != d) {
-        FDateText = TOFXParser::OFXDateToStr(d, u"");
-        FDate = d;
-        FHasDate = true;
-        ++DateVersion;
-      }
+      FDateText = TOFXParser::OFXDateToStr(d, u"");
+      FDate = d;
+      FHasDate = true;
+      ++DateVersion;
       return FDateText;
     }
     FOtherDateText = TOFXParser::OFXDateToStr(d, u"");
@@ -456,9 +460,9 @@ void AddSplitParts(TOFXLineSink& OFXLines, TParsedTransaction* T) {
 
 // Whether the record carries its check number: not for a credit card, and with the
 // non-numeric checks off only a number.
-bool WritesCheckNumber(const TParsedTransaction& T) {
+bool WritesCheckNumber(const TParsedTransaction& T, const TOFXLineSink::TWork& w) {
   if (T.CheckNum().empty() || T.AccountType() == ACCOUNT_TYPE_CREDITCARD) return false;
-  return Settings().NonNumericChecks || StrToIntDef(T.CheckNum(), 0) != 0;
+  return w.NonNumericChecks || StrToIntDef(T.CheckNum(), 0) != 0;
 }
 
 // The check number loses its markup on the transaction itself; one without markup (the
@@ -485,7 +489,7 @@ bool NarrowLimitInto(bytesv s, size_t limit, bytes& Out, TOFXLineSink::TWork& w)
     RemoveMarkupInto(s, w.NarrowSpare);
     s = w.NarrowSpare;
   }
-  if (!IsWestern()) {
+  if (!w.Western) {
     Out.assign(s);
     return true;
   }
@@ -508,7 +512,7 @@ bool NarrowLimitInto(bytesv s, size_t limit, bytes& Out, TOFXLineSink::TWork& w)
 // The same for a text of UTF-16 units, which "Western" alone makes a text of bytes; false for
 // the other encodings.
 bool NarrowLimitInto(u16v s, size_t limit, bytes& Out, TOFXLineSink::TWork& w) {
-  if (!IsWestern()) return false;
+  if (!w.Western) return false;
   RemoveMarkupInto(s, w.Other);
   LimitTextInto(w.Other, limit, w.Spare);
   Out.assign(w.Spare.begin(), w.Spare.end());
@@ -523,10 +527,20 @@ bytesv TrimmedCut(bytesv s, size_t limit) {
   return s.substr(b, std::min(e - b, limit));
 }
 
+// Every "&" of the Size bytes from At made a blank: a name or memo seldom holds one, so they
+// are looked for rather than every byte tested.
+void BlankAmpersandsAt(unsigned char* At, size_t Size) {
+  unsigned char* const end = At + Size;
+  for (unsigned char* p = At; p != end; ++p) {
+    p = static_cast<unsigned char*>(std::memchr(p, '&', static_cast<size_t>(end - p)));
+    if (!p) return;
+    *p = ' ';
+  }
+}
+
 // "&" as a blank in the part of Text that View shows.
 bytesv BlankAmpersands(bytes& Text, bytesv View) {
-  unsigned char* const from = Text.data() + (View.data() - Text.data());
-  std::replace(from, from + View.size(), static_cast<unsigned char>('&'), static_cast<unsigned char>(' '));
+  BlankAmpersandsAt(Text.data() + (View.data() - Text.data()), View.size());
   return View;
 }
 
@@ -579,8 +593,8 @@ bool PrepareNarrowNameAndMemo(const TParsedTransaction& T, TOFXLineSink::TWork& 
     if (!cut(text, w.NameBytes, w.NameLimit, name)) return false;
     // A name past the longest cut is cut again: NameLimit is at most kWesternTextLimit.
     name = name.substr(0, kWesternTextLimit);
-    std::replace_copy(name.begin(), name.end(), w.NameCut, static_cast<unsigned char>('&'),
-                      static_cast<unsigned char>(' '));
+    if (!name.empty()) std::memcpy(w.NameCut, name.data(), name.size());
+    BlankAmpersandsAt(w.NameCut, name.size());
     w.NarrowName = bytesv(w.NameCut, name.size());
     return true;
   };
@@ -602,16 +616,16 @@ bytesv NarrowMemoBlanked(TOFXLineSink::TWork& w) {
 // second reference (see FinishMemo): markup removed, cut to the lengths the target takes,
 // "&" as a blank in the name.
 void PrepareNameAndMemo(TParsedTransaction& T, TOFXLineSink::TWork& w) {
-  const TWriterSettings& s = Settings();
   CleanCheckNumber(T, w.Other);
   w.Narrow = false;
   if (w.NarrowTexts && T.Reference2().empty() && PrepareNarrowNameAndMemo(T, w)) return;
+  const TWriterSettings& s = Settings();
   u16& name = w.Name;
   u16& memo = w.Memo;
   u16& other = w.Other;
   T.VisitMappedPayee([&name](auto text) { RemoveMarkupInto(text, name); });
   T.VisitMemo([&memo](auto text) { RemoveMarkupInto(text, memo); });
-  if (IsWestern()) {
+  if (w.Western) {
     LimitTextInto(name, kWesternTextLimit, other);
     name.swap(other);
     LimitTextInto(memo, kWesternTextLimit, other);
@@ -767,17 +781,16 @@ bool PutRecordBytes(TOFXLineSink& OFXLines, const TParsedTransaction& T, int Kin
 
 void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
   if (!T) return;
-  const TWriterSettings& s = Settings();
-  if (T->SplitParent() && s.SplitSeparate) {
+  // A statement of a million lines passes here a million times: the texts are built in the
+  // sink's work texts, which keep their room from record to record, and the settings are
+  // read from there.
+  TOFXLineSink::TWork& w = OFXLines.Work();
+  if (T->SplitParent() && w.SplitSeparate) {
     AddSplitParts(OFXLines, T);
     return;
   }
-
-  // A statement of a million lines passes here a million times: the texts are built in the
-  // sink's work texts, which keep their room from record to record.
-  TOFXLineSink::TWork& w = OFXLines.Work();
   const double amount = T->SplitPart() ? T->SplitAmount() : T->Amount();
-  const bool check = WritesCheckNumber(*T);
+  const bool check = WritesCheckNumber(*T, w);
   // The "Xero" target takes a cheque as a debit like any other.
   const bool checkType = check && !w.Xero;
   const int kind = amount > 0 ? 0 : (checkType ? 1 : 2);
@@ -792,8 +805,8 @@ void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
   const u16& reference = T->Reference();
   const bool ownReference = std::any_of(reference.begin(), reference.end(),
                                         [](char16_t c) { return !IsBlankUnit(c) && !IsAngle(c); });
-  const bool useReference = ownReference && !s.GenerateUniqueReference;
-  const bool hashed = !useReference && s.DeterministicReference;
+  const bool useReference = ownReference && !w.GenerateUniqueReference;
+  const bool hashed = !useReference && w.DeterministicReference;
   uint32_t hash = 0;
   if (hashed) {
     hash = ReferenceHash(*T, w, dateText);

@@ -1,6 +1,7 @@
 #include "statement/OFXReferenceHash.h"
 
 #include <algorithm>
+#include <cstring>
 
 
 namespace moravex::ofx_text {
@@ -41,6 +42,8 @@ namespace {
 struct TUpperUtf8 {
   uint8_t Bytes[256][3] = {};
   uint8_t Size[256] = {};
+  // The one byte of each ASCII unit's upper case, a byte apart for the loop over ASCII names.
+  uint8_t Ascii[128] = {};
   TUpperUtf8() {
     for (unsigned b = 0; b < 256; ++b) {
       const char16_t c = static_cast<char16_t>(b);
@@ -50,6 +53,7 @@ struct TUpperUtf8 {
           if (Size[b] < 3) Bytes[b][Size[b]++] = byte;
         });
     }
+    for (unsigned b = 0; b < 128; ++b) Ascii[b] = Bytes[b][0];
   }
 };
 
@@ -63,11 +67,23 @@ const TUpperUtf8& UpperUtf8() {
 uint32_t Fnv1aAppendName(uint32_t h, bytesv Name) {
   const TUpperUtf8& upper = UpperUtf8();
   const bytesv name = Name.substr(0, kHashNameLimit);
-  unsigned any = 0;
-  for (const unsigned char c : name) any |= c;
-  if (any < 0x80) {
+  const unsigned char* const p = name.data();
+  const size_t n = name.size();
+  // Every record with a made identifier passes here: the name is tested for ASCII eight bytes
+  // at a time, and hashed two bytes a step, each a look-up of its upper case.
+  uint64_t any = 0;
+  size_t i = 0;
+  for (; n - i >= 8; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, p + i, 8);
+    any |= x;
+  }
+  for (; i < n; ++i) any |= p[i];
+  if (!(any & 0x8080808080808080u)) {
     // ASCII, nearly every name: a byte each.
-    for (const unsigned char c : name) h = Fnv1aStep(h, upper.Bytes[c][0]);
+    i = 0;
+    for (; n - i >= 2; i += 2) h = Fnv1aStep(Fnv1aStep(h, upper.Ascii[p[i]]), upper.Ascii[p[i + 1]]);
+    if (i < n) h = Fnv1aStep(h, upper.Ascii[p[i]]);
     return h;
   }
   for (const unsigned char c : name) {
