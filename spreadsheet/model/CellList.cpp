@@ -649,16 +649,17 @@ void TCellList::ReleaseSpare() noexcept {
 }
 
 void TCellList::ReleaseRowsBefore(int32_t end) {
+  // Rows go a stretch at a time: the reader asks after every row, and each call that does
+  // anything walks the rows it lets go.
+  constexpr int32_t Stretch = 1024;
   end = std::min(end, Get_Count());
-  if (end <= FReleasedRows) return;
+  if (end - FReleasedRows < (end == Get_Count() ? 1 : Stretch)) return;
   if (FReleasedRows == 0 && FBlockRelease.empty()) PlanBlockRelease();
-  for (auto row = static_cast<size_t>(FReleasedRows); row < static_cast<size_t>(end); ++row) {
-    TRowCells& cells = FRows[row].Cells;
-    if (FSST != nullptr)
-      for (const TCell& cell : cells)
+  // The rows' entries stay as they are until their pages go: Clear starts after them.
+  if (FSST != nullptr)
+    for (auto row = static_cast<size_t>(FReleasedRows); row < static_cast<size_t>(end); ++row)
+      for (const TCell& cell : FRows[row].Cells)
         if (cell.IsSST()) FSST->Entry(cell.SSTIndex()).ReleaseRef();
-    cells = TRowCells();
-  }
   FReleasedRows = end;
   for (; FNextBlockRelease < FBlockRelease.size() && FBlockRelease[FNextBlockRelease].first < end; ++FNextBlockRelease)
     FCellArena.ReleaseBlock(FBlockRelease[FNextBlockRelease].second);

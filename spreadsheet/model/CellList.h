@@ -251,11 +251,12 @@ class TCellList final : public ICellList {
                      const TNewXF& newXF);
   void Clear();
   // For a store read once, row by row, and then cleared (a sheet turned into text and
-  // freed): rows 0 .. end - 1 are never read again. Their cells leave the store, their
-  // shared-string references going back to the table, and the memory that held them goes
-  // back to the system once no later row's cells lie in it. end never falls from one call
-  // to the next; from the first call on the store is fit only to have rows from end on
-  // read, and to be cleared.
+  // freed): rows 0 .. end - 1 are never read again. Their cells leave the store a stretch
+  // of rows at a time, all of them once end reaches the last row: their shared-string
+  // references go back to the table, and the memory that held them goes back to the system
+  // once no later row's cells lie in it. end never falls from one call to the next; from
+  // the first call on the store is fit only to have rows from end on read, and to be
+  // cleared.
   void ReleaseRowsBefore(int32_t end);
 
   int32_t Get_Count() const { return static_cast<int32_t>(FRows.size()); }

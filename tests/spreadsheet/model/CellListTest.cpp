@@ -679,10 +679,10 @@ TEST(CellList, EveryRowKeepsItsRecordWhileItsCellsGrowMoveAndAreRebuilt) {
   EXPECT_EQ(target.RowRecordOf(-1), nullptr);
 }
 
-// A store read once in row order lets each row go behind the reader: the rows not yet
+// A store read once in row order lets the rows go behind the reader: the rows not yet
 // released read as they were at every step, whichever arena block their cells lie in (a row
-// grown late lies in the last block, behind rows that come after it), and each released
-// row gives its shared-string references back, once.
+// grown late lies in the last block, behind rows that come after it), and the released
+// rows give their shared-string references back, each once, all of them by the last row.
 TEST(CellList, RowsReleasedInOrderLeaveTheRestAsTheyWere) {
   constexpr int32_t kRows = 6000;
   constexpr int32_t kWidth = 6;  // 36,000 cells: three blocks of the arena
@@ -714,11 +714,16 @@ TEST(CellList, RowsReleasedInOrderLeaveTheRestAsTheyWere) {
     --held[(end - 1) % kTexts];
     if (end < kRows) expectRow(end);
     if (end < kLate) expectRow(kLate);
-    for (int32_t k = 0; k < kTexts; ++k) ASSERT_EQ(sst.Entry(entries[k]).RefCount(), held[k]) << end;
+    // Never below the rows still held, and at most a stretch of rows above them.
+    for (int32_t k = 0; k < kTexts; ++k) {
+      ASSERT_GE(sst.Entry(entries[k]).RefCount(), held[k]) << end;
+      ASSERT_LE(sst.Entry(entries[k]).RefCount(), held[k] + 1024 / kTexts + 1) << end;
+    }
     if (end == kRows / 2)
       for (int32_t row = end; row < kRows; ++row) expectRow(row);
   }
   EXPECT_EQ(cells.Get_Count(), kRows);
+  for (const uint32_t entry : entries) EXPECT_EQ(sst.Entry(entry).RefCount(), 0);
   cells.Clear();
   for (const uint32_t entry : entries) EXPECT_EQ(sst.Entry(entry).RefCount(), 0);
 }
