@@ -46,6 +46,7 @@ void TfmMain::miExcelToIIFClick() {
 
   try {
     TXlsFile workbook;
+    workbook.Set_CloseAfterTextSave(true);  // the workbook goes with the export
     {
       TWaitCursor wait;
       workbook.Open(chosen);

@@ -293,6 +293,7 @@ void TfmMain::ShowExcelFile(const QString& FileName) {
     // makes the rows.
     TLineBlock sheet = TStatementConverter::ReadSheetLines([&](const std::function<void(u16v)>& Line) {
       TXlsFile workbook;
+      workbook.Set_CloseAfterTextSave(true);
       workbook.Open(Q2U(FileName));
       workbook.SaveTextLines(FormatSettings().ListSeparator, Line);
     });

@@ -31,6 +31,7 @@ namespace {
 int ConvertOnce(const u16& input, const u16& output) {
   TLineBlock sheet = TStatementConverter::ReadSheetLines([&](const std::function<void(u16v)>& Line) {
     TXlsFile workbook;
+    workbook.Set_CloseAfterTextSave(true);
     workbook.Open(input);
     workbook.SaveTextLines(FormatSettings().ListSeparator, Line);
   });

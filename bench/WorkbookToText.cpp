@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
       bench::TimedPass(pass, [&] {
         text = TMemoryStream();
         TXlsFile workbook;
+        workbook.Set_CloseAfterTextSave(true);
         workbook.Open(input);
         workbook.Save(text, TFileFormats::Text, FormatSettings().ListSeparator, CP_UTF8);
       });

@@ -87,6 +87,13 @@ void TBulkBlock::Free() noexcept {
   FData = nullptr;
 }
 
+void TBulkBlock::Release() noexcept {
+  Free();
+  FSize = 0;
+  FMappedBytes = 0;
+  FMapped = false;
+}
+
 void TBulkBlock::ReleaseFrom(size_t offset) noexcept {
   if (FMapped && offset < FSize) ReleaseBulkTail(FData, FSize, offset);
 }
@@ -149,15 +156,19 @@ void FreeBulk(void* data, size_t bytes) noexcept {
   ::operator delete(data);
 }
 
-void ReleaseBulkTail([[maybe_unused]] void* data, [[maybe_unused]] size_t bytes,
-                     [[maybe_unused]] size_t used) noexcept {
+void ReleaseBulkTail(void* data, size_t bytes, size_t used) noexcept {
+  ReleaseBulkRange(data, bytes, used, SIZE_MAX);
+}
+
+void ReleaseBulkRange([[maybe_unused]] void* data, [[maybe_unused]] size_t bytes, [[maybe_unused]] size_t from,
+                      [[maybe_unused]] size_t to) noexcept {
 #if defined(__linux__)
   // Only a mapping of its own: heap pages may hold other blocks.
   if (data == nullptr || !MappedSize(bytes)) return;
   static const auto kPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  const size_t from = (used + kPage - 1) / kPage * kPage;
-  const size_t end = RoundToHugePages(bytes);
-  if (from < end) madvise(static_cast<std::byte*>(data) + from, end - from, MADV_DONTNEED);
+  const size_t first = (from + kPage - 1) / kPage * kPage;
+  const size_t end = std::min(to, RoundToHugePages(bytes)) / kPage * kPage;
+  if (first < end) madvise(static_cast<std::byte*>(data) + first, end - first, MADV_DONTNEED);
 #endif
 }
 

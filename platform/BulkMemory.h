@@ -46,6 +46,9 @@ class TBulkBlock {
   // read as zeros afterwards and take memory again only when written. A heap block keeps
   // its room.
   void ReleaseFrom(size_t offset) noexcept;
+  // The block's memory goes now, before the block itself: for a store that is done with
+  // it. Data is nullptr and Size 0 afterwards.
+  void Release() noexcept;
 
  private:
   void Free() noexcept;
@@ -74,6 +77,11 @@ class TBulkBlocks {
   // The room of the block holding next, from next to its end, is never handed out yet: its
   // pages go back to the system (TBulkBlock::ReleaseFrom). For a store whose filling ends.
   void ReleaseAfter(const std::byte* next) noexcept;
+  // The blocks in the order they were added; a released one keeps its place, empty.
+  size_t Count() const { return FBlocks.size(); }
+  const TBulkBlock& operator[](size_t index) const { return FBlocks[index]; }
+  // The memory of block index goes now (TBulkBlock::Release): nothing in it is read again.
+  void Release(size_t index) noexcept { FBlocks[index].Release(); }
 
  private:
   size_t FFirstBytes;
@@ -124,6 +132,9 @@ void FreeBulk(void* data, size_t bytes) noexcept;
 // The pages of a buffer from AllocateBulk (of bytes) past its first used bytes go back to the
 // system as TBulkBlock::ReleaseFrom gives them; the buffer stays valid.
 void ReleaseBulkTail(void* data, size_t bytes, size_t used) noexcept;
+// The whole pages of such a buffer between its bytes from and to go back to the system:
+// for the part of a buffer never read again (it reads as zeros afterwards).
+void ReleaseBulkRange(void* data, size_t bytes, size_t from, size_t to) noexcept;
 
 // The free pages of the heap go back to the system wherever they lie: the allocator gives
 // back only a free end of its own accord, and what a large load used on the way and freed

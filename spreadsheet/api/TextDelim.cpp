@@ -350,31 +350,31 @@ TXlsCellRange TextDelim::ValueArea(const TXlsFile& workbook) {
 }
 
 void TextDelim::Write(TXmlStreamWriter& writer, const TXlsFile& workbook, char16_t delimiter,
-                      bool exportHiddenRowsAndColumns) {
-  Write(writer, workbook, delimiter, TXlsCellRange::Null(), exportHiddenRowsAndColumns);
+                      bool exportHiddenRowsAndColumns, TCellList* consumed) {
+  WriteRows(writer, workbook, delimiter, TXlsCellRange::Null(), exportHiddenRowsAndColumns, consumed);
 }
 
 void TextDelim::Write(TXmlStreamWriter& writer, const TXlsFile& workbook, char16_t delimiter,
                       const TXlsCellRange& range, bool exportHiddenRowsAndColumns) {
-  WriteRows(writer, workbook, delimiter, range, exportHiddenRowsAndColumns);
+  WriteRows(writer, workbook, delimiter, range, exportHiddenRowsAndColumns, nullptr);
 }
 
 void TextDelim::Write(TTextLineWriter& writer, const TXlsFile& workbook, char16_t delimiter,
-                      bool exportHiddenRowsAndColumns) {
-  WriteRows(writer, workbook, delimiter, TXlsCellRange::Null(), exportHiddenRowsAndColumns);
+                      bool exportHiddenRowsAndColumns, TCellList* consumed) {
+  WriteRows(writer, workbook, delimiter, TXlsCellRange::Null(), exportHiddenRowsAndColumns, consumed);
   writer.Flush();
 }
 
 template <class TWriter>
 void TextDelim::WriteRows(TWriter& writer, const TXlsFile& workbook, char16_t delimiter, const TXlsCellRange& range,
-                          bool exportHiddenRowsAndColumns) {
+                          bool exportHiddenRowsAndColumns, TCellList* consumed) {
   TXlsCellRange area = range;
   if (area.IsNull()) area = ValueArea(workbook);
   TRowWriter<TWriter> rows(writer, workbook, delimiter, area.Left, area.Right, exportHiddenRowsAndColumns);
   for (int32_t row = area.Top; row <= area.Bottom; ++row) {
     Pulse();
-    if (!exportHiddenRowsAndColumns && workbook.GetRowHidden(row)) continue;
-    rows.Write(row);
+    if (exportHiddenRowsAndColumns || !workbook.GetRowHidden(row)) rows.Write(row);
+    if (consumed != nullptr) consumed->ReleaseRowsBefore(row);  // 0-based rows 0 .. row - 1
   }
 }
 

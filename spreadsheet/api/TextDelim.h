@@ -19,21 +19,25 @@
 
 namespace moravex {
 
+class TCellList;
+
 class TextDelim {
  public:
   TextDelim() = delete;
 
   // The used area of the active sheet (ValueArea). A sheet without values writes nothing.
+  // consumed, when given, is the active sheet's store, to be freed after the export: the
+  // rows written go from it as the export goes (TCellList::ReleaseRowsBefore).
   static void Write(TXmlStreamWriter& writer, const TXlsFile& workbook, char16_t delimiter,
-                    bool exportHiddenRowsAndColumns);
+                    bool exportHiddenRowsAndColumns, TCellList* consumed = nullptr);
   // A range of the active sheet; the null range is the used area.
   static void Write(TXmlStreamWriter& writer, const TXlsFile& workbook, char16_t delimiter,
                     const TXlsCellRange& range, bool exportHiddenRowsAndColumns);
 
   // The used area of the active sheet as lines (see TTextLineWriter), the last one handed
-  // over too.
+  // over too. consumed as above.
   static void Write(TTextLineWriter& writer, const TXlsFile& workbook, char16_t delimiter,
-                    bool exportHiddenRowsAndColumns);
+                    bool exportHiddenRowsAndColumns, TCellList* consumed = nullptr);
 
   // The used area of the active sheet: rows 1 .. the last row holding a cell with a value,
   // columns 1 .. the last column holding one; bottom and right 0 when no cell holds a value.
@@ -49,7 +53,7 @@ class TextDelim {
  private:
   template <class TWriter>
   static void WriteRows(TWriter& writer, const TXlsFile& workbook, char16_t delimiter, const TXlsCellRange& range,
-                        bool exportHiddenRowsAndColumns);
+                        bool exportHiddenRowsAndColumns, TCellList* consumed);
 };
 
 }  // namespace moravex

@@ -54,6 +54,13 @@ class TXlsFile : public TExcelFile {
   // to Line a line at a time in UTF-16 (see TTextLineWriter): the lines that reading the
   // saved UTF-8 text back gives, without that text ever being held whole.
   void SaveTextLines(char16_t delimiter, const std::function<void(u16v Line)>& Line);
+  // For a caller that opens a workbook only to turn it into text: with this set, a save as
+  // delimited text (Save as TFileFormats::Text, SaveTextLines) lets each row of the sheet
+  // go once written, so that the sheet and its text are not held whole side by side, and
+  // closes the file when it ends, written or failed: every query then raises "There is no
+  // open file." as before an open. Off by default; the setting stays for the next file.
+  bool Get_CloseAfterTextSave() const { return FCloseAfterTextSave; }
+  void Set_CloseAfterTextSave(bool value) { FCloseAfterTextSave = value; }
 
   using TExcelFile::Recalc;
   // This program has no calculation engine: the cached results stand, and a pending
@@ -454,6 +461,10 @@ class TXlsFile : public TExcelFile {
   // for 8-bit text, 0 for the file's own.
   bool OpenBiff2To4(TStream& stream, int encoding);
   void DoSave(TStream& stream, TFileFormats fileFormat, char16_t delimiter, int encoding);
+  // The active sheet as text through writer, then the file closed when the setting asks
+  // for it (Set_CloseAfterTextSave).
+  template <class TWriter>
+  void WriteText(TWriter& writer, char16_t delimiter);
   TFileFormats GetFinalFileFormat(u16v fileName, TFileFormats fileFormat, bool& isTemplate) const;
   TFileFormats GetFileFormat(u16v fileName, TFileFormats fileFormat) const;
   bool GetFileIsTemplate(u16v fileName) const;
@@ -527,6 +538,7 @@ class TXlsFile : public TExcelFile {
   bool FNeedsRecalc = false;
   bool FStrictOpenXml = false;
   bool FRecalculating = false;
+  bool FCloseAfterTextSave = false;
   std::vector<uint8_t> FKeptContainer;
   int32_t FScreenScaling = 100;
   bool FAllowEnteringEmptyStrings = false;

@@ -1,6 +1,7 @@
 // The save road: the choice of the output format and the delimited-text export, to a
 // caller's stream or to a new file.
 #include <filesystem>
+#include <memory>
 
 #include "platform/Encoding.h"
 #include "spreadsheet/api/TextDelim.h"
@@ -22,7 +23,10 @@ class TTemplateFlagScope {
   TTemplateFlagScope(TXlsFile& file, bool duringSave) : FFile(file), FBefore(file.Get_IsXltTemplate()) {
     FFile.Set_IsXltTemplate(duringSave);
   }
-  ~TTemplateFlagScope() { FFile.Set_IsXltTemplate(FBefore); }
+  // A save that closed the file leaves no workbook to put the flag back on.
+  ~TTemplateFlagScope() {
+    if (FFile.Workbook().Get_Loaded()) FFile.Set_IsXltTemplate(FBefore);
+  }
   TTemplateFlagScope(const TTemplateFlagScope&) = delete;
   TTemplateFlagScope& operator=(const TTemplateFlagScope&) = delete;
 
@@ -45,6 +49,28 @@ u16 LowerExtension(u16v fileName) {
 }
 
 }  // namespace
+
+template <class TWriter>
+void TXlsFile::WriteText(TWriter& writer, char16_t delimiter) {
+  if (!FCloseAfterTextSave) {
+    TextDelim::Write(writer, *this, delimiter, true);
+    return;
+  }
+  // The empty workbook is made first, so that closing cannot fail once rows have gone.
+  auto closed = std::make_unique<TWorkbook>(this);
+  const auto close = [&] {
+    FActiveSheet = 0;
+    FKeptContainer.clear();
+    FWorkbook = std::move(closed);
+  };
+  try {
+    TextDelim::Write(writer, *this, delimiter, true, &EditActive().Cells());
+  } catch (...) {
+    close();
+    throw;
+  }
+  close();
+}
 
 void TXlsFile::Save(TStream& stream, TFileFormats fileFormat, char16_t delimiter, int encoding) {
   CheckOpen();
@@ -77,8 +103,9 @@ void TXlsFile::SaveTextLines(char16_t delimiter, const std::function<void(u16v L
   MarkSelectedSheets();
   Recalc(false);
   TTextLineWriter writer(Line);
-  TextDelim::Write(writer, *this, delimiter, true);
+  WriteText(writer, delimiter);
 }
+
 
 TFileFormats TXlsFile::GetFinalFileFormat(u16v fileName, TFileFormats fileFormat, bool& isTemplate) const {
   isTemplate = GetFileIsTemplate(fileName);
@@ -126,7 +153,7 @@ void TXlsFile::DoSave(TStream& stream, TFileFormats fileFormat, char16_t delimit
       XlsMessages::ThrowException(TXlsErr::InternalError);
     case TFileFormats::Text: {
       TXmlStreamWriter writer(stream, encoding == NoEncoding ? CP_UTF8 : encoding, TextByteBufferSize, true);
-      TextDelim::Write(writer, *this, delimiter, true);
+      WriteText(writer, delimiter);
       // Flushed here so that a failed write reaches the caller; the writer's destructor
       // cannot report one.
       writer.Flush();

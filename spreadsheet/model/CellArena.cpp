@@ -52,6 +52,18 @@ TCell* TCellArena::NewRun(size_t capacity) {
   return FLastRun;
 }
 
+size_t TCellArena::BlockOf(const TCell* run, size_t hint) const {
+  const auto* at = reinterpret_cast<const std::byte*>(run);
+  const auto holds = [&](size_t index) {
+    const TBulkBlock& block = FBlocks[index];
+    return at >= block.Data() && at < block.Data() + block.Size();
+  };
+  if (hint < FBlocks.Count() && holds(hint)) return hint;
+  for (size_t index = 0; index < FBlocks.Count(); ++index)
+    if (holds(index)) return index;
+  return FBlocks.Count();
+}
+
 TRecordPool::TRecordPool(TRecordPool&& source) noexcept { *this = std::move(source); }
 
 TRecordPool& TRecordPool::operator=(TRecordPool&& source) noexcept {

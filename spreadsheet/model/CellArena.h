@@ -80,6 +80,15 @@ class TCellArena {
   // store's loading has ended).
   void ReleaseSpare() noexcept { FBlocks.ReleaseAfter(reinterpret_cast<const std::byte*>(FNext)); }
 
+  // For a store read once in row order and then cleared: its blocks, the one holding a
+  // run, and a block's memory given back once no run in it is read again (the arena is fit
+  // only for Clear from then on).
+  size_t BlockCount() const { return FBlocks.Count(); }
+  // The block run lies in, tried first at hint (the block of the row before, as a rule);
+  // BlockCount for none.
+  size_t BlockOf(const TCell* run, size_t hint) const;
+  void ReleaseBlock(size_t index) noexcept { FBlocks.Release(index); }
+
  private:
   // The first block 64 KB, the cells of hundreds of statement rows; a large sheet's blocks
   // grow from there.

@@ -57,11 +57,16 @@ TCellList::~TCellList() { Clear(); }
 
 void TCellList::Clear() {
   // Shared-string references go back to the table; the records die with their table.
+  // Released rows gave theirs back already, and their entries may be gone.
   if (FSST != nullptr)
-    for (const auto& entry : FRows)
-      for (const TCell& cell : entry.Cells)
+    for (size_t row = static_cast<size_t>(FReleasedRows); row < FRows.size(); ++row)
+      for (const TCell& cell : FRows[row].Cells)
         if (cell.IsSST()) FSST->Entry(cell.SSTIndex()).ReleaseRef();
   FRows.clear();
+  FReleasedRows = 0;
+  FRowPagesReleased = 0;
+  FBlockRelease.clear();
+  FNextBlockRelease = 0;
   FCellArena.Clear();
   // Asking each record whether it is to be freed reads it, and the records of a large sheet
   // lie far beyond the cache: the ones a few slots on are asked for ahead (a hint only).
@@ -641,6 +646,46 @@ void TCellList::ReleaseSpare() noexcept {
   FCompactFormulas.ReleaseSpare();
   // The loading's freed heap goes too: the sheet is largest from here on.
   ReleaseFreeHeap();
+}
+
+void TCellList::ReleaseRowsBefore(int32_t end) {
+  // Rows go a stretch at a time: the reader asks after every row, and each call that does
+  // anything walks the rows it lets go.
+  constexpr int32_t Stretch = 1024;
+  end = std::min(end, Get_Count());
+  if (end - FReleasedRows < (end == Get_Count() ? 1 : Stretch)) return;
+  if (FReleasedRows == 0 && FBlockRelease.empty()) PlanBlockRelease();
+  // The rows' entries stay as they are until their pages go: Clear starts after them.
+  if (FSST != nullptr)
+    for (auto row = static_cast<size_t>(FReleasedRows); row < static_cast<size_t>(end); ++row)
+      for (const TCell& cell : FRows[row].Cells)
+        if (cell.IsSST()) FSST->Entry(cell.SSTIndex()).ReleaseRef();
+  FReleasedRows = end;
+  for (; FNextBlockRelease < FBlockRelease.size() && FBlockRelease[FNextBlockRelease].first < end; ++FNextBlockRelease)
+    FCellArena.ReleaseBlock(FBlockRelease[FNextBlockRelease].second);
+  // The entries go a megabyte at a time: a page each would be a call to the system per few
+  // hundred rows.
+  constexpr int32_t RowPagesStep = (1 << 20) / sizeof(TCellAndRowRecordList);
+  if (end - FRowPagesReleased >= RowPagesStep || end == Get_Count()) {
+    ReleaseBulkRange(FRows.data(), FRows.capacity() * sizeof(TCellAndRowRecordList), 0,
+                     static_cast<size_t>(end) * sizeof(TCellAndRowRecordList));
+    FRowPagesReleased = end;
+  }
+}
+
+void TCellList::PlanBlockRelease() {
+  std::vector<int32_t> lastRow(FCellArena.BlockCount(), -1);
+  size_t block = 0;
+  for (size_t row = 0; row < FRows.size(); ++row) {
+    const TCell* run = FRows[row].Cells.data();
+    if (run == nullptr) continue;
+    block = FCellArena.BlockOf(run, block);
+    if (block < lastRow.size()) lastRow[block] = static_cast<int32_t>(row);
+  }
+  FBlockRelease.clear();
+  for (size_t k = 0; k < lastRow.size(); ++k) FBlockRelease.emplace_back(lastRow[k], k);
+  std::sort(FBlockRelease.begin(), FBlockRelease.end());
+  FNextBlockRelease = 0;
 }
 
 const TCellAndRowRecordList& TCellList::Cells(int32_t row) const {

@@ -250,6 +250,14 @@ class TCellList final : public ICellList {
   void SetRowFormats(int32_t row, int32_t firstColumn, int32_t lastColumn, std::span<const TColumnSpan> gaps,
                      const TNewXF& newXF);
   void Clear();
+  // For a store read once, row by row, and then cleared (a sheet turned into text and
+  // freed): rows 0 .. end - 1 are never read again. Their cells leave the store a stretch
+  // of rows at a time, all of them once end reaches the last row: their shared-string
+  // references go back to the table, and the memory that held them goes back to the system
+  // once no later row's cells lie in it. end never falls from one call to the next; from
+  // the first call on the store is fit only to have rows from end on read, and to be
+  // cleared.
+  void ReleaseRowsBefore(int32_t end);
 
   int32_t Get_Count() const { return static_cast<int32_t>(FRows.size()); }
   // "Index out of bounds" outside 0 .. Get_Count - 1.
@@ -323,6 +331,9 @@ class TCellList final : public ICellList {
   uint32_t ShareRowRecord();
   // Gives back the room of every store past what it holds (ReleaseBulkTail).
   void ReleaseSpare() noexcept;
+  // The order in which ReleaseRowsBefore lets the arena's blocks go: each block by the last
+  // row whose cells lie in it (-1 for none), sorted.
+  void PlanBlockRelease();
   // Where a copy of a stored form starts among the forms (the last one's when equal): into
   // at; false where the forms would outgrow 32-bit places.
   bool KeepForm(std::string_view form, uint32_t& at);
@@ -399,6 +410,13 @@ class TCellList final : public ICellList {
   // A row being rebuilt by SetRowFormats, kept so that a range of rows reuses its room.
   std::vector<TCell> FRowScratch;
   TFormulaCache FFormulas;
+  // What ReleaseRowsBefore has let go: the rows whose cells left (those before FReleasedRows),
+  // the rows whose entries' pages went back, and the arena's blocks in the order they go
+  // (PlanBlockRelease), those before FNextBlockRelease gone.
+  int32_t FReleasedRows = 0;
+  int32_t FRowPagesReleased = 0;
+  std::vector<std::pair<int32_t, size_t>> FBlockRelease;
+  size_t FNextBlockRelease = 0;
   // 1 + the highest column of any cell, kept as cells arrive: every export asks for it, and
   // finding it means reading the last cell of every row. Cells are added or replaced, never
   // taken out one by one, so the count only grows until the store is cleared.

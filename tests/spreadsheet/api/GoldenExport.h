@@ -94,22 +94,27 @@ inline std::vector<std::string> GoldenFixtures(const std::filesystem::path& fold
 }
 
 // Opens folder/<name><extension>, saves its active sheet as comma-separated text and expects
-// it equal to the golden text with the listed differences put in.
+// it equal to the golden text with the listed differences put in: from a workbook that stays
+// open, and from one that lets its rows go as they are written (Set_CloseAfterTextSave).
 inline void ExpectExportEqualsGolden(const std::filesystem::path& folder, const std::string& name,
                                      const std::string& extension, std::span<const TGoldenDifference> differences) {
-  TXlsFile file;
-  file.Open((folder / (name + extension)).u16string());
-  TMemoryStream out;
-  file.Save(out, TFileFormats::Text, u',', NoEncoding);
-  const std::string text(out.Bytes());
-  ASSERT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
-  const std::vector<std::string> ours = GoldenLines(text.substr(3));
   const std::vector<std::string> expected =
       ExpectedLines(name, GoldenLines(GoldenFileText(folder / (name + ".golden.csv"))), differences);
-  for (size_t i = 0; i < std::max(ours.size(), expected.size()); ++i) {
-    const char* reason = ReasonOf(name, int(i + 1), differences);
-    EXPECT_EQ(i < ours.size() ? ours[i] : "<no line>", i < expected.size() ? expected[i] : "<no line>")
-        << name << " line " << i + 1 << (reason ? std::string("; listed difference: ") + reason : std::string());
+  for (const bool closing : {false, true}) {
+    SCOPED_TRACE(closing ? "closing after the save" : "kept open");
+    TXlsFile file;
+    file.Set_CloseAfterTextSave(closing);
+    file.Open((folder / (name + extension)).u16string());
+    TMemoryStream out;
+    file.Save(out, TFileFormats::Text, u',', NoEncoding);
+    const std::string text(out.Bytes());
+    ASSERT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
+    const std::vector<std::string> ours = GoldenLines(text.substr(3));
+    for (size_t i = 0; i < std::max(ours.size(), expected.size()); ++i) {
+      const char* reason = ReasonOf(name, int(i + 1), differences);
+      EXPECT_EQ(i < ours.size() ? ours[i] : "<no line>", i < expected.size() ? expected[i] : "<no line>")
+          << name << " line " << i + 1 << (reason ? std::string("; listed difference: ") + reason : std::string());
+    }
   }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "platform/Pulse.h"
 #include "platform/StringList.h"
 #include "spreadsheet/api/TextLineWriter.h"
+#include "spreadsheet/core/VadMessages.h"
 #include "spreadsheet/core/VevoZedFormatSettings.h"
 
 namespace moravex {
@@ -147,6 +150,51 @@ TEST(SheetLinesTest, ReadingAndWritingASheetPulse) {
     }
     EXPECT_EQ(lines, kRows);
     EXPECT_GE(pulses, kRows / static_cast<int>(kPulseSteps));
+  }
+}
+
+// A workbook opened only to be turned into text lets its sheet go as the text is written and
+// closes when the save ends: the text is the one an open workbook saves, on either road, and
+// every use afterwards, or after a save that failed part way, meets "There is no open file."
+// where a released row would otherwise be read.
+TEST(SheetLinesTest, AClosingSaveWritesTheSameTextAndLeavesNoSheetBehind) {
+  const TCurrentSettingsScope settings{TVevoZedFormatSettings::Invariant()};
+  const auto expectClosed = [](TXlsFile& file) {
+    int32_t xf = 0;
+    for (const auto& use : std::vector<std::function<void()>>{
+             [&] { file.RowCount(); }, [&] { file.GetCellValue(2, 1, xf); }, [&] { file.GetRowHidden(2); },
+             [&] { HandedOver(file, u','); }, [&] { SavedAndReadBack(file, u','); }}) {
+      try {
+        use();
+        ADD_FAILURE() << "a use of the closed file went on";
+      } catch (const EVevoZedCoreException& e) {
+        EXPECT_STREQ(e.what(), "There is no open file.");
+      }
+    }
+    EXPECT_EQ(file.Get_ActiveSheet(), 0);
+  };
+  for (const char* name : {"many_rows.xlsx", "many_rows.xls"}) {
+    SCOPED_TRACE(name);
+    const u16 path = Utf8ToUtf16((std::filesystem::path(MORAVEX_FIXTURES) / "sheettext" / name).string());
+    TXlsFile open;
+    open.Open(path);
+    const std::vector<u16> lines = HandedOver(open, u',');
+    const std::vector<u16> text = SavedAndReadBack(open, u',');
+    ASSERT_EQ(lines.size(), 301u);
+    EXPECT_NO_THROW(open.RowCount());  // without the setting the file stays open
+    TXlsFile closing;
+    closing.Set_CloseAfterTextSave(true);
+    closing.Open(path);
+    EXPECT_EQ(HandedOver(closing, u','), lines);
+    expectClosed(closing);
+    closing.Open(path);  // the setting stays for the next file
+    EXPECT_EQ(SavedAndReadBack(closing, u','), text);
+    expectClosed(closing);
+    closing.Open(path);
+    size_t handed = 0;
+    EXPECT_THROW(closing.SaveTextLines(u',', [&](u16v) { if (++handed == 150) throw std::runtime_error("full"); }),
+                 std::runtime_error);
+    expectClosed(closing);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Errors.h"
 #include "spreadsheet/model/CellList.h"
 #include "spreadsheet/model/CellValueRecords.h"
+#include "spreadsheet/model/SST.h"
 
 namespace moravex {
 namespace {
@@ -676,6 +677,55 @@ TEST(CellList, EveryRowKeepsItsRecordWhileItsCellsGrowMoveAndAreRebuilt) {
   expectRecords(target, 6);
   EXPECT_EQ(target.RowRecordOf(kRows), nullptr);
   EXPECT_EQ(target.RowRecordOf(-1), nullptr);
+}
+
+// A store read once in row order lets the rows go behind the reader: the rows not yet
+// released read as they were at every step, whichever arena block their cells lie in (a row
+// grown late lies in the last block, behind rows that come after it), and the released
+// rows give their shared-string references back, each once, all of them by the last row.
+TEST(CellList, RowsReleasedInOrderLeaveTheRestAsTheyWere) {
+  constexpr int32_t kRows = 6000;
+  constexpr int32_t kWidth = 6;  // 36,000 cells: three blocks of the arena
+  constexpr int32_t kTexts = 7;
+  constexpr int32_t kLate = 5;  // grows after every row is filled, so its cells move last
+  auto rk = [](int32_t row, int32_t col) { return (static_cast<uint32_t>(row * 100 + col) << 2) | 2u; };
+  TSST sst;
+  std::vector<uint32_t> entries;
+  for (int32_t k = 0; k < kTexts; ++k) entries.push_back(sst.AddString(nullptr, u"text " + u16(1, static_cast<char16_t>(u'a' + k)), {}));
+  for (const uint32_t entry : entries) sst.Entry(entry).ReleaseRef();
+  TCellList cells(&sst, nullptr);
+  for (int32_t row = 0; row < kRows; ++row) {
+    sst.Entry(entries[row % kTexts]).AddRef();
+    cells.AddRecord(TCell::CreateSST(0, 0, entries[row % kTexts]), row);
+    for (int32_t col = 1; col < kWidth; ++col) cells.AddRecord(TCell::CreateRK(col, 0, rk(row, col)), row);
+  }
+  cells.AddRecord(TCell::CreateRK(kWidth, 0, rk(kLate, kWidth)), kLate);
+  std::vector<int32_t> held(kTexts, 0);  // references of the rows not released
+  for (int32_t row = 0; row < kRows; ++row) ++held[row % kTexts];
+  const auto expectRow = [&](int32_t row) {
+    const TRowCells& run = cells.Cells(row).Cells;
+    ASSERT_EQ(run.size(), static_cast<size_t>(row == kLate ? kWidth + 1 : kWidth)) << row;
+    EXPECT_EQ(run[0].SSTIndex(), entries[row % kTexts]) << row;
+    for (size_t k = 1; k < run.size(); ++k) ASSERT_EQ(run[k].RKValue(), rk(row, static_cast<int32_t>(k))) << row;
+  };
+  for (int32_t end = 1; end <= kRows; ++end) {
+    cells.ReleaseRowsBefore(end);
+    cells.ReleaseRowsBefore(end - 1);  // a step back releases nothing more
+    --held[(end - 1) % kTexts];
+    if (end < kRows) expectRow(end);
+    if (end < kLate) expectRow(kLate);
+    // Never below the rows still held, and at most a stretch of rows above them.
+    for (int32_t k = 0; k < kTexts; ++k) {
+      ASSERT_GE(sst.Entry(entries[k]).RefCount(), held[k]) << end;
+      ASSERT_LE(sst.Entry(entries[k]).RefCount(), held[k] + 1024 / kTexts + 1) << end;
+    }
+    if (end == kRows / 2)
+      for (int32_t row = end; row < kRows; ++row) expectRow(row);
+  }
+  EXPECT_EQ(cells.Get_Count(), kRows);
+  for (const uint32_t entry : entries) EXPECT_EQ(sst.Entry(entry).RefCount(), 0);
+  cells.Clear();
+  for (const uint32_t entry : entries) EXPECT_EQ(sst.Entry(entry).RefCount(), 0);
 }
 
 }  // namespace
