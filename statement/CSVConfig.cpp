@@ -109,30 +109,65 @@ class TViewSink {
   int FCount = 0;
 };
 
-// Stores one finished field: trimmed, stripped of enclosing quote pairs, trimmed again.
+// Whether the dot may still be a date separator, read once for a line rather than for each
+// of its fields: while a line is split only the splitter switches it (off, below); the
+// recogniser's conversions leave it as it is.
+class TDotWatch {
+ public:
+  TDotWatch() : FOn(TDateHelper::IsDotConsideredAsSeparator()) {}
+  // A field such as 12/31/2020 shows that this file writes its dates with slashes or dashes,
+  // so a dot can no longer be a date separator (amounts like 12.31 must not read as dates).
+  // The cheap tests go first: the recogniser is only asked about texts that could qualify.
+  void See(u16v Value) {
+    if (FOn && (Value.find(u'/') != u16v::npos || Value.find(u'-') != u16v::npos) && MayBeDate(Value) &&
+        TDateHelper::IsDate(Value)) {
+      TDateHelper::ConsiderDotAsSeparator(false);
+      FOn = false;
+    }
+  }
+
+ private:
+  bool FOn;
+};
+
+// Stores one finished field: trimmed, stripped of enclosing quote pairs, trimmed again (only
+// a stripped pair can leave blanks at an end).
 template <class TSink>
-void FlushField(u16v field, TSink& Fields, bool InLine) {
+void FlushField(u16v field, TSink& Fields, bool InLine, TDotWatch& Dot) {
   size_t b = 0;
   size_t e = field.size();
   while (b < e && field[b] <= u' ') ++b;
   while (e > b && field[e - 1] <= u' ') --e;
-  while (e - b > 2 && field[b] == kQuote && field[e - 1] == kQuote) {
-    ++b;
-    --e;
+  if (e - b > 2 && field[b] == kQuote && field[e - 1] == kQuote) {
+    do {
+      ++b;
+      --e;
+    } while (e - b > 2 && field[b] == kQuote && field[e - 1] == kQuote);
+    while (b < e && field[b] <= u' ') ++b;
+    while (e > b && field[e - 1] <= u' ') --e;
   }
-  while (b < e && field[b] <= u' ') ++b;
-  while (e > b && field[e - 1] <= u' ') --e;
-  const u16v value = Fields.Put(field.substr(b, e - b), InLine);
-
-  // A field such as 12/31/2020 shows that this file writes its dates with slashes or dashes,
-  // so a dot can no longer be a date separator (amounts like 12.31 must not read as dates).
-  // The cheap tests go first: the recogniser is only asked about texts that could qualify.
-  if (TDateHelper::IsDotConsideredAsSeparator() &&
-      (value.find(u'/') != u16::npos || value.find(u'-') != u16::npos) && MayBeDate(value) &&
-      TDateHelper::IsDate(value)) {
-    TDateHelper::ConsiderDotAsSeparator(false);
-  }
+  Dot.See(Fields.Put(field.substr(b, e - b), InLine));
   Fields.Commit();
+}
+
+// Whether Line holds a quote or a no-break space, eight units at a time; the last eight are
+// read as one block too, over units already seen, rather than one by one.
+bool HoldsQuoteOrNoBreakSpace(u16v Line) {
+  const size_t n = Line.size();
+#if defined(__SSE2__)
+  if (n >= 8) {
+    const __m128i quotes = _mm_set1_epi16(static_cast<short>(kQuote));
+    const __m128i spaces = _mm_set1_epi16(0xA0);
+    const auto holds = [&](size_t i) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Line.data() + i));
+      return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, quotes), _mm_cmpeq_epi16(units, spaces))) != 0;
+    };
+    for (size_t i = 0; i + 8 <= n; i += 8)
+      if (holds(i)) return true;
+    return holds(n - 8);
+  }
+#endif
+  return std::any_of(Line.begin(), Line.end(), [](char16_t c) { return c == kQuote || c == u'\u00A0'; });
 }
 
 // Splits a line that holds no quote and no no-break space: its fields are then the pieces
@@ -140,42 +175,38 @@ void FlushField(u16v field, TSink& Fields, bool InLine) {
 // such a line: it only ever appends plain runs, every separator flushes, and at the end of the
 // line exactly one field follows the last separator whether the line ends with one or not
 // (the empty field its trailing separator leaves). Returns false, having stored nothing, for
-// any other line, and for a separator that is itself a quote or a no-break space. InLine:
-// the line lives as long as the fields may be read.
+// any other line, and for a separator that is itself a quote or a no-break space: the line
+// is looked through for those before the first field is stored. InLine: the line lives as
+// long as the fields may be read.
 template <class TSink>
 bool SplitPlainLine(u16v line, char16_t Separator, TSink& Fields, bool InLine) {
-  if (Separator == kQuote || Separator == u'\u00A0') return false;
-  thread_local std::vector<size_t> cuts;
-  cuts.clear();
+  if (Separator == kQuote || Separator == u'\u00A0' || HoldsQuoteOrNoBreakSpace(line)) return false;
+  TDotWatch dot;
+  size_t from = 0;
+  const auto cut = [&](size_t at) {
+    FlushField(line.substr(from, at - from), Fields, InLine, dot);
+    from = at + 1;
+  };
   const size_t n = line.size();
   size_t i = 0;
 #if defined(__SSE2__)
-  // Eight units at a time: a quote or a no-break space among them ends the attempt, and each
-  // separator's place is taken from the mask of the compare (two bits a unit).
-  const __m128i separators = _mm_set1_epi16(static_cast<short>(Separator));
-  const __m128i quotes = _mm_set1_epi16(static_cast<short>(kQuote));
-  const __m128i spaces = _mm_set1_epi16(0xA0);
-  for (; i + 8 <= n; i += 8) {
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + i));
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, quotes), _mm_cmpeq_epi16(units, spaces))) != 0)
-      return false;
-    auto at = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, separators)));
-    for (; at != 0; at &= at - 1, at &= at - 1) cuts.push_back(i + static_cast<size_t>(std::countr_zero(at)) / 2);
+  if (n >= 8) {
+    // Each separator's place is taken from the mask of the compare (two bits a unit). The
+    // last eight units are read as one block, its units already seen masked off.
+    const __m128i separators = _mm_set1_epi16(static_cast<short>(Separator));
+    const auto cutsIn = [&](size_t from8, unsigned seen) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + from8));
+      auto at = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, separators))) & ~seen;
+      for (; at != 0; at &= at - 1, at &= at - 1) cut(from8 + static_cast<size_t>(std::countr_zero(at)) / 2);
+    };
+    for (; i + 8 <= n; i += 8) cutsIn(i, 0);
+    if (i < n) cutsIn(n - 8, (1u << (2 * (i - (n - 8)))) - 1);
+    i = n;
   }
 #endif
-  for (; i < n; ++i) {
-    const char16_t c = line[i];
-    if (c == Separator)
-      cuts.push_back(i);
-    else if (c == kQuote || c == u'\u00A0')
-      return false;
-  }
-  size_t from = 0;
-  for (const size_t cut : cuts) {
-    FlushField(line.substr(from, cut - from), Fields, InLine);
-    from = cut + 1;
-  }
-  FlushField(line.substr(from), Fields, InLine);
+  for (; i < n; ++i)
+    if (line[i] == Separator) cut(i);
+  FlushField(line.substr(from), Fields, InLine, dot);
   return true;
 }
 
@@ -353,8 +384,26 @@ void TrimStrings(TStringList& Lines) {
 
 bool MayBeDate(u16v s) {
   constexpr size_t kLongestDateText = 128;
-  return s.size() <= kLongestDateText &&
-         std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= u'1' && c <= u'9'; });
+  const size_t n = s.size();
+  if (n > kLongestDateText) return false;
+#if defined(__SSE2__)
+  // Eight units at a time (the last eight as one block, over units already seen): a unit is
+  // a digit 1-9 when, less '1', it is at most 8 unsigned; a saturated subtraction of 8
+  // leaves exactly those at zero.
+  if (n >= 8) {
+    const __m128i one = _mm_set1_epi16(u'1');
+    const __m128i eight = _mm_set1_epi16(8);
+    const __m128i zero = _mm_setzero_si128();
+    const auto holds = [&](size_t i) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+      return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(units, one), eight), zero)) != 0;
+    };
+    for (size_t i = 0; i + 8 <= n; i += 8)
+      if (holds(i)) return true;
+    return holds(n - 8);
+  }
+#endif
+  return std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= u'1' && c <= u'9'; });
 }
 
 bool IsListEntry(u16v Text, u16v List) {
@@ -414,6 +463,7 @@ void SplitInto(u16v Line, TSink& Fields, char16_t Separator) {
       Fields.Finish();
       return;
     }
+    TDotWatch dot;
     field.clear();
     bool inQuotes = false;
     bool endedOnSeparator = false;
@@ -450,7 +500,7 @@ void SplitInto(u16v Line, TSink& Fields, char16_t Separator) {
         if (inQuotes) {
           field += c;
         } else {
-          FlushField(field, Fields, false);
+          FlushField(field, Fields, false, dot);
           field.clear();
           endedOnSeparator = true;
         }
@@ -460,11 +510,11 @@ void SplitInto(u16v Line, TSink& Fields, char16_t Separator) {
     }
     // The last field ends with the line. Trimming or unwrapping may have shortened the line;
     // the positions up to the original length then read as empty and still close the field.
-    if (!endedOnSeparator || len < n) FlushField(field, Fields, false);
+    if (!endedOnSeparator || len < n) FlushField(field, Fields, false, dot);
     // A separator in the last position of the original length leaves an empty last field.
     if (len == n && line[n - 1] == Separator) {
       field.clear();
-      FlushField(field, Fields, false);
+      FlushField(field, Fields, false, dot);
     }
   } catch (...) {
     Fields.Finish();

@@ -412,6 +412,56 @@ TEST_F(CSVLinesTest, ASlashOrDashDateStopsTheDotBeingADateSeparator) {
   }
 }
 
+// A text may be a date when it holds a digit 1-9 and is at most 128 units long: the units next
+// to the digits on either side ('0', ':', and their kin beyond ASCII) at every place of texts
+// up to 24 units, so that each falls in every lane of a block and in the last block read over
+// units already seen; every unit at both ends of a text of nine.
+TEST_F(CSVLinesTest, MayBeDateWantsADigitOneToNineAnywhere) {
+  const auto expected = [](char16_t c) { return c >= u'1' && c <= u'9'; };
+  const char16_t near[] = {u'0', u'1', u'5', u'9', u':', u'/', u'\0', u'\u0131', u'\u0139', u'\uFF11', u'\uFFFF'};
+  for (size_t length = 1; length <= 24; ++length)
+    for (size_t at = 0; at < length; ++at)
+      for (const char16_t c : near) {
+        u16 text(length, u'0');
+        text[at] = c;
+        ASSERT_EQ(MayBeDate(text), expected(c)) << length << " units, U+" << std::hex << static_cast<int>(c) << " at " << std::dec << at;
+      }
+  for (uint32_t unit = 0; unit <= 0xFFFF; ++unit)
+    for (const size_t at : {size_t{0}, size_t{8}}) {
+      u16 text(9, u'a');
+      text[at] = static_cast<char16_t>(unit);
+      ASSERT_EQ(MayBeDate(text), expected(static_cast<char16_t>(unit))) << "U+" << std::hex << unit << " at " << at;
+    }
+  u16 longest(128, u'0');
+  longest.back() = u'1';
+  EXPECT_TRUE(MayBeDate(longest));
+  EXPECT_FALSE(MayBeDate(longest + u'1'));
+  EXPECT_FALSE(MayBeDate(u""));
+}
+
+// Once a field of a line has stopped the dot, the fields after it are not offered to the
+// recogniser: a day-first date among them would otherwise prove its order while the line is
+// split. Plain lines and lines with quotes alike.
+TEST_F(CSVLinesTest, FieldsAfterTheDateThatStopsTheDotTeachNothing) {
+  for (const char16_t* line : {u"01/02/2020,13/01/2020,-4.50", u"01/02/2020,\"13/01/2020\",-4.50"}) {
+    for (const bool intoViews : {false, true}) {
+      SCOPED_TRACE(Utf16ToUtf8(line) + (intoViews ? " into views" : " into a list"));
+      TDateHelper::Reset();
+      TDateHelper::SetPreferredDateFormat(u"m/d/y");
+      const u16 confirmed = TDateHelper::ConfirmedDateFormat();
+      TStringList fields;
+      TFieldViews views;
+      if (intoViews)
+        ParseCSVLine(line, views, u',');
+      else
+        ParseCSVLine(line, fields, u',');
+      EXPECT_FALSE(TDateHelper::IsDotConsideredAsSeparator());
+      EXPECT_EQ(TDateHelper::ConfirmedDateFormat(), confirmed);
+      EXPECT_FALSE(TDateHelper::RescanNeeded());
+    }
+  }
+}
+
 TEST_F(CSVLinesTest, CSVFieldByNameLooksTheTitleUp) {
   const TStringList header = Lines({"Date", "Memo", "Amount"});
   const TStringList fields = Lines({"01/02/2024", "  Coffee  ", "-4.50"});
