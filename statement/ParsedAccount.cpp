@@ -98,10 +98,20 @@ TParsedAccount::~TParsedAccount() {
     if (n) n(this);
 }
 
+void TParsedTransaction::SetAccountIndex(size_t v) {
+  if (FAccountIndex != kAside && v <= TParsedAccount::MostIndexInBits) {
+    FAccountIndex = v;
+  } else {
+    FAccountIndex = kAside;
+    ExtNumbers().AccountIndex = static_cast<uint32_t>(v);
+  }
+}
+
 bool TParsedAccount::DetachTransaction(TParsedTransaction* T) {
   // A transaction stands in one list at most, at the index it keeps.
-  if (T->FAccountIndex < FBase) return false;
-  const size_t i = T->FAccountIndex - FBase;
+  const size_t at = T->AccountIndex();
+  if (at < FBase) return false;
+  const size_t i = at - FBase;
   if (i >= FTransactions.size() || FTransactions[i] != T) return false;
   FTransactions[i] = nullptr;
   ++FHoles;
@@ -145,7 +155,7 @@ void TParsedAccount::Renumber() const {
   size_t w = 0;
   for (TParsedTransaction* t : FTransactions) {
     if (!t) continue;
-    t->FAccountIndex = static_cast<uint32_t>(w);
+    t->SetAccountIndex(w);
     FTransactions[w++] = t;
   }
   FTransactions.resize(w);
@@ -186,7 +196,7 @@ void TParsedAccount::AddTransaction(TParsedTransaction* T) {
   // A transaction keeps its index in 32 bits: an account that has taken four billion
   // transactions without its list ever emptying numbers them afresh from 0.
   if (FBase + FTransactions.size() > MostAccountIndex) Renumber();
-  T->FAccountIndex = static_cast<uint32_t>(FBase + FTransactions.size());
+  T->SetAccountIndex(FBase + FTransactions.size());
   FTransactions.push_back(T);
   T->AttachTo(this);
   // A range left to compute covers T as well once it is computed.

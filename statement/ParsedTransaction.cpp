@@ -72,8 +72,8 @@ TTransactionPool& TransactionPool() {
 }  // namespace
 
 // A million-row statement holds a million of these: a byte more is a megabyte more.
-static_assert(sizeof(void*) != 8 || sizeof(TParsedTransaction) <= 80,
-              "a transaction outgrew its 80 bytes");
+static_assert(sizeof(void*) != 8 || sizeof(TParsedTransaction) <= 72,
+              "a transaction outgrew its 72 bytes");
 
 void* TParsedTransaction::operator new(size_t Bytes) {
   if (Bytes != sizeof(TParsedTransaction)) return ::operator new(Bytes);

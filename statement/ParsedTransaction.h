@@ -134,7 +134,7 @@ class TParsedTransaction {
   bool isTouched() const { return FTouched; }
 
   // Stored properties.
-  int Row() const { return FRow; }
+  int Row() const { return FRow != kAside ? static_cast<int>(FRow) : Numbers()->Row; }
   int Id() const { return Numbers() ? Numbers()->Id : 0; }
   u16 RawDate() const { return FRawDate.Text(); }
   TDate Date() const { return FDate; }
@@ -144,7 +144,10 @@ class TParsedTransaction {
     if (FInitiatedIsDate) return FDate;
     return FExt ? FExt->InitiatedDate : 0;
   }
-  int TransactionType() const { return FTransactionType; }  // 0 none, 1 debit, 2 credit
+  // 0 none, 1 debit, 2 credit.
+  int TransactionType() const {
+    return FTransactionType != kTypeAside ? static_cast<int>(FTransactionType) : Numbers()->TransactionType;
+  }
   double AmountIn() const { return FAmountIsOut ? OtherAmount() : FAmount; }
   double AmountOut() const { return FAmountIsOut ? FAmount : OtherAmount(); }
   int Category() const { return Numbers() ? Numbers()->Category : 0; }
@@ -273,7 +276,15 @@ class TParsedTransaction {
   void SetAmountOut(double v);
   void SetDate(TDate v);
   void SetRawInvestmentAction(u16v v) { SetExtText(TTextField::RawInvestmentAction, v); }
-  void SetRow(int v) { FRow = v; SetTouched(); }
+  void SetRow(int v) {
+    if (FitsBits(FRow, kAside, v)) {
+      FRow = static_cast<uint64_t>(v);
+    } else {
+      FRow = kAside;
+      ExtNumbers().Row = v;
+    }
+    SetTouched();
+  }
   void SetId(int v) {
     if (v != 0 || Numbers()) ExtNumbers().Id = v;
     SetTouched();
@@ -291,7 +302,15 @@ class TParsedTransaction {
     if (v != 0 || std::signbit(v) || FExt) Ext().InitiatedDate = v;
     SetTouched();
   }
-  void SetTransactionType(int v) { FTransactionType = v; SetTouched(); }
+  void SetTransactionType(int v) {
+    if (FitsBits(FTransactionType, kTypeAside, v)) {
+      FTransactionType = static_cast<uint64_t>(v);
+    } else {
+      FTransactionType = kTypeAside;
+      ExtNumbers().TransactionType = v;
+    }
+    SetTouched();
+  }
   void SetRate(double v) {
     // 1.0 is the default: a rate of 1 needs no extension.
     if (v != 1.0 || Numbers()) ExtNumbers().Rate = v;
@@ -397,6 +416,10 @@ class TParsedTransaction {
     int AlreadyAdded = 0;
     int Id = 0;
     int Category = 0;
+    // Those of FRow, FTransactionType and FAccountIndex that do not fit their bits.
+    int Row = 0;
+    int TransactionType = 0;
+    uint32_t AccountIndex = 0;
   };
   // What a bank line seldom has, made when the first of it is given. The numbers take a
   // record of their own: the rows of a statement that have a check number, its only rare
@@ -464,12 +487,23 @@ class TParsedTransaction {
   // Stores the memo without marking the transaction (EnhanceMemo writes it so).
   void StoreMemo(u16&& v);
 
-  // A statement holds a transaction per line, by the million: the fields are ordered so
-  // that the record has no gaps, and the flags take a bit each.
-  int FRow = 0;
-  int FTransactionType = 0;
   // Where the transaction stands in its account's list (see TParsedAccount).
-  uint32_t FAccountIndex = 0;
+  size_t AccountIndex() const { return FAccountIndex != kAside ? FAccountIndex : Numbers()->AccountIndex; }
+  void SetAccountIndex(size_t v);
+
+  // A statement holds a transaction per line, by the million: the fields are ordered so
+  // that the record has no gaps, and the row, its place in the account's list, its type and
+  // the flags share one word. A row or a place past 16 million (a negative row, a type other
+  // than the three) is kept in the rare numbers, the field then reading kAside (kTypeAside):
+  // once there it stays there, so a later small value needs no check whether the numbers
+  // still hold a stale one.
+  static constexpr uint32_t kAside = (uint32_t{1} << 24) - 1;
+  static constexpr uint32_t kTypeAside = 3;
+  // Whether v goes in the bits of a field that reads Field now and Aside when kept aside.
+  static bool FitsBits(uint64_t Field, uint32_t Aside, int64_t v) { return Field != Aside && v >= 0 && v < Aside; }
+  uint64_t FRow : 24 = 0;
+  uint64_t FAccountIndex : 24 = 0;
+  uint64_t FTransactionType : 2 = 0;
   bool FMemoIsRawMemo : 1 = false;
   bool FMappedPayeeIsPayee : 1 = false;
   bool FTouched : 1 = false;
@@ -560,6 +594,9 @@ class TParsedAccount {
   // The largest index a transaction keeps of its place in an account's list (it has 32 bits);
   // tests lower it to reach the renumbering.
   static inline size_t MostAccountIndex = UINT32_MAX;
+  // The largest index a transaction keeps in the bits of its word (24 bits, one value of which
+  // marks an index kept aside); tests lower it to reach the indexes kept aside.
+  static inline size_t MostIndexInBits = (size_t{1} << 24) - 2;
 
   static u16 GetAccountLabel(u16v Name, u16v ID, u16v RawType);
   u16 AccountLabel() const;

@@ -184,8 +184,16 @@ bool TSharedText::Equals(const TSharedText& Other) const {
   return std::memcmp(FBody->Bytes(), Other.FBody->Bytes(), FBody->Size) == 0;
 }
 
+bool TSharedText::LastHold(TBody* Body) noexcept {
+  // A holder that reads a count of 1 is the only one: no other thread can hold the text, so
+  // none can change the count, and the locked decrement (most texts, a row's memo, have one
+  // holder) is not needed.
+  if (Body->Holders.load(std::memory_order_acquire) == 1) return true;
+  return Body->Holders.fetch_sub(1, std::memory_order_acq_rel) == 1;
+}
+
 void TSharedText::Release() noexcept {
-  if (FBody && FBody->Holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+  if (FBody && LastHold(FBody)) {
     const size_t bytes = RoundUp(sizeof(TBody) + FBody->Size * FBody->UnitBytes(), kBodyAlign);
     TTextBlock* block = BlockOf(FBody);
     FBody->~TBody();

@@ -82,6 +82,8 @@ class TSharedText {
     if (FBody) FBody->Holders.fetch_add(1, std::memory_order_relaxed);
   }
   void Release() noexcept;
+  // Lets a hold of Body go; true when it was the last.
+  static bool LastHold(TBody* Body) noexcept;
 
   TBody* FBody = nullptr;
 

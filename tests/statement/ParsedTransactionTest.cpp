@@ -312,6 +312,41 @@ TEST_F(ParsedModelTest, RareFieldsReadAsUnsetUntilGiven) {
   EXPECT_EQ(t.Id(), -7);
 }
 
+// The row and the transaction type share a word with the flags, in a few bits each; the
+// values past those bits are kept aside. Every pair of a first and a second value reads back
+// the second, whichever side of the bits either falls, and leaves the other fields alone.
+TEST_F(ParsedModelTest, RowAndTypeReadBackPastTheirBits) {
+  const int rows[] = {0, 1, (1 << 24) - 2, (1 << 24) - 1, 1 << 24, std::numeric_limits<int>::max(),
+                      -1, std::numeric_limits<int>::min()};
+  const int types[] = {0, 1, 2, 3, 4, -1, std::numeric_limits<int>::max()};
+  for (int first : rows) {
+    for (int second : rows) {
+      TParsedTransaction t;
+      t.SetTransactionType(2);
+      t.SetBillable(true);
+      t.SetRow(first);
+      EXPECT_EQ(t.Row(), first);
+      t.SetRow(second);
+      EXPECT_EQ(t.Row(), second) << first;
+      EXPECT_EQ(t.TransactionType(), 2) << first << " " << second;
+      EXPECT_TRUE(t.Billable());
+      EXPECT_EQ(t.Id(), 0);
+    }
+  }
+  for (int first : types) {
+    for (int second : types) {
+      TParsedTransaction t;
+      t.SetRow((1 << 24) - 2);
+      t.SetTransactionType(first);
+      EXPECT_EQ(t.TransactionType(), first);
+      t.SetTransactionType(second);
+      EXPECT_EQ(t.TransactionType(), second) << first;
+      EXPECT_EQ(t.Row(), (1 << 24) - 2) << first << " " << second;
+      EXPECT_FALSE(t.SplitPart());
+    }
+  }
+}
+
 // A row's rare texts and rare numbers are kept apart: giving either leaves the other's
 // values and defaults as they were.
 TEST_F(ParsedModelTest, RareTextsAndNumbersKeepEachOther) {

@@ -5,6 +5,8 @@
 
 #include <memory>
 #include <vector>
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace moravex {
@@ -210,6 +212,36 @@ TEST_P(RemovalOrderTest, RemovalsKeepTheOrderOfTheRest) {
   EXPECT_TRUE(a->Transactions().empty());
   add();
   EXPECT_EQ(a->Transactions(), expected);
+}
+
+// A transaction keeps its place in its account's list in a few bits of its own, and a place
+// past them aside: a ring of transactions moved from the front of the list to its end, one
+// at a time, takes places beyond those bits (lowered here) while the account keeps finding
+// each of them for its removal.
+TEST_F(ParsedModelTest, PlacesPastTheirBitsStillFindTheirTransactions) {
+  const size_t saved = TParsedAccount::MostIndexInBits;
+  TParsedAccount::MostIndexInBits = 50;
+  TParsedAccount* a = TParsedAccount::Create(u"a.csv");
+  std::vector<std::unique_ptr<TParsedTransaction>> ring;
+  for (int i = 0; i < 20; ++i) ring.push_back(std::make_unique<TParsedTransaction>(a));
+  std::vector<TParsedTransaction*> expected;
+  for (const auto& t : ring) expected.push_back(t.get());
+  const size_t moves = 1000;
+  for (size_t k = 0; k < moves; ++k) {
+    TParsedTransaction* t = ring[k % ring.size()].get();
+    a->RemoveTransaction(t);
+    a->AddTransaction(t);
+  }
+  std::rotate(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(moves % ring.size()), expected.end());
+  EXPECT_EQ(a->Transactions(), expected);
+  for (size_t i = 0; i < expected.size(); i += 2) {
+    a->RemoveTransaction(expected[i]);
+    EXPECT_EQ(expected[i]->Account(), nullptr) << i;
+  }
+  EXPECT_EQ(a->Transactions().size(), expected.size() / 2);
+  ring.clear();
+  EXPECT_FALSE(a->HasTransactions());
+  TParsedAccount::MostIndexInBits = saved;
 }
 
 }  // namespace
