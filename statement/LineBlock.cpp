@@ -67,6 +67,8 @@ TLineBlock::TLineBlock(const TStringList& Lines) {
 TLineBlock& TLineBlock::operator=(TLineBlock&& Source) noexcept {
   if (this == &Source) return *this;
   FPieces = std::exchange(Source.FPieces, {});
+  FPackedStore = std::exchange(Source.FPackedStore, TBulkBlocks(kPackedFirstBytes));
+  FPackedRoom = std::exchange(Source.FPackedRoom, {});
   FOpen = std::exchange(Source.FOpen, TBulkBlock(0));
   FOpenFirst = std::exchange(Source.FOpenFirst, 0);
   FOpenFirstLine = std::exchange(Source.FOpenFirstLine, 0);
@@ -151,15 +153,25 @@ void TLineBlock::Pack() {
   FPackedQuote |= quote;
   if (quote && !FPackedQuotesMayWrap)
     FPackedQuotesMayWrap = QuotesMayWrapIn(FOpen.Data(), FOpenFirstLine, FStarts.size() - 1);
-  // Packed first into room for the worst case, kept for the next piece, as is the packer
-  // with its table.
-  static thread_local std::vector<unsigned char> packed;
+  // The packer, with its table, is kept for the next piece, as is the room packed into aside.
   static thread_local TLinePacker packer;
-  if (packed.size() < LinePackBound(used)) packed.resize(LinePackBound(used));
-  const size_t packedBytes = packer.Pack(bytes, used, packed.data());
-  TPiece piece{FOpenFirst, used, FOpenFirstLine, std::make_unique_for_overwrite<unsigned char[]>(packedBytes), packedBytes};
-  std::memcpy(piece.Packed.get(), packed.data(), packedBytes);
-  FPieces.push_back(std::move(piece));
+  const size_t bound = LinePackBound(used);
+  auto* room = reinterpret_cast<unsigned char*>(FPackedRoom.data());
+  size_t packedBytes = 0;
+  if (FPackedRoom.size() >= bound) {
+    packedBytes = packer.Pack(bytes, used, room);
+  } else {
+    static thread_local std::vector<unsigned char> aside;
+    if (aside.size() < bound) aside.resize(bound);
+    packedBytes = packer.Pack(bytes, used, aside.data());
+    if (packedBytes > FPackedRoom.size()) {
+      FPackedRoom = FPackedStore.Add(bound);
+      room = reinterpret_cast<unsigned char*>(FPackedRoom.data());
+    }
+    std::memcpy(room, aside.data(), packedBytes);
+  }
+  FPackedRoom = FPackedRoom.subspan(packedBytes);
+  FPieces.push_back(TPiece{FOpenFirst, used, FOpenFirstLine, room, packedBytes});
   FOpenFirst += used;
   FOpenFirstLine = static_cast<size_t>(Count());
   // The next line starts the new piece.
@@ -177,7 +189,7 @@ const unsigned char* TLineBlock::Inflated(size_t Index) const {
     }
     // The piece was packed here from exactly these bytes: a refusal means the memory that
     // held it was damaged.
-    if (!UnpackLines(piece.Packed.get(), piece.PackedBytes, FInflatedBytes.get(), piece.Bytes))
+    if (!UnpackLines(piece.Packed, piece.PackedBytes, FInflatedBytes.get(), piece.Bytes))
       throw std::runtime_error("TLineBlock: a packed piece is damaged");
     FInflated = Index;
   }
@@ -320,6 +332,8 @@ u16 TLineBlock::Text(u16v LineBreak) const {
 
 void TLineBlock::Clear() {
   std::vector<TPiece>().swap(FPieces);
+  FPackedStore.Clear();
+  FPackedRoom = {};
   FOpen = TBulkBlock(0);
   FOpenFirst = 0;
   FOpenFirstLine = 0;

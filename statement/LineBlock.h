@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -88,7 +89,7 @@ class TLineBlock {
     size_t First = 0;
     size_t Bytes = 0;
     size_t FirstLine = 0;
-    std::unique_ptr<unsigned char[]> Packed;
+    const unsigned char* Packed = nullptr;  // in FPackedStore
     size_t PackedBytes = 0;
   };
 
@@ -116,6 +117,14 @@ class TLineBlock {
   size_t OpenUsed() const { return FStarts.empty() ? 0 : FStarts.back(); }
 
   std::vector<TPiece> FPieces;
+  // The packed pieces one after another, packed straight into the room left: no copy and no
+  // allocation of their own each, and the large blocks backed by huge pages, a fault for 2 MiB
+  // of them instead of one a page. A piece whose packing might not fit the room is packed
+  // aside and copied, into the room when it fits, so a block's unused end stays short of one
+  // piece.
+  TBulkBlocks FPackedStore{kPackedFirstBytes};
+  std::span<std::byte> FPackedRoom;
+  static constexpr size_t kPackedFirstBytes = size_t{1} << 20;
   TBulkBlock FOpen{0};
   size_t FOpenFirst = 0;        // the offset of the open piece's first byte
   size_t FOpenFirstLine = 0;    // the index of its first line

@@ -15,8 +15,9 @@
 // The last sequence ends after its literals, with no offset and no copy: the packed bytes end
 // there.
 //
-// The packer takes the first copy one probe of a hash of the next five bytes finds, or the one
-// from the byte after when that is longer, which keeps it near the speed of a copy of memory. The unpacker trusts nothing it reads: every literal run
+// The packer takes the first copy one probe of a hash of the next five bytes finds, or, when
+// that copy is short, the one from the byte after when that is longer, which keeps it near the
+// speed of a copy of memory. The unpacker trusts nothing it reads: every literal run
 // and every copy is checked against the bytes left to read and the room left to write, so
 // any bytes, packed here or damaged, give either the exact output or a refusal.
 #pragma once

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -170,6 +171,30 @@ TEST(LineBlockTest, PackedPiecesGiveBackEveryLineExactly) {
     EXPECT_FALSE(aside.Holds(u','));
   }
   TLineBlock::PackBytes = saved;
+}
+
+// Packed pieces are kept one after another in blocks of a megabyte and more, packed straight
+// into the room left or, where their worst case might not fit, packed aside and then copied
+// into the room or a new block. Pieces of many packed sizes, half their lines packing small
+// and half not, fill more than one block and meet a block's end both with room for their
+// packing but not its worst case and with too little: not one piece overwrites another or
+// lands outside its block.
+TEST(LineBlockTest, PackedPiecesFillSeveralBlocksAndComeBackExactly) {
+  const size_t saved = TLineBlock::PackBytes;
+  TLineBlock::PackBytes = size_t{48} << 10;
+  std::mt19937 random(11);
+  TLineBlock block;
+  std::vector<u16> expected;
+  for (size_t bytes = 0; bytes < (size_t{4} << 20);) {
+    u16 line = u"01/02/2024,GROCERY OUTLET #123,";
+    const size_t noise = random() % 2 == 0 ? 60 + random() % 200 : 0;
+    for (size_t i = 0; i < noise; ++i) line += static_cast<char16_t>(u'!' + random() % 94);
+    block.Append(line);
+    expected.push_back(std::move(line));
+    bytes += expected.back().size();
+  }
+  TLineBlock::PackBytes = saved;
+  EXPECT_EQ(block.Lines(), expected);
 }
 
 // A unit that occurs once in a packed piece is found wherever in the piece it stands.
