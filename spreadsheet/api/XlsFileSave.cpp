@@ -106,7 +106,6 @@ void TXlsFile::SaveTextLines(char16_t delimiter, const std::function<void(u16v L
   WriteText(writer, delimiter);
 }
 
-
 TFileFormats TXlsFile::GetFinalFileFormat(u16v fileName, TFileFormats fileFormat, bool& isTemplate) const {
   isTemplate = GetFileIsTemplate(fileName);
   if (fileFormat != TFileFormats::Automatic) return fileFormat;
