@@ -28,7 +28,8 @@ namespace moravex::fuzz {
 inline void OpenStreamAndExport(const std::u16string& streamName, std::string_view bytes) {
   testing::TOle2Builder container;
   container.AddStream(streamName, std::string(bytes));
-  TMemoryStream input(container.Build());
+  const std::string built = container.Build();
+  TMemoryStream input(built);
   try {
     TXlsFile workbook;
     workbook.Open(input);
@@ -41,6 +42,7 @@ inline void OpenStreamAndExport(const std::u16string& streamName, std::string_vi
     const TXlsCellRange area = TextDelim::ValueArea(workbook);
     FuzzCheck(area.Bottom <= workbook.RowCount() && area.Right <= columns, "the values lie inside the used area");
     CheckExportShape(text.Bytes(), area.Bottom, area.Right);
+    CheckClosingSave(built, text.Bytes());
   } catch (const EVevoZedException&) {
   } catch (const ERangeError&) {
   } catch (const EArgumentOutOfRangeException&) {
@@ -65,6 +67,7 @@ inline void OpenBareStreamAndExport(std::string_view bytes) {
     TMemoryStream text;
     workbook.Save(text, TFileFormats::Text, u',', CP_UTF8);
     CheckExportShape(text.Bytes(), area.Bottom, area.Right);
+    CheckClosingSave(bytes, text.Bytes());
   } catch (const ERunTimeError&) {
   }
 }

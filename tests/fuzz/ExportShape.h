@@ -6,6 +6,10 @@
 #include <string_view>
 
 #include "FuzzTargets.h"
+#include "platform/Encoding.h"
+#include "platform/Errors.h"
+#include "platform/Stream.h"
+#include "spreadsheet/api/XlsFile.h"
 
 namespace moravex::fuzz {
 
@@ -31,6 +35,26 @@ inline void CheckExportShape(std::string_view text, int64_t rows, int64_t column
   }
   FuzzCheck(!quoted && seenDelimiters == 0, "the export ends with a whole line");
   FuzzCheck(seenLines == lines, "the export has one line for each row");
+}
+
+// A workbook opened only to be turned into text lets each row go as it is written and closes
+// after the save: it must write exactly the text of a workbook that keeps its rows (expected,
+// saved from the same bytes), and refuse any later use with the readers' own error.
+inline void CheckClosingSave(std::string_view input, std::string_view expected) {
+  TMemoryStream bytes(input);
+  TXlsFile workbook;
+  workbook.Set_CloseAfterTextSave(true);
+  workbook.Open(bytes);
+  TMemoryStream text;
+  workbook.Save(text, TFileFormats::Text, u',', CP_UTF8);
+  FuzzCheck(text.Bytes() == expected, "a save that lets the rows go writes the text of one that keeps them");
+  bool refused = false;
+  try {
+    workbook.RowCount();
+  } catch (const ERunTimeError&) {
+    refused = true;
+  }
+  FuzzCheck(refused, "a workbook closed by its text save refuses further use");
 }
 
 }  // namespace moravex::fuzz

@@ -42,6 +42,7 @@ void XlsxOpenFuzz(std::string_view bytes) {
     TMemoryStream text;
     workbook.Save(text, TFileFormats::Text, u',', CP_UTF8);
     CheckExportShape(text.Bytes(), area.Bottom, area.Right);
+    CheckClosingSave(bytes, text.Bytes());
   } catch (const ERunTimeError&) {
     // Every error of the readers and the model derives from it; a standard-library error
     // (an unchecked index, a failed allocation) does not, and reaches the fuzzer.
