@@ -39,6 +39,14 @@ class TIdentifierCounts {
     repeat.Word += kOne;
     return static_cast<uint32_t>(repeat.Word >> 32);
   }
+  // The uses of Hash counted so far (0 for a hash never given out).
+  uint32_t Uses(uint32_t Hash) const {
+    if (Hash == 0) return FZeroUses;
+    if (!FSeen.Find(Hash, [Hash](const TSeenSlot& s) { return s.Value == Hash; })) return 0;
+    const TRepeatSlot* repeat =
+        FRepeats.Find(Hash, [Hash](const TRepeatSlot& s) { return static_cast<uint32_t>(s.Word) == Hash; });
+    return repeat ? static_cast<uint32_t>(repeat->Word >> 32) : 1;
+  }
   // About how many identifiers the file will give out: the table is sized for them at the
   // first Add, so it does not grow, holding its old and new arrays at once, while the
   // transactions are all alive. A file that gives none out takes no room for them.

@@ -14,8 +14,8 @@
 
 #include "platform/Clock.h"
 #include "platform/NumberText.h"
-#include "statement/IdentifierCounts.h"
 #include "statement/AsciiFold.h"
+#include "statement/FileIdentifiers.h"
 #include "statement/OFXAmount.h"
 #include "statement/OFXRecordBytes.h"
 #include "statement/OFXRecordText.h"
@@ -41,8 +41,8 @@ int& Counter() {
   return counter;
 }
 
-TIdentifierCounts& FileIdentifiers() {
-  static TIdentifierCounts ids;
+TFileIdentifiers& FileIdentifiers() {
+  static TFileIdentifiers ids;
   return ids;
 }
 
@@ -158,6 +158,38 @@ u16 ZoneSuffix(TDateTime d) {
   return u"[" + IntToStr(hours) + u"]";
 }
 
+// Out := the FITID that T's bank reference gives, as its line shows it; false when T's
+// identifier is made instead: always-generated references are on, or the reference is nothing
+// but markup and blanks, which would leave the record without the FITID every reader requires.
+bool WrittenReference(const TParsedTransaction& T, u16& Out) {
+  if (Settings().GenerateUniqueReference) return false;
+  const u16& reference = T.Reference();
+  if (std::none_of(reference.begin(), reference.end(), [](char16_t c) { return !IsBlankUnit(c) && !IsAngle(c); }))
+    return false;
+  WrittenValueInto(reference, Out);
+  return true;
+}
+
+// Keeps the bank references of A's records for them (see TFileIdentifiers), split parts
+// written as their own records included.
+void ReserveReferences(const TParsedAccount* A) {
+  u16 id;
+  const auto reserve = [&id](const TParsedTransaction* T) {
+    if (T && WrittenReference(*T, id)) FileIdentifiers().Reserve(id);
+  };
+  for (const TParsedTransaction* T : A->Transactions()) {
+    if (!T) continue;
+    if (!(T->SplitParent() && Settings().SplitSeparate)) {
+      reserve(T);
+      continue;
+    }
+    for (int i = 0; i < T->SplitCount(); ++i) {
+      const TParsedTransaction* S = T->SplitItem(i);
+      if (S && S->SplitAmount() != 0) reserve(S);
+    }
+  }
+}
+
 }  // namespace
 
 // ---- The writer's state in a line sink (the sink's lines: OFXLineSink.cpp) -----------------
@@ -174,7 +206,6 @@ struct TOFXLineSink::TWork {
   const bool Xero = OFXTarget(TOFXParser::OFXVersions().Xero);
   const bool SplitSeparate = Settings().SplitSeparate;
   const bool NonNumericChecks = Settings().NonNumericChecks;
-  const bool GenerateUniqueReference = Settings().GenerateUniqueReference;
   const bool DeterministicReference = Settings().DeterministicReference;
 
   u16 Name;
@@ -329,9 +360,11 @@ void TOFXParser::AddAccountHeader(TOFXLineSink& OFXLines, const TParsedAccount* 
   AddOFXTag(OFXLines, u"<CURDEF>", AsciiUpperCase(ownCurrency ? A->Currency() : s.DefaultCurrency), false);
 
   OFXLines.Add(Open(tags.AccountFrom));
+  u16 bankID;
   if (family == TFamily::Bank) {
     const bool ownBank = A && s.KeepAsInSource && !Trim(A->BankID()).empty();
-    AddOFXTag(OFXLines, u"<BANKID>", Trim(ownBank ? A->BankID() : s.DefaultBankID), false);
+    bankID = Trim(ownBank ? A->BankID() : s.DefaultBankID);
+    AddOFXTag(OFXLines, u"<BANKID>", bankID, false);
     AddOFXTag(OFXLines, u"<BRANCHID>", s.BranchID, false);
   } else if (family == TFamily::Investment) {
     AddOFXTag(OFXLines, u"<BROKERID>", u"1", false);
@@ -355,6 +388,10 @@ void TOFXParser::AddAccountHeader(TOFXLineSink& OFXLines, const TParsedAccount* 
     AddOFXTag(OFXLines, u"<ACCTTYPE>", acctType, false);
   }
   OFXLines.Add(Close(tags.AccountFrom));
+  // A finance program knows the account by what the statement says, so two runs of lines (or
+  // two accounts of the statement) that say the same share their identifiers.
+  if (FileIdentifiers().SelectAccount(u16(tags.Statement) + u'\x1F' + bankID + u'\x1F' + id, A))
+    ReserveReferences(A);
   OFXLines.Add(Open(tags.TransactionList));
   AddOFXTag(OFXLines, u"<DTSTART>", OFXDateToStr(minDate, u""), false);
   AddOFXTag(OFXLines, u"<DTEND>", OFXDateToStr(maxDate, u""), false);
@@ -678,7 +715,8 @@ uint32_t ReferenceHash(const TParsedTransaction& T, TOFXLineSink::TWork& w, cons
   return w.Narrow ? Fnv1aAppendName(h, w.NarrowName) : Fnv1aAppendName(h, w.Name);
 }
 
-// w.Fitid := "R", the hash, and "-n" for the n-th line of the file with that hash (n > 1).
+// w.Fitid := "R", the hash, and "-n" for the n-th line of the file with that hash (n > 1);
+// when a bank reference of the account has that text already, with a suffix of its own.
 void NumberedFitid(uint32_t Hash, TOFXLineSink::TWork& w) {
   // "R", ten digits, "-" and ten more at the most.
   static_assert(TAsciiValue::kRoom >= 22);
@@ -688,12 +726,22 @@ void NumberedFitid(uint32_t Hash, TOFXLineSink::TWork& w) {
   // Two genuine lines with the same date, amount and name must not share an identifier, or
   // the finance program drops the second as already imported. Numbering repeats in the
   // order of writing keeps the identifiers stable when the same statement is saved again.
-  const uint32_t seen = FileIdentifiers().Add(Hash);
+  const uint32_t seen = FileIdentifiers().AddHash(Hash);
   if (seen > 1) {
     *p++ = '-';
     p = PutUnsigned(p, seen);
   }
-  w.Fitid.Made(static_cast<size_t>(p - from));
+  const size_t size = static_cast<size_t>(p - from);
+  char16_t units[TAsciiValue::kRoom];
+  std::copy(from, p, units);
+  const u16v id(units, size);
+  if (!FileIdentifiers().HashedTaken(id)) {
+    w.Fitid.Made(size);
+    return;
+  }
+  u16& text = w.Fitid.OwnText();
+  text.assign(id);
+  FileIdentifiers().MakeDistinct(text, TFileIdentifiers::TKind::Hashed);
 }
 
 // The CHECKNUM, NAME and MEMO lines of a record.
@@ -799,29 +847,28 @@ void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
   if (w.Amount.Size == 0) FormatOFXAmountInto(w.Amount.OwnText(), amount);
 
   PrepareNameAndMemo(*T, w);
-  // The bank's reference identifies the line best; one that is nothing but markup or blanks
-  // would leave the record without the FITID every reader requires, so it falls through to
-  // the identifiers made here.
-  const u16& reference = T->Reference();
-  const bool ownReference = std::any_of(reference.begin(), reference.end(),
-                                        [](char16_t c) { return !IsBlankUnit(c) && !IsAngle(c); });
-  const bool useReference = ownReference && !w.GenerateUniqueReference;
+  // The bank's reference identifies the line best.
+  const bool useReference = WrittenReference(*T, w.Fitid.OwnText());
   const bool hashed = !useReference && w.DeterministicReference;
   uint32_t hash = 0;
   if (hashed) {
     hash = ReferenceHash(*T, w, dateText);
-    FileIdentifiers().Prefetch(hash);
+    FileIdentifiers().PrefetchHash(hash);
   }
   // The memo is finished after the hash, so that the slot read above has the memo's work
   // to arrive in.
   FinishMemo(*T, w);
 
-  if (useReference)
-    w.Fitid.OwnText() = reference;
-  else if (hashed)
+  // Every identifier but a deterministic one is taken as the text its line shows, and made
+  // distinct in its account (see TFileIdentifiers).
+  if (useReference) {
+    FileIdentifiers().MakeDistinct(w.Fitid.Text, TFileIdentifiers::TKind::Reference);
+  } else if (hashed) {
     NumberedFitid(hash, w);
-  else
+  } else {
     w.Fitid.OwnText() = u"R" + FormatDateTime(u"YYYYMMDDHHNNSSZZZ", Now()) + IntToStr(RowCounter());
+    FileIdentifiers().MakeDistinct(w.Fitid.Text, TFileIdentifiers::TKind::Made);
+  }
   if (PutRecordBytes(OFXLines, *T, kind, check, dateText, w)) return;
   AddRecordLines(OFXLines, *T, kind, check, dateText, w);
   OFXLines.RecordMadeAsText();

@@ -243,7 +243,9 @@ class TOFXParser {
   static void AddAccountTypeFooter(TStringList& OFXLines, const TParsedAccount* A);
   static void AddAccountTypeFooter(TOFXLineSink& OFXLines, const TParsedAccount* A);
   // Open / close the statement of one account. A null account is written as one without
-  // identifiers, type or dates (every default applies).
+  // identifiers, type or dates (every default applies). The records that follow take their
+  // FITIDs among those of the account the statement names; the first header of A in a file
+  // reserves the bank references of A's transactions for them.
   static void AddAccountHeader(TStringList& OFXLines, const TParsedAccount* A);
   static void AddAccountHeader(TOFXLineSink& OFXLines, const TParsedAccount* A);
   static void AddAccountFooter(TStringList& OFXLines, const TParsedAccount* A);
@@ -280,7 +282,9 @@ class TOFXParser {
   // FITID, first that applies: T's bank reference (unless always-generated references are
   // on, or it is nothing but markup and blanks); with deterministic references "R" + a hash
   // of the written date, amount and name, with "-2", "-3", ... on later repeats within the
-  // file; else "R" + the current date-time to the millisecond + RowCounter.
+  // file; else "R" + the current date-time to the millisecond + RowCounter. An identifier
+  // that another record of the account has (or that a reference of the account holds) gets
+  // "-n" appended, the first n from 2 on that makes it distinct (see FileIdentifiers.h).
   static void AddTransaction(TStringList& OFXLines, TParsedTransaction* T);
   static void AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T);
   // OFXValue trimmed and without "<" and ">", written with AddOFXTag (nothing when empty).

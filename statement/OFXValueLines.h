@@ -49,18 +49,33 @@ void AddPlainLine(Sink& OFXLines, u16v Line) {
   OFXLines.EndSizedLine();
 }
 
+// The part of a value that its line shows: trimming, dropping the angle brackets and trimming
+// again leaves the units from the first to the last that are neither blank nor a bracket,
+// less the brackets between.
+template <class View>
+View WrittenSpan(View Value) {
+  size_t b = 0, e = Value.size();
+  while (b < e && (IsBlankUnit(Value[b]) || IsAngle(Value[b]))) ++b;
+  while (e > b && (IsBlankUnit(Value[e - 1]) || IsAngle(Value[e - 1]))) --e;
+  return Value.substr(b, e - b);
+}
+
+// Out := the text a value line shows for Value, before its "&"s are escaped: its written span
+// without its brackets, control characters as blanks. Two values that give the same text are
+// the same value to a reader of the file.
+inline void WrittenValueInto(u16v Value, u16& Out) {
+  Out.clear();
+  for (char16_t c : WrittenSpan(Value))
+    if (!IsAngle(c)) Out += IsControlUnit(c) ? u' ' : c;
+}
+
 // TransactionItemToOFX for a value of UTF-16 units or of bytes standing for units below
 // U+0100: the line is sized first and then written in one pass, its control characters made
 // blanks as it is copied.
 template <class Sink, class View>
 void WriteItem(Sink& OFXLines, u16v OFXType, View OFXValue) {
-  // Trimming, dropping the angle brackets and trimming again leaves the units from the
-  // first to the last that are neither blank nor a bracket, less the brackets between.
-  size_t b = 0, e = OFXValue.size();
-  while (b < e && (IsBlankUnit(OFXValue[b]) || IsAngle(OFXValue[b]))) ++b;
-  while (e > b && (IsBlankUnit(OFXValue[e - 1]) || IsAngle(OFXValue[e - 1]))) --e;
-  if (b == e) return;
-  const View value = OFXValue.substr(b, e - b);
+  const View value = WrittenSpan(OFXValue);
+  if (value.empty()) return;
   size_t amps = 0, angles = 0;
   for (const auto c : value) {
     amps += c == u'&';

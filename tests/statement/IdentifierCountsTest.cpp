@@ -17,7 +17,10 @@ TEST(IdentifierCountsTest, CountsEachHashsUsesAsAMapWould) {
     TIdentifierCounts counts;
     counts.Expect(expected);
     std::unordered_map<uint32_t, uint32_t> oracle;
-    const auto add = [&](uint32_t hash) { ASSERT_EQ(counts.Add(hash), ++oracle[hash]) << "hash " << hash; };
+    const auto add = [&](uint32_t hash) {
+      ASSERT_EQ(counts.Add(hash), ++oracle[hash]) << "hash " << hash;
+      ASSERT_EQ(counts.Uses(hash), oracle[hash]) << "hash " << hash;
+    };
     for (uint32_t hash : {0u, 0u, 1u, 0xFFFFFFFFu, 1u, 0u, 0xFFFFFFFFu, 1u}) add(hash);
     uint32_t x = 12345;
     for (int i = 0; i < 300000; ++i) {
@@ -27,6 +30,7 @@ TEST(IdentifierCountsTest, CountsEachHashsUsesAsAMapWould) {
     for (uint32_t hash : {0u, 1u, 0xFFFFFFFFu}) add(hash);
 
     counts.Clear();
+    EXPECT_EQ(counts.Uses(1), 0u);
     EXPECT_EQ(counts.Add(0), 1u);
     EXPECT_EQ(counts.Add(1), 1u);
     EXPECT_EQ(counts.Add(1), 2u);

@@ -295,6 +295,57 @@ TEST_F(OfxdumpTest, BankReferencesAndRepeatedLines) {
   ExpectReport(run, bytes, {{"000001", "CHECKING"}}, {deli, deli, deli, later});
 }
 
+// A finance program skips a record whose FITID it has already seen in the account, so a bank
+// reference that repeats over several lines must not make the repeats vanish: the first line
+// keeps the reference, each later one gets it with "-2", "-3", ... in the order of the lines,
+// the same at every save, and a reference no other line has is written as it is. Both shapes
+// come from real exports: an invoice number repeated over the payments of the invoice, and a
+// column of refunds, all 0.00, that its title makes the reference.
+TEST_F(OfxdumpTest, RepeatedReferencesStayRecordsOfTheirOwn) {
+  const struct {
+    const char* file;
+    std::vector<std::string> fitids;  // one a row, in the order of the rows
+  } cases[] = {
+      {"repeated_references/invoice_payments.csv",
+       {"INV-1041", "INV-1041-2", "INV-1042", "INV-1043", "INV-1041-3", "INV-1043-2", "INV-1044", "INV-1043-3",
+        "INV-1045", "INV-1044-2", "INV-1043-4", "INV-1046", "INV-1046-2"}},
+      {"repeated_references/card_payments.csv", {"0.00", "0.00-2", "0.00-3", "0.00-4", "0.00-5", "0.00-6", "0.00-7"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const size_t rows = c.fitids.size();
+    ASSERT_EQ(Load(Fixture(c.file)), static_cast<int>(rows));
+    std::vector<std::string> references;
+    for (const auto& t : FConverter.transactions) references.push_back(Utf16ToUtf8(t->Reference()));
+    const std::string bytes = Save("repeats.qfx", u"Western (ANSI)");
+    const std::vector<std::string> written = TagValues(bytes, "<FITID>");
+    EXPECT_EQ(written, c.fitids);
+    ASSERT_EQ(references.size(), rows);
+    for (size_t i = 0; i < rows && i < written.size(); ++i) {
+      if (std::count(references.begin(), references.end(), references[i]) == 1) {
+        EXPECT_EQ(written[i], references[i]) << "row " << i + 1;
+      }
+    }
+    EXPECT_EQ(TagValues(Save("again.qfx", u"Western (ANSI)"), "<FITID>"), written);
+
+    std::set<std::string> dumped;
+    for (const TBlock& t : ParseReport(Dump("repeats.qfx").Out, "transaction"))
+      dumped.insert(t["Financial institution's ID for this transaction"]);
+    EXPECT_EQ(dumped, std::set<std::string>(written.begin(), written.end()));
+    EXPECT_EQ(dumped.size(), rows);
+
+    // The program's own reader gets every record back, each with its identifier.
+    std::set<std::string> read;
+    const int kept = TOFXParser::ParseFile(U((FDir / "repeats.qfx").string()), nullptr,
+                                           [&read](TParsedTransaction* T) { read.insert(Utf16ToUtf8(T->Reference())); });
+    EXPECT_EQ(kept, static_cast<int>(rows));
+    EXPECT_EQ(read, dumped);
+    // The accounts the reader made go before the next statement is loaded.
+    TParsedAccount::ClearRegistry();
+    FConverter.ClearTransactions();
+  }
+}
+
 // Each output encoding writes the header that names it and bytes that decode back to the
 // statement's text.
 TEST_F(OfxdumpTest, OutputEncodingsDecodeBack) {
