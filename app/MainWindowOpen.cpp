@@ -86,7 +86,12 @@ class TfmMain::TEventsScope {
     if (CommandsOffAtOnce) W.CommandsOff();
   }
   ~TEventsScope() {
-    if (--W.FScanDepth == 0) W.CommandsBackOn();
+    if (--W.FScanDepth > 0) return;
+    // Input that came after the event loop last ran is taken while the window still shows
+    // itself busy, and refused: a click on a disabled command must not run once the work is
+    // over (a Browse made during a load opening a second dialog after it).
+    if (W.FCommandsOff) W.TakeInputWhileBusy();
+    W.CommandsBackOn();
   }
   TEventsScope(const TEventsScope&) = delete;
   TEventsScope& operator=(const TEventsScope&) = delete;
@@ -391,6 +396,15 @@ void TfmMain::ProcessPendingEvents() {
     ~TInEvents() { --Depth; }
   } inEvents(FInEvents);
   QCoreApplication::processEvents();
+}
+
+void TfmMain::TakeInputWhileBusy() noexcept {
+  try {
+    ProcessPendingEvents();
+  } catch (...) {
+    // An event handler's failure is the application's to show (TApplication::notify); none
+    // may stop the commands from coming back.
+  }
 }
 
 void TfmMain::LetEventsRun() {
