@@ -170,6 +170,7 @@ void TfmMain::FormCreate() {
   ScrollboxMap = nullptr;
   lines.Clear();
   CSVHeader.Clear();
+  Converter.EarlierFiles.clear();
   transactions.clear();
   accountMappingLayouts.clear();
   mappedAccounts.clear();
@@ -306,6 +307,7 @@ void TfmMain::FormDestroy() {
   transactions.clear();
   lines.Clear();
   CSVHeader.Clear();
+  Converter.EarlierFiles.clear();
   ColumnNames.Clear();
 }
 

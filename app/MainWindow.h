@@ -313,6 +313,8 @@ class TfmMain : public QMainWindow {
   bool TimeForEvents();
   // Runs the event loop once, with the window busy and, inside long work, the commands off.
   void ProcessPendingEvents();
+  // The same at the end of long work that turned the commands off, before they come back.
+  void TakeInputWhileBusy() noexcept;
   void CommandsOff();
   void CommandsBackOn();
 

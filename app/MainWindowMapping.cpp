@@ -147,7 +147,7 @@ void TfmMain::MappingChange(QObject* Sender) {
   if (combo == nullptr || Busy()) return;
   if (combo->currentIndex() >= 0) {
     const u16 value = combo->currentIndex() == 0 ? u16() : Q2U(combo->currentText());
-    if (u16 TCSVConfig::*field = RoleField(TagOf(combo))) conf.*field = value;
+    if (u16 TCSVConfig::*field = RoleField(TagOf(combo))) Converter.SetColumnRole(field, value);
   }
   ReloadCSVFile();
 }

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/MainWindow.h"
 #include "app/QtText.h"
@@ -85,7 +86,12 @@ class TfmMain::TEventsScope {
     if (CommandsOffAtOnce) W.CommandsOff();
   }
   ~TEventsScope() {
-    if (--W.FScanDepth == 0) W.CommandsBackOn();
+    if (--W.FScanDepth > 0) return;
+    // Input that came after the event loop last ran is taken while the window still shows
+    // itself busy, and refused: a click on a disabled command must not run once the work is
+    // over (a Browse made during a load opening a second dialog after it).
+    if (W.FCommandsOff) W.TakeInputWhileBusy();
+    W.CommandsBackOn();
   }
   TEventsScope(const TEventsScope&) = delete;
   TEventsScope& operator=(const TEventsScope&) = delete;
@@ -111,22 +117,29 @@ class TfmMain::TScanScope {
   std::optional<TEventsScope> FEvents;  // ends after the grid has taken the rows
 };
 
-// One file's load, which may come to nothing. What is shown (the kept lines, layout and
-// column titles the re-scans work on, the file's name) is set aside first, and so are the
-// rows when the load is to replace them; a load that finds rows lets go of what was set
-// aside, any other outcome (no transaction, a failure) puts it back, so that such a file
-// loses nothing. Made inside a TScanScope, so the grid never sees the rows stepping aside.
+// One file's load, which may come to nothing. What is shown (the kept files the re-scans
+// work on, the file's name) is set aside first, and so are the rows when the load is to
+// replace them; a load that finds rows lets go of what was set aside, any other outcome (no
+// transaction, a failure) puts it back, so that such a file loses nothing. A load that adds
+// its rows sets nothing aside: the converter keeps the last file among the earlier ones, and
+// a load that comes to nothing gives it back. Made inside a TScanScope, so the grid never
+// sees the rows stepping aside.
 class TfmMain::TLoadAttempt {
  public:
   TLoadAttempt(TfmMain& Window, bool SetRowsAside)
       : W(Window),
-        FLines(std::move(W.lines)),
-        FConf(W.conf),
-        FHeader(std::move(W.CSVHeader)),
         FFileName(W.Converter.FileName),
         FShown(W.edFileName->text()),
-        FRowsAside(SetRowsAside) {
-    if (FRowsAside) FRows.swap(W.transactions);
+        // Without rows there is nothing to add to: the load replaces what is kept.
+        FRowsAside(SetRowsAside || W.transactions.empty()),
+        FEarlierBefore(W.Converter.EarlierFiles.size()) {
+    if (FRowsAside) {
+      FRows.swap(W.transactions);
+      FLines = std::move(W.lines);
+      FConf = W.conf;
+      FHeader = std::move(W.CSVHeader);
+      FEarlier.swap(W.Converter.EarlierFiles);
+    }
     FBefore = W.transactions.size();
   }
   ~TLoadAttempt() {
@@ -140,6 +153,7 @@ class TfmMain::TLoadAttempt {
     FKept = true;
     if (!FRowsAside) return;
     FRows.clear();
+    FEarlier.clear();
     W.mappedAccounts.clear();
     W.ClearAccountRows();
     if (W.FClearPending) {
@@ -155,21 +169,28 @@ class TfmMain::TLoadAttempt {
     // A statement read in part must not pass for the whole of it.
     W.transactions.erase(W.transactions.begin() + static_cast<std::ptrdiff_t>(FBefore),
                          W.transactions.end());
-    if (FRowsAside) W.transactions.swap(FRows);
-    W.lines = std::move(FLines);
-    W.conf = FConf;
-    W.CSVHeader = std::move(FHeader);
+    if (FRowsAside) {
+      W.transactions.swap(FRows);
+      W.lines = std::move(FLines);
+      W.conf = FConf;
+      W.CSVHeader = std::move(FHeader);
+      W.Converter.EarlierFiles.swap(FEarlier);
+    } else if (W.Converter.EarlierFiles.size() > FEarlierBefore) {
+      W.Converter.ReturnToEarlierFile();
+    }
     W.Converter.FileName = FFileName;
     W.edFileName->setText(FShown);
   }
 
   TfmMain& W;
-  TLineBlock FLines;
-  TCSVConfig FConf;
-  TStringList FHeader;
   u16 FFileName;
   QString FShown;
   bool FRowsAside;
+  size_t FEarlierBefore;
+  TLineBlock FLines;
+  TCSVConfig FConf;
+  TStringList FHeader;
+  std::vector<TStatementConverter::TKeptFile> FEarlier;
   TParsedTransactionList FRows;
   size_t FBefore = 0;
   bool FKept = false;
@@ -377,6 +398,15 @@ void TfmMain::ProcessPendingEvents() {
   QCoreApplication::processEvents();
 }
 
+void TfmMain::TakeInputWhileBusy() noexcept {
+  try {
+    ProcessPendingEvents();
+  } catch (...) {
+    // An event handler's failure is the application's to show (TApplication::notify); none
+    // may stop the commands from coming back.
+  }
+}
+
 void TfmMain::LetEventsRun() {
   if (TimeForEvents()) ProcessPendingEvents();
 }
@@ -424,7 +454,7 @@ void TfmMain::ReloadFile() {
     TEventsScope events(*this, false);
     TScanScope scan(*this, false);
     ClearListView();
-    if (Converter.ReloadFile(LoadOptions()) > 0) {
+    if (Converter.ReloadFile(LoadOptions(), [this] { UpdateAccountMapping(); }) > 0) {
       ReapplyEdits();
       ShowDateOrderInForce();
     }
@@ -438,7 +468,7 @@ void TfmMain::ReloadCSVFile() {
     TEventsScope events(*this, false);
     TScanScope scan(*this, false);
     ClearListView();
-    if (Converter.ReloadCSVFile(LoadOptions()) > 0) {
+    if (Converter.ReloadCSVFile(LoadOptions(), [this] { UpdateAccountMapping(); }) > 0) {
       ReapplyEdits();
       ShowDateOrderInForce();
       UpdateAccountMapping();

@@ -12,6 +12,7 @@
 #endif
 
 #include "platform/FormatSettings.h"
+#include "platform/Pulse.h"
 #include "statement/DateHelper.h"
 
 namespace moravex {
@@ -302,6 +303,7 @@ void NormalizeEach(size_t n, TTake&& Take, TPeek&& Peek, TPut&& Put) {
   u16 buffer;
   size_t i = 0;
   while (i < n) {
+    Pulse();  // a long statement's lines, before its layout is known
     u16 line = Take(i);
     if (NeedsDeQuote(line)) line = DeQuote(line);
     size_t quotes = CountQuotes(line);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/FormatSettings.h"
+#include "platform/Pulse.h"
 #include "statement/AmountHelper.h"
 #include "statement/DateHelper.h"
 #include "statement/LineSource.h"
@@ -551,6 +552,9 @@ int DetectBodyIn(const TLines& Lines, char16_t Separator) {
   TStringList previous;
   u16 buffer, previousBuffer;
   for (int i = 0; i < Lines.Count(); ++i) {
+    // Every line of a statement is read here before the first row is scanned: a window
+    // waiting for a long statement repaints meanwhile.
+    Pulse();
     const u16& line = Lines.Get(i, buffer);
     if (TMatchHelper::Match(line, kOpeningBalance, false, true)) continue;
     // "Total: ..." or "Total 1,234.56": a summary line, never the header.
@@ -732,6 +736,7 @@ bool GuessColumnsByContentIn(const TLines& Lines, TCSVConfig& Config) {
   TStringList fields;
   u16 buffer;
   for (int r = first; r < Lines.Count(); ++r) {
+    Pulse();
     const u16& line = Lines.Get(r, buffer);
     if (TMatchHelper::Match(line, kOpeningBalance, false, false)) continue;
     ParseCSVLine(line, fields, Config.CFieldSeparator);

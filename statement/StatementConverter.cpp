@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/DateTime.h"
@@ -341,9 +342,10 @@ int TStatementConverter::Scan(const TRowMethod& RowMethod) {
 
 int TStatementConverter::ShowCSVFile(u16v Name, const TLoadOptions& Options, const TRowMethod& RowMethod) {
   if (FBusy) return 0;
-  FileName = Name;
+  u16 previous = std::exchange(FileName, u16(Name));
   std::optional<TLineBlock> read = ReadFileLines(Name, Options.InputEncoding);
   if (!read) return 0;
+  KeepLastFileBefore(std::move(previous));
   // The file's bytes are gone by now.
   KeepPrepared(std::move(*read), UpperExt(Name) == u".TXT", Options.DateOrderIndex);
   read.reset();
@@ -353,6 +355,27 @@ int TStatementConverter::ShowCSVFile(u16v Name, const TLoadOptions& Options, con
     PostParse(Options.DuplicateMemoPayee);
   }
   return count;
+}
+
+void TStatementConverter::KeepLastFileBefore(u16 PreviousName) {
+  if (transactions.empty()) {
+    EarlierFiles.clear();
+    return;
+  }
+  if (PreviousName.empty()) return;
+  EarlierFiles.push_back(TKeptFile{std::move(PreviousName), std::move(lines), conf, std::move(CSVHeader)});
+  lines = TLineBlock();
+  CSVHeader.Clear();
+}
+
+void TStatementConverter::ReturnToEarlierFile() {
+  if (FBusy || EarlierFiles.empty()) return;
+  TKeptFile& last = EarlierFiles.back();
+  FileName = std::move(last.FileName);
+  lines = std::move(last.Lines);
+  conf = last.Conf;
+  CSVHeader = std::move(last.Header);
+  EarlierFiles.pop_back();
 }
 
 TLineBlock TStatementConverter::ReadSheetLines(const TLineProducer& Produce) {
@@ -370,8 +393,9 @@ int TStatementConverter::ShowExcelLines(u16v Name, TLineBlock Lines, const TLoad
                                         const TRowMethod& RowMethod) {
   if (FBusy) return 0;
   FileName = Name;
-  KeepPrepared(std::move(Lines), false, Options.DateOrderIndex);
   ClearTransactions();
+  KeepLastFileBefore(u16());  // the rows are gone, and with them every kept file
+  KeepPrepared(std::move(Lines), false, Options.DateOrderIndex);
   const int count = Scan(RowMethod);
   if (count > 0) {
     CSVHeader.Insert(0, kDoNotUse);
@@ -380,26 +404,46 @@ int TStatementConverter::ShowExcelLines(u16v Name, TLineBlock Lines, const TLoad
   return count;
 }
 
-int TStatementConverter::ReloadFile(const TLoadOptions& Options) {
+int TStatementConverter::ReloadFile(const TLoadOptions& Options, const std::function<void()>& BetweenFiles) {
   if (FBusy || FileName.empty()) return 0;
+  return Rescan(Options, true, BetweenFiles);
+}
+
+int TStatementConverter::ReloadCSVFile(const TLoadOptions& Options, const std::function<void()>& BetweenFiles) {
+  if (FBusy) return 0;
+  return Rescan(Options, false, BetweenFiles);
+}
+
+int TStatementConverter::Rescan(const TLoadOptions& Options, bool TestExtension,
+                                const std::function<void()>& BetweenFiles) {
   ClearTransactions();
-  const u16 ext = UpperExt(FileName);
-  if (!Contains(ext, u".XLS") && ext != u".CSV" && ext != u".TXT") return 0;
+  if (TestExtension) {
+    const u16 ext = UpperExt(FileName);
+    if (!Contains(ext, u".XLS") && ext != u".CSV" && ext != u".TXT") return 0;
+  }
   SetNoBodyDetection(Options.ProcessAsIs);
-  conf.CDateFormat = DateOrder(Options.DateOrderIndex);
-  const int count = Scan({});
+  const u16 order = DateOrder(Options.DateOrderIndex);
+  int count = 0;
+  // In the order the files were loaded, as the rows of the first loads came.
+  for (TKeptFile& file : EarlierFiles) {
+    file.Conf.CDateFormat = order;
+    {
+      TBusyScope busy(FBusy);
+      count += ScanCSV(file.Lines, file.Conf, &file.Header, &transactions, {}, {}, ExtractFileName(file.FileName));
+    }
+    if (BetweenFiles) BetweenFiles();
+  }
+  conf.CDateFormat = order;
+  count += Scan({});
   if (count > 0) PostParse(Options.DuplicateMemoPayee);
   return count;
 }
 
-int TStatementConverter::ReloadCSVFile(const TLoadOptions& Options) {
-  if (FBusy) return 0;
-  SetNoBodyDetection(Options.ProcessAsIs);
-  ClearTransactions();
-  conf.CDateFormat = DateOrder(Options.DateOrderIndex);
-  const int count = Scan({});
-  if (count > 0) PostParse(Options.DuplicateMemoPayee);
-  return count;
+void TStatementConverter::SetColumnRole(u16 TCSVConfig::*Field, u16v Title) {
+  if (FBusy || Field == nullptr) return;
+  conf.*Field = Title;
+  for (TKeptFile& file : EarlierFiles)
+    if (Title.empty() || file.Header.IndexOf(Title) >= 0) file.Conf.*Field = Title;
 }
 
 void TStatementConverter::PostParse(bool DuplicateMemoPayee) {

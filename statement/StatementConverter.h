@@ -19,6 +19,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/StringList.h"
 #include "platform/TextUtils.h"
@@ -124,6 +125,19 @@ class TStatementConverter {
   u16 FileName;           // its full path, set by every load even when reading fails
   TParsedTransactionList& transactions;  // the rows, in grid order
 
+  // A file loaded before the last one whose rows are still among the rows: what a re-scan
+  // needs of it, as the last file's fields above hold it for the last.
+  struct TKeptFile {
+    u16 FileName;
+    TLineBlock Lines;
+    TCSVConfig Conf;
+    TStringList Header;
+  };
+  // Those files in the order they were loaded. A load that adds its rows after rows already
+  // there moves the last file here (its lines are moved, never copied); a load onto no rows
+  // empties it. The re-scans read these files first, each under its own name, then the last.
+  std::vector<TKeptFile> EarlierFiles;
+
   // True while a scan runs. The row method of a first load lets the window's event loop
   // run; every call below that would change the lines or the rows under that scan does
   // nothing while it is true (a save reports failure).
@@ -131,7 +145,7 @@ class TStatementConverter {
 
   // Loads a ".csv" or ".txt" file: reads and prepares its lines, detects the layout with
   // the chosen date order, and scans the rows, appending them after the rows already
-  // there. RowMethod, when given, runs once per row with the row's 0-based index in `lines`
+  // there (the file that gave those rows stays kept for re-scans, see EarlierFiles). RowMethod, when given, runs once per row with the row's 0-based index in `lines`
   // (the window's progress; it may let the event loop run, see Busy). On a scan that
   // found rows, "Do not use" goes before the column titles and PostParse runs. Returns the
   // scan's result (the rows added); 0 when the encoding item is unknown (nothing changes).
@@ -149,12 +163,23 @@ class TStatementConverter {
 
   // Re-scans after a change of date order or encoding: the rows are removed; when the
   // loaded file is a ".csv", ".txt" or workbook, the no-body-detection switch follows
-  // ProcessAsIs and the kept lines are scanned again with `conf` in the chosen date order,
+  // ProcessAsIs and the kept lines of every kept file (EarlierFiles, then the last) are
+  // scanned again, each with its layout in the chosen date order and under its own name,
   // PostParse following when rows were found. Nothing when no file name is kept. Returns
-  // the rows found.
-  int ReloadFile(const TLoadOptions& Options);
+  // the rows found. BetweenFiles, when given, runs after the rows of each file but the last:
+  // a window that maps the accounts after each file of a load does so here too, so that
+  // each file's rows meet the accounts as they did when it was loaded.
+  int ReloadFile(const TLoadOptions& Options, const std::function<void()>& BetweenFiles = {});
   // The same without the test of the file name (mapping changes, "Process as is").
-  int ReloadCSVFile(const TLoadOptions& Options);
+  int ReloadCSVFile(const TLoadOptions& Options, const std::function<void()>& BetweenFiles = {});
+  // A column role the user corrected: the last file's layout takes Title (empty: no
+  // column) for Field, and so does each earlier file whose titles hold Title (any case) or
+  // when Title is empty; an earlier file without that column keeps its own choice rather
+  // than lose the role.
+  void SetColumnRole(u16 TCSVConfig::*Field, u16v Title);
+  // The last file's load is undone: the file kept before it becomes the last again. For a
+  // caller that restores the rows of a load that came to nothing (see EarlierFiles).
+  void ReturnToEarlierFile();
 
   // Memo := raw memo; Payee := raw name, else the payee cleaned out of the memo; with
   // DuplicateMemoPayee an empty raw memo takes the payee.
@@ -201,6 +226,12 @@ class TStatementConverter {
  private:
   // Scans `lines` with `conf` into the rows (after those already there).
   int Scan(const TRowMethod& RowMethod);
+  // Before a load: when rows are there, the file they came from stays kept (moved to
+  // EarlierFiles under PreviousName); when none are, no kept file has rows left and all go.
+  void KeepLastFileBefore(u16 PreviousName);
+  // The re-scan of every kept file; TestExtension: only when the last file's extension is
+  // one a road reads.
+  int Rescan(const TLoadOptions& Options, bool TestExtension, const std::function<void()>& BetweenFiles);
   // The lines of FileName in the input encoding (a byte-order mark at the start decides the
   // encoding and is skipped; a file in UTF-8 with letters beyond ASCII is read as UTF-8 when
   // the input encoding is a single-byte code page); nothing when the encoding item names no

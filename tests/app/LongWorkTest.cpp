@@ -1,15 +1,18 @@
 // Long work lets the window repaint: reading a workbook and its sheet's lines, the scan, the
 // payee and memo fill and the re-scans let the event loop run, at most once a second of the
 // window's tick count, while every command that would change the rows under the work is
-// refused. The progress text stays the first scan's own: the workbook road shows none.
+// refused, input still queued when the work ends included. The progress text stays the
+// first scan's own: the workbook road shows none.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -36,6 +39,16 @@ const fs::path kOther = fs::path(MORAVEX_FIXTURES) / "statements" / "credit_only
 constexpr int kBookRows = 300;
 
 QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
+
+// A click on Control as the window system queues it: taken the next time events run.
+void QueueClick(QWidget* Control) {
+  const QPointF at(Control->width() / 2.0, Control->height() / 2.0);
+  const QPointF global = Control->mapToGlobal(at);
+  QCoreApplication::postEvent(Control, new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
+                                                        Qt::LeftButton, Qt::NoModifier));
+  QCoreApplication::postEvent(Control, new QMouseEvent(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                                                        Qt::NoButton, Qt::NoModifier));
+}
 
 int Rows(TfmMain& w) { return w.grTransactions->model()->rowCount(); }
 
@@ -82,9 +95,10 @@ class LongWorkTest : public TWindowTest {
   }
 };
 
-// Reading the workbook and its lines, and the scan with the payee fill, each let the event
-// loop run; the commands are off meanwhile and refused when called, no progress text shows,
-// and the workbook's rows are what the grid holds at the end.
+// Reading the workbook and its lines, preparing them and detecting their layout, and the
+// scan with the payee fill, each let the event loop run; the commands are off meanwhile and
+// refused when called, a click still queued at the end included; no progress text shows, and
+// the workbook's rows are what the grid holds at the end.
 TEST_F(LongWorkTest, WorkbookRoadLetsTheWindowRepaint) {
   for (const fs::path& book : {kBook, kBinaryBook}) {
     SCOPED_TRACE(book.filename().string());
@@ -94,22 +108,31 @@ TEST_F(LongWorkTest, WorkbookRoadLetsTheWindowRepaint) {
     uint32_t tick = 0;
     w->TickCount = [&tick] { return tick += 1001; };
     const auto attempts = Attempts(*w);
-    bool reading = false, scanning = false, labelled = false;
+    bool reading = false, preparing = false, scanning = false, labelled = false;
     const int ran = WhileBusy(*w, [&] { Browse(*w, book); }, [&] {
-      // The file's name shows once its text is read; the converter is busy in the scan and
-      // the payee fill.
+      // The file's name shows once its text is read (the workbook opened and its sheet
+      // written as lines); then its lines are prepared and its layout detected before the
+      // first row is made; the converter is busy in the scan and the payee fill.
       if (w->Converter.Busy())
         scanning = true;
       else if (w->edFileName->text() != Q(book))
         reading = true;
+      else if (w->transactions.empty())
+        preparing = true;
       labelled |= !w->laProgress->text().isEmpty();
       EXPECT_FALSE(w->btBrowse->isEnabled());
       EXPECT_FALSE(w->btSave->isEnabled());
       EXPECT_FALSE(w->MenuItem5->isEnabled());
       for (const auto& attempt : attempts) attempt();
+      // A click in the scan or the payee fill is taken the next time events run; the one of
+      // the last firing there is still queued when the work ends, and must find the window
+      // as busy as it was.
+      if (w->Converter.Busy()) QueueClick(w->btBrowse);
     });
+    SpinEvents();
     EXPECT_GT(ran, 0);
     EXPECT_TRUE(reading);
+    EXPECT_TRUE(preparing);
     EXPECT_TRUE(scanning);
     EXPECT_FALSE(labelled) << "the workbook road shows no progress";
     EXPECT_TRUE(Dlg.Messages().isEmpty()) << Dlg.Messages().join(u'|').toStdString();
@@ -120,6 +143,10 @@ TEST_F(LongWorkTest, WorkbookRoadLetsTheWindowRepaint) {
     EXPECT_EQ(w->edFileName->text(), Q(book));
     EXPECT_TRUE(w->btBrowse->isEnabled());
     EXPECT_TRUE(w->MenuItem5->isEnabled());
+    // Once the work is over, the same click is the user's command again.
+    QueueClick(w->btBrowse);
+    SpinEvents();
+    EXPECT_EQ(OpenDialogs(), 3u);
     Close(w);
   }
 }

@@ -129,9 +129,9 @@ class MainWindowRoadTest : public TWindowTest {
   }
 };
 
-// Several text files picked together add up; a mapping change re-scans the last file's
-// kept lines only, with the changed role.
-TEST_F(MainWindowRoadTest, FilesPickedTogetherAddUpAndAMappingChangeRescansTheLast) {
+// Several text files picked together add up; a mapping change re-scans the kept lines of
+// both, with the changed role.
+TEST_F(MainWindowRoadTest, FilesPickedTogetherAddUpAndAMappingChangeRescansThemAll) {
   // Aligned with spaces, as some banks export ".txt" statements.
   const fs::path txt = Write("june.txt",
                              "Date        Description          Amount\n"
@@ -162,18 +162,94 @@ TEST_F(MainWindowRoadTest, FilesPickedTogetherAddUpAndAMappingChangeRescansTheLa
   EXPECT_EQ(AccountEdit(*w, 1)->text(), "10000002");
   EXPECT_EQ(AccountCombo(*w, 0)->currentText(), "CHECKING");
 
+  const QStringList amounts = Column(*w, kAmountColumn);
   memo->setCurrentIndex(0);
   EXPECT_TRUE(w->conf.MemoField.empty());
-  ASSERT_EQ(Rows(*w), 2);
-  EXPECT_EQ(Column(*w, kMemoColumn), QStringList({"", ""}));
-  EXPECT_EQ(Column(*w, kAmountColumn), QStringList({"-42.17", "1,850.00"}));
-  ASSERT_EQ(w->accountMappingLayouts.size(), 1u);
+  ASSERT_EQ(Rows(*w), 8);
+  EXPECT_EQ(Column(*w, kMemoColumn), QStringList(8, QString()));
+  EXPECT_EQ(Column(*w, kAmountColumn), amounts);
+  EXPECT_EQ(w->accountMappingLayouts.size(), 2u);
 
-  // Back to the description: the memo returns, the combos keep their items.
+  // Back to the description: the memo returns to both, the combos keep their items.
   memo->setCurrentText("Description");
-  EXPECT_EQ(Column(*w, kMemoColumn), QStringList({"CORNER GROCERY", "ACME PAYROLL"}));
+  EXPECT_EQ(Column(*w, kMemoColumn).mid(5),
+            QStringList({"INTEREST PAYMENT", "CORNER GROCERY", "ACME PAYROLL"}));
+  EXPECT_EQ(Column(*w, kMemoColumn)[0], "POS PURCHASE MAPLE STREET GROCERY");
   EXPECT_EQ(memo->count(), 4);
 }
+
+// Every correction re-reads every file picked together, in the order picked and each under
+// its own name (one account row per file), and applies to all of them; a file of the same
+// pick that gives no rows takes nothing away from the others.
+TEST_F(MainWindowRoadTest, EveryCorrectionRescansEveryFileLoadedTogether) {
+  // Dates that read either way, so that the date order the user picks is the one in force.
+  const fs::path first = Write("first.csv",
+                               "Date,Description,Amount\n"
+                               "03/04/2024,ALPHA ONE,-1.00\n"
+                               "05/06/2024,ALPHA TWO,-2.00\n"
+                               "07/08/2024,ALPHA THREE,3.00\n");
+  const fs::path second = Write("second.csv",
+                                "Date,Description,Amount\n"
+                                "09/10/2024,BETA ONE,-4.00\n"
+                                "11/12/2024,BETA TWO,5.00\n"
+                                "02/01/2024,BETA THREE,-6.00\n");
+  const fs::path nothing = Write("nothing.csv", "Date,Description,Amount\n");
+  const QStringList memos = {"ALPHA ONE", "ALPHA TWO", "ALPHA THREE", "BETA ONE", "BETA TWO", "BETA THREE"};
+  const QStringList amounts = {"-1.00", "-2.00", "3.00", "-4.00", "5.00", "-6.00"};
+  struct TCase {
+    const char* Name;
+    std::function<void(TfmMain&)> Correct;
+    QStringList Memos;
+    QStringList Dates;
+  };
+  const QStringList monthFirst = {"03/04/2024", "05/06/2024", "07/08/2024",
+                                  "09/10/2024", "11/12/2024", "02/01/2024"};
+  const std::vector<TCase> cases = {
+      {"date order", [](TfmMain& w) { w.InputDateFormat->setCurrentIndex(1); }, memos,
+       {"04/03/2024", "06/05/2024", "08/07/2024", "10/09/2024", "12/11/2024", "01/02/2024"}},
+      {"encoding", [](TfmMain& w) { w.cbEncoding->setCurrentText("Unicode"); }, memos, monthFirst},
+      {"column role", [](TfmMain& w) { w.MappingCombo(QStringLiteral("Memo"))->setCurrentIndex(0); },
+       QStringList(6, QString()), monthFirst},
+      {"process as is", [](TfmMain& w) { w.ckProcessAsIs->click(); }, memos, monthFirst},
+  };
+  for (const QStringList& pick : {QStringList{Q(first), Q(second)}, QStringList{Q(first), Q(second), Q(nothing)}}) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + ", " + std::to_string(pick.size()) + " files");
+      ResetProgramState();
+      auto w = StartWith(pick);
+      ASSERT_EQ(Column(*w, kMemoColumn), memos);
+      EXPECT_EQ(w->edFileName->text(), Q(second));
+      c.Correct(*w);
+      EXPECT_EQ(Column(*w, kMemoColumn), c.Memos);
+      EXPECT_EQ(Column(*w, kAmountColumn), amounts);
+      EXPECT_EQ(Column(*w, kDateColumn), c.Dates);
+      EXPECT_EQ(w->accountMappingLayouts.size(), 2u);
+      // The last file is still the one the mapping rows and the save dialog work on.
+      EXPECT_EQ(w->edFileName->text(), Q(second));
+      EXPECT_EQ(w->lines.Count(), 4);
+      // Gone without closing: the choices of this case must not be stored for the next.
+      w.reset();
+    }
+  }
+}
+
+// A workbook picked first keeps its sheet's lines as a text file keeps its own: a text file
+// picked after it adds its rows, and a correction re-reads both.
+TEST_F(MainWindowRoadTest, CorrectionRescansAWorkbookAndTheTextFilePickedWithIt) {
+  const QString book = QString::fromStdString((fs::path(MORAVEX_FIXTURES) / "sheettext" / "many_rows.xlsx").string());
+  auto w = StartWith({book, Fixture("credit_only_cr.csv")});
+  ASSERT_EQ(Rows(*w), 305);
+  const QStringList memos = Column(*w, kMemoColumn);
+  const QStringList amounts = Column(*w, kAmountColumn);
+  w->ckProcessAsIs->click();
+  EXPECT_EQ(Column(*w, kMemoColumn), memos);
+  EXPECT_EQ(Column(*w, kAmountColumn), amounts);
+  w->MappingCombo(QStringLiteral("Memo"))->setCurrentIndex(0);
+  ASSERT_EQ(Rows(*w), 305);
+  EXPECT_EQ(Column(*w, kMemoColumn), QStringList(305, QString()));
+  EXPECT_EQ(Column(*w, kAmountColumn), amounts);
+}
+
 
 // A statement picked in the dialog fills the grid, the "Source" tab, the column-role rows
 // (each showing the column detection gave it) and one account row. With

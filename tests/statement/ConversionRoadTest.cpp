@@ -205,7 +205,7 @@ TEST_F(ConversionRoadTest, AlignedTxtStatementIsSplitAndCsvIsNot) {
 // ---------------------------------------------------------------------------------------
 // Loads and re-scans
 
-TEST_F(ConversionRoadTest, BatchOfFilesThenRescanKeepsOnlyTheLastFile) {
+TEST_F(ConversionRoadTest, BatchOfFilesThenRescanKeepsEveryFile) {
   int rows = 0;
   const TRowMethod progress = [&rows](int, const TStringList&, const TStringList&, const TCSVConfig&,
                                       u16v) {
@@ -217,15 +217,34 @@ TEST_F(ConversionRoadTest, BatchOfFilesThenRescanKeepsOnlyTheLastFile) {
   EXPECT_EQ(rows, 5);
   EXPECT_EQ(FConverter.transactions.size(), 5u);
   EXPECT_EQ(FConverter.CSVHeader.Items(), (std::vector<u16>{u"Do not use", u"Date", u"Description", u"Amount"}));
-  EXPECT_EQ(U8(FConverter.transactions[4]->Memo()), "LAST FILE");
+  const std::vector<std::string> loaded = Memos();
+  EXPECT_EQ(loaded.back(), "LAST FILE");
+  const auto accounts = [this] {
+    std::vector<std::string> names;
+    for (const auto& t : FConverter.transactions) names.push_back(U8(t->Account()->AccountLabel()));
+    return names;
+  };
+  const std::vector<std::string> labels = accounts();
 
-  // A new date order re-reads only the kept lines; the titles stay without "Do not use".
+  // A new date order re-reads the lines of both files, in the order loaded and each under
+  // its own name; the titles are the last file's, without "Do not use".
   TLoadOptions dayFirst;
   dayFirst.DateOrderIndex = 1;
-  ASSERT_EQ(FConverter.ReloadFile(dayFirst), 1);
-  EXPECT_EQ(Memos(), std::vector<std::string>{"LAST FILE"});
+  ASSERT_EQ(FConverter.ReloadFile(dayFirst), 5);
+  EXPECT_EQ(Memos(), loaded);
+  EXPECT_EQ(accounts(), labels);
   EXPECT_EQ(FConverter.conf.CDateFormat, u"d/m/y");
+  ASSERT_EQ(FConverter.EarlierFiles.size(), 1u);
+  EXPECT_EQ(FConverter.EarlierFiles[0].Conf.CDateFormat, u"d/m/y");
   EXPECT_EQ(FConverter.CSVHeader[0], u"Date");
+
+  // A workbook's rows replace the rows, and with them every file kept for re-scans.
+  TLineBlock sheet = TStatementConverter::ReadSheetLines([&](const std::function<void(u16v)>& Line) {
+    ForEachTextLine(u"Date,Description,Amount\n01/05/2024,SHEET ROW,-3.00\n", Line);
+  });
+  ASSERT_EQ(FConverter.ShowExcelLines(u"/data/book.xlsx", std::move(sheet), {}), 1);
+  EXPECT_TRUE(FConverter.EarlierFiles.empty());
+  EXPECT_EQ(FConverter.ReloadCSVFile({}), 1);
 
   // A name that is neither text nor workbook scans nothing.
   FConverter.FileName = U((FDir / "b.tsv").string());
@@ -233,6 +252,22 @@ TEST_F(ConversionRoadTest, BatchOfFilesThenRescanKeepsOnlyTheLastFile) {
   EXPECT_TRUE(FConverter.transactions.empty());
   FConverter.FileName.clear();
   EXPECT_EQ(FConverter.ReloadFile({}), 0);
+}
+
+// A role corrected on the last file's titles reaches each earlier file that has that
+// column; one without it keeps its own choice and its rows.
+TEST_F(ConversionRoadTest, CorrectedRoleReachesTheEarlierFilesThatHaveTheColumn) {
+  ASSERT_EQ(FConverter.ShowCSVFile(Write("a.csv", "Date,Details,Note,Amount\r\n01/02/2024,SHOP A,NOTE A,-1.00\r\n"), {}), 1);
+  ASSERT_EQ(FConverter.ShowCSVFile(Write("b.csv", "Date,Details,Note,Amount\r\n01/03/2024,SHOP B,NOTE B,-2.00\r\n"), {}), 1);
+  ASSERT_EQ(FConverter.ShowCSVFile(Write("c.csv", "Date,Text,Amount\r\n01/04/2024,SHOP C,-3.00\r\n"), {}), 1);
+  ASSERT_EQ(FConverter.ShowCSVFile(Write("d.csv", "Date,Details,Note,Amount\r\n01/05/2024,SHOP D,NOTE D,-4.00\r\n"), {}), 1);
+  ASSERT_EQ(FConverter.EarlierFiles.size(), 3u);
+  FConverter.SetColumnRole(&TCSVConfig::MemoField, u"Note");
+  ASSERT_EQ(FConverter.ReloadCSVFile({}), 4);
+  EXPECT_EQ(Memos(), (std::vector<std::string>{"NOTE A", "NOTE B", "SHOP C", "NOTE D"}));
+  FConverter.SetColumnRole(&TCSVConfig::MemoField, u"");
+  ASSERT_EQ(FConverter.ReloadCSVFile({}), 4);
+  EXPECT_EQ(Memos(), (std::vector<std::string>{"", "", "", ""}));
 }
 
 TEST_F(ConversionRoadTest, MappingChangeRescansWithTheChangedLayout) {
