@@ -202,11 +202,11 @@ TEST_F(SaveRoadTest, ConvertWithNoAmountSaysWhichColumnToPickAndWritesNothing) {
 }
 
 // The closing balance is read as the statement's amount columns are, under the locale's
-// grouping and decimal marks, and written as the ledger balance; an empty field leaves the
-// statement's own. Text that is no amount is refused where it is typed and again by
+// grouping and decimal marks, and written as the ledger balance; an empty field writes 0,
+// as the message says. Text that is no amount is refused where it is typed and again by
 // Convert, which writes nothing until it is mended.
 TEST_F(SaveRoadTest, TheBalanceIsReadAsTheStatementShowsItAndNoAmountIsRefused) {
-  const char* const kOwn = "<BALAMT>0.00";  // the statement's own: it shows no balance
+  const char* const kOwn = "<BALAMT>0.00";  // what the message promises for an empty field
   struct Case {
     const char* Text;
     const char* Us;      // what the file says under en-US; null: refused
@@ -222,9 +222,12 @@ TEST_F(SaveRoadTest, TheBalanceIsReadAsTheStatementShowsItAndNoAmountIsRefused) 
       {"", kOwn, kOwn},
       {"abc", nullptr, nullptr},
       {"12abc", nullptr, nullptr},
+      // No grouping, under either locale's marks.
+      {"1234,567", nullptr, nullptr},
   };
   const QString notAmount =
-      "The balance is not an amount. Type it as the statement shows it, or leave the field empty for no balance:";
+      "The balance is not an amount. Type it as the statement shows it, or leave the field empty to write a "
+      "balance of 0:";
   for (const bool german : {false, true}) {
     std::optional<TFormatSettingsScope> locale;
     if (german) locale.emplace(GermanSettings());
