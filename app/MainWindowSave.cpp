@@ -29,6 +29,19 @@ QString UndatedQuestion(int rows) {
                    : QStringLiteral("%1 rows have no date and will be dated today. Convert anyway?").arg(rows);
 }
 
+// A row with no amount, or only an amount of 0, is no record of the file; a statement whose
+// amounts lie partly in a column left unmapped would lose those rows without a word.
+QString LeftOutQuestion(int leftOut, int rows) {
+  return leftOut == 1
+             ? QStringLiteral("1 of %1 rows has no amount (or an amount of 0) and will not be written. "
+                              "Convert anyway?")
+                   .arg(rows)
+             : QStringLiteral("%1 of %2 rows have no amount (or an amount of 0) and will not be written. "
+                              "Convert anyway?")
+                   .arg(leftOut)
+                   .arg(rows);
+}
+
 QString ReplaceQuestion(const QString& fileName) {
   return QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(fileName);
 }
@@ -56,6 +69,8 @@ void TfmMain::btSaveClick() {
     }
     // A typed balance that cannot be read would be lost without a word.
     if (!BalanceIsAmount()) return;
+    const int leftOut = records.Rows - records.Records;
+    if (leftOut > 0 && !MesBoxYN(LeftOutQuestion(leftOut, records.Rows))) return;
     if (records.Undated > 0 && !MesBoxYN(UndatedQuestion(records.Undated))) return;
     // Next to the statement, named after it; with nothing loaded, where the last file was
     // saved.

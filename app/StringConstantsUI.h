@@ -25,10 +25,10 @@ inline constexpr char16_t SNotAWorkbook[] =
     u"The file is not a workbook this program reads, or it is damaged.";
 
 // Shown when the balance field holds text that is no amount; the text follows on its own
-// line.
+// line. An empty field is read as 0, and the file then says the balance is 0.
 inline constexpr char16_t SBalanceNotAnAmount[] =
     u"The balance is not an amount. Type it as the statement shows it, or leave the field empty "
-    u"for no balance:";
+    u"to write a balance of 0:";
 
 // Shown once per file dialog when some of the files picked have a name no road reads; their
 // names follow, one a line.

@@ -157,17 +157,33 @@ void CleanupIn(u16& t) {
   }
 }
 
-// Whether the grouping marks of s stand where the locale puts them: none after the decimal
-// mark, and three digits after each.
+// Whether the grouping marks of s stand where the locale puts them: one to three digits
+// before the first, exactly three after each, and none after the decimal mark. "1234,567"
+// and ",500" are not grouped thousands but a typing slip, and are not read as if they were.
 bool FitsGrouping(u16v s, char16_t decimal, char16_t group) {
   if (group == decimal) return true;
   const size_t mark = s.find(decimal);
-  for (size_t at = s.find(group); at != u16v::npos && at < mark; at = s.find(group, at + 1)) {
+  const size_t first = s.find(group);
+  if (first != u16v::npos && first < mark) {
+    size_t lead = 0;
+    while (lead < first && IsDigit(s[first - 1 - lead])) ++lead;
+    if (lead == 0 || lead > 3) return false;
+  }
+  for (size_t at = first; at != u16v::npos && at < mark; at = s.find(group, at + 1)) {
     size_t digits = 0;
     while (at + 1 + digits < s.size() && IsDigit(s[at + 1 + digits])) ++digits;
     if (digits != 3) return false;
   }
   return mark == u16v::npos || s.find(group, mark + 1) == u16v::npos;
+}
+
+// The digits after the first "." of s.
+size_t DecimalPlaces(u16v s) {
+  const size_t point = s.find(u'.');
+  if (point == u16v::npos) return 0;
+  size_t places = 0;
+  while (point + 1 + places < s.size() && IsDigit(s[point + 1 + places])) ++places;
+  return places;
 }
 
 // The decimal mark forced for as long as it lives.
@@ -204,6 +220,10 @@ bool TAmountHelper::TryConvertTypedAmount(u16v s, double& value) {
   } else {
     return false;
   }
+  // Money is typed to the cent, and the file holds no more. A third place would be rounded
+  // away unseen, and "1234,567" under a decimal comma is far likelier thousands grouped the
+  // other way than a tenth of a cent.
+  if (DecimalPlaces(text) > 2) return false;
   const TForcedMarkScope forced(u".");
   return TryConvertAmount(text, value, true);
 }

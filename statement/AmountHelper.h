@@ -22,10 +22,12 @@ class TAmountHelper {
   static bool isThisEAmount(u16v s);
   // An amount the user typed as the statement shows it ("3,726.70" in en-US, "3.726,70" in
   // de-DE, a sign, parentheses, a currency symbol): TryConvertAmount (Strict) with the
-  // locale's decimal mark in force instead of a guess. A grouping mark after the decimal
-  // mark, or one not followed by three digits, does not fit the locale: such a text still
-  // reads when it is a plain number with "." as decimal point ("0.00" in de-DE, the way the
-  // field was always read), and is no amount otherwise. Never throws.
+  // locale's decimal mark in force instead of a guess. Grouping marks fit the locale when
+  // one to three digits stand before the first, exactly three after each, and none after
+  // the decimal mark; a text whose marks do not fit still reads when it is a plain number
+  // with "." as decimal point ("0.00" in de-DE, the way the field was always read), and is
+  // no amount otherwise ("1234,567" and ",500" in en-US). More than two decimal places is
+  // no amount either ("1234,567" in de-DE). Never throws.
   static bool TryConvertTypedAmount(u16v s, double& value);
   // "," or "." fixes the decimal mark instead of guessing it; empty guesses.
   static u16& ForcedDecimalMark();

@@ -510,6 +510,7 @@ void TStatementConverter::ChangeAmountSign() {
 
 TStatementConverter::TRecordsToWrite TStatementConverter::RecordsToWrite() const {
   TRecordsToWrite r;
+  r.Rows = static_cast<int>(transactions.size());
   for (const auto& T : transactions) {
     if (!HasRecordToWrite(*T)) continue;
     ++r.Records;

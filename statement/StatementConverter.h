@@ -196,10 +196,12 @@ class TStatementConverter {
   void ChangeAmountSign();
 
   // What a save would write, for the questions asked before the target is chosen: the rows
-  // that have a record to write (an amount, or a split part with one), and how many of those
-  // have no date the file can hold, so that the writer dates them with the moment of
-  // writing (see TOFXParser::IsWrittenDate).
+  // in the grid, those of them that have a record to write (an amount, or a split part with
+  // one; the rest are left out of the file, by the very test PrepareOFXAccountType makes),
+  // and how many of those have no date the file can hold, so that the writer dates them with
+  // the moment of writing (see TOFXParser::IsWrittenDate).
   struct TRecordsToWrite {
+    int Rows = 0;
     int Records = 0;
     int Undated = 0;
   };
@@ -213,8 +215,9 @@ class TStatementConverter {
   // refuses writes nothing and says so in the result's Error.
   TQFXSaveResult SaveOFXFile(u16v FileName, const TQFXSaveOptions& Options);
   // The closing balance as the user typed it, read under the current locale's marks
-  // (TAmountHelper::TryConvertTypedAmount). An empty field is no balance: true with 0, the
-  // writer then takes the statement's own. False for text that is no amount.
+  // (TAmountHelper::TryConvertTypedAmount). An empty field reads as 0: the writer then
+  // writes each account's own balance, which no statement loaded from text or a workbook
+  // sets, so 0. False for text that is no amount.
   static bool ReadBalance(u16v Text, double& Value);
 
   // Appends the statement blocks of one pass to OFXLines: the rows of the accounts whose

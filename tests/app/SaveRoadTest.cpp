@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "OfxdumpRunner.h"
 #include "WindowTestFixture.h"
 #include "app/MainWindow.h"
 #include "app/UIHelper.h"
@@ -201,11 +202,11 @@ TEST_F(SaveRoadTest, ConvertWithNoAmountSaysWhichColumnToPickAndWritesNothing) {
 }
 
 // The closing balance is read as the statement's amount columns are, under the locale's
-// grouping and decimal marks, and written as the ledger balance; an empty field leaves the
-// statement's own. Text that is no amount is refused where it is typed and again by
+// grouping and decimal marks, and written as the ledger balance; an empty field writes 0,
+// as the message says. Text that is no amount is refused where it is typed and again by
 // Convert, which writes nothing until it is mended.
 TEST_F(SaveRoadTest, TheBalanceIsReadAsTheStatementShowsItAndNoAmountIsRefused) {
-  const char* const kOwn = "<BALAMT>0.00";  // the statement's own: it shows no balance
+  const char* const kOwn = "<BALAMT>0.00";  // what the message promises for an empty field
   struct Case {
     const char* Text;
     const char* Us;      // what the file says under en-US; null: refused
@@ -221,9 +222,12 @@ TEST_F(SaveRoadTest, TheBalanceIsReadAsTheStatementShowsItAndNoAmountIsRefused) 
       {"", kOwn, kOwn},
       {"abc", nullptr, nullptr},
       {"12abc", nullptr, nullptr},
+      // No grouping, under either locale's marks.
+      {"1234,567", nullptr, nullptr},
   };
   const QString notAmount =
-      "The balance is not an amount. Type it as the statement shows it, or leave the field empty for no balance:";
+      "The balance is not an amount. Type it as the statement shows it, or leave the field empty to write a "
+      "balance of 0:";
   for (const bool german : {false, true}) {
     std::optional<TFormatSettingsScope> locale;
     if (german) locale.emplace(GermanSettings());
@@ -310,6 +314,63 @@ TEST_F(SaveRoadTest, RowsWithoutADateShowNoDateAndConvertAsksFirst) {
       const std::string qfx = ReadFileBytes(target);
       EXPECT_NE(qfx.find("<DTPOSTED>20240615"), std::string::npos) << qfx;
       EXPECT_NE(qfx.find("<TRNAMT>2445.50"), std::string::npos) << qfx;
+    }
+    Close(w);
+    ResetProgramState();
+  }
+}
+
+// Rows with no amount, or an amount of 0, are no records of the file. When some rows of the
+// grid will be left out, Convert says how many of how many before the save dialog, before
+// the question about undated rows, and goes on only when the user says so; ofxdump then
+// finds the rest of the rows as records.
+TEST_F(SaveRoadTest, RowsLeftOutOfTheFileAreCountedAndConvertAsksFirst) {
+  const std::string twoDated = "Date,Description,Amount\n06/03/2024,Coffee,-4.50\n06/05/2024,Salary,2450.00\n";
+  const std::string twoZero = twoDated + "06/04/2024,Card check,0.00\n06/06/2024,Pending,0\n";
+  const std::string zeroAndTotal = twoDated + "06/04/2024,Card check,0.00\n,TOTAL,2445.50\n";
+  const QString twoOfFour = "2 of 4 rows have no amount (or an amount of 0) and will not be written. Convert anyway?";
+  const QString oneOfFour = "1 of 4 rows has no amount (or an amount of 0) and will not be written. Convert anyway?";
+  const QString undated = "1 row has no date and will be dated today. Convert anyway?";
+  struct Case {
+    const char* name;
+    const std::string& statement;
+    std::vector<TModalResult> answers;
+    QStringList asked;
+    size_t records;  // 0: nothing written
+  };
+  const Case cases[] = {
+      {"two left out, answered No", twoZero, {TModalResult::No}, {twoOfFour}, 0},
+      {"two left out, closed", twoZero, {}, {twoOfFour}, 0},
+      {"two left out, answered Yes", twoZero, {TModalResult::Yes}, {twoOfFour}, 2},
+      {"one left out and one undated", zeroAndTotal, {TModalResult::Yes, TModalResult::Yes}, {oneOfFour, undated}, 3},
+      {"none left out", twoDated, {}, {}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = Root / ("case" + std::to_string(&c - cases));
+    fs::create_directories(folder);
+    const fs::path loaded = folder / "zeros.csv";
+    WriteFile(loaded, c.statement);
+    auto w = StartWith(loaded);
+    NoOpening(*w);
+    ASSERT_EQ(w->grTransactions->model()->rowCount(), c.statement == twoDated ? 2 : 4);
+
+    Dlg.Calls.clear();
+    Dlg.MessageAnswers.assign(c.answers.begin(), c.answers.end());
+    const fs::path target = folder / "zeros.QFX";
+    Dlg.SaveAnswers = {Q(target)};
+    w->btSave->click();
+    EXPECT_EQ(Dlg.Messages(), c.asked);
+    for (const TScriptedDialogs::TCall& call : Dlg.Calls) {
+      if (call.Kind == TScriptedDialogs::TKind::Message) {
+        EXPECT_EQ(call.Buttons, TMessageButtons::YesNo);
+      }
+    }
+    EXPECT_EQ(SaveDialogs(), c.records > 0 ? 1u : 0u);
+    ASSERT_EQ(fs::exists(target), c.records > 0);
+    if (c.records > 0) {
+      const TRun run = Ofxdump(target.string());
+      EXPECT_EQ(ParseReport(run.Out, "transaction").size(), c.records) << run.Out;
     }
     Close(w);
     ResetProgramState();

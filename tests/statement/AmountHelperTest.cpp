@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/FormatSettings.h"
@@ -218,6 +219,53 @@ TEST_P(AmountTest, CleanupNormalisesMarkers) {
   EXPECT_EQ(TAmountHelper::AmountCleanup(u"100.00 dr"), u"100.00-");
   EXPECT_EQ(TAmountHelper::AmountCleanup(u"100.00D"), u"-100.00");
   EXPECT_EQ(TAmountHelper::AmountCleanup(u"GBP 5.00 CR"), u" 5.00-");
+}
+
+// A typed amount (the balance field) is read only when its marks are those of the locale:
+// one to three digits before the first grouping mark, exactly three after each, and no more
+// than the two decimal places of a cent. Anything else is refused rather than read as
+// another number.
+TEST(TypedAmountTest, GroupingAndDecimalMarksMustFitTheLocale) {
+  struct Case {
+    const char16_t* text;
+    std::optional<double> us;      // none: refused
+    std::optional<double> german;
+  };
+  const std::nullopt_t no = std::nullopt;
+  const Case cases[] = {
+      {u"1,234.56", 1234.56, no},
+      {u"1.234,56", no, 1234.56},
+      {u"1234.56", 1234.56, 1234.56},  // a plain number reads under both
+      {u"12,345,678", 12345678, no},
+      {u"12.345.678", no, 12345678},
+      {u"123,456", 123456, no},
+      {u"1234,567", no, no},  // en-US: four digits before the mark; de-DE: a tenth of a cent
+      {u"1234.567", no, no},
+      {u"1.234", no, 1234},
+      {u",500", no, no},
+      {u",50", no, 0.5},
+      {u"1,23", no, 1.23},
+      {u"1,2345", no, no},
+      {u"1,234,56", no, no},
+      {u"1,234.5,6", no, no},
+      {u"-1,234", -1234, no},
+      {u"-1.234", no, -1234},
+      {u"$1,234", 1234, no},
+      {u"(1,234.50)", -1234.5, no},
+      {u"1234", 1234, 1234},
+      {u"0.00", 0, 0},
+      {u"12abc", no, no},
+  };
+  for (const bool german : {false, true}) {
+    TFormatSettingsScope locale(german ? GermanSettings() : UsSettings());
+    for (const Case& c : cases) {
+      const std::optional<double>& expected = german ? c.german : c.us;
+      SCOPED_TRACE((german ? "de-DE " : "en-US ") + Utf16ToUtf8(c.text));
+      double value = 12345;
+      EXPECT_EQ(TAmountHelper::TryConvertTypedAmount(c.text, value), expected.has_value());
+      EXPECT_DOUBLE_EQ(value, expected.value_or(0));
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(DecimalSeparator, AmountTest, ::testing::Values(u'.', u','),
