@@ -596,7 +596,11 @@ class TParsedAccount {
   static inline size_t MostAccountIndex = UINT32_MAX;
   // The largest index a transaction keeps in the bits of its word (24 bits, one value of which
   // marks an index kept aside); tests lower it to reach the indexes kept aside.
-  static inline size_t MostIndexInBits = (size_t{1} << 24) - 2;
+  static constexpr size_t DefaultMostIndexInBits = (size_t{1} << 24) - 2;
+  // An index equal to the marker would read as kept aside, where nothing was kept.
+  static_assert(DefaultMostIndexInBits < TParsedTransaction::kAside,
+                "the largest index in bits is below the marker");
+  static inline size_t MostIndexInBits = DefaultMostIndexInBits;
 
   static u16 GetAccountLabel(u16v Name, u16v ID, u16v RawType);
   u16 AccountLabel() const;

@@ -13,6 +13,7 @@
 #include "spreadsheet/api/XlsFile.h"
 #include "spreadsheet/core/VadMessages.h"
 #include "spreadsheet/workbook/Sheet.h"
+#include "spreadsheet/xls/BiffBuilder.h"
 
 namespace moravex {
 namespace {
@@ -175,6 +176,67 @@ TEST(GridLinesColorSetter, TheWindowKeepsTheColourOrRefusesIt) {
 TEST(ExcelFileFormat, AskedBeforeAnyWorkbookLoadedRaises) {
   TXlsFile book;
   EXPECT_THROW(book.Get_ExcelFileFormat(), EVevoZedCoreException);
+}
+
+// A BIFF8 workbook of one sheet printing on paper number paper (SETUP), with printer driver
+// settings (PLS: the Windows environment, then a DEVMODE of wide device names) that name
+// paper driverPaper and mark as set the fields in fields (0x02 the paper number, 0x04 the
+// length, 0x08 the width). The length and width bytes hold 250 and 150 mm whatever the
+// fields say, as a driver may leave them.
+std::string WorkbookWithDriverPaper(uint16_t paper, uint16_t driverPaper, uint32_t fields) {
+  using testing::TBiffBuilder;
+  namespace biff = testing::biff;
+  TBytes setup(34, 0);
+  TBiffBuilder::Set16(setup, 0, paper);
+  TBiffBuilder::Set16(setup, 32, 1);      // copies
+  TBytes pls = TBiffBuilder::Words({0});  // Windows
+  TBytes devMode(220, 0);
+  TBiffBuilder::Set16(devMode, 68, 220);  // dmSize
+  TBiffBuilder::Set16(devMode, 72, static_cast<uint16_t>(fields));
+  TBiffBuilder::Set16(devMode, 78, driverPaper);
+  TBiffBuilder::Set16(devMode, 80, 2500);  // length, tenths of a millimetre
+  TBiffBuilder::Set16(devMode, 82, 1500);  // width
+  pls.insert(pls.end(), devMode.begin(), devMode.end());
+  const auto globals = [](uint32_t sheetAt) {
+    TBytes sheet;
+    TBiffBuilder::Put32(sheet, sheetAt);
+    for (const uint8_t b : {0, 0, 1, 0}) sheet.push_back(b);  // visible worksheet, name "S"
+    sheet.push_back('S');
+    TBiffBuilder g;
+    g.Bof(biff::GlobalsType).Record(biff::BoundSheet, sheet).Eof();
+    return g;
+  };
+  TBiffBuilder b = globals(static_cast<uint32_t>(globals(0).Position()));
+  b.Bof(biff::WorksheetType).Record(0x00A1, setup).Record(0x004D, pls).Eof();
+  return b.Compound();
+}
+
+// Driver settings that name a paper but give no measure of it measure nothing: the paper
+// is the one its number names, and a number no paper has prints on Letter, as without a
+// driver. Only a driver that gives both width and length measures the paper.
+TEST(PaperSizes, DriverSettingsWithoutAMeasureLeaveThePaperToItsNumber) {
+  const TPaperDimensions a4{210 / 25.4, 297 / 25.4};
+  const TPaperDimensions letter{8.5, 11};
+  struct Case {
+    const char* name;
+    uint16_t paper, driverPaper;
+    uint32_t fields;
+    TPaperDimensions expected;
+  } cases[] = {
+      {"A4, the paper number alone", 9, 9, 0x02, a4},
+      {"A4, nothing marked as set", 9, 9, 0, a4},
+      {"A4, the length alone", 9, 9, 0x06, a4},
+      {"a paper of the printer's own, its number alone", 256, 256, 0x02, letter},
+      {"a paper of the printer's own, measured", 256, 256, 0x0E, {150 / 25.4, 250 / 25.4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TXlsFile book;
+    TMemoryStream stream(WorkbookWithDriverPaper(c.paper, c.driverPaper, c.fields));
+    book.Open(stream);
+    ASSERT_EQ(book.Get_PageSetup().PaperSize, c.paper);
+    EXPECT_EQ(book.Get_PrintPaperDimensions(), c.expected);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/TextUtils.h"
 #include "spreadsheet/api/XlsFile.h"
 #include "spreadsheet/core/Formula.h"
+#include "spreadsheet/model/References.h"
 #include "spreadsheet/workbook/Workbook.h"
 
 namespace moravex {
@@ -25,6 +26,13 @@ std::string FormulaAt(TXlsFile& book, int32_t sheet, int32_t row, int32_t col) {
 
 void SetFormula(TXlsFile& book, int32_t sheet, int32_t row, int32_t col, const std::u16string& text) {
   book.SetCellValue(sheet, row, col, TCellValue(TFormula::Create(text, TSingleFormulaValue(1.0))), -1);
+}
+
+// Deletes count sheets from the 1-based first on, as the user does: the active sheet and
+// those after it.
+void DeleteFrom(TXlsFile& book, int32_t first, int32_t count) {
+  book.Set_ActiveSheet(first);
+  book.DeleteSheet(count);
 }
 
 // Main, Two, Three, Four, Five: the formulas stand on Main and on Five; Two:Four is the span.
@@ -70,8 +78,7 @@ TEST(SheetDeletion, ReferencesToDeletedSheetsBreakSpansShrinkAndLaterSheetsFollo
     SCOPED_TRACE(c.Name);
     TXlsFile book;
     MakeBook(book);
-    book.Set_ActiveSheet(c.First);
-    book.DeleteSheet(c.Count);
+    DeleteFrom(book, c.First, c.Count);
     ASSERT_EQ(book.Get_SheetCount(), 5 - c.Count);
     EXPECT_EQ(FormulaAt(book, 1, 1, 1), c.One);
     EXPECT_EQ(FormulaAt(book, 1, 2, 1), c.Span);
@@ -110,6 +117,51 @@ TEST(SheetDeletion, TheActiveSheetStaysOnItsSheetOrMovesToTheNextOneLeft) {
     EXPECT_EQ(workbook.Get_ActiveSheet(), c.ActiveAfter);
     if (c.Active < c.Position || c.Active >= c.Position + c.Count) {
       EXPECT_EQ(Utf16ToUtf8(workbook.Globals().GetSheetName(c.ActiveAfter)), Utf16ToUtf8(name));
+    }
+  }
+}
+
+// A reference broken by one deletion stays broken through the next: it names no sheet any
+// more, so no later deletion moves it (onto the workbook itself, or any other place). Each
+// case deletes a sheet, then another; the references that still name sheets follow them
+// both times.
+TEST(SheetDeletion, ABrokenReferenceStaysBrokenThroughLaterDeletions) {
+  struct TCase {
+    const char* Name;
+    int32_t First, Count, Second;  // 1-based; then one sheet, counted after the first deletion
+    const char* One;               // =Three!A1
+    const char* Span;              // =SUM(Two:Four!A1)
+    const char* Later;             // =Five!A1*2
+    const char* Total;             // the name Total
+  } cases[] = {
+      {"Three, then Two", 3, 1, 2, "='#REF!'!A1", "=SUM(Four!A1)", "=Five!A1*2", "=SUM(Four!$B$1)"},
+      {"Three, then Four", 3, 1, 3, "='#REF!'!A1", "=SUM(Two!A1)", "=Five!A1*2", "=SUM(Two!$B$1)"},
+      {"the whole span, then Five", 2, 3, 2, "='#REF!'!A1", "=SUM('#REF!'!A1)", "='#REF!'!A1*2",
+       "=SUM('#REF!'!$B$1)"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TXlsFile book;
+    MakeBook(book);
+    DeleteFrom(book, c.First, c.Count);
+    DeleteFrom(book, c.Second, 1);
+    EXPECT_EQ(FormulaAt(book, 1, 1, 1), c.One);
+    EXPECT_EQ(FormulaAt(book, 1, 2, 1), c.Span);
+    EXPECT_EQ(FormulaAt(book, 1, 3, 1), c.Later);
+    EXPECT_EQ(NameFormula(book, 0, u"Total"), c.Total);
+    EXPECT_EQ(FormulaAt(book, 1, 5, 1), "=#REF!");
+    // The formulas' text reads any sheet past the last as #REF!: the reference table says
+    // what each entry of this workbook names, a sheet it has or the deleted sheet.
+    const TReferences& references = book.Workbook().Globals().References();
+    for (int32_t k = 0; k < references.Get_ExternRefsCount(); ++k) {
+      int32_t first = 0, last = 0;
+      bool external = false;
+      u16 bookName;
+      references.GetSheetsFromExternSheet(k, first, last, external, bookName);
+      if (external) continue;
+      const bool deleted = first == TReferences::DeletedSheet && last == TReferences::DeletedSheet;
+      EXPECT_TRUE(deleted || (0 <= first && first <= last && last < book.Get_SheetCount()))
+          << "entry " << k << ": " << first << ".." << last;
     }
   }
 }

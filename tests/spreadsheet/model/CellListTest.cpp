@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SpreadsheetErrorCodes.h"
+#include "platform/AsanPoison.h"
 #include "platform/Errors.h"
 #include "spreadsheet/model/CellList.h"
 #include "spreadsheet/model/CellValueRecords.h"
@@ -726,6 +727,56 @@ TEST(CellList, RowsReleasedInOrderLeaveTheRestAsTheyWere) {
   for (const uint32_t entry : entries) EXPECT_EQ(sst.Entry(entry).RefCount(), 0);
   cells.Clear();
   for (const uint32_t entry : entries) EXPECT_EQ(sst.Entry(entry).RefCount(), 0);
+}
+
+// A block of the arena goes with the release that lets the last row in it go: not while a
+// row in it is still to be read, and not a stretch of rows later. The first block holds
+// 8,192 cells: rows of 8 cells fill it to row 1,023, and each 8 cells the first rows leave
+// out move its end a row on, to 1,024 (the row at which the first stretch of rows goes)
+// and to 1,025. Whether the block went is what AddressSanitizer says of its memory; without
+// it the rows are still read at every step.
+TEST(CellList, ABlockGoesWithTheReleaseOfItsLastRow) {
+  constexpr int32_t kRows = 3000;
+  constexpr int32_t kWidth = 8;
+  auto rk = [](int32_t row, int32_t col) { return (static_cast<uint32_t>(row * 10 + col) << 2) | 2u; };
+  for (const int32_t shortRows : {0, 8, 16}) {
+    SCOPED_TRACE(shortRows);
+    const int32_t lastRow = 1023 + shortRows / kWidth;  // the first block's
+    TSST sst;
+    const uint32_t entry = sst.AddString(nullptr, u"row", {});
+    sst.Entry(entry).ReleaseRef();
+    TCellList cells(&sst, nullptr);
+    const auto width = [&](int32_t row) { return row < shortRows ? kWidth - 1 : kWidth; };
+    for (int32_t row = 0; row < kRows; ++row) {
+      sst.Entry(entry).AddRef();
+      cells.AddRecord(TCell::CreateSST(0, 0, entry), row);
+      for (int32_t col = 1; col < width(row); ++col)
+        cells.AddRecord(TCell::CreateRK(col, 0, rk(row, col)), row);
+    }
+    const auto run = [&](int32_t row) { return cells.Cells(row).Cells.data(); };
+    // The fixture's premise: the rows lie side by side up to lastRow, and the next one elsewhere.
+    ASSERT_EQ(run(lastRow - 1) + width(lastRow - 1), run(lastRow));
+    ASSERT_NE(run(lastRow) + width(lastRow), run(lastRow + 1));
+    const TCell* const inFirstBlock = run(lastRow);
+    const auto expectRow = [&](int32_t row) {
+      const TRowCells& cellsOfRow = cells.Cells(row).Cells;
+      ASSERT_EQ(cellsOfRow.size(), static_cast<size_t>(width(row))) << row;
+      EXPECT_EQ(cellsOfRow[0].SSTIndex(), entry) << row;
+      for (size_t k = 1; k < cellsOfRow.size(); ++k)
+        ASSERT_EQ(cellsOfRow[k].RKValue(), rk(row, static_cast<int32_t>(k))) << row;
+    };
+    for (int32_t end = 1; end <= kRows; ++end) {
+      cells.ReleaseRowsBefore(end);
+      // Each row holds the entry once until its cells leave.
+      const int32_t released = kRows - sst.Entry(entry).RefCount();
+      ASSERT_LE(released, end);
+#ifdef MORAVEX_POOL_POISON
+      ASSERT_EQ(__asan_address_is_poisoned(inFirstBlock) != 0, released > lastRow) << "after " << end;
+#endif
+      if (end < kRows) expectRow(end);
+    }
+    EXPECT_EQ(sst.Entry(entry).RefCount(), 0);
+  }
 }
 
 }  // namespace

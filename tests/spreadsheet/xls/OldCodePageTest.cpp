@@ -69,6 +69,9 @@ TEST(OldCodePage, Excel95UnicodeReadsPrintableAsciiOneByteACharacter) {
       {"CJK in UTF-16LE", "\xE5\x65\x2C\x67\x9E\x8A", u"\u65E5\u672C\u8A9E"},
       {"euro in UTF-16LE", "\xAC\x20", u"\u20AC"},
       {"a control byte is no printable ASCII: UTF-16LE", std::string("\x01\0", 2), u"\u0001"},
+      // DEL is a control character too: 7F 20 is superscript n, not DEL and a space.
+      {"DEL is no printable ASCII: UTF-16LE", "\x7F\x20", u"\u207F"},
+      {"DEL among printable bytes", "a\x7F", u"\u7F61"},
       {"odd count, not ASCII: the lone last byte does not decode", std::string("\xE9\0A", 3),
        u"\u00E9\uFFFD"},
       {"the ambiguity left: U+6261 U+6463 are the bytes of \"abcd\"", "abcd", u"abcd"},
