@@ -577,13 +577,25 @@ inline void AppendField(std::string& s, std::string_view text, char sep) {
   s += '"';
 }
 
-// A checking-account export of `rows` lines, "Date,Description,Check Number,Amount,Balance"
-// in the layout's conventions, lines ended by CR LF.
-inline std::string MakeBankStatement(int rows, const TStatementLayout& layout) {
+// The title line of a checking-account export: the date, the description, the check number,
+// the amount and the balance, in that order.
+using TBankTitles = const char* const[5];
+inline constexpr TBankTitles kEnglishBankTitles = {"Date", "Description", "Check Number", "Amount", "Balance"};
+// A German bank's titles: the booking day and the purpose of payment are words no English
+// title list holds, so the converter must find those columns from their content.
+inline constexpr TBankTitles kGermanBankTitles = {"Buchungstag", "Verwendungszweck", "Schecknummer", "Betrag",
+                                                  "Saldo"};
+
+// A checking-account export of `rows` lines under the titles, in the layout's conventions,
+// lines ended by CR LF. The rows depend on the layout alone, not on the titles.
+inline std::string MakeBankStatement(int rows, const TStatementLayout& layout,
+                                     const TBankTitles& titles = kEnglishBankTitles) {
   const char sep = layout.Separator;
-  std::string s = "Date,Description,Check Number,Amount,Balance";
-  for (char& c : s)
-    if (c == ',') c = sep;
+  std::string s;
+  for (const char* title : titles) {
+    if (!s.empty()) s += sep;
+    s += title;
+  }
   s += "\r\n";
   s.reserve(static_cast<size_t>(rows) * 110);
   TBankStatementRows lines(layout.DayFirst);

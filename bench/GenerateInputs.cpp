@@ -1,12 +1,14 @@
 // Writes the generated files of the whole-process benchmark (bench/whole_process.py), the
 // same bytes at every run:
 //
-//   bench_GenerateInputs bank us|eu ROWS FILE        a checking-account statement CSV whose
-//                                                    descriptions read as banks write them
+//   bench_GenerateInputs bank us|eu|de ROWS FILE     a checking-account statement CSV whose
+//                                                    descriptions read as banks write them;
+//                                                    de: the European rows under a German
+//                                                    bank's titles
 //   bench_GenerateInputs bank-workbook-csv ROWS FILE the same rows as an eight-column
 //                                                    workbook statement in CSV, for a
 //                                                    spreadsheet program to convert
-//   bench_GenerateInputs figures us|eu FILE          prints how varied a statement CSV's
+//   bench_GenerateInputs figures us|eu|de FILE       prints how varied a statement CSV's
 //                                                    descriptions are and how many payees
 //                                                    the converter derives from it
 //   bench_GenerateInputs statement us|eu ROWS FILE   the statement of 16 description
@@ -61,15 +63,16 @@ std::vector<std::string> SplitCsvLine(std::string_view line, char sep) {
   return fields;
 }
 
-// Each line's description: the "Description" column, or an older file's "Payee" and
-// "Memo" together.
+// Each line's description: the "Description" (German: "Verwendungszweck") column, or an
+// older file's "Payee" and "Memo" together.
 std::vector<std::string> Descriptions(const std::string& text, char sep) {
   std::vector<std::string> result;
   size_t at = text.find('\n');
   const std::vector<std::string> titles = SplitCsvLine(std::string_view(text).substr(0, at), sep);
   std::vector<size_t> columns;
   for (size_t c = 0; c < titles.size(); ++c)
-    if (titles[c] == "Description" || titles[c] == "Payee" || titles[c] == "Memo") columns.push_back(c);
+    if (titles[c] == "Description" || titles[c] == "Verwendungszweck" || titles[c] == "Payee" || titles[c] == "Memo")
+      columns.push_back(c);
   while (at != std::string::npos && at + 1 < text.size()) {
     const size_t end = text.find('\n', at + 1);
     const std::vector<std::string> fields =
@@ -95,8 +98,11 @@ size_t DerivedPayees(const char* file, bool european) {
   return payees.size();
 }
 
+// The European conventions: "eu", and "de" (the same under German titles).
+bool European(const char* layout) { return std::strcmp(layout, "eu") == 0 || std::strcmp(layout, "de") == 0; }
+
 int PrintFigures(const char* layout, const char* file) {
-  const bool european = std::strcmp(layout, "eu") == 0;
+  const bool european = European(layout);
   std::FILE* in = std::fopen(file, "rb");
   if (in == nullptr) return 1;
   std::string text;
@@ -122,7 +128,8 @@ int PrintFigures(const char* layout, const char* file) {
 int main(int argc, char** argv) {
   const auto usage = [] {
     std::fprintf(stderr,
-                 "usage: bench_GenerateInputs bank|statement us|eu ROWS FILE | figures us|eu FILE |\n"
+                 "usage: bench_GenerateInputs bank us|eu|de ROWS FILE | statement us|eu ROWS FILE |\n"
+                 "       bench_GenerateInputs figures us|eu|de FILE |\n"
                  "       bench_GenerateInputs bank-workbook-csv|workbook-csv|xls|xlsx|biff5|biff2 ROWS FILE\n");
     return 2;
   };
@@ -131,8 +138,10 @@ int main(int argc, char** argv) {
   if (kind == "figures" && argc == 4) return PrintFigures(argv[2], argv[3]);
   std::string bytes;
   if (kind == "bank" && argc == 5) {
-    const bool eu = std::strcmp(argv[2], "eu") == 0;
-    bytes = bench::MakeBankStatement(std::atoi(argv[3]), eu ? bench::kEuropeanLayout : bench::kUsLayout);
+    const bool eu = European(argv[2]);
+    const bool german = std::strcmp(argv[2], "de") == 0;
+    bytes = bench::MakeBankStatement(std::atoi(argv[3]), eu ? bench::kEuropeanLayout : bench::kUsLayout,
+                                     german ? bench::kGermanBankTitles : bench::kEnglishBankTitles);
   } else if (kind == "bank-workbook-csv" && argc == 4) {
     bytes = bench::MakeBankWorkbookCsv(std::atoi(argv[2]));
   } else if (kind == "statement" && argc == 5) {

@@ -1,6 +1,6 @@
 // What the whole-process drivers of bench/ print about their passes: the CPU time (user and
-// system) and wall time a pass took, so the first pass of a process can be set beside the
-// later ones.
+// system), wall time, system time and minor page faults a pass took, so the first pass of a
+// process can be set beside the later ones.
 #pragma once
 
 #include <sys/resource.h>
@@ -12,11 +12,20 @@
 
 namespace moravex::bench {
 
-inline double CpuSeconds() {
+// What the kernel counted for the process so far: CPU (user and system) and system seconds,
+// and the page faults served without reading a file. On a process that converts one file
+// those faults are mostly the first touch of fresh memory, which is what sets its first pass
+// apart from the later ones, whose memory the heap has kept.
+struct TUsage {
+  double Cpu = 0, System = 0;
+  long MinorFaults = 0;
+};
+
+inline TUsage Usage() {
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return {seconds(usage.ru_utime) + seconds(usage.ru_stime), seconds(usage.ru_stime), usage.ru_minflt};
 }
 
 inline double WallSeconds() {
@@ -25,12 +34,16 @@ inline double WallSeconds() {
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-// Times one pass and prints "pass N cpu C wall W" on stderr (the script reads it).
+// Times one pass and prints "pass N cpu C wall W system S faults F" on stderr (the script
+// reads it): CPU, wall and system seconds, and the minor page faults.
 template <class F>
 void TimedPass(int pass, F&& run) {
-  const double cpu = CpuSeconds(), wall = WallSeconds();
+  const TUsage before = Usage();
+  const double wall = WallSeconds();
   run();
-  std::fprintf(stderr, "pass %d cpu %.6f wall %.6f\n", pass, CpuSeconds() - cpu, WallSeconds() - wall);
+  const TUsage after = Usage();
+  std::fprintf(stderr, "pass %d cpu %.6f wall %.6f system %.6f faults %ld\n", pass, after.Cpu - before.Cpu,
+               WallSeconds() - wall, after.System - before.System, after.MinorFaults - before.MinorFaults);
 }
 
 // Reads a leading "--passes N" (N at least 1); returns the index of the first argument

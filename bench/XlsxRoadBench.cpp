@@ -23,7 +23,8 @@
 // BM_NpmXlsxPeer, BM_OpenpyxlPeer: the peers' times as they measure them (interpreter
 //   start and module load left out); counter times_ours: how many times our time the
 //   peer took. A peer that is not installed is skipped with a message saying so; npm
-//   xlsx is looked for in $MORAVEX_NPM_XLSX/node_modules (default /work/tools/npm-xlsx).
+//   xlsx is looked for in $MORAVEX_NPM_XLSX/node_modules, by default in the folder npm-xlsx
+//   beside this program in the build (npm install --prefix BUILD/npm-xlsx xlsx@0.18.5).
 //
 // Run from a release build:  ./bench_XlsxRoadBench
 // (MORAVEX_SOFFICE names the LibreOffice program; set empty, the run takes the bench's
@@ -206,13 +207,22 @@ void TimePeer(benchmark::State& state, const std::string& command, const std::st
 
 std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
-void BM_NpmXlsxPeer(benchmark::State& state) {
+// Where npm xlsx was installed: $MORAVEX_NPM_XLSX, or the build's own npm-xlsx folder (the
+// folder this program runs from).
+fs::path NpmXlsxFolder() {
   const char* folder = std::getenv("MORAVEX_NPM_XLSX");
-  const fs::path modules = folder != nullptr && *folder != '\0' ? folder : "/work/tools/npm-xlsx";
+  if (folder != nullptr && *folder != '\0') return folder;
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  return (error ? fs::current_path() : self.parent_path()) / "npm-xlsx";
+}
+
+void BM_NpmXlsxPeer(benchmark::State& state) {
+  const fs::path modules = NpmXlsxFolder();
   if (!fs::exists(modules / "node_modules" / "xlsx" / "package.json")) {
     state.SkipWithError(("npm xlsx not found in " + (modules / "node_modules").string() +
-                         ": peer skipped (run `npm install xlsx@0.18.5` in a folder outside the repository and "
-                         "set MORAVEX_NPM_XLSX to it)")
+                         ": peer skipped (run `npm install --prefix " + modules.string() +
+                         " xlsx@0.18.5`, or set MORAVEX_NPM_XLSX to a folder where it is installed)")
                             .c_str());
     return;
   }

@@ -10,12 +10,18 @@ resident set (wait4's ru_maxrss), both taken by bench_RunPinned, which starts th
 each figure: a figure taken while the load was above 2 is marked with "*". npm xlsx slows
 most under load, so its ratio counts only from rounds at load below 2. Beside each road
 stands the fixed cost of a process, measured on a 20-row file of its kind. Each speed target
-is printed met or missed.
+is printed met or missed. On the bank files a road's program also converts the file four
+times in one process: the first pass against the median of the later ones, each pass's
+system time and minor page faults beside it (the later passes reuse memory the heap kept from
+the first, which a process converting one file never can).
 
 Files (kept in --work between runs; bench/make_workbooks.py writes the workbooks):
   bank-*       descriptions as banks write them (bench_GenerateInputs bank ...): 1,000,000
-               statement rows in the US and the European layout; the first 200,000 rows as
-               .xlsx by LibreOffice and by openpyxl, the first 65,000 as .xls by LibreOffice
+               statement rows in the US and the European layout, and the European rows
+               again under a German bank's titles (bank-de: "Buchungstag", "Verwendungszweck",
+               "Schecknummer", "Betrag", "Saldo", where the date and description titles are
+               in no title list the converter holds); the first 200,000 rows as .xlsx by
+               LibreOffice and by openpyxl, the first 65,000 as .xls by LibreOffice
   templates-*  the earlier benchmark's files (16 description templates; the workbooks 8
                payees), the second row of every table
 For each file the generator's realism figures are printed: the share of distinct
@@ -24,6 +30,8 @@ distinct payees the converter derives.
 
 Roads (--road, repeatable; all by default; each on both kinds of file):
   csv-us, csv-eu  statement CSV to QFX: bench_StatementToQfx, bench_CsvFloor, ofxstatement
+  csv-de          the same on the German-titled file (bank only), whose QFX must be the
+                  European file's byte for byte
   xlsx-lo, xlsx-openpyxl, xls-lo
                   the workbook reader alone (open, the active sheet as text into memory):
                   bench_WorkbookToText, bench_XlsxFloor / bench_XlsFloor, openpyxl
@@ -40,15 +48,16 @@ with several, e.g. 1,3,5,7, several roads run at once, each wholly on one of the
 --kind bank|templates (repeatable; both by default), --no-passes,
 --build DIR (a release build with -DMORAVEX_BUILD_BENCH=ON; default build-rel),
 --work DIR (default $TMPDIR/moravex-whole-process), --no-peers, --markdown FILE (the summary
-tables, for the README). npm xlsx is looked for in $MORAVEX_NPM_XLSX/node_modules (default
-/work/tools/npm-xlsx: npm install xlsx@0.18.5 there); ofxstatement is Debian's package; a
-peer that is missing is skipped with a note.
+tables, for the README). npm xlsx is looked for in $MORAVEX_NPM_XLSX/node_modules, by default
+in the build's own folder npm-xlsx (npm install --prefix build-rel/npm-xlsx xlsx@0.18.5);
+ofxstatement is Debian's package; a peer that is missing is skipped with a note.
 
 Run:  /usr/bin/python3 bench/whole_process.py --road csv-us --quick
 """
 import argparse
 import concurrent.futures
 import datetime
+import filecmp
 import os
 import platform
 import queue
@@ -303,10 +312,14 @@ def passes(road, core):
     """The first conversion of a process against the later ones (four in one process)."""
     argv = road['programs'][0]['argv']
     r = run([argv[0], '--passes', '4'] + argv[1:], core)
-    t = [float(m) for m in re.findall(r'^pass \d+ cpu ([0-9.]+)', r['err'], re.M)]
+    found = re.findall(r'^pass \d+ cpu ([0-9.]+) wall [0-9.]+ system ([0-9.]+) faults (\d+)', r['err'], re.M)
+    t = [float(cpu) for cpu, _, _ in found]
     ratio = t[0] / statistics.median(t[1:]) if len(t) > 1 and statistics.median(t[1:]) else float('nan')
-    road['log'].append('    four passes in one process, cpu: %s; first / median of later %.2f (load %.1f)'
-          % (' '.join('%.3f' % x for x in t), ratio, r['load']))
+    road['log'].append('    four passes in one process, cpu: %s; first / median of later %.2f (load %.1f); '
+                       'system: %s; minor page faults: %s'
+                       % (' '.join('%.3f' % x for x in t), ratio, r['load'],
+                          ' '.join('%.3f' % float(system) for _, system, _ in found),
+                          ' '.join(faults for _, _, faults in found)))
     return ratio
 
 
@@ -375,12 +388,27 @@ def bin_(args, name):
     return os.path.join(args.build, name)
 
 
+def same_qfx_as_english(args, path, rows, layout):
+    """Raises unless the file writes the QFX its rows write under the English titles, so that
+    the road times a conversion that found every column."""
+    english = generate(args.build, ['bank', layout, str(rows)], os.path.join(args.work, 'bank-%s-%d.csv' % (layout, rows)))
+    written = []
+    for source in (english, path):
+        written.append(os.path.join(args.work, 'out-titles-%s.QFX' % os.path.basename(source)[:-4]))
+        run([bin_(args, 'bench_StatementToQfx'), '--layout', layout, source, written[-1]], args.cores[0])
+    if not filecmp.cmp(written[0], written[1], shallow=False):
+        raise RuntimeError('%s writes another QFX than %s: compare %s with %s' % (path, english, *written))
+
+
 def csv_road(args, name, kind):
-    layout = name[4:]
+    titles = name[4:]  # us, eu, or de: the European rows under German titles
+    layout = 'eu' if titles == 'de' else titles
     rows = 100000 if args.quick else 1000000
     mode = 'bank' if kind == 'bank' else 'statement'
-    path = generate(args.build, [mode, layout, str(rows)], os.path.join(args.work, '%s-%s-%d.csv' % (kind, layout, rows)))
-    small = generate(args.build, [mode, layout, '20'], os.path.join(args.work, '%s-%s-20.csv' % (kind, layout)))
+    path = generate(args.build, [mode, titles, str(rows)], os.path.join(args.work, '%s-%s-%d.csv' % (kind, titles, rows)))
+    small = generate(args.build, [mode, titles, '20'], os.path.join(args.work, '%s-%s-20.csv' % (kind, titles)))
+    if titles != layout:
+        same_qfx_as_english(args, path, rows, layout)
     out = os.path.join(args.work, 'out-%s-%s' % (name, kind))
     progs = [program('Moravex', [bin_(args, 'bench_StatementToQfx'), '--layout', layout, path, out + '-ours.QFX'],
                      check=expect_qfx(out + '-ours.QFX', rows)),
@@ -401,10 +429,12 @@ def csv_road(args, name, kind):
         peaks = [r['peak'] for r in runs_of(results, 'Moravex')]
         return [target('CPU / floor', value, limit, loads=loads),
                 target('peak / file', statistics.median(peaks) / size if peaks else None, 3)]
-    return {'name': name, 'label': '%s, %s layout, %s rows, %.1f MiB' % (KIND_LABEL[kind], layout.upper() if layout == 'us' else 'European', format(rows, ','), size / MiB),
+    return {'name': name, 'label': '%s, %s layout%s, %s rows, %.1f MiB' % (
+                KIND_LABEL[kind], layout.upper() if layout == 'us' else 'European',
+                ', German titles' if titles == 'de' else '', format(rows, ','), size / MiB),
             'rows': rows, 'programs': progs, 'basis': (size, 'the file'), 'throughput': (size, 'file'),
             'targets': targets, 'fixed': [bin_(args, 'bench_StatementToQfx'), '--layout', layout, small, out + '-small.QFX'],
-            'figures': figures(args.build, layout, path, '%s-%s-%d.csv' % (kind, layout, rows)),
+            'figures': figures(args.build, titles, path, '%s-%s-%d.csv' % (kind, titles, rows)),
             'rounds': args.rounds or (3 if args.quick or rows >= 1000000 else 5)}
 
 
@@ -446,7 +476,7 @@ def reader_road(args, name, kind):
         else:
             progs.append(program('openpyxl', ['/usr/bin/python3', os.path.join(HERE, 'openpyxl_peer.py'), path],
                                  check=expect_cells(cells), peer=True))
-            modules = os.environ.get('MORAVEX_NPM_XLSX') or '/work/tools/npm-xlsx'
+            modules = os.environ.get('MORAVEX_NPM_XLSX') or os.path.join(args.build, 'npm-xlsx')
             if os.path.exists(os.path.join(modules, 'node_modules', 'xlsx', 'package.json')):
                 progs.append(program('npm xlsx', ['node', os.path.join(HERE, 'npm_xlsx_peer.js'), modules, path],
                                      check=expect_cells(cells), peer=True))
@@ -540,7 +570,7 @@ def older_road(args, name, kind):
             'rounds': args.rounds or (3 if args.quick else 5)}
 
 
-ROADS = ['csv-us', 'csv-eu', 'xlsx-lo', 'xlsx-openpyxl', 'xls-lo', 'qfx-xlsx-lo', 'qfx-xls-lo', 'xls-biff5',
+ROADS = ['csv-us', 'csv-eu', 'csv-de', 'xlsx-lo', 'xlsx-openpyxl', 'xls-lo', 'qfx-xlsx-lo', 'qfx-xls-lo', 'xls-biff5',
          'xls-biff2']
 
 
@@ -597,7 +627,7 @@ def summary(rows, files, started, args):
     return '\n'.join(lines) + '\n'
 
 
-FLOOR_NAME = {'csv-us': 'bench_CsvFloor', 'csv-eu': 'bench_CsvFloor', 'xlsx-lo': 'bench_XlsxFloor',
+FLOOR_NAME = {'csv-us': 'bench_CsvFloor', 'csv-eu': 'bench_CsvFloor', 'csv-de': 'bench_CsvFloor', 'xlsx-lo': 'bench_XlsxFloor',
               'xlsx-openpyxl': 'bench_XlsxFloor', 'xls-lo': 'bench_XlsFloor'}
 LOADS = []
 
@@ -625,7 +655,8 @@ def main():
     roads = []
     for name in args.road or ROADS:
         for kind in args.kind or ['bank', 'templates']:
-            if not (name.startswith('xls-biff') and kind != 'bank'):
+            # The older formats and the German titles are bank files only.
+            if not ((name.startswith('xls-biff') or name == 'csv-de') and kind != 'bank'):
                 road = make_road(args, name, kind)
                 road.update(kind=kind, log=[])
                 roads.append(road)
