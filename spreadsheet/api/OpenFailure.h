@@ -14,8 +14,9 @@ enum class TOpenFailure {
                    // password to open it)
   EncryptionNotRead,  // encrypted in a way this build does not read, whatever the password:
                       // CryptoAPI, encrypted packages, Excel 95 and older, Pocket Excel
-  OlderFormat,     // an old format no reader reads (a BIFF4 workbook: a "Book" stream
-                   // with neither a BIFF8 nor a BIFF5 BOF), or a damaged Pocket Excel file
+  OlderFormat,     // an old format no reader reads (a BIFF4 workbook: a bare stream that
+                   // begins with its workbook BOF, or a "Book" stream with neither a BIFF8
+                   // nor a BIFF5 BOF), or a damaged Pocket Excel file
   RefusedContent,  // a formula the decoder refuses, or a value that does not read as its
                    // type (a date cell holding a duration)
   NotAWorkbook,    // anything else the readers raise: no workbook they read, or damaged

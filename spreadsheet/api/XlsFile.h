@@ -5,11 +5,13 @@
 // Detection tries the binary family (compound file with a "Workbook" or "Book" stream, then
 // a bare Excel 2-4 record stream), then an XML package (encrypted package, then ZIP), then
 // Pocket Excel; each opener that declines leaves the stream where the open began, and when
-// all decline the open raises reader message 0x41. The binary opener reads BIFF8 workbooks
-// from compound files and Excel 2-4 worksheet files, the package opener XLSX and XLSM
-// packages. The "Book" streams of Excel 5/95 and Pocket Excel have no reader yet: a stream
-// that begins as one of them is refused with reader message 16 or 60, and a compound file
-// that holds an encrypted package with message 54, so that a caller can tell why.
+// all decline the open raises reader message 0x41. The binary opener reads the BIFF8
+// "Workbook" and Excel 5/95 "Book" streams of compound files and bare Excel 2-4 worksheet
+// files, the package opener XLSX and XLSM packages, the last opener Pocket Excel files. An
+// Excel 4 workbook, as a "Book" stream or a bare stream, has no reader and is refused with
+// reader message 16; a damaged Pocket Excel file fails with 60, and an encryption no reader
+// here decrypts with 54 or the encryption factory's error, so that a caller can tell why
+// (OpenFailure.h).
 #pragma once
 
 #include <cstdint>

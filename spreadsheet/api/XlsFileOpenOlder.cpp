@@ -29,8 +29,12 @@ bool TXlsFile::OpenBiff2To4(TStream& stream, int encoding) {
   TLoadSettings settings;
   settings.FileName = Utf8ToUtf16(stream.FileName().string());
   TXls2_4RecordLoader loader(stream, settings);
-  // Tested before the model is emptied: a stream that is not one leaves it as it was.
-  if (!loader.CheckHeader()) return false;
+  // Tested before the model is emptied: a stream that is not one leaves it as it was. An
+  // Excel 4 workbook is refused as the one inside a compound file is, for what it is.
+  if (!loader.CheckHeader()) {
+    if (loader.IsExcel4Workbook()) XlsMessages::ThrowException(TXlsErr::FileTooOld);
+    return false;
+  }
 
   PrepareBinaryLoad();
   TWorkbookGlobals& globals = FWorkbook->Globals();

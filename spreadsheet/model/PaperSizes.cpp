@@ -151,7 +151,7 @@ double Inches(TUnit unit, double value) { return unit == TUnit::Inch ? value : v
 constexpr size_t SizeAt = 68;
 constexpr size_t FieldsAt = 72;
 constexpr size_t PaperSizeAt = 78;
-constexpr size_t PaperFieldsEnd = 84;  // past dmPaperWidth
+constexpr size_t PaperFieldsEnd = DriverPaperBytes;  // past dmPaperWidth
 constexpr uint32_t PaperSizeSet = 0x0002;
 constexpr uint32_t PaperLengthSet = 0x0004;
 constexpr uint32_t PaperWidthSet = 0x0008;

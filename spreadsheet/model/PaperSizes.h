@@ -3,6 +3,7 @@
 // driver's settings the file keeps say of the paper.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -30,6 +31,10 @@ struct TDriverPaper {
   int32_t Length = 0;
   friend bool operator==(const TDriverPaper&, const TDriverPaper&) = default;
 };
+
+// How much of a driver's settings DecodeDriverPaper reads: the bytes up to the end of the
+// paper fields. A reader may stop there, however long the settings the file holds.
+constexpr size_t DriverPaperBytes = 84;
 
 // The paper of a driver's settings as the files keep them, a Windows DEVMODE with wide
 // device names (an XLSX printer-settings part whole, the BIFF8 PLS record after its

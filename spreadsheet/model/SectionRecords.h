@@ -29,6 +29,7 @@ constexpr uint16_t Globals = 0x0005;
 constexpr uint16_t Worksheet = 0x0010;
 constexpr uint16_t Chart = 0x0020;
 constexpr uint16_t MacroSheet = 0x0040;
+constexpr uint16_t Excel4Workbook = 0x0100;  // the first BOF of an Excel 4 workbook file
 }  // namespace BofType
 
 class TBOFRecord : public TxBaseRecord {

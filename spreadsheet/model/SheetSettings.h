@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -152,10 +153,13 @@ struct TSheetSelection {
   std::vector<TXlsCellRange> Ranges;  // 0-based
 };
 
-// The picture shown behind the cells, as the file holds it.
+// The picture shown behind the cells. Its bytes are shared by every sheet that shows the same
+// picture, and are never changed once read. A workbook keeps its pictures' bytes only up to a
+// budget its reader sets; a picture past that is kept by where the file holds it alone.
 struct TSheetBackground {
   u16 ContentType;  // such as "image/png"
-  TBytes Data;
+  u16 Source;       // where the file holds it, such as the package part "/xl/media/image1.png"
+  std::shared_ptr<const TBytes> Data;  // null when the picture is kept by its source alone
 };
 
 // Merged areas in the order they were read or made; 0-based ranges, each at least two cells.

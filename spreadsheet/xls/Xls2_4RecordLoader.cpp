@@ -103,7 +103,9 @@ bool TXls2_4RecordLoader::CheckHeader() {
     case Ids::Bof: FFileVersion = in.U16(); break;
     default: return false;
   }
-  if (in.At(6).U16() != BofType::Worksheet) return false;
+  const uint16_t type = in.At(6).U16();
+  FExcel4Workbook = id == Ids::BofBiff4 && type == BofType::Excel4Workbook;
+  if (type != BofType::Worksheet) return false;
   FSavedBof = MakeDynArray(in.At(0).Bytes(4 + size));
   FPosition += 4 + size;
   return true;

@@ -45,6 +45,10 @@ class TXls2_4RecordLoader final : public TBinRecordLoader {
   // The record read is replayed as the load's first. On false the caller puts the stream
   // back; nothing else has changed.
   bool CheckHeader();
+  // After a CheckHeader that gave false: whether the stream begins as an Excel 4 workbook
+  // file (a 0x0409 BOF of the workbook type), several sheets bound in one stream, which no
+  // reader here reads; the caller refuses it as too old rather than as no workbook.
+  bool IsExcel4Workbook() const { return FExcel4Workbook; }
   // After CheckHeader, once the model has been emptied: globals are the workbook's, with the
   // XF map made (InitBiff8X), not owned. codePage is the caller's encoding for 8-bit text
   // (the CODEPAGE record is then ignored), 0 for the file's own.
@@ -119,6 +123,7 @@ class TXls2_4RecordLoader final : public TBinRecordLoader {
   // The first record (header and body) that CheckHeader read, until it has been replayed.
   TBytes FSavedBof;
   int32_t FFileVersion = 0;
+  bool FExcel4Workbook = false;
   bool FCallerCodePage = false;
   bool FHasCodePage = true;
   TVadEncoding FCodePage{1252};

@@ -2,6 +2,7 @@
 // the loaders reach from it, the part stack, and the raw bytes of parts.
 #include "spreadsheet/xlsx/OpenXmlReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -192,18 +193,54 @@ bool TOpenXmlReader::HasRelationship(u16v relationshipId) const {
   return FCurrent.Part != nullptr && FCurrent.Part->Relations().Contains(relationshipId);
 }
 
-void TOpenXmlReader::GetRelationshipData(u16v attributeName, u16v namespaceName, u16& target, u16& contentType,
-                                         TBytes& data) {
+u16 TOpenXmlReader::RelatedPartName(u16v attributeName, u16v namespaceName, u16& target) const {
   target.clear();
-  contentType.clear();
-  data.clear();
-  if (!FCurrent.Part) return;
+  if (!FCurrent.Part) return u16();
   const u16 id(GetAttribute(attributeName, namespaceName));
-  if (id.empty()) return;
+  if (id.empty()) return u16();
   target = FCurrent.Part->GetRelationship(id).Target;
   // Some writers name an absent part this way; it is no part and no error.
-  if (target == u"NULL") return;
-  ReadPartData(FCurrent.Part->PartName(), target, contentType, data);
+  if (target == u"NULL") return u16();
+  return ExistingPartName(FCurrent.Part->PartName(), target);
+}
+
+u16 TOpenXmlReader::ExistingPartName(u16v sourcePart, u16v target) const {
+  u16 partName = ResolvePartUri(sourcePart, target);
+  if (FPackage->PartExists(partName)) return partName;
+  DealWithUnexistingPart(partName);
+  return u16();
+}
+
+void TOpenXmlReader::GetRelationshipData(u16v attributeName, u16v namespaceName, u16& target, u16& contentType,
+                                         TBytes& data, size_t maxBytes) {
+  contentType.clear();
+  data.clear();
+  const u16 partName = RelatedPartName(attributeName, namespaceName, target);
+  if (!partName.empty()) ReadPartData(partName, contentType, data, maxBytes);
+}
+
+std::optional<TOpenXmlReader::TSharedPart> TOpenXmlReader::GetSharedRelationshipData(u16v attributeName,
+                                                                                      u16v namespaceName) {
+  u16 target;
+  u16 partName = RelatedPartName(attributeName, namespaceName, target);
+  if (partName.empty()) return std::nullopt;
+  if (const auto known = FSharedParts.find(partName); known != FSharedParts.end()) return known->second;
+  TSharedPart shared;
+  shared.PartName = partName;
+  const std::unique_ptr<TPackagePartReader> part = FPackage->GetPart(partName);
+  shared.ContentType = part->ContentType();
+  // The size the archive states bounds what the entry yields, so a part that fits is read
+  // whole into room made for it at once, and one that does not is not read at all.
+  TStream& stream = part->GetStream();
+  const int64_t size = stream.Size();
+  if (size >= 0 && size <= SharedPartsBudget - FSharedBytes) {
+    TBytes data;
+    data.reserve(static_cast<size_t>(size));
+    ReadPartBytes(stream, data, static_cast<size_t>(size));
+    FSharedBytes += static_cast<int64_t>(data.size());
+    shared.Data = std::make_shared<const TBytes>(std::move(data));
+  }
+  return FSharedParts.emplace(std::move(partName), std::move(shared)).first->second;
 }
 
 void TOpenXmlReader::GetPartFromWorkbook(u16v relationshipType, u16& contentType, TBytes& data) {
@@ -216,28 +253,29 @@ void TOpenXmlReader::GetPart(u16v sourcePart, u16v relationshipType, u16& conten
   if (!FPackage) return;
   const std::vector<TRelationship> rels = FPackage->GetRelationshipsByType(sourcePart, relationshipType);
   if (rels.empty()) return;
-  ReadPartData(sourcePart, rels.front().Target, contentType, data);
+  const u16 partName = ExistingPartName(sourcePart, rels.front().Target);
+  if (!partName.empty()) ReadPartData(partName, contentType, data, SIZE_MAX);
 }
 
-void TOpenXmlReader::ReadPartData(u16v sourcePart, u16v target, u16& contentType, TBytes& data) {
-  const u16 partName = ResolvePartUri(sourcePart, target);
-  if (!FPackage->PartExists(partName)) {
-    DealWithUnexistingPart(partName);
-    return;
-  }
+void TOpenXmlReader::ReadPartData(u16v partName, u16& contentType, TBytes& data, size_t maxBytes) {
   const std::unique_ptr<TPackagePartReader> part = FPackage->GetPart(partName);
-  TStream& stream = part->GetStream();
-  // Read to the end in blocks: the entry stream bounds what an entry may inflate to, so
-  // the bytes never outgrow what the archive may hold.
-  constexpr int64_t Block = 65536;
-  for (;;) {
+  ReadPartBytes(part->GetStream(), data, maxBytes);
+  contentType = part->ContentType();
+}
+
+void TOpenXmlReader::ReadPartBytes(TStream& stream, TBytes& data, size_t maxBytes) {
+  // Read in blocks up to maxBytes or the end: the entry stream bounds what an entry may
+  // inflate to, so the bytes never outgrow what the archive may hold, and nothing past
+  // maxBytes is inflated.
+  constexpr size_t Block = 65536;
+  while (data.size() < maxBytes) {
     const size_t at = data.size();
-    data.resize(at + Block);
-    const int64_t n = stream.Read(data.data() + at, Block);
+    const size_t want = std::min(Block, maxBytes - at);
+    data.resize(at + want);
+    const int64_t n = stream.Read(data.data() + at, static_cast<int64_t>(want));
     data.resize(at + static_cast<size_t>(n > 0 ? n : 0));
     if (n <= 0) break;
   }
-  contentType = part->ContentType();
 }
 
 void TOpenXmlReader::DealWithUnexistingPart(u16v partName) const {

@@ -30,7 +30,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -132,9 +134,25 @@ class TOpenXmlReader : public TOpenXmlManager {
   // The part named by the relationship id in the current element's attribute (name in
   // namespace): its target as written, content type and bytes. All stay empty when the
   // attribute is empty, nothing is selected, or the target is "NULL"; a missing part is
-  // reported (XlsMessages 88 or the trace) and gives no bytes.
+  // reported (XlsMessages 88 or the trace) and gives no bytes. Only the part's first
+  // maxBytes bytes are read (all of a shorter part): the rest is never inflated.
   void GetRelationshipData(u16v attributeName, u16v namespaceName, u16& target, u16& contentType,
-                           TBytes& data);
+                           TBytes& data, size_t maxBytes = SIZE_MAX);
+
+  // What the parts that every sheet may name and that are kept whole (the background
+  // pictures) may hold together in one workbook.
+  static constexpr int64_t SharedPartsBudget = int64_t(32) << 20;
+  // A part read once per open and shared by every element that names it.
+  struct TSharedPart {
+    u16 PartName;  // absolute
+    u16 ContentType;
+    std::shared_ptr<const TBytes> Data;  // null when the part is past the budget
+  };
+  // The part named as GetRelationshipData names it, read at its first naming and handed to
+  // every later one as it is. A part whose size (as the archive states it) does not fit in
+  // what SharedPartsBudget leaves is not read: it comes with its name and content type and
+  // no bytes. None where GetRelationshipData gives no part (a missing one reported as there).
+  std::optional<TSharedPart> GetSharedRelationshipData(u16v attributeName, u16v namespaceName);
   // The first relationship of that type of the workbook part, or of sourcePart, read the
   // same way; no such relationship gives no bytes.
   void GetPartFromWorkbook(u16v relationshipType, u16& contentType, TBytes& data);
@@ -291,8 +309,16 @@ class TOpenXmlReader : public TOpenXmlManager {
   const TPackagePartReader& CurrentPart() const;
   // Missing-part handling of the raw-data operations.
   void DealWithUnexistingPart(u16v partName) const;
-  // Reads the part at target (relative to sourcePart) into data.
-  void ReadPartData(u16v sourcePart, u16v target, u16& contentType, TBytes& data);
+  // The absolute name of the part the current element's relationship attribute names; empty
+  // where GetRelationshipData reads nothing (target receives the target as written).
+  u16 RelatedPartName(u16v attributeName, u16v namespaceName, u16& target) const;
+  // The absolute name of the part at target (relative to sourcePart); empty, once reported,
+  // when the package lacks it.
+  u16 ExistingPartName(u16v sourcePart, u16v target) const;
+  // Reads the content type and the first maxBytes bytes of an existing part into data.
+  void ReadPartData(u16v partName, u16& contentType, TBytes& data, size_t maxBytes);
+  // Appends what stream yields, up to maxBytes bytes in data, inflating no further.
+  static void ReadPartBytes(TStream& stream, TBytes& data, size_t maxBytes);
 
   // NextTag's work on a tag the XML reader has just read: alternate content and branch ends.
   bool ResolveTag();
@@ -334,6 +360,9 @@ class TOpenXmlReader : public TOpenXmlManager {
   TSelection FCurrent;
   TXmlReader* FXml = nullptr;  // FCurrent.Xml.get(), read on every move
   std::vector<TSelection> FPartStack;
+  // The shared parts read so far, by absolute name, and the bytes they hold together.
+  std::map<u16, TSharedPart> FSharedParts;
+  int64_t FSharedBytes = 0;
   u16 FRecordName;  // RecordName's text for an element outside the main namespace
   u16 FLeafName;    // FinishTag's copy of the element's name
 

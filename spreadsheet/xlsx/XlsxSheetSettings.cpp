@@ -120,12 +120,15 @@ namespace {
 
 // The paper the printer-settings part of relationship "id" names. An id the sheet part has
 // no relationship for leaves none, as a missing part does once reported (GetRelationshipData).
+// Only the bytes up to the paper fields are read: a driver's settings may run long, and a
+// part every sheet names would otherwise be inflated whole for each of them.
 std::optional<TDriverPaper> DriverPaper(TOpenXmlReader& reader) {
   if (!reader.HasRelationship(reader.GetRelationship(u"id"))) return std::nullopt;
   u16 target;
   u16 contentType;
   TBytes devMode;
-  reader.GetRelationshipData(u"id", reader.Namespaces().RelationshipsNamespace, target, contentType, devMode);
+  reader.GetRelationshipData(u"id", reader.Namespaces().RelationshipsNamespace, target, contentType, devMode,
+                             DriverPaperBytes);
   return DecodeDriverPaper(devMode);
 }
 
@@ -312,13 +315,13 @@ void ReadAutoFilter(TOpenXmlReader& reader, TSheetSettings& settings) {
 void ReadPicture(TOpenXmlReader& reader, TSheetSettings& settings) {
   // An id the part has no relationship for leaves the sheet without a picture: it decides
   // nothing of the cells. A relationship to a part the package lacks is a missing part like
-  // any other (GetRelationshipData).
+  // any other (GetRelationshipData). Sheets that show the same part share its bytes, and
+  // past the reader's budget for such parts a picture is kept by its part name alone.
   if (reader.HasRelationship(reader.GetRelationship(u"id"))) {
-    u16 target;
-    TSheetBackground picture;
-    reader.GetRelationshipData(u"id", reader.Namespaces().RelationshipsNamespace, target, picture.ContentType,
-                               picture.Data);
-    if (!picture.Data.empty()) settings.Background = std::move(picture);
+    const auto part = reader.GetSharedRelationshipData(u"id", reader.Namespaces().RelationshipsNamespace);
+    // An empty part shows nothing.
+    if (part && !(part->Data && part->Data->empty()))
+      settings.Background = TSheetBackground{part->ContentType, part->PartName, part->Data};
   }
   reader.FinishTagAndIgnoreChildren();
 }

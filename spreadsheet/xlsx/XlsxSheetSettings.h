@@ -30,9 +30,12 @@ void ReadSheetProtection(TOpenXmlReader& reader, TSheetSettings& settings);
 void ReadProtectedRanges(TOpenXmlReader& reader, TSheetSettings& settings);
 // The "ref" range; the filter columns inside are passed over.
 void ReadAutoFilter(TOpenXmlReader& reader, TSheetSettings& settings);
-// The image part of relationship "id" becomes the background. An id the sheet part has no
-// relationship for leaves none; a related part the package lacks is handled as every
-// missing part is (XlsMessages 88 or the trace, by the error actions).
+// The image part of relationship "id" becomes the background, its bytes shared with every
+// sheet showing the same part and kept within the reader's budget for such parts
+// (TOpenXmlReader::GetSharedRelationshipData): past it, by the part name alone. An id the
+// sheet part has no relationship for, or an empty part, leaves none; a related part the
+// package lacks is handled as every missing part is (XlsMessages 88 or the trace, by the
+// error actions).
 void ReadPicture(TOpenXmlReader& reader, TSheetSettings& settings);
 // Each hyperlink with its "ref" inside the grid: the target of relationship "id" (none when
 // the id is absent or names no relationship), location, tooltip and display text, and its

@@ -241,6 +241,9 @@ TEST_F(ExcelRoadTest, AWorkbookThatCannotBeReadSaysWhy) {
   const QString notRead =
       "The workbook is encrypted in a way this program cannot read, whatever its password. Save a copy "
       "without encryption and open that.";
+  const QString tooOld =
+      "The workbook is in an old Excel format this program does not read (an Excel 4 workbook), or is an "
+      "old-format file that is damaged. Save it in a newer Excel format and open that.";
   const QString refused = "The workbook holds a formula or a cell value that this program cannot read.";
   const QString notAWorkbook = "The file is not a workbook this program reads, or it is damaged.";
   struct Case {
@@ -262,6 +265,8 @@ TEST_F(ExcelRoadTest, AWorkbookThatCannotBeReadSaysWhy) {
       {"encryption/statement.agile-secret.xlsx", notRead, kNoFactory},
       {"encryption/statement.cryptoapi40.xls", notRead, kNoFactory},
       {"encryption/statement.cryptoapi128.xls", notRead, kNoFactory},
+      // Several sheets bound in one bare stream: no reader reads it.
+      {"openfail/biff4w.xls", tooOld, "File is saved on an old and unsupported Excel version."},
       // A package descriptor that is no XML descriptor is damaged.
       {"openfail/encrypted.xlsx", notAWorkbook, "Invalid XML file."},
       {"openfail/random.xls", notAWorkbook, "The file is not on any on the formats supported by VevoZed"},

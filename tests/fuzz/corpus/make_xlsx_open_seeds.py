@@ -5,7 +5,9 @@ The real workbooks of tests/fixtures/xlsx are copied as their writers made them,
 with two statement twins, the workbooks of tests/fixtures/display (formatted blanks at
 the sheet's last cell, General numbers, bare built-in date ids, era codes, 1904 ISO dates)
 and those of tests/fixtures/elements (hyperlinks, panes, selections, filters, protected
-ranges, a background picture, hashed passwords, the file version). Deflated entries leave a
+ranges, a background picture, hashed passwords, the file version) and the sheet-view workbook
+of tests/fixtures/sheetview (grid colours and a sheet whose page setup names printer
+settings). Deflated entries leave a
 mutating fuzzer little more than the ZIP structure to change, so the smaller workbooks are
 also rewritten with every entry stored (uncompressed, same names and order): their XML then
 lies in the file as text, where single-byte changes reach the XML, package and cell readers.
@@ -25,6 +27,7 @@ TWINS = ["quoted_fields.lo", "quoted_fields.openpyxl"]
 DISPLAY = ["styled_edge", "general", "builtin_ids", "eras", "dates1904"]
 STORED = ["openpyxl", "gnumeric", "strict"]
 ELEMENTS = ["elements.openpyxl", "elements.lo"]
+SHEETVIEW = ["view.openpyxl"]
 
 
 def main():
@@ -37,8 +40,11 @@ def main():
         shutil.copyfile(FIXTURES.parent / "display" / f"{name}.xlsx", OUT / f"display_{name}.xlsx")
     for name in ELEMENTS:
         shutil.copyfile(FIXTURES.parent / "elements" / f"{name}.xlsx", OUT / f"{name}.xlsx")
+    for name in SHEETVIEW:
+        shutil.copyfile(FIXTURES.parent / "sheetview" / f"{name}.xlsx", OUT / f"{name}.xlsx")
     stored = [FIXTURES / f"{name}.xlsx" for name in STORED]
     stored.append(FIXTURES.parent / "elements" / "elements.openpyxl.xlsx")
+    stored += [FIXTURES.parent / "sheetview" / f"{name}.xlsx" for name in SHEETVIEW]
     for path in stored:
         with zipfile.ZipFile(path) as source, \
                 zipfile.ZipFile(OUT / f"{path.stem}.stored.xlsx", "w", zipfile.ZIP_STORED) as target:

@@ -108,7 +108,8 @@ TItems OurItems(TXlsFile& book) {
       add("L", {testing::ViewRange(l.Range), Field(l.Target), Field(l.Location), Field(l.ToolTip), Field(l.Display),
                 std::to_string(l.Type)});
     EXPECT_EQ(book.Get_HyperLinkCount(), static_cast<int32_t>(s.HyperLinks.size()));
-    if (s.Background.has_value()) add("I", {Utf16ToUtf8(s.Background->ContentType), Hex(s.Background->Data)});
+    if (s.Background.has_value())
+      add("I", {Utf16ToUtf8(s.Background->ContentType), s.Background->Data ? Hex(*s.Background->Data) : "-"});
   }
   return items;
 }

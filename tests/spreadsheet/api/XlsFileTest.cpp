@@ -102,8 +102,9 @@ TEST(XlsFileOpen, ChecksTheStreamThenTriesEveryReaderFromWhereTheOpenBegan) {
   }
 }
 
-// Streams that only look like an older format are no workbook (0x41), and the stream is put
-// back.
+// Streams that only look like an older format are no workbook (0x41); an Excel 4 workbook,
+// which no reader reads, is refused as too old (16), as it is inside a compound file. Either
+// way the stream is put back and nothing is open.
 TEST(XlsFileOpen, StreamsThatOnlyLookLikeAnOlderFormatAreNoWorkbook) {
   const auto bof = [](uint16_t id, const std::string& body) {
     return std::string{char(id & 0xFF), char(id >> 8), char(body.size()), '\0'} + body + "\x0A\0\0\0";
@@ -115,7 +116,7 @@ TEST(XlsFileOpen, StreamsThatOnlyLookLikeAnOlderFormatAreNoWorkbook) {
     int32_t Code;
   };
   const TCase cases[] = {
-      {"Excel 4 workbook: not read, and no worksheet", bof(0x0409, workbook + std::string(2, '\0')), 0x41},
+      {"Excel 4 workbook: not read, and no worksheet", bof(0x0409, workbook + std::string(2, '\0')), 16},
       {"a bare BIFF5 stream: its BOF body is longer", bof(0x0809, worksheet + std::string(4, '\0')), 0x41},
       {"a BOF body of 5 bytes", bof(0x0409, worksheet + std::string(1, '\0')), 0x41},
       {"Pocket Excel header of a sheet", std::string("\x09\x0F\x01\x10\0", 5), 0x41},

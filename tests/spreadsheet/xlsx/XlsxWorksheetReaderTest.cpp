@@ -167,8 +167,9 @@ TEST(XlsxWorksheetReader, APictureWhosePartIsMissingIsAMissingPart) {
   EXPECT_THROW(fx.Load(xml, rels, {}), EVevoZedXlsAdapterException);
   TSheetFixture present;
   const TSheetSettings& s = present.Load(xml, rels, {{"xl/media/image1.bin", "PNG!"}}).Settings();
-  ASSERT_TRUE(s.Background.has_value());
-  EXPECT_EQ(s.Background->Data, (TBytes{'P', 'N', 'G', '!'}));
+  ASSERT_TRUE(s.Background.has_value() && s.Background->Data);
+  EXPECT_EQ(*s.Background->Data, (TBytes{'P', 'N', 'G', '!'}));
+  EXPECT_EQ(s.Background->Source, u"/xl/media/image1.bin");
 }
 
 TEST(XlsxWorksheetReader, ElementsNotReadArePassedOverWhole) {
