@@ -87,7 +87,8 @@ TEST(SheetProperties, EverySettingEqualsOpenpyxlsReading) {
     SCOPED_TRACE(line);
     if (f[0] == "K") {
       const std::optional<TBookExtension> ext = book.Get_BookExtension();
-      ASSERT_TRUE(ext.has_value());
+      EXPECT_TRUE(ext.has_value());
+      if (!ext.has_value()) continue;
       EXPECT_EQ(B(ext->FilterPrivacy) + B(ext->HidePivotFieldList) + B(ext->PromptedSolutions) +
                     B(ext->PublishItems) + B(ext->ShowInkAnnotation) + B(ext->ShowPivotChartFilter),
                 f[1] + f[2] + f[3] + f[4] + f[5] + f[6]);

@@ -205,11 +205,11 @@ TEST(WorkbookRecords, TheWriterAndPrinterSettingsAnswerAsFromAnXmlFile) {
   EXPECT_FALSE(s.PrintGridLinesSet);
   EXPECT_TRUE(s.FilterMode);
   EXPECT_EQ(s.Sync, (TSheetSync{4, 2}));
-  ASSERT_TRUE(s.PageLayoutView.has_value());
   EXPECT_EQ(book.Get_SheetView().ViewType, TSheetViewType::PageLayout);
-  EXPECT_EQ(s.PageLayoutView->Zoom, 85);
-  EXPECT_FALSE(s.PageLayoutView->ShowRuler);
-  EXPECT_FALSE(s.PageLayoutView->ShowWhiteSpace);
+  const TPageLayoutView layout = s.PageLayoutView.value_or(TPageLayoutView());
+  EXPECT_EQ(layout.Zoom, 85);
+  EXPECT_FALSE(layout.ShowRuler);
+  EXPECT_FALSE(layout.ShowWhiteSpace);
   EXPECT_TRUE(s.HeaderFooter.DifferentOddEven && s.HeaderFooter.DifferentFirst);
   EXPECT_FALSE(s.HeaderFooter.ScaleWithDoc || s.HeaderFooter.AlignWithMargins);
   EXPECT_EQ(s.HeaderFooter.EvenHeader, u"&CEv");
