@@ -48,7 +48,7 @@ struct TCommentProperties {
 enum class TCellCopyMode : int32_t { All = 0, Values = 1, Formats = 2 };
 
 // How a sheet is shown: its layout and its zoom (10 .. 400 percent).
-enum class TSheetViewType : int32_t { Normal = 0, PageBreakPreview = 1 };
+enum class TSheetViewType : int32_t { Normal = 0, PageBreakPreview = 1, PageLayout = 2 };
 struct TSheetView {
   TSheetViewType ViewType = TSheetViewType::Normal;
   int32_t Zoom = 100;

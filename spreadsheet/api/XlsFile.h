@@ -337,6 +337,13 @@ class TXlsFile : public TExcelFile {
   int32_t Get_LinkCount() const;
   // The columns the active sheet's column records describe.
   int32_t Get_ColFormatCount() const;
+  // The book-extension options the file gives (none when it gives none), the build of the
+  // engine that last calculated it (0: not given), and whether it asks to be opened
+  // read-only unless its reservation password is given; core message 2 while no file is
+  // open.
+  std::optional<TBookExtension> Get_BookExtension() const;
+  int64_t Get_RecalcId() const;
+  bool Get_WriteProtected() const;
 
   // ---- the active sheet's view (core message 2 while no file is open) ----
   TSheetView Get_SheetView() const;

@@ -178,12 +178,31 @@ int32_t TXlsFile::Get_ColFormatCount() const {
   return Active().Columns().Get_ColCount();
 }
 
+std::optional<TBookExtension> TXlsFile::Get_BookExtension() const {
+  CheckOpen();
+  return FWorkbook->Globals().BookExtension;
+}
+
+int64_t TXlsFile::Get_RecalcId() const {
+  CheckOpen();
+  return FWorkbook->Globals().RecalcId;
+}
+
+bool TXlsFile::Get_WriteProtected() const {
+  CheckOpen();
+  return FWorkbook->Globals().WriteProtected;
+}
+
 // ---- sheet view ----
 
 TSheetView TXlsFile::Get_SheetView() const {
   TSheetView view;
-  view.ViewType = (Get_SheetOptions() & TWindow2Options::PageBreakPreview) != 0 ? TSheetViewType::PageBreakPreview
-                                                                        : TSheetViewType::Normal;
+  // The page-layout view stands over the window's page-break-preview flag, as it is the
+  // view the sheet opens in.
+  if (Get_SheetSettings().PageLayoutView.has_value())
+    view.ViewType = TSheetViewType::PageLayout;
+  else if ((Get_SheetOptions() & TWindow2Options::PageBreakPreview) != 0)
+    view.ViewType = TSheetViewType::PageBreakPreview;
   view.Zoom = Get_SheetZoom();
   return view;
 }
@@ -192,6 +211,11 @@ void TXlsFile::Set_SheetView(const TSheetView& view) {
   Set_SheetZoom(view.Zoom);
   Set_SheetOptions(WithBit(Get_SheetOptions(), TWindow2Options::PageBreakPreview,
                            view.ViewType == TSheetViewType::PageBreakPreview));
+  std::optional<TPageLayoutView>& layout = EditActive().Settings().PageLayoutView;
+  if (view.ViewType != TSheetViewType::PageLayout)
+    layout.reset();
+  else if (!layout.has_value())
+    layout.emplace();
 }
 
 bool TXlsFile::Get_SheetIsRightToLeft() const { return (Get_SheetOptions() & TWindow2Options::RightToLeft) != 0; }

@@ -304,19 +304,19 @@ void TXlsFile::Set_SheetCodeName(u16v name) {
 
 TExcelColor TXlsFile::Get_SheetTabColor() const {
   const auto& color = Get_SheetSettings().TabColor;
-  return color.has_value() ? TExcelColor::FromArgb(*color) : TExcelColor::Get_Automatic();
+  return color.has_value() ? *color : TExcelColor::Get_Automatic();
 }
 
 void TXlsFile::Set_SheetTabColor(const TExcelColor& color) {
   TSheet& sheet = EditActive();
-  std::optional<uint32_t>& tab = sheet.Settings().TabColor;
+  std::optional<TExcelColor>& tab = sheet.Settings().TabColor;
   CheckKeptColor(color, TVadParam::SheetTabColor);
   if (color.IsAutomatic()) {
     tab.reset();
     return;
   }
   // The readers keep tab colours opaque: a tab has no transparency to show.
-  tab = 0xFF000000u | *color.ToRgb(this);
+  tab = TExcelColor::FromRgb(*color.ToRgb(this));
 }
 
 }  // namespace moravex

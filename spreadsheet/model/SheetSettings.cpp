@@ -61,18 +61,32 @@ void TMergedCells::UnMergeAllInRange(const TXlsCellRange& range) {
   std::erase_if(FAreas, [&](const TXlsCellRange& a) { return Inside(a, range); });
 }
 
-void TSheetSettings::InsertBreak(std::vector<int32_t>& breaks, int32_t at) {
-  const auto it = std::lower_bound(breaks.begin(), breaks.end(), at);
-  if (it == breaks.end() || *it != at) breaks.insert(it, at);
+namespace {
+
+// The first break at or after at, in a list const or not.
+template <class List>
+auto FindBreak(List& breaks, int32_t at) {
+  return std::lower_bound(breaks.begin(), breaks.end(), at, [](const TPageBreak& b, int32_t v) { return b.At < v; });
 }
 
-bool TSheetSettings::HasBreak(const std::vector<int32_t>& breaks, int32_t at) {
-  return std::binary_search(breaks.begin(), breaks.end(), at);
+}  // namespace
+
+void TSheetSettings::InsertBreak(std::vector<TPageBreak>& breaks, const TPageBreak& brk) {
+  const auto it = FindBreak(breaks, brk.At);
+  if (it != breaks.end() && it->At == brk.At)
+    *it = brk;
+  else
+    breaks.insert(it, brk);
 }
 
-void TSheetSettings::DeleteBreak(std::vector<int32_t>& breaks, int32_t at) {
-  const auto it = std::lower_bound(breaks.begin(), breaks.end(), at);
-  if (it != breaks.end() && *it == at) breaks.erase(it);
+bool TSheetSettings::HasBreak(const std::vector<TPageBreak>& breaks, int32_t at) {
+  const auto it = FindBreak(breaks, at);
+  return it != breaks.end() && it->At == at;
+}
+
+void TSheetSettings::DeleteBreak(std::vector<TPageBreak>& breaks, int32_t at) {
+  const auto it = FindBreak(breaks, at);
+  if (it != breaks.end() && it->At == at) breaks.erase(it);
 }
 
 int32_t TSheetSettings::KeepLevel(const std::vector<TKeepTogether>& runs, int32_t at) {

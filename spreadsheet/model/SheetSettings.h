@@ -18,6 +18,7 @@
 
 #include "platform/TextUtils.h"
 #include "spreadsheet/core/ByteArray.h"
+#include "spreadsheet/core/ExcelColor.h"
 #include "spreadsheet/core/XlsCellRange.h"
 #include "spreadsheet/model/PaperSizes.h"
 
@@ -33,7 +34,19 @@ constexpr int32_t Draft = 0x10;
 constexpr int32_t Notes = 0x20;
 constexpr int32_t NoOrientation = 0x40;
 constexpr int32_t UseFirstPageNumber = 0x80;
+constexpr int32_t NotesAtEnd = 0x200;  // with Notes: comments printed after the sheet
+// Bits 10-11: how error values print (TPrintErrors).
+constexpr int32_t ErrorsShift = 10;
+constexpr int32_t ErrorsMask = 0x0C00;
 }  // namespace TPrintOptionBits
+
+// How cells holding an error value print, bits 10-11 of the page setup's options.
+namespace TPrintErrors {
+constexpr int32_t Displayed = 0;
+constexpr int32_t Blank = 1;
+constexpr int32_t Dash = 2;
+constexpr int32_t NA = 3;
+}  // namespace TPrintErrors
 
 struct TPageSetup {
   int32_t PaperSize = 1;  // Letter, the default of both formats
@@ -153,6 +166,43 @@ struct TSheetSelection {
   std::vector<TXlsCellRange> Ranges;  // 0-based
 };
 
+// A manual page break: a new page starts with row (column) At, 0-based; the break runs
+// across the columns (rows) Min to Max as the file gives them.
+struct TPageBreak {
+  int32_t At = 0;
+  int32_t Min = 0;
+  int32_t Max = 0;
+  bool operator==(const TPageBreak&) const = default;
+};
+
+// The header and footer beyond the odd-page ones: those of even and first pages and how
+// they are laid out (BIFF HEADERFOOTER, the XML headerFooter element).
+struct THeaderFooterPages {
+  bool DifferentOddEven = false;  // even pages have EvenHeader and EvenFooter
+  bool DifferentFirst = false;    // the first page has FirstHeader and FirstFooter
+  bool ScaleWithDoc = true;
+  bool AlignWithMargins = true;
+  u16 EvenHeader;
+  u16 EvenFooter;
+  u16 FirstHeader;
+  u16 FirstFooter;
+};
+
+// The window of another sheet this sheet scrolls with (BIFF SYNC, the XML syncRef): the
+// first cell shown, 0-based.
+struct TSheetSync {
+  int32_t Row = 0;
+  int32_t Col = 0;
+  bool operator==(const TSheetSync&) const = default;
+};
+
+// The page-layout view of the sheet window (BIFF PLV, an XML sheet view in "pageLayout").
+struct TPageLayoutView {
+  int32_t Zoom = 0;  // percent; 0: the default
+  bool ShowRuler = true;
+  bool ShowWhiteSpace = true;
+};
+
 // The picture shown behind the cells. Its bytes are shared by every sheet that shows the same
 // picture, and are never changed once read. A workbook keeps its pictures' bytes only up to a
 // budget its reader sets; a picture past that is kept by where the file holds it alone.
@@ -201,10 +251,13 @@ struct TSheetSettings {
   bool PrintVCentered = false;
   u16 PageHeader;
   u16 PageFooter;
-  // The rows (columns) a new page starts with at a manual break, 0-based, sorted, unique;
-  // so also the 1-based last row (column) of the page before.
-  std::vector<int32_t> HPageBreaks;
-  std::vector<int32_t> VPageBreaks;
+  // Whether the grid-lines print setting was ever set (BIFF GRIDSET, XML gridLinesSet).
+  bool PrintGridLinesSet = true;
+  THeaderFooterPages HeaderFooter;
+  // The manual breaks, sorted by the row (column) a new page starts with, unique; so At is
+  // also the 1-based last row (column) of the page before.
+  std::vector<TPageBreak> HPageBreaks;
+  std::vector<TPageBreak> VPageBreaks;
   TSheetProtection Protection;
   std::vector<TProtectedRange> ProtectedRanges;
   std::vector<THyperLink> HyperLinks;
@@ -212,6 +265,20 @@ struct TSheetSettings {
   TXlsCellRange AutoFilterRange = TXlsCellRange::Null();
   std::optional<TSheetBackground> Background;
   int32_t Zoom = 100;
+  // The zooms of the normal and page-break-preview views (0: the default) and whether the
+  // zoom fits the selection.
+  int32_t ZoomNormal = 0;
+  int32_t ZoomPageBreakPreview = 0;
+  bool ZoomToFit = false;
+  // Present when the sheet shows in page-layout view.
+  std::optional<TPageLayoutView> PageLayoutView;
+  std::optional<TSheetSync> Sync;
+  // Whether an auto-filter hides rows now (BIFF FILTERMODE).
+  bool FilterMode = false;
+  // The sheet-extension flags: published with the workbook, and conditional formats
+  // calculated.
+  bool Published = true;
+  bool EnableFormatConditionsCalculation = true;
   int32_t TopRow = 0;
   int32_t LeftCol = 0;
   // Without a pane the window is neither split nor frozen, and has one selection at most.
@@ -220,7 +287,9 @@ struct TSheetSettings {
   // What the printer driver's settings kept with the page setup say of the paper; none
   // without such settings.
   std::optional<TDriverPaper> DriverPaper;
-  std::optional<uint32_t> TabColor;  // ARGB
+  // An RGB colour (opaque) or a theme colour with its tint; a palette colour is kept as the
+  // RGB it stands for in the workbook's palette.
+  std::optional<TExcelColor> TabColor;
   // The name macros know the sheet by; empty when the file gives none.
   u16 CodeName;
   std::vector<TKeepTogether> KeepRows;
@@ -229,10 +298,12 @@ struct TSheetSettings {
   // The level of row or column at in the runs; 0 when none covers it.
   static int32_t KeepLevel(const std::vector<TKeepTogether>& runs, int32_t at);
 
-  // Adds or removes a break; breaks are kept sorted.
-  static void InsertBreak(std::vector<int32_t>& breaks, int32_t at);
-  static bool HasBreak(const std::vector<int32_t>& breaks, int32_t at);
-  static void DeleteBreak(std::vector<int32_t>& breaks, int32_t at);
+  // Adds or removes a break; breaks are kept sorted. A break added where there is one
+  // replaces it.
+  static void InsertBreak(std::vector<TPageBreak>& breaks, const TPageBreak& brk);
+  static void InsertBreak(std::vector<TPageBreak>& breaks, int32_t at) { InsertBreak(breaks, TPageBreak{at, 0, 0}); }
+  static bool HasBreak(const std::vector<TPageBreak>& breaks, int32_t at);
+  static void DeleteBreak(std::vector<TPageBreak>& breaks, int32_t at);
 };
 
 // The workbook's structure and window protection (the globals' PROTECT, WINDOWPROTECT and
@@ -258,6 +329,17 @@ struct TFileSharing {
   bool RecommendReadOnly = false;
   uint16_t PasswordHash = 0;
   u16 UserName;
+};
+
+// The book-extension options (BIFF BOOKEXT, the XML workbookPr).
+struct TBookExtension {
+  bool FilterPrivacy = false;
+  bool HidePivotFieldList = false;
+  bool PromptedSolutions = false;
+  bool PublishItems = false;
+  bool ShowInkAnnotation = true;
+  bool ShowPivotChartFilter = false;
+  bool operator==(const TBookExtension&) const = default;
 };
 
 // The workbook's colour palette: 56 RGB colours (0x00RRGGBB); the standard one until the

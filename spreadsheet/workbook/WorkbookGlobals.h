@@ -155,6 +155,14 @@ class TWorkbookGlobals : public TBaseSection, public ISheetPositions {
   TWorkbookProtection WorkbookProtection;
   TSharedWorkbookProtection SharedWorkbookProtection;
   std::optional<TFileSharing> FileSharing;
+  // The file asks to be opened read-only unless the write-reservation password is given
+  // (WRITEPROT; an XML fileSharing with a reservationPassword).
+  bool WriteProtected = false;
+  // The book-extension options, none until a file gives them.
+  std::optional<TBookExtension> BookExtension;
+  // The build of the calculation engine that last recalculated the file (RECALCID, the
+  // XML calcId); 0: not given.
+  int64_t RecalcId = 0;
   // The user who last wrote the file (WRITEACCESS; the XML fileSharing userName).
   u16 WriteAccess;
   // Whether the binary file holds a macro project (an OBPROJ record).

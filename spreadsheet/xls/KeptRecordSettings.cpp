@@ -115,10 +115,15 @@ void DecodeSetup(const TBody& body, TSheetSettings& settings) {
   setup.Copies = body.U16(32);
 }
 
-void DecodeBreaks(const TBody& body, std::vector<int32_t>& breaks) {
+// Each break: the row (column) it stands before, then the first and last column (row) it
+// spans.
+void DecodeBreaks(const TBody& body, std::vector<TPageBreak>& breaks) {
   if (!body.Has(0, 2)) return;
   const size_t count = body.U16(0);
-  for (size_t k = 0; k < count && body.Has(2 + 6 * k, 6); ++k) TSheetSettings::InsertBreak(breaks, body.U16(2 + 6 * k));
+  for (size_t k = 0; k < count && body.Has(2 + 6 * k, 6); ++k) {
+    const size_t at = 2 + 6 * k;
+    TSheetSettings::InsertBreak(breaks, TPageBreak{body.U16(at), body.U16(at + 2), body.U16(at + 4)});
+  }
 }
 
 void DecodeMargin(const TBody& body, double& margin) {
@@ -135,15 +140,21 @@ void DecodeSheetExt(const TBody& body, const TExcelFileQueries* workbook, TSheet
   const uint32_t size = body.U32(12);
   constexpr uint32_t LongForm = 0x28;
   constexpr uint32_t RgbColor = 2;
+  // The long form's options: conditional formats calculated, and not published.
+  if (size >= LongForm && body.Has(20, 4)) {
+    const uint32_t options = body.U32(20);
+    settings.EnableFormatConditionsCalculation = (options & 0x80) != 0;
+    settings.Published = (options & 0x100) == 0;
+  }
   if (size >= LongForm && body.Has(24, 12) && body.U32(24) == RgbColor) {
     const uint32_t rgb = static_cast<uint32_t>(body.U8(28)) << 16 | static_cast<uint32_t>(body.U8(29)) << 8 |
                          body.U8(30);
-    settings.TabColor = 0xFF000000u | rgb;
+    settings.TabColor = TExcelColor::FromRgb(rgb);
     return;
   }
   const int32_t index = body.U8(16) & 0x7F;
   if (index == NoColorIndex) return;
-  if (const auto rgb = TExcelColor::FromBiff8ColorIndex(index).ToRgb(workbook)) settings.TabColor = 0xFF000000u | *rgb;
+  if (const auto rgb = TExcelColor::FromBiff8ColorIndex(index).ToRgb(workbook)) settings.TabColor = TExcelColor::FromRgb(*rgb);
 }
 
 // FEATHEADR of sheet protection: what a protected sheet still allows, one bit an action
@@ -166,7 +177,53 @@ void ApplyEnhancedProtection(uint32_t flags, TSheetSettings& settings) {
     SetBit(settings.Protection.Options, Allowed[k], ((flags >> (k + 2)) & 1) != 0);
 }
 
-// A BIFF8 string padded with blanks to its record's fixed size.
+// PLV: after the future-record header the page-layout zoom, then the flags: shown in
+// page-layout view, ruler shown, white space hidden.
+void DecodePageLayoutView(const TBody& body, TSheetSettings& settings) {
+  if (!body.Has(FutureHeader, 4)) return;
+  const uint16_t flags = body.U16(FutureHeader + 2);
+  if ((flags & 1) == 0) {
+    settings.PageLayoutView.reset();
+    return;
+  }
+  TPageLayoutView& view = settings.PageLayoutView.emplace();
+  const uint16_t zoom = body.U16(FutureHeader);
+  view.Zoom = zoom >= 10 && zoom <= 400 ? zoom : 0;
+  view.ShowRuler = (flags & 2) != 0;
+  view.ShowWhiteSpace = (flags & 4) == 0;
+}
+
+// SYNC: the first row and column of the window the sheet scrolls with.
+void DecodeSync(const TBody& body, TSheetSettings& settings) {
+  if (body.Has(0, 4) && InGrid(body.U16(0), body.U16(2))) settings.Sync = TSheetSync{body.U16(0), body.U16(2)};
+}
+
+// HEADERFOOTER of the sheet (its view id all zero): the page options, then the lengths
+// of the even and first-page texts and those texts, each present only where its length
+// is not 0.
+void DecodeHeaderFooter(const TBody& body, TSheetSettings& settings) {
+  constexpr size_t ViewId = FutureHeader, Flags = ViewId + 16, Lengths = Flags + 2, Texts = Lengths + 8;
+  if (!body.Has(ViewId, Texts - ViewId)) return;
+  for (size_t k = 0; k < 16; ++k)
+    if (body.U8(ViewId + k) != 0) return;
+  THeaderFooterPages pages;
+  const uint16_t flags = body.U16(Flags);
+  pages.DifferentOddEven = (flags & 1) != 0;
+  pages.DifferentFirst = (flags & 2) != 0;
+  pages.ScaleWithDoc = (flags & 4) != 0;
+  pages.AlignWithMargins = (flags & 8) != 0;
+  u16* texts[] = {&pages.EvenHeader, &pages.EvenFooter, &pages.FirstHeader, &pages.FirstFooter};
+  size_t at = Texts;
+  for (size_t k = 0; k < 4; ++k) {
+    if (body.U16(Lengths + 2 * k) == 0) continue;
+    *texts[k] = body.String(at);
+    if (!body.Has(at, 3)) break;
+    at += 3 + body.U16(at) * ((body.U8(at + 2) & 1) != 0 ? 2 : 1);
+  }
+  settings.HeaderFooter = pages;
+}
+
+// A BIFF8 string padded with blanks to its record's fixed size.// A BIFF8 string padded with blanks to its record's fixed size.
 u16 PaddedString(const TBody& body) {
   u16 text = body.String(0);
   while (!text.empty() && text.back() == u' ') text.pop_back();
@@ -200,6 +257,11 @@ void DecodeSheetRecord(const TxBaseRecord& record, const TExcelFileQueries* work
       if (body.Has(0, 8)) AddHyperLinkAnchor(body, settings);
       break;
     case Ids::SheetExt: DecodeSheetExt(body, workbook, settings); break;
+    case Ids::GridSet: settings.PrintGridLinesSet = body.Flag(); break;
+    case Ids::FilterMode: settings.FilterMode = true; break;
+    case Ids::Sync: DecodeSync(body, settings); break;
+    case Ids::Plv: DecodePageLayoutView(body, settings); break;
+    case Ids::HeaderFooter: DecodeHeaderFooter(body, settings); break;
     case Ids::Pls:
       // Settings made for a Macintosh printer (environment 1) are no DEVMODE.
       if (body.Has(0, 2) && body.U16(0) == WindowsPrinter) settings.DriverPaper = DecodeDriverPaper(body.Tail(2));
@@ -258,6 +320,13 @@ void DecodeKeptSheetSettings(TSheet& sheet) {
   if (const auto& window = sheet.Window().Window2; window != nullptr) {
     settings.TopRow = window->GetWordOrZero(2);
     settings.LeftCol = window->GetWordOrZero(4);
+    // The zooms of the page-break preview and of the normal view.
+    const auto zoom = [&](int32_t offset) {
+      const int32_t value = window->GetWordOrZero(offset);
+      return value >= 10 && value <= 400 ? value : 0;
+    };
+    settings.ZoomPageBreakPreview = zoom(10);
+    settings.ZoomNormal = zoom(12);
   }
 }
 
@@ -270,6 +339,30 @@ void DecodeMultithreadRecalc(const TBody& body, TWorkbookGlobals& globals) {
   const uint32_t count = body.U32(FutureHeader + 8);
   globals.Set_MultithreadRecalc(!enabled ? 0 : (userCount && count <= 1024 ? static_cast<int32_t>(count) : -1));
 }
+
+namespace {
+
+// BOOKEXT: after the future-record header its size, then the options of three versions;
+// the later ones are there only where the size says so.
+void DecodeBookExt(const TBody& body, TWorkbookGlobals& globals) {
+  if (!body.Has(FutureHeader, 8)) return;
+  const uint32_t size = body.U32(FutureHeader);
+  const uint32_t options = body.U32(FutureHeader + 4);
+  TBookExtension ext;
+  ext.HidePivotFieldList = (options & 2) != 0;
+  ext.FilterPrivacy = (options & 4) != 0;
+  if (size > 20 && body.Has(20, 1)) {
+    ext.PromptedSolutions = (body.U8(20) & 1) != 0;
+    ext.ShowInkAnnotation = (body.U8(20) & 2) != 0;
+  }
+  if (size > 21 && body.Has(21, 1)) {
+    ext.PublishItems = (body.U8(21) & 2) != 0;
+    ext.ShowPivotChartFilter = (body.U8(21) & 4) != 0;
+  }
+  globals.BookExtension = ext;
+}
+
+}  // namespace
 
 void DecodeKeptGlobalSettings(TWorkbookGlobals& globals) {
   ForEachOwnRecord(globals.MiscRecords(), [&](const TxBaseRecord& record) {
@@ -312,6 +405,11 @@ void DecodeKeptGlobalSettings(TWorkbookGlobals& globals) {
         if (body.Has(FutureHeader, 4)) globals.Set_ForceFullRecalc(body.U32(FutureHeader) != 0);
         break;
       case Ids::MtrSettings: DecodeMultithreadRecalc(body, globals); break;
+      case Ids::WriteProt: globals.WriteProtected = true; break;
+      case Ids::RecalcId:
+        if (body.Has(4, 4)) globals.RecalcId = body.U32(4);
+        break;
+      case Ids::BookExt: DecodeBookExt(body, globals); break;
       default: break;
     }
   });

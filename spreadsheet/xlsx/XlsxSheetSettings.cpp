@@ -8,6 +8,7 @@
 #include "spreadsheet/xlsx/OpenXmlReader.h"
 #include "spreadsheet/xlsx/XlsAdapterSwitch.h"
 #include "spreadsheet/xlsx/XlsxChildElements.h"
+#include "spreadsheet/xlsx/XlsxStyleElements.h"
 
 namespace moravex {
 
@@ -56,6 +57,30 @@ int32_t Int(const TOpenXmlReader& reader, u16v name, int32_t defaultValue) {
 double FiniteDouble(const TOpenXmlReader& reader, u16v name, double defaultValue) {
   const double value = Lenient([&] { return reader.GetAttributeAsDouble(name, defaultValue); }, defaultValue);
   return value == value && value - value == 0 ? value : defaultValue;
+}
+
+// A cell attribute as 0-based row and column; left as they are when it is missing or no
+// cell of the grid.
+void CellAttribute(const TOpenXmlReader& reader, u16v name, int32_t& row, int32_t& col) {
+  const TCellAddress cell = Lenient([&] { return reader.GetAttributeAsAddress(name); }, TCellAddress::Empty());
+  if (cell.IsNull()) return;
+  const TXlsCellRange range = TXlsCellRange::Create(cell.Row() - 1, cell.Col() - 1, cell.Row() - 1, cell.Col() - 1);
+  if (!InGrid(range)) return;
+  row = range.Top;
+  col = range.Left;
+}
+
+// The same into a sync record, which is made only for a cell of the grid.
+void CellAttribute(const TOpenXmlReader& reader, u16v name, std::optional<TSheetSync>& sync) {
+  TSheetSync cell{-1, -1};
+  CellAttribute(reader, name, cell.Row, cell.Col);
+  if (cell.Row >= 0) sync = cell;
+}
+
+// A zoom in percent; 0 (the default) when missing, damaged or not a zoom (10..400).
+int32_t Zoom(const TOpenXmlReader& reader, u16v name) {
+  const int32_t zoom = Int(reader, name, 0);
+  return zoom >= 10 && zoom <= 400 ? zoom : 0;
 }
 
 // A list of ranges separated by blanks; a piece that is no range inside the grid is left
@@ -134,6 +159,43 @@ std::optional<TDriverPaper> DriverPaper(TOpenXmlReader& reader) {
 
 }  // namespace
 
+int32_t GetPrintErrors(u16v text) {
+  switch (XlsAdapterSwitch::HashGetPrintErrors(text)) {
+    case TXlsxName::blank:
+      return TPrintErrors::Blank;
+    case TXlsxName::dash:
+      return TPrintErrors::Dash;
+    case TXlsxName::NA:
+      return TPrintErrors::NA;
+    default:
+      return TPrintErrors::Displayed;
+  }
+}
+
+namespace {
+
+int32_t PageSetupOptions(const TOpenXmlReader& reader) {
+  namespace B = TPrintOptionBits;
+  const u16v orientation = reader.GetAttribute(u"orientation");
+  int32_t options = 0;
+  if (orientation == u"portrait") options |= B::Portrait;
+  if (orientation.empty() || orientation == u"default") options |= B::NoOrientation;
+  if (reader.GetAttribute(u"pageOrder") == u"overThenDown") options |= B::LeftToRight;
+  // Without the printer's defaults the paper, scale, resolutions and copies are the page
+  // setup's own.
+  if (!Flag(reader, u"usePrinterDefaults", true)) options |= B::NoPrinterSettings;
+  options |= Bit(reader, u"blackAndWhite", false, B::BlackAndWhite);
+  options |= Bit(reader, u"draft", false, B::Draft);
+  const u16v comments = reader.GetAttribute(u"cellComments");
+  if (!comments.empty() && comments != u"none") options |= B::Notes;
+  if (comments == u"atEnd") options |= B::NotesAtEnd;
+  options |= Bit(reader, u"useFirstPageNumber", false, B::UseFirstPageNumber);
+  options |= GetPrintErrors(reader.GetAttribute(u"errors")) << B::ErrorsShift;
+  return options;
+}
+
+}  // namespace
+
 void ReadPageSetup(TOpenXmlReader& reader, TSheetSettings& settings) {
   TPageSetup& setup = settings.PageSetup;
   setup.PaperSize = Int(reader, u"paperSize", 1);
@@ -144,19 +206,59 @@ void ReadPageSetup(TOpenXmlReader& reader, TSheetSettings& settings) {
   setup.XResolution = Int(reader, u"horizontalDpi", 600);
   setup.YResolution = Int(reader, u"verticalDpi", 600);
   setup.Copies = Int(reader, u"copies", 1);
-  const u16v orientation = reader.GetAttribute(u"orientation");
-  int32_t options = 0;
-  if (orientation == u"portrait") options |= TPrintOptionBits::Portrait;
-  if (orientation.empty() || orientation == u"default") options |= TPrintOptionBits::NoOrientation;
-  if (reader.GetAttribute(u"pageOrder") == u"overThenDown") options |= TPrintOptionBits::LeftToRight;
-  options |= Bit(reader, u"blackAndWhite", false, TPrintOptionBits::BlackAndWhite);
-  options |= Bit(reader, u"draft", false, TPrintOptionBits::Draft);
-  if (reader.GetAttribute(u"cellComments") == u"atEnd" || reader.GetAttribute(u"cellComments") == u"asDisplayed")
-    options |= TPrintOptionBits::Notes;
-  options |= Bit(reader, u"useFirstPageNumber", false, TPrintOptionBits::UseFirstPageNumber);
-  setup.Options = options;
+  setup.Options = PageSetupOptions(reader);
   settings.DriverPaper = DriverPaper(reader);
   reader.FinishTagAndIgnoreChildren();
+}
+
+void ReadSheetPrAttributes(const TOpenXmlReader& reader, TSheetSettings& settings, TWsBool& flags) {
+  settings.CodeName = u16(reader.GetAttribute(u"codeName"));
+  // The window this one scrolls with, and in which directions.
+  settings.Sync.reset();
+  CellAttribute(reader, u"syncRef", settings.Sync);
+  flags.SyncHoriz = Flag(reader, u"syncHorizontal", false);
+  flags.SyncVert = Flag(reader, u"syncVertical", false);
+  // The transition options are those of the binary WSBOOL record.
+  flags.AltFormulaEntry = Flag(reader, u"transitionEntry", false);
+  flags.AltExprEval = Flag(reader, u"transitionEvaluation", false);
+  settings.Published = Flag(reader, u"published", true);
+  settings.EnableFormatConditionsCalculation = Flag(reader, u"enableFormatConditionsCalculation", true);
+  settings.FilterMode = Flag(reader, u"filterMode", false);
+}
+
+std::optional<TExcelColor> ReadTabColor(TOpenXmlReader& reader, const TColorPalette& palette) {
+  const TExcelColor color = Lenient([&] { return TXlsxColorReaderWriter::GetColor(reader, 0); }, TExcelColor());
+  reader.FinishTagAndIgnoreChildren();
+  switch (color.ColorType) {
+    case TColorType::RGB:
+      // A tab shows no transparency.
+      return TExcelColor::FromArgb(0xFF000000u | (static_cast<uint32_t>(color.Value) & 0xFFFFFFu), color.Tint);
+    case TColorType::Theme:
+      return color;
+    case TColorType::Indexed: {
+      // Indexes 0..7 are the fixed colours, 8 and up the palette's entries; past the
+      // palette (the window colours) the tab has no colour of its own.
+      const TExcelColor indexed = TExcelColor::FromBiff8ColorIndex(color.Value + 7);
+      if (indexed.ColorType == TColorType::RGB) return indexed;
+      if (indexed.ColorType == TColorType::Indexed) return TExcelColor::FromRgb(palette.Get(indexed.Value - 1));
+      return std::nullopt;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+void ReadViewSettings(const TOpenXmlReader& reader, TSheetSettings& settings) {
+  settings.ZoomToFit = Flag(reader, u"zoomToFit", false);
+  settings.ZoomNormal = Zoom(reader, u"zoomScaleNormal");
+  settings.ZoomPageBreakPreview = Zoom(reader, u"zoomScaleSheetLayoutView");
+  settings.PageLayoutView.reset();
+  if (reader.GetAttribute(u"view") == u"pageLayout") {
+    TPageLayoutView& view = settings.PageLayoutView.emplace();
+    view.Zoom = Zoom(reader, u"zoomScalePageLayoutView");
+    view.ShowRuler = Flag(reader, u"showRuler", true);
+    view.ShowWhiteSpace = Flag(reader, u"showWhiteSpace", true);
+  }
 }
 
 void ReadPageMargins(TOpenXmlReader& reader, TSheetSettings& settings) {
@@ -175,29 +277,43 @@ void ReadPrintOptions(TOpenXmlReader& reader, TSheetSettings& settings) {
   settings.PrintVCentered = Flag(reader, u"verticalCentered", false);
   settings.PrintHeadings = Flag(reader, u"headings", false);
   settings.PrintGridLines = Flag(reader, u"gridLines", false);
+  settings.PrintGridLinesSet = Flag(reader, u"gridLinesSet", true);
   reader.FinishTagAndIgnoreChildren();
 }
 
-// The odd-page header and footer are the sheet's; the even and first-page ones are for
-// writers only.
 void ReadHeaderFooter(TOpenXmlReader& reader, TSheetSettings& settings) {
+  THeaderFooterPages& pages = settings.HeaderFooter;
+  pages = THeaderFooterPages();
+  pages.DifferentOddEven = Flag(reader, u"differentOddEven", false);
+  pages.DifferentFirst = Flag(reader, u"differentFirst", false);
+  pages.ScaleWithDoc = Flag(reader, u"scaleWithDoc", true);
+  pages.AlignWithMargins = Flag(reader, u"alignWithMargins", true);
   ForEachChildElement(reader, [&] {
-    const u16v name = reader.RecordName();
-    if (name == u"oddHeader")
-      reader.ReadValueAsString(settings.PageHeader);
-    else if (name == u"oddFooter")
-      reader.ReadValueAsString(settings.PageFooter);
+    u16* text = nullptr;
+    switch (XlsAdapterSwitch::HashReadHeaderFooter(reader.RecordName())) {
+      case TXlsxName::oddHeader: text = &settings.PageHeader; break;
+      case TXlsxName::oddFooter: text = &settings.PageFooter; break;
+      case TXlsxName::evenHeader: text = &pages.EvenHeader; break;
+      case TXlsxName::evenFooter: text = &pages.EvenFooter; break;
+      case TXlsxName::firstHeader: text = &pages.FirstHeader; break;
+      case TXlsxName::firstFooter: text = &pages.FirstFooter; break;
+      default: break;
+    }
+    if (text != nullptr)
+      reader.ReadValueAsString(*text);
     else
       reader.Skip();
   });
 }
 
-void ReadBreaks(TOpenXmlReader& reader, std::vector<int32_t>& breaks) {
+void ReadBreaks(TOpenXmlReader& reader, std::vector<TPageBreak>& breaks) {
   ForEachChildElement(reader, [&] {
     if (reader.RecordName() == u"brk") {
+      // Only a manual break is one; the others are where the last writer's pagination fell.
       // The id is the first row (column) of the new page, 0-based.
       const int32_t id = Int(reader, u"id", -1);
-      if (id >= 0 && id <= TVadConsts::Get_Max_Rows() + 1) TSheetSettings::InsertBreak(breaks, id);
+      if (Flag(reader, u"man", false) && id >= 0 && id <= TVadConsts::Get_Max_Rows() + 1)
+        TSheetSettings::InsertBreak(breaks, TPageBreak{id, Int(reader, u"min", 0), Int(reader, u"max", 0)});
       reader.FinishTagAndIgnoreChildren();
     } else {
       reader.Skip();
@@ -256,16 +372,6 @@ int32_t SplitAttribute(const TOpenXmlReader& reader, u16v name) {
   return value >= 0 && value < 2147483648.0 ? static_cast<int32_t>(value) : 0;
 }
 
-// A cell attribute as 0-based row and column; left as they are when it is missing or no
-// cell of the grid.
-void CellAttribute(const TOpenXmlReader& reader, u16v name, int32_t& row, int32_t& col) {
-  const TCellAddress cell = Lenient([&] { return reader.GetAttributeAsAddress(name); }, TCellAddress::Empty());
-  if (cell.IsNull()) return;
-  const TXlsCellRange range = TXlsCellRange::Create(cell.Row() - 1, cell.Col() - 1, cell.Row() - 1, cell.Col() - 1);
-  if (!InGrid(range)) return;
-  row = range.Top;
-  col = range.Left;
-}
 
 }  // namespace
 

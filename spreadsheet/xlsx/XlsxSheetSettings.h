@@ -5,7 +5,10 @@
 // an attribute a writer damaged reads as its default, a range that is none is left out.
 #pragma once
 
+#include <optional>
+
 #include "spreadsheet/model/SheetSettings.h"
+#include "spreadsheet/workbook/SheetRecords.h"
 
 namespace moravex {
 
@@ -13,12 +16,29 @@ class TOpenXmlReader;
 
 namespace XlsxSheetSettings {
 void ReadMergeCells(TOpenXmlReader& reader, TSheetSettings& settings);
+// The paper, scale, page numbers, fitting, resolutions and copies, and the print options
+// (TPrintOptionBits, how errors print in bits 10-11 by GetPrintErrors).
 void ReadPageSetup(TOpenXmlReader& reader, TSheetSettings& settings);
+// An "errors" value as TPrintErrors: "blank", "dash", "NA"; anything else Displayed.
+int32_t GetPrintErrors(u16v text);
 void ReadPageMargins(TOpenXmlReader& reader, TSheetSettings& settings);
 void ReadPrintOptions(TOpenXmlReader& reader, TSheetSettings& settings);
 void ReadHeaderFooter(TOpenXmlReader& reader, TSheetSettings& settings);
-// rowBreaks or colBreaks: each id is the row or column a new page starts with.
-void ReadBreaks(TOpenXmlReader& reader, std::vector<int32_t>& breaks);
+// The attributes of sheetPr: the code name, the sync cell ("syncRef", a cell of the grid)
+// with its directions, the transition flags (into the WSBOOL flags as the binary files keep
+// them), published, conditional formats calculated, filter mode.
+void ReadSheetPrAttributes(const TOpenXmlReader& reader, TSheetSettings& settings, TWsBool& flags);
+// The tabColor element, consumed: an RGB colour made opaque, a theme colour as it is, a
+// palette index as the colour of the palette given (the eight fixed colours as such); an
+// automatic, damaged or window colour gives none.
+std::optional<TExcelColor> ReadTabColor(TOpenXmlReader& reader, const TColorPalette& palette);
+// The sheetView attributes of the other views: zoom to fit, the zooms of the normal and
+// page-break-preview views, and the page-layout view where "view" is "pageLayout". Each
+// call replaces what an earlier view set.
+void ReadViewSettings(const TOpenXmlReader& reader, TSheetSettings& settings);
+// rowBreaks or colBreaks: each manual brk ("man" true), its id the row or column a new page
+// starts with, its min and max what the break spans; other brk elements are passed over.
+void ReadBreaks(TOpenXmlReader& reader, std::vector<TPageBreak>& breaks);
 // The pane element's split, first cell shown and active pane; the caller reads its state
 // and moves past it.
 void ReadPane(TOpenXmlReader& reader, TSheetSettings& settings);

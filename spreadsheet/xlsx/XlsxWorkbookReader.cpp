@@ -1,5 +1,6 @@
 #include "spreadsheet/xlsx/XlsxWorkbookReader.h"
 
+#include <exception>
 #include <memory>
 
 #include "platform/Errors.h"
@@ -49,6 +50,15 @@ constexpr u16v BuiltInPrefix = u"_xlnm.";
 
 uint16_t Bit(const TOpenXmlReader& reader, u16v name, bool defaultValue, uint16_t bit) {
   return reader.GetAttributeAsBool(name, defaultValue) ? bit : 0;
+}
+
+// The calcId of calcPr; 0 when absent or no number, since it decides nothing of the cells.
+int64_t CalcId(const TOpenXmlReader& reader) {
+  try {
+    return reader.GetAttributeAsLong(u"calcId", 0);
+  } catch (const std::exception&) {
+    return 0;
+  }
 }
 
 // A sheet position kept in a 16-bit window field. A value no sheet can have reads as the
@@ -145,6 +155,8 @@ class TWorkbookPartReader {
     sharing.PasswordHash = XlsxSheetSettings::PasswordHash(FReader, u"reservationPassword");
     FGlobals.WriteAccess = sharing.UserName;
     FGlobals.FileSharing = sharing;
+    // A reservation password, even one that reads as no hash, write-protects the file.
+    if (FReader.HasAttribute(u"reservationPassword")) FGlobals.WriteProtected = true;
     FReader.FinishTagAndIgnoreChildren();
   }
 
@@ -158,6 +170,7 @@ class TWorkbookPartReader {
     FGlobals.RefreshAll = r.GetAttributeAsBool(u"refreshAllConnections", false);
     FGlobals.Set_SaveExternalLinkValues(r.GetAttributeAsBool(u"saveExternalLinkValues", true));
     FGlobals.Set_HideBorderUnselLists(!r.GetAttributeAsBool(u"showBorderUnselectedTables", true));
+    ReadBookExtension();
     switch (HashReadWorkbookPr(r.GetAttribute(u"showObjects"))) {
       case TXlsxName::none:
         FGlobals.HideObj = 2;
@@ -181,6 +194,19 @@ class TWorkbookPartReader {
         break;
     }
     FReader.FinishTagAndIgnoreChildren();
+  }
+
+  // The options a binary file keeps in its book-extension record, which is made here when
+  // the workbook has none yet.
+  void ReadBookExtension() {
+    const TOpenXmlReader& r = FReader;
+    TBookExtension& ext = FGlobals.BookExtension.has_value() ? *FGlobals.BookExtension : FGlobals.BookExtension.emplace();
+    ext.FilterPrivacy = r.GetAttributeAsBool(u"filterPrivacy", false);
+    ext.HidePivotFieldList = r.GetAttributeAsBool(u"hidePivotFieldList", false);
+    ext.PromptedSolutions = r.GetAttributeAsBool(u"promptedSolutions", false);
+    ext.PublishItems = r.GetAttributeAsBool(u"publishItems", false);
+    ext.ShowInkAnnotation = r.GetAttributeAsBool(u"showInkAnnotation", true);
+    ext.ShowPivotChartFilter = r.GetAttributeAsBool(u"showPivotChartFilter", false);
   }
 
   void ReadWorkbookView() {
@@ -299,6 +325,9 @@ class TWorkbookPartReader {
     FGlobals.Set_MultithreadRecalc(
         r.GetAttributeAsBool(u"concurrentCalc", true) ? r.GetAttributeAsInt(u"concurrentManualCount", -1) : 0);
     FGlobals.Set_ForceFullRecalc(r.GetAttributeAsBool(u"forceFullCalc", false));
+    // The engine build that last calculated the file; 0 (or a number a writer damaged)
+    // leaves the one the workbook has.
+    if (const int64_t calcId = CalcId(r); calcId != 0) FGlobals.RecalcId = calcId;
     FReader.FinishTagAndIgnoreChildren();
   }
 

@@ -37,9 +37,10 @@ class TXlsxWorkbookReader {
   //   them), the template flag from the part's content type.
   // Defined names go to names, their texts to nameTexts at the same positions.
   // macroEnabled: the part's content type is a macro-enabled workbook or template.
-  // Also kept: workbookPr's other options, the structure and change-history protection
-  // (a hashed password in place of the short hash where the file gives one), file sharing,
-  // and the file version (its code name; its version and build make the globals' BOF,
+  // Also kept: workbookPr's other options (the book-extension ones made into the globals'
+  // book extension), calcPr's calcId where it is not 0, the structure and change-history
+  // protection (a hashed password in place of the short hash where the file gives one),
+  // file sharing (write-protected where it has a reservation password), and the file version (its code name; its version and build make the globals' BOF,
   // damaged numbers reading as the defaults 4 and -1).
   // Every other element (external references, pivot caches, extensions, custom views and
   // the like) is passed over with Skip.

@@ -2,6 +2,7 @@
 #include "spreadsheet/xlsx/XlsxWorksheetReader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <memory>
 
@@ -31,11 +32,19 @@ uint16_t Flag(const TOpenXmlReader& reader, u16v name, bool defaultValue, uint16
 
 // ---- sheetFormatPr ----
 
+// The default font as the sheet's default sizes measure it: a character (digit) 7 pixels
+// wide and a line 20 pixels high, at 96 pixels an inch (15 twips a pixel).
+constexpr double DefaultFontCharPixels = 7;
+constexpr double DefaultFontRowPixels = 20;
+constexpr double TwipsPerPixel = 15;
+
 void ReadSheetFormatPr(TOpenXmlReader& reader, TSheet& sheet) {
   // The default row height (twips) and flags of the sheet: rows without "ht" take this
   // height, and rows hidden by default (zeroHeight) count as such when empty rows go.
-  const double points = reader.GetAttributeAsDouble(u"defaultRowHeight", -1);
-  const double twips = points * 20;
+  // Without a height of its own the sheet's rows are as high as a line of the default font.
+  const double twips = reader.HasAttribute(u"defaultRowHeight")
+                           ? reader.GetAttributeAsDouble(u"defaultRowHeight", 0) * 20
+                           : DefaultFontRowPixels * TwipsPerPixel;
   const uint16_t height = !(twips >= 0) ? uint16_t(TDefaultRowHeightRecord::DefaultHeight)
                                         : uint16_t(twips > 8192 ? 8192 : static_cast<int32_t>(twips));
   const uint16_t flags = Flag(reader, u"customHeight", false, 1) | Flag(reader, u"zeroHeight", false, 2) |
@@ -44,13 +53,13 @@ void ReadSheetFormatPr(TOpenXmlReader& reader, TSheet& sheet) {
   sheet.SheetGlobals().DefRowHeight =
       std::make_unique<TDefaultRowHeightRecord>(TDefaultRowHeightRecord::RecordId, std::move(body));
 
-  // Column widths: the base width in characters is kept as the sheet's default; an explicit
-  // default width replaces it.
+  // The default column width in characters: from the base width (characters of the default
+  // font without the margins), unless the file gives the width itself.
   double base = reader.GetAttributeAsDouble(u"baseColWidth", 8);
   if (!(base > 0) || base > 255) base = 8;
-  sheet.Columns().SetDefColWidthChars(static_cast<int32_t>(VadMath::Round(base)));
-  const double width = reader.GetAttributeAsDouble(u"defaultColWidth", -1);
-  if (width >= 0) sheet.Columns().Set_DefColWidth(width > 255 ? 255 * 256 : static_cast<int32_t>(width * 256));
+  double width = reader.GetAttributeAsDouble(u"defaultColWidth", -1);
+  if (!(width >= 0)) width = TXlsxWorksheetReader::GetDefColWidth(base, DefaultFontCharPixels);
+  sheet.Columns().Set_DefColWidth(width > 255 ? 255 * 256 : static_cast<int32_t>(width * 256));
   reader.FinishTagAndIgnoreChildren();
 }
 
@@ -138,6 +147,7 @@ void ReadSheetView(TOpenXmlReader& reader, TSheet& sheet) {
   settings.Pane.reset();
   settings.Selections.clear();
   ReadViewPosition(reader, settings);
+  XlsxSheetSettings::ReadViewSettings(reader, settings);
   ForEachChildElement(reader, [&] {
     switch (XlsAdapterSwitch::HashReadSheetView(reader.RecordName())) {
       case TXlsxName::pane:
@@ -168,11 +178,10 @@ void ReadSheetViews(TOpenXmlReader& reader, TSheet& sheet) {
 
 // ---- sheetPr ----
 
-// The outline and page-setup flags, the tab colour and the code name the sheet keeps; the
-// rest of sheetPr (publishing and sync flags) is for writers only.
+// The sheet's own attributes, the outline and page-setup flags and the tab colour.
 void ReadSheetPr(TOpenXmlReader& reader, TSheet& sheet) {
   TWsBool& flags = sheet.SheetGlobals().WsBool;
-  sheet.Settings().CodeName = u16(reader.GetAttribute(u"codeName"));
+  XlsxSheetSettings::ReadSheetPrAttributes(reader, sheet.Settings(), flags);
   ForEachChildElement(reader, [&] {
     const TXlsxName name = XlsAdapterSwitch::HashReadSheetPr(reader.RecordName());
     if (name == TXlsxName::outlinePr) {
@@ -182,9 +191,7 @@ void ReadSheetPr(TOpenXmlReader& reader, TSheet& sheet) {
       flags.DisplayGuts = reader.GetAttributeAsBool(u"showOutlineSymbols", true);
       reader.FinishTagAndIgnoreChildren();
     } else if (name == TXlsxName::tabColor) {
-      if (const uint32_t argb = XlsxSheetSettings::ArgbAttribute(reader, u"rgb"); argb != 0)
-        sheet.Settings().TabColor = argb;
-      reader.FinishTagAndIgnoreChildren();
+      sheet.Settings().TabColor = XlsxSheetSettings::ReadTabColor(reader, sheet.Globals().Palette);
     } else if (name == TXlsxName::pageSetUpPr) {
       flags.ShowAutoBreaks = reader.GetAttributeAsBool(u"autoPageBreaks", true);
       flags.FitToPage = reader.GetAttributeAsBool(u"fitToPage", false);
@@ -219,6 +226,22 @@ std::unique_ptr<TSheet> MakeSheet(TOpenXmlReader& reader, TWorkbookGlobals& glob
 }
 
 }  // namespace
+
+double TXlsxWorksheetReader::GetDefColWidth(double baseWidth, double charPixels) {
+  const double w = charPixels;
+  const auto nearest = [](double v) { return static_cast<int64_t>(std::nearbyint(v)); };
+  // The margins of a column in pixels: a whole number of 8-pixel steps around a base that
+  // grows with the font, kept between what the font's width allows.
+  const int64_t a = (static_cast<int64_t>((w + 3) / 16) + 1) * 8;
+  const int64_t d = 4 - (nearest(w) + 4) % 8;
+  const int64_t e = nearest(baseWidth) % 8 * d;
+  const int64_t high = static_cast<int64_t>((w - 1) / 4) * 2 + 10;
+  const int64_t low = high - 7;
+  int64_t x = a + e;
+  while (x < low) x += 8;
+  while (x > high) x -= 8;
+  return std::trunc((baseWidth * w + static_cast<double>(x)) / w * 256) / 256;
+}
 
 int32_t TXlsxWorksheetReader::ConvertWidth(double width) {
   const double units = width * 256;

@@ -43,6 +43,11 @@ class TXlsxWorksheetReader {
   static void ReadSheetContent(TOpenXmlReader& reader, TSheet& sheet, int32_t sheetIndex, TWorkbookGlobals& globals,
                                TPendingStructRefList* pendingStructRefs);
 
+  // The default column width in characters for a base width (characters, > 0) and a font
+  // whose characters are charPixels wide: the base width and the column's margins, in
+  // whole 1/256 of a character.
+  static double GetDefColWidth(double baseWidth, double charPixels);
+
   // A column width in characters as 1/256 of a character, halves to even, kept within
   // what a column record holds.
   static int32_t ConvertWidth(double width);

@@ -141,9 +141,14 @@ TEST_P(ObjectQueries, ClearingPageBreaksTakesBothKinds) {
     }
     return at;
   };
+  const auto at = [](const std::vector<TPageBreak>& list) {
+    std::vector<int32_t> rows;
+    for (const TPageBreak& b : list) rows.push_back(b.At);
+    return rows;
+  };
   const TSheetSettings& settings = FBook.Get_SheetSettings();
-  EXPECT_EQ(settings.HPageBreaks, breaks(FView["B"][0][0]));
-  EXPECT_EQ(settings.VPageBreaks, breaks(FView["D"][0][0]));
+  EXPECT_EQ(at(settings.HPageBreaks), breaks(FView["B"][0][0]));
+  EXPECT_EQ(at(settings.VPageBreaks), breaks(FView["D"][0][0]));
   ASSERT_FALSE(settings.HPageBreaks.empty() || settings.VPageBreaks.empty());
   FBook.ClearPageBreaks();
   EXPECT_EQ(FBook.Get_HPageBreakCount(), 0);

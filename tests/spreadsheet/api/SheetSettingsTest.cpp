@@ -115,7 +115,7 @@ TEST_P(SheetSettingsTest, EverySettingEqualsOpenpyxlsView) {
     } else if (f[0] == "B" || f[0] == "C") {
       const bool rows = f[0] == "B";
       std::vector<std::string> ours;
-      for (const int32_t at : rows ? s.HPageBreaks : s.VPageBreaks) ours.push_back(std::to_string(at));
+      for (const TPageBreak& at : rows ? s.HPageBreaks : s.VPageBreaks) ours.push_back(std::to_string(at.At));
       EXPECT_EQ(Joined(ours), f[2]);
       if (!f[2].empty()) {
         EXPECT_TRUE(rows ? book.HasHPageBreak(std::stoi(f[2])) : book.HasVPageBreak(std::stoi(f[2])));

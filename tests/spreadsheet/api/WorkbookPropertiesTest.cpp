@@ -156,6 +156,81 @@ TEST(WorkbookRecords, TabColoursComeExactWhenTheRecordHasRgbElseFromThePalette) 
   }
 }
 
+// The records of a binary file answer the settings an XML file gives in its workbookPr,
+// calcPr, fileSharing, sheetPr, sheetView, printOptions, headerFooter and breaks.
+TEST(WorkbookRecords, TheWriterAndPrinterSettingsAnswerAsFromAnXmlFile) {
+  constexpr uint16_t WriteProt = 0x0086, RecalcId = 0x01C1, BookExt = 0x0863, GridSet = 0x0082,
+                     FilterMode = 0x009B, Sync = 0x0097, Plv = 0x088B, HeaderFooter = 0x089C, HBreaks = 0x001B,
+                     Window2 = 0x023E;
+  TBytes recalc = TBiffBuilder::Words({0x01C1, 0});
+  TBiffBuilder::Put32(recalc, 191029);
+  TBytes bookExt = FutureHeader(BookExt);
+  TBiffBuilder::Put32(bookExt, 22);
+  TBiffBuilder::Put32(bookExt, 4 | 2);  // filter privacy, pivot field list hidden
+  bookExt.push_back(1);                 // prompted about solutions; no ink annotations
+  bookExt.push_back(2 | 4);             // items published, pivot chart filter shown
+  TBytes plv = FutureHeader(Plv);
+  TBiffBuilder::Put16(plv, 85);
+  TBiffBuilder::Put16(plv, 1 | 4);  // page layout, ruler hidden, white space hidden
+  TBytes headerFooter = FutureHeader(HeaderFooter);
+  headerFooter.resize(28, 0);            // the sheet's own, not a custom view's
+  TBiffBuilder::Put16(headerFooter, 1 | 2);  // different odd and even, first page; not scaled nor aligned
+  for (const uint16_t length : {4, 0, 5, 0}) TBiffBuilder::Put16(headerFooter, length);
+  for (const char* text : {"&CEv", "&LFst"}) {
+    const TBytes string = String16(text);
+    headerFooter.insert(headerFooter.end(), string.begin(), string.end());
+  }
+  TBytes sheetExt = SheetExtRgb(10, 1, 2, 3);
+  sheetExt[20] = 0x00;  // conditional formats not calculated
+  sheetExt[21] = 0x01;  // not published
+  TBytes window = TBiffBuilder::Words({0x06B6, 0, 0, 64, 0, 70, 90, 0, 0});
+  auto opened = Open({{WriteProt, {}}, {RecalcId, recalc}, {BookExt, bookExt}},
+                     {{{GridSet, TBiffBuilder::Words({0})},
+                       {FilterMode, {}},
+                       {Sync, TBiffBuilder::Words({4, 2})},
+                       {Plv, plv},
+                       {HeaderFooter, headerFooter},
+                       {SheetExt, sheetExt},
+                       {HBreaks, TBiffBuilder::Words({2, 6, 0, 255, 12, 1, 9})},
+                       {Window2, window}}});
+  TXlsFile& book = *opened;
+  EXPECT_TRUE(book.Get_WriteProtected());
+  EXPECT_EQ(book.Get_RecalcId(), 191029);
+  TBookExtension ext;
+  ext.FilterPrivacy = ext.HidePivotFieldList = ext.PromptedSolutions = ext.PublishItems = true;
+  ext.ShowInkAnnotation = false;
+  ext.ShowPivotChartFilter = true;
+  EXPECT_EQ(book.Get_BookExtension(), ext);
+  const TSheetSettings& s = book.Get_SheetSettings();
+  EXPECT_FALSE(s.PrintGridLinesSet);
+  EXPECT_TRUE(s.FilterMode);
+  EXPECT_EQ(s.Sync, (TSheetSync{4, 2}));
+  EXPECT_EQ(book.Get_SheetView().ViewType, TSheetViewType::PageLayout);
+  const TPageLayoutView layout = s.PageLayoutView.value_or(TPageLayoutView());
+  EXPECT_EQ(layout.Zoom, 85);
+  EXPECT_FALSE(layout.ShowRuler);
+  EXPECT_FALSE(layout.ShowWhiteSpace);
+  EXPECT_TRUE(s.HeaderFooter.DifferentOddEven && s.HeaderFooter.DifferentFirst);
+  EXPECT_FALSE(s.HeaderFooter.ScaleWithDoc || s.HeaderFooter.AlignWithMargins);
+  EXPECT_EQ(s.HeaderFooter.EvenHeader, u"&CEv");
+  EXPECT_EQ(s.HeaderFooter.EvenFooter, u"");
+  EXPECT_EQ(s.HeaderFooter.FirstHeader, u"&LFst");
+  EXPECT_FALSE(s.Published);
+  EXPECT_FALSE(s.EnableFormatConditionsCalculation);
+  EXPECT_EQ(s.HPageBreaks, (std::vector<TPageBreak>{{6, 0, 255}, {12, 1, 9}}));
+  EXPECT_EQ(s.ZoomPageBreakPreview, 70);
+  EXPECT_EQ(s.ZoomNormal, 90);
+  // Without the records, the defaults an XML file without the attributes has.
+  auto plain = Open({}, {{}});
+  EXPECT_FALSE(plain->Get_WriteProtected());
+  EXPECT_EQ(plain->Get_RecalcId(), 0);
+  EXPECT_FALSE(plain->Get_BookExtension().has_value());
+  const TSheetSettings& d = plain->Get_SheetSettings();
+  EXPECT_TRUE(d.PrintGridLinesSet && d.Published && d.EnableFormatConditionsCalculation);
+  EXPECT_FALSE(d.FilterMode || d.Sync.has_value() || d.PageLayoutView.has_value());
+  EXPECT_EQ(plain->Get_SheetView().ViewType, TSheetViewType::Normal);
+}
+
 TEST(WorkbookRecords, EnhancedProtectionTellsWhatAProtectedSheetStillAllows) {
   namespace B = TSheetProtectionBits;
   // Allowed: format cells (bit 2), insert rows (6), sort (11), select unlocked cells (14).

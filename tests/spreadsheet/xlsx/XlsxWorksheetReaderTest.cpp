@@ -10,6 +10,7 @@
 #include "XlsxSheetTestFixture.h"
 #include "spreadsheet/model/ColumnInfo.h"
 #include "spreadsheet/model/RowRecord.h"
+#include "spreadsheet/xlsx/XlsxSheetSettings.h"
 
 namespace moravex {
 namespace {
@@ -113,6 +114,113 @@ TEST(XlsxWorksheetReader, TheLastSheetViewStands) {
   EXPECT_EQ(s.Zoom, 100);
   EXPECT_EQ(s.TopRow, 0);
   EXPECT_EQ(s.LeftCol, 0);
+}
+
+TEST(XlsxWorksheetReader, TheDefaultColumnWidthGrowsWithTheBaseWidthAndTheFontsMargins) {
+  struct {
+    const char* Attributes;
+    int32_t Width;
+    int32_t Height;
+  } const cases[] = {
+      {"", 2340, 300},  // base 8; no height: a line of the default font
+      {"baseColWidth=\"10\" defaultRowHeight=\"12.75\"", 2925, 255},
+      {"baseColWidth=\"12\"", 3510, 300},
+      {"baseColWidth=\"1\"", 585, 300},
+      {"baseColWidth=\"0\"", 2340, 300},  // no base width: 8
+      {"baseColWidth=\"12\" defaultColWidth=\"20.5\"", 5248, 300},
+  };
+  for (const auto& c : cases) {
+    TSheetFixture fx;
+    const TSheet& sheet = fx.Load(Sheet(OneValue, std::string("<sheetFormatPr ") + c.Attributes + "/>"));
+    EXPECT_EQ(sheet.Columns().Get_DefColWidth(), c.Width) << c.Attributes;
+    EXPECT_EQ(sheet.Get_DefRowHeight(), c.Height) << c.Attributes;
+  }
+  // Fonts of other widths: the margins are whole steps of 8 pixels kept within the font's
+  // bounds.
+  EXPECT_EQ(TXlsxWorksheetReader::GetDefColWidth(8, 9) * 256, 2275);
+  EXPECT_EQ(TXlsxWorksheetReader::GetDefColWidth(8, 7) * 256, 2340);
+}
+
+TEST(XlsxWorksheetReader, OnlyManualBreaksAreBreaks) {
+  TSheetFixture fx;
+  const TSheetSettings& s = fx.Load(Sheet(OneValue, "",
+                                          "<rowBreaks><brk id=\"3\" man=\"1\" min=\"2\" max=\"9\"/><brk id=\"4\"/>"
+                                          "<brk id=\"5\" man=\"0\"/><brk id=\"x\" man=\"1\"/><brk id=\"7\" man=\"true\"/>"
+                                          "</rowBreaks><colBreaks><brk id=\"2\" max=\"16383\" man=\"1\"/>"
+                                          "<brk id=\"6\" man=\"maybe\"/></colBreaks>")).Settings();
+  EXPECT_EQ(s.HPageBreaks, (std::vector<TPageBreak>{{3, 2, 9}, {7, 0, 0}}));
+  EXPECT_EQ(s.VPageBreaks, (std::vector<TPageBreak>{{2, 0, 16383}}));
+}
+
+// Every form of colour: RGB made opaque, a theme colour with its tint, a palette index as
+// the colour of the workbook's own palette, a fixed colour; none for the automatic or a
+// window colour, or one a writer damaged.
+TEST(XlsxWorksheetReader, TabColoursComeInEveryFormOfColour) {
+  struct {
+    const char* Color;
+    std::optional<TExcelColor> Expected;
+  } const cases[] = {
+      {"rgb=\"00112233\"", TExcelColor::FromRgb(0x112233)},
+      {"theme=\"4\" tint=\"-0.25\"", TExcelColor::FromTheme(4, -0.25)},
+      {"indexed=\"12\"", TExcelColor::FromRgb(0x123456)},  // palette entry 5, set below
+      {"indexed=\"2\"", TExcelColor::FromRgb(0xFF0000)},
+      {"indexed=\"64\"", std::nullopt},
+      {"auto=\"1\" rgb=\"FF112233\"", std::nullopt},
+      {"theme=\"x\"", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    TSheetFixture fx;
+    fx.Globals.Palette.Set(4, 0x123456);
+    const TSheetSettings& s =
+        fx.Load(Sheet(OneValue, std::string("<sheetPr><tabColor ") + c.Color + "/></sheetPr>")).Settings();
+    EXPECT_EQ(s.TabColor, c.Expected) << c.Color;
+  }
+}
+
+// The settings outside the cells that only writers and printers use: what a writer damaged
+// reads as the default, and a later sheet view leaves nothing of an earlier page-layout
+// view.
+TEST(XlsxWorksheetReader, SheetOptionsDamagedReadAsDefaults) {
+  TSheetFixture fx;
+  const TSheet& sheet = fx.Load(Sheet(
+      OneValue,
+      "<sheetPr syncRef=\"nowhere\" syncHorizontal=\"1\" published=\"x\" filterMode=\"?\" transitionEntry=\"1\"/>"
+      "<sheetViews><sheetView view=\"pageLayout\" zoomScalePageLayoutView=\"60\" showRuler=\"0\"/>"
+      "<sheetView zoomScaleNormal=\"abc\" zoomScaleSheetLayoutView=\"9999\" zoomToFit=\"maybe\"/></sheetViews>",
+      "<printOptions gridLinesSet=\"x\"/><pageSetup usePrinterDefaults=\"x\" errors=\"bogus\" cellComments=\"none\"/>"
+      "<headerFooter differentFirst=\"?\" scaleWithDoc=\"0\"><firstHeader>F</firstHeader></headerFooter>"));
+  const TSheetSettings& s = sheet.Settings();
+  EXPECT_FALSE(s.Sync.has_value());
+  EXPECT_TRUE(sheet.SheetGlobals().WsBool.SyncHoriz);
+  EXPECT_TRUE(sheet.SheetGlobals().WsBool.AltFormulaEntry);
+  EXPECT_FALSE(sheet.SheetGlobals().WsBool.AltExprEval);
+  EXPECT_TRUE(s.Published);
+  EXPECT_FALSE(s.FilterMode);
+  EXPECT_FALSE(s.PageLayoutView.has_value());
+  EXPECT_EQ(s.ZoomNormal, 0);
+  EXPECT_EQ(s.ZoomPageBreakPreview, 0);
+  EXPECT_FALSE(s.ZoomToFit);
+  EXPECT_TRUE(s.PrintGridLinesSet);
+  EXPECT_EQ(s.PageSetup.Options & ~(TPrintOptionBits::Portrait | TPrintOptionBits::NoOrientation), 0);
+  EXPECT_FALSE(s.HeaderFooter.DifferentFirst);
+  EXPECT_FALSE(s.HeaderFooter.ScaleWithDoc);
+  EXPECT_EQ(s.HeaderFooter.FirstHeader, u"F");
+  // A sync cell of the grid is one.
+  TSheetFixture synced;
+  const auto& sync = synced.Load(Sheet(OneValue, "<sheetPr syncRef=\"AB12\"/>")).Settings().Sync;
+  ASSERT_TRUE(sync.has_value());
+  EXPECT_EQ(*sync, (TSheetSync{11, 27}));
+}
+
+TEST(XlsxWorksheetReader, PrintErrorsByName) {
+  struct {
+    const char* Text;
+    int32_t Errors;
+  } const cases[] = {{"displayed", TPrintErrors::Displayed}, {"blank", TPrintErrors::Blank},
+                     {"dash", TPrintErrors::Dash},           {"NA", TPrintErrors::NA},
+                     {"na", TPrintErrors::Displayed},        {"", TPrintErrors::Displayed}};
+  for (const auto& c : cases) EXPECT_EQ(XlsxSheetSettings::GetPrintErrors(U(c.Text)), c.Errors) << c.Text;
 }
 
 // What a writer damaged in the elements kept outside the cells reads as the default, or is
