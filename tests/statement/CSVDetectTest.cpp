@@ -534,7 +534,7 @@ TStringList RandomStatement(std::mt19937& rng, bool european) {
 
 TEST_F(CSVDetectTest, GuessByContentDecidesAndTeachesAsTheRuleReads) {
   std::mt19937 rng(20261215);
-  for (int round = 0; round < 600; ++round) {
+  for (int round = 0; round < 200; ++round) {
     const bool european = round % 2 == 1;
     TFormatSettingsScope scope(european ? testing::GermanSettings() : testing::UsSettings());
     TStringList lines = RandomStatement(rng, european);

@@ -264,7 +264,9 @@ TEST_F(ConversionRoadTest, UnknownTitlesGiveTheQfxOfKnownOnes) {
   const auto convert = [&](const std::string& titles) {
     Install(testing::GermanSettings());
     EXPECT_EQ(FConverter.ShowCSVFile(Write("statement.csv", titles + "\r\n" + rows), {}), 6);
-    return Save();
+    TQFXSaveOptions options;
+    options.DeterministicReferences = true;  // identifiers from the rows, not a running count
+    return Save(options);
   };
   const std::string known = convert("Date;Description;Check Number;Amount;Balance");
   const std::string unknown = convert("Buchungstag;Verwendungszweck;Check Number;Amount;Balance");

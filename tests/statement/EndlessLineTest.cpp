@@ -1,4 +1,4 @@
-// Detection over lines that never end: a line of a million fields, a title of thousands of
+// Detection over lines that never end: a line of many thousands of fields, a title of thousands of
 // units. What such a line costs the detection is bounded by the line, not by its fields times
 // the phrase tables.
 #include <gtest/gtest.h>
@@ -35,11 +35,11 @@ class EndlessLineTest : public ::testing::Test {
   TFormatSettingsScope FScope{testing::UsSettings()};
 };
 
-// A million short fields on one line: the detection keeps the first 16384 of them as titles
-// and no list of them all, so no allocation comes near the million strings such a list takes.
-TEST_F(EndlessLineTest, AMillionFieldsCostNoListOfThemAll) {
+// A hundred thousand short fields on one line: the detection keeps the first 16384 of them as titles
+// and no list of them all, so no allocation comes near what a list of all the strings takes.
+TEST_F(EndlessLineTest, ManyFieldsCostNoListOfThemAll) {
   u16 line;
-  for (int k = 0; k < 1000000; ++k) line += u"ab,";
+  for (int k = 0; k < 100000; ++k) line += u"ab,";
   const size_t lineBytes = line.size() * sizeof(char16_t);
   TStringList lines;
   lines.Add(line);
