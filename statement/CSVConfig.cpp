@@ -1,6 +1,7 @@
 #include "statement/CSVConfig.h"
 
 #include <algorithm>
+#include <climits>
 #include <bit>
 #include <cstdint>
 #include <functional>
@@ -68,10 +69,15 @@ bool InRoomOf(u16v Text, const u16& S) {
 //
 // The list sink writes over the strings the list already holds, keeping their room: the
 // splitter runs for every line of a statement with the same field list.
+//
+// A sink may keep only the first fields (MostKept): the rest are still split, seen by the dot
+// watch and counted (Count), but not stored, so that a line of millions of fields costs no
+// more memory than its first ones.
 class TListSink {
  public:
-  explicit TListSink(std::vector<u16>& Items) : FItems(Items) {}
+  explicit TListSink(std::vector<u16>& Items, size_t MostKept = SIZE_MAX) : FItems(Items), FMostKept(MostKept) {}
   u16v Put(u16v Field, bool /*InLine*/) {
+    if (FCount >= FMostKept) return Field;
     if (FCount < FItems.size())
       FItems[FCount].assign(Field);
     else
@@ -79,7 +85,8 @@ class TListSink {
     return FItems[FCount];
   }
   void Commit() { ++FCount; }
-  void Finish() { FItems.resize(FCount); }
+  void Finish() { FItems.resize(std::min(FCount, FMostKept)); }
+  size_t Count() const { return FCount; }
   // Whether the fields may view Line where it stands; for a list, whether Line lies outside
   // every string of it: a caller may hand in a field of the last split as the line to split,
   // which the new fields would write over.
@@ -89,6 +96,7 @@ class TListSink {
 
  private:
   std::vector<u16>& FItems;
+  size_t FMostKept;
   size_t FCount = 0;
 };
 
@@ -96,17 +104,22 @@ class TListSink {
 // one built for the moment; with CopyAll every field is copied (the line is a copy that goes).
 class TViewSink {
  public:
-  TViewSink(TFieldViews& Fields, bool CopyAll) : FFields(Fields), FCopyAll(CopyAll) { FFields.Clear(); }
+  TViewSink(TFieldViews& Fields, bool CopyAll, int MostKept = INT_MAX)
+      : FFields(Fields), FCopyAll(CopyAll), FMostKept(MostKept) {
+    FFields.Clear();
+  }
   u16v Put(u16v Field, bool InLine) {
+    if (FCount >= FMostKept) return Field;
     return InLine && !FCopyAll ? FFields.AddInLine(Field) : FFields.AddBuilt(Field);
   }
   void Commit() { ++FCount; }
-  void Finish() { FFields.Resize(FCount); }
+  void Finish() { FFields.Resize(std::min(FCount, FMostKept)); }
   bool MayReadInPlace(u16v /*Line*/) const { return !FCopyAll; }
 
  private:
   TFieldViews& FFields;
   bool FCopyAll;
+  int FMostKept;
   int FCount = 0;
 };
 
@@ -268,8 +281,8 @@ char16_t GuessSeparator(const TStringList& Lines, char16_t Hint) {
     if (candidate.empty()) continue;
     long long total = 0;
     for (const u16& line : cleaned) {
-      ParseCSVLine(line, fields, candidate[0]);
-      total += fields.Count();
+      // Only the count matters here: no field is kept.
+      total += static_cast<long long>(ParseCSVLine(line, fields, candidate[0], 0));
     }
     if (total > bestTotal) {
       bestTotal = total;
@@ -525,7 +538,29 @@ void SplitInto(u16v Line, TSink& Fields, char16_t Separator) {
   Fields.Finish();
 }
 
+// Hands each field to a caller instead of storing it.
+class TVisitSink {
+ public:
+  explicit TVisitSink(const std::function<void(u16v)>& Visit) : FVisit(Visit) {}
+  u16v Put(u16v Field, bool /*InLine*/) {
+    FLast = Field;
+    return Field;
+  }
+  void Commit() { FVisit(FLast); }
+  void Finish() {}
+  bool MayReadInPlace(u16v /*Line*/) const { return true; }
+
+ private:
+  const std::function<void(u16v)>& FVisit;
+  u16v FLast;
+};
+
 }  // namespace
+
+void ForEachCSVField(u16v Line, char16_t Separator, const std::function<void(u16v)>& Visit) {
+  TVisitSink sink(Visit);
+  SplitInto(Line, sink, Separator);
+}
 
 bool TFieldViews::HoldsRoomOf(u16v Text) const { return InRoomOf(Text, FBuilt); }
 
@@ -535,15 +570,21 @@ bool ParseCSVLine(u16v Line, TStringList& Fields, char16_t Separator) {
   return false;
 }
 
-void ParseCSVLine(u16v Line, TFieldViews& Fields, char16_t Separator) {
+size_t ParseCSVLine(u16v Line, TStringList& Fields, char16_t Separator, int MostKept) {
+  TListSink sink(Fields.Items(), static_cast<size_t>(std::max(MostKept, 0)));
+  SplitInto(Line, sink, Separator);
+  return sink.Count();
+}
+
+void ParseCSVLine(u16v Line, TFieldViews& Fields, char16_t Separator, int MostKept) {
   if (Fields.HoldsRoomOf(Line)) {
     // The line is a field of the last split, in the room the new one copies into.
     const u16 own(Line);
-    TViewSink sink(Fields, true);
+    TViewSink sink(Fields, true, MostKept);
     SplitInto(own, sink, Separator);
     return;
   }
-  TViewSink sink(Fields, false);
+  TViewSink sink(Fields, false, MostKept);
   SplitInto(Line, sink, Separator);
 }
 

@@ -7,6 +7,8 @@
 // Program-wide state (GUI thread only, unguarded): the separator candidate list.
 #pragma once
 
+#include <climits>
+
 #include <functional>
 #include <vector>
 
@@ -176,7 +178,13 @@ class TFieldViews {
 bool ParseCSVLine(u16v Line, TStringList& Fields, char16_t Separator);
 // The same into views: the fields, and what the splitting does besides, are exactly those of
 // the list form. Line must stay unchanged while the views are read.
-void ParseCSVLine(u16v Line, TFieldViews& Fields, char16_t Separator);
+void ParseCSVLine(u16v Line, TFieldViews& Fields, char16_t Separator, int MostKept = INT_MAX);
+// The same that keeps only the first MostKept fields: the others are split (and may switch off
+// the dot as a date separator) as above but not stored. Returns how many fields the line has.
+size_t ParseCSVLine(u16v Line, TStringList& Fields, char16_t Separator, int MostKept);
+// Splits Line as ParseCSVLine does and hands each field, in order, to Visit instead of
+// keeping it; the view is valid during the call only.
+void ForEachCSVField(u16v Line, char16_t Separator, const std::function<void(u16v)>& Visit);
 
 // Value := the trimmed field under the column titled Title (first title equal without
 // regard to case), or empty when Header has no such title or Fields is too short.

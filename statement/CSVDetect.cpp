@@ -179,9 +179,17 @@ constexpr int kLastBodyLine = 1001;
 // columns than that, so a broken line of a million separators cannot make them crawl.
 constexpr int kMostColumns = 16384;
 
-void LimitColumns(TStringList& fields) {
-  if (fields.Count() > kMostColumns) fields.Items().resize(kMostColumns);
+// The fields of a line up to that width; the others are split but not kept.
+void SplitColumns(u16v line, TStringList& fields, char16_t Separator) {
+  ParseCSVLine(line, fields, Separator, kMostColumns);
 }
+
+// No title or header word is anywhere near this long. A longer field (a line that never
+// ends, a blob) is matched against no phrase table: the matching would cost the detection
+// its length times the table's, for nothing.
+constexpr size_t kLongestMatchedField = 1024;
+
+bool MayMatchPhrases(u16v field) { return field.size() <= kLongestMatchedField; }
 
 bool gNoBodyDetection = false;
 
@@ -240,10 +248,6 @@ int Pos1(u16v s, char16_t c) {
 }
 
 u16 FieldTitle(int position) { return u"Field" + IntToStr(position); }
-
-void PadFields(TStringList& fields, int count) {
-  while (fields.Count() < count) fields.Add(u"");
-}
 
 // Index of the first data row: the table's first line, past its header line when it has one
 // (the rule the scan follows).
@@ -361,11 +365,36 @@ struct TContentGuess {
   size_t Longest = 0;
   u16 LongestTitle;
 
+  // Bumped whenever Taken changes, so that what was read off it can be read again.
+  unsigned Version = 0;
+
   bool IsTaken(const u16& Title) const { return Taken.IndexOf(Title) >= 0; }
   void Take(u16& Role, const u16& Title) {
     Role = Title;
     Taken.Add(Title);
+    ++Version;
   }
+  void Untake(const u16& Title) {
+    Taken.Delete(Taken.IndexOf(Title));
+    ++Version;
+  }
+};
+
+// IsTaken of every column's title, read again only when the taken titles change (a few times
+// a file), instead of searching the list for every field of every row.
+class TTakenColumns {
+ public:
+  bool operator[](int c) const { return FTaken[static_cast<size_t>(c)] != 0; }
+  void Refresh(const TStringList& Header, const TContentGuess& g) {
+    if (FVersion == g.Version && FTaken.size() == static_cast<size_t>(Header.Count())) return;
+    FTaken.resize(static_cast<size_t>(Header.Count()));
+    for (int c = 0; c < Header.Count(); ++c) FTaken[static_cast<size_t>(c)] = g.IsTaken(Header[c]);
+    FVersion = g.Version;
+  }
+
+ private:
+  std::vector<char> FTaken;
+  unsigned FVersion = ~0u;
 };
 
 bool IsTypeMarker(u16v UpperValue) { return IsListEntry(UpperValue, kTypeMarkers); }
@@ -382,7 +411,7 @@ void CheckTitledTypeColumn(const u16& v, const u16& t, TCSVConfig& Config, TCont
   const u16 upperTitle = UpperCase(t);
   if (Contains(upperTitle, u"BAI") || Contains(upperTitle, u"CODE")) return;
   Config.ColumnTypeField.clear();
-  g.Taken.Delete(g.Taken.IndexOf(t));
+  g.Untake(t);
   g.TypeDropped = true;
 }
 
@@ -438,18 +467,19 @@ bool NoteMarkColumn(const u16& v, const u16& t, TCSVConfig& Config, TContentGues
 }
 
 // The longest text of the file is most likely its description. v is no date here.
+// Only a text longer than the longest so far can change anything, and the amount tests
+// neither raise nor change any state: they are asked last, of the few texts that could count.
 void NoteText(const u16& v, const u16& t, const TCSVConfig& Config, TContentGuess& g) {
-  double x = 0;
-  if (TAmountHelper::TryConvertAmount(v, x, false) || TAmountHelper::isThisEAmount(v)) return;
+  if (!Config.MemoField.empty() || !Config.NameField.empty() || v.size() <= g.Longest) return;
   const u16 upperTitle = UpperCase(t);
   if (Contains(upperTitle, u"TYPE") && !g.TypeDropped) return;
   if (Contains(upperTitle, u"FLAG") || Contains(upperTitle, u"AMOUNT") ||
       Contains(upperTitle, u"DATE"))
     return;
-  if (Config.MemoField.empty() && Config.NameField.empty() && v.size() > g.Longest) {
-    g.Longest = v.size();
-    g.LongestTitle = t;
-  }
+  double x = 0;
+  if (TAmountHelper::TryConvertAmount(v, x, false) || TAmountHelper::isThisEAmount(v)) return;
+  g.Longest = v.size();
+  g.LongestTitle = t;
 }
 
 // What the upper-cased, trimmed, non-empty value v of column c tells about the column.
@@ -561,14 +591,12 @@ int DetectBodyIn(const TLines& Lines, char16_t Separator) {
     if (TMatchHelper::Match(line, kTotal, false, true) && line.size() > 5 &&
         (line[5] == u' ' || line[5] == u':'))
       continue;
-    ParseCSVLine(line, fields, Separator);
-    LimitColumns(fields);
+    SplitColumns(line, fields, Separator);
 
     // A line of a number or text followed by a date, then a line that starts with a date:
     // a headerless table starts here.
     if (i > 0 && types.empty()) {
-      ParseCSVLine(Lines.Get(i - 1, previousBuffer), previous, Separator);
-      LimitColumns(previous);
+      SplitColumns(Lines.Get(i - 1, previousBuffer), previous, Separator);
       u16 previousTypes;
       ParseTypes(previous, u'E', previousTypes);
       ParseTypes(fields, u'E', types);
@@ -599,7 +627,7 @@ int DetectBodyIn(const TLines& Lines, char16_t Separator) {
           break;
         }
       }
-      if (TMatchHelper::Match(field, HeaderWords(), false, false)) ++score;
+      if (MayMatchPhrases(field) && TMatchHelper::Match(field, HeaderWords(), false, false)) ++score;
     }
     if (score > bestScore && score > 2) {
       bestScore = score;
@@ -616,18 +644,17 @@ bool isWithHeader(const TStringList& Lines, char16_t Separator, int StartLine) {
   if (StartLine < 1 || Lines.Count() < StartLine) return false;
   const u16& line = Lines[StartLine - 1];
   if (IsBlank(ReplaceAll(line, u16(1, Separator), u""))) return false;
-  TStringList fields;
-  ParseCSVLine(line, fields, Separator);
-  for (const u16& field : fields) {
-    if (field.empty()) continue;
+  bool titles = true;
+  ForEachCSVField(line, Separator, [&titles](u16v field) {
+    if (field.empty()) return;
     const char16_t first = field.front();
     const char16_t last = field.back();
     const bool numberStart = first == u'(' || first == u'-' || IsDigit(first);
     const bool numberEnd = last == u'(' || last == u')' || last == u'-' || IsDigit(last);
     // Dates, amounts and numbers are data; a header holds titles.
-    if (numberStart && numberEnd) return false;
-  }
-  return true;
+    if (numberStart && numberEnd) titles = false;
+  });
+  return titles;
 }
 
 bool GetHeader(const TStringList& Lines, TStringList& Header, const TCSVConfig& Config) {
@@ -636,16 +663,15 @@ bool GetHeader(const TStringList& Lines, TStringList& Header, const TCSVConfig& 
   const int headerLine = startLine > 0 ? startLine - 1 : 0;
   if (Lines.Count() < startLine || headerLine >= Lines.Count()) return false;
 
-  ParseCSVLine(Lines[headerLine], Header, Config.CFieldSeparator);
-  LimitColumns(Header);
+  SplitColumns(Lines[headerLine], Header, Config.CFieldSeparator);
   for (int k = 0; k < Header.Count(); ++k) {
     if (!Config.CHasHeader || Header[k].empty()) Header[k] = FieldTitle(k + 1);
   }
   // The first row may have more fields than the header line has titles.
   if (Lines.Count() > startLine + 1) {
     TStringList next;
-    ParseCSVLine(Lines[startLine], next, Config.CFieldSeparator);
-    const int wanted = std::min(next.Count(), kMostColumns);
+    const int wanted = static_cast<int>(
+        std::min<size_t>(ParseCSVLine(Lines[startLine], next, Config.CFieldSeparator, 0), kMostColumns));
     while (Header.Count() < wanted) Header.Add(FieldTitle(Header.Count() + 1));
   }
   RenameDuplicates(Header);
@@ -657,6 +683,9 @@ void GuessColumnsByNames(const TStringList& Lines, TCSVConfig& Config) {
   if (Lines.Empty()) return;
   TStringList header;
   GetHeader(Lines, header, Config);
+  // A title too long to be one plays no role: it is matched as a text that no table holds.
+  TStringList titles;
+  for (const u16& title : header) titles.Add(MayMatchPhrases(title) ? title : u16(u"\x01"));
   TStringList claimed;
 
   const u16v dateWords[3] = {kDateWordsExact, kDateWordsStart, kDateWordsContain};
@@ -665,13 +694,13 @@ void GuessColumnsByNames(const TStringList& Lines, TCSVConfig& Config) {
   for (int pass = 0; pass < 3; ++pass) {
     const bool exact = pass == 0;
     const bool startWith = pass == 1;
-    TMatchHelper::MatchList(header, kExcludedTitles, exact, startWith, u"", &claimed, u"", false,
+    TMatchHelper::MatchList(titles, kExcludedTitles, exact, startWith, u"", &claimed, u"", false,
                             false);
     for (const TRoleRule& rule : RoleRules()) {
       if (found[rule.Role] >= 0) continue;
       if (rule.Role == rAmount && (found[rAmountIn] >= 0 || found[rAmountOut] >= 0)) continue;
       const u16v words = rule.Role == rDate ? dateWords[pass] : rule.Words;
-      found[rule.Role] = TMatchHelper::MatchList(header, words, exact, startWith, u"", &claimed,
+      found[rule.Role] = TMatchHelper::MatchList(titles, words, exact, startWith, u"", &claimed,
                                                  rule.Negative, false, false);
     }
   }
@@ -733,19 +762,24 @@ bool GuessColumnsByContentIn(const TLines& Lines, TCSVConfig& Config) {
 
   TContentGuess guess;
   GetConfigStrings(Config, guess.Taken);
-  TStringList fields;
+  TTakenColumns taken;
+  TFieldViews fields;  // trimmed, as the splitter stores them
   u16 buffer;
   for (int r = first; r < Lines.Count(); ++r) {
     Pulse();
     const u16& line = Lines.Get(r, buffer);
     if (TMatchHelper::Match(line, kOpeningBalance, false, false)) continue;
-    ParseCSVLine(line, fields, Config.CFieldSeparator);
-    PadFields(fields, header.Count());
+    ParseCSVLine(line, fields, Config.CFieldSeparator, header.Count());
     guess.RowHasAmount = false;
-    // Fields past the last title have no column to give a role to.
-    for (int c = 0; c < header.Count(); ++c) {
-      const u16 v = UpperCase(Trim(fields[c]));
-      if (!v.empty()) GuessFromValue(v, c, header, Config, guess);
+    // Fields past the last title have no column to give a role to; missing ones are empty.
+    const int count = std::min(fields.Count(), header.Count());
+    for (int c = 0; c < count; ++c) {
+      if (fields[c].empty()) continue;
+      // A taken column tells nothing more, unless it is the type column found by its title,
+      // which gives up its role on a value that is no marker.
+      taken.Refresh(header, guess);
+      if (taken[c] && header[c] != Config.ColumnTypeField) continue;
+      GuessFromValue(UpperCase(fields[c]), c, header, Config, guess);
     }
     if (guess.Taken.Count() == header.Count()) return true;
   }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <exception>
 #include <initializer_list>
+#include <random>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +17,9 @@
 #include "platform/FormatSettings.h"
 #include "statement/CSVConfig.h"
 #include "statement/CSVDetect.h"
+#include "statement/AmountHelper.h"
 #include "statement/DateHelper.h"
+#include "statement/MatchHelper.h"
 
 namespace moravex {
 namespace {
@@ -358,6 +363,215 @@ TEST_F(CSVDetectTest, ProcessAsIsStartsAtTheFirstLineWithoutHeader) {
   EXPECT_EQ(DetectBody(lines, u','), 0);
   EXPECT_EQ(HeaderOf(lines, c), (Texts{"Field1", "Field2", "Field3"}));
   EXPECT_EQ(c.DateField, u"Field1");
+}
+
+// ---------------------------------------------------------------------------------------
+// The guess from the values, step by step as the rule reads: every row split into a list,
+// every field trimmed and upper-cased, the taken titles searched for each, and the text tests
+// in their written order. The guess must decide as this does, and teach the date recogniser
+// what this teaches it.
+
+bool ReferenceGuessByContent(const TStringList& Lines, TCSVConfig& Config) {
+  if (Lines.Empty()) return false;
+  TStringList header;
+  GetHeader(Lines, header, Config);
+  const int first = (Config.StartLine > 1 ? Config.StartLine - 1 : 0) + (Config.CHasHeader ? 1 : 0);
+  if (first >= Lines.Count()) return false;
+  const u16v markers =
+      u",CRDITO,DBITO,CRŽDITO,DŽBITO,DÉBIT,CRÉDIT,DEBIT,CREDIT,CHARGE,CR,DR,KREDIT,D,BIJ,AF,CRÉDITO,DÉBITO,CHK,DEP,";
+  TStringList taken;
+  GetConfigStrings(Config, taken);
+  u16 firstAmt, secondAmt, longestTitle;
+  bool typeDropped = false;
+  size_t longest = 0;
+  const auto amountRole = [&] {
+    return !Config.AmountField.empty() || !Config.AmountInField.empty() || !Config.AmountOutField.empty();
+  };
+  for (int r = first; r < Lines.Count(); ++r) {
+    if (TMatchHelper::Match(Lines[r], u"\"OPENING BALANCE\"", false, false)) continue;
+    TStringList fields;
+    ParseCSVLine(Lines[r], fields, Config.CFieldSeparator);
+    while (fields.Count() < header.Count()) fields.Add(u"");
+    bool rowHasAmount = false;
+    for (int c = 0; c < header.Count(); ++c) {
+      const u16 v = UpperCase(Trim(fields[c]));
+      if (v.empty()) continue;
+      const u16& t = header[c];
+      const u16 upperTitle = UpperCase(t);
+      if (taken.IndexOf(t) >= 0 && t == Config.ColumnTypeField && !IsListEntry(v, markers) &&
+          !Contains(upperTitle, u"BAI") && !Contains(upperTitle, u"CODE")) {
+        Config.ColumnTypeField.clear();
+        taken.Delete(taken.IndexOf(t));
+        typeDropped = true;
+      }
+      if (taken.IndexOf(t) >= 0) continue;
+      TDate d = 0;
+      if (TDateHelper::ConvertDate(v, d, 0)) {
+        if (Config.DateField.empty()) {
+          Config.DateField = t;
+          taken.Add(t);
+        }
+        continue;
+      }
+      double x = 0;
+      if (!amountRole() && (firstAmt.empty() || secondAmt.empty()) && !rowHasAmount) {
+        u16 cleaned;
+        bool reads = false;
+        try {
+          cleaned = TAmountHelper::AmountCleanup(v);
+          reads = TAmountHelper::TryConvertAmount(cleaned, x, false);
+        } catch (const std::exception&) {
+        }
+        if (reads) {
+          const auto pos1 = [&](char16_t ch) {
+            const size_t p = cleaned.find(ch);
+            return p == u16::npos ? 0 : static_cast<int>(p) + 1;
+          };
+          const int length = static_cast<int>(cleaned.size());
+          const char16_t decimal = FormatSettings().DecimalSeparator;
+          const bool qualifies = pos1(u'.') == length - 2 || pos1(u',') == length - 2 ||
+                                 (!firstAmt.empty() && c > 1 && header[c - 1] == firstAmt) ||
+                                 (decimal != u'.' && pos1(decimal) == static_cast<int>(v.size()) - 2);
+          if (qualifies) {
+            if (firstAmt.empty())
+              firstAmt = t;
+            else if (secondAmt.empty() && t != firstAmt)
+              secondAmt = t;
+            rowHasAmount = true;
+          }
+          continue;
+        }
+      }
+      if (v == u"*" && Config.ClearedField.empty()) {
+        Config.ClearedField = t;
+        taken.Add(t);
+        continue;
+      }
+      if (v.size() == 3 && IsListEntry(v, u",EUR,USD,CAD,AUD,GBP,") && Config.CurrencyField.empty()) continue;
+      if (IsListEntry(v, markers) && (amountRole() || !firstAmt.empty() || !secondAmt.empty()) &&
+          Config.ColumnTypeField.empty() && !typeDropped) {
+        Config.ColumnTypeField = t;
+        taken.Add(t);
+        continue;
+      }
+      if (!TAmountHelper::TryConvertAmount(v, x, false) && !TDateHelper::IsDate(v) && !TAmountHelper::isThisEAmount(v)) {
+        if (Contains(upperTitle, u"TYPE") && !typeDropped) continue;
+        if (Contains(upperTitle, u"FLAG") || Contains(upperTitle, u"AMOUNT") || Contains(upperTitle, u"DATE")) continue;
+        if (Config.MemoField.empty() && Config.NameField.empty() && v.size() > longest) {
+          longest = v.size();
+          longestTitle = t;
+        }
+      }
+    }
+    if (taken.Count() == header.Count()) return true;
+  }
+  if (!firstAmt.empty() && !secondAmt.empty()) {
+    Config.AmountOutField = firstAmt;
+    Config.AmountInField = secondAmt;
+  } else if (!firstAmt.empty()) {
+    Config.AmountField = firstAmt;
+  }
+  if (Config.MemoField.empty() && !longestTitle.empty()) Config.MemoField = longestTitle;
+  return false;
+}
+
+// Statements of random columns, titled or not, with values of every kind the guess tells
+// apart: dates of both orders and shapes, amounts, markers, "*", currency codes, and
+// descriptions that hold dates, amounts and marker words in their text.
+TStringList RandomStatement(std::mt19937& rng, bool european) {
+  const auto pick = [&rng](std::initializer_list<const char*> items) {
+    return std::string(*(items.begin() + std::uniform_int_distribution<size_t>(0, items.size() - 1)(rng)));
+  };
+  const auto number = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  const char sep = european ? ';' : ',';
+  const int columns = number(2, 6);
+  std::vector<int> kinds;
+  for (int c = 0; c < columns; ++c) kinds.push_back(number(0, 6));
+  std::string text;
+  if (number(0, 3) > 0) {
+    for (int c = 0; c < columns; ++c) {
+      if (c) text += sep;
+      text += pick({"Buchungstag", "Verwendungszweck", "Date", "Amount", "Type", "Transaction Type", "BAI Code",
+                    "Flag", "Cleared", "Spalte", "Betrag", "Payee", "Wert", "Notiz", "Ref", ""});
+    }
+    text += '\n';
+  }
+  const int rows = number(1, 25);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      if (c) text += sep;
+      if (number(0, 9) == 0) continue;  // an empty field now and then
+      const int day = number(1, 28), month = number(1, 12), year = number(2019, 2025);
+      switch (kinds[static_cast<size_t>(c)]) {
+        case 0:
+          text += european ? std::to_string(day) + "." + std::to_string(month) + "." + std::to_string(year)
+                           : std::to_string(month) + "/" + std::to_string(day) + "/" + std::to_string(year);
+          if (number(0, 5) == 0) text = text + " " + pick({"10:30", "Mon", "(UTC)"});
+          break;
+        case 1:
+          text += (number(0, 1) ? "-" : "") + std::to_string(number(0, 9999)) +
+                  pick({european ? "," : ".", ""}) + std::to_string(number(10, 99));
+          break;
+        case 2:
+          text += pick({"DEBIT", "CREDIT", "DR", "CR", "POS", "D", "Chk", "*", "EUR", "USD"});
+          break;
+        case 3:
+          text += european ? pick({"2.455,76", "1.234.567,89", "0,50", "12,3"}) : pick({"2,455.76", "0.50", "12.3", "1e9"});
+          break;
+        default:
+          text += pick({"CARD ", "ONLINE-KAUF ", "REF ", "SEPA ", "OPENING BALANCE ", "JAN ", "Dec "}) +
+                  pick({"SCHUHHAUS ", "12/31 ", "01.01 ", "15-Jan-21 ", "NR38797140 ", "DEBIT ", "", "2.455,76 "}) +
+                  pick({"KUNDENNR. 63822248", "DÜSSELDORF 01.01", "MAY 5/MAY 10", "X", "#123456", "19:30:00"});
+          break;
+      }
+    }
+    text += '\n';
+  }
+  TStringList lines;
+  lines.SetText(U(text));
+  return lines;
+}
+
+TEST_F(CSVDetectTest, GuessByContentDecidesAndTeachesAsTheRuleReads) {
+  std::mt19937 rng(20261215);
+  for (int round = 0; round < 200; ++round) {
+    const bool european = round % 2 == 1;
+    TFormatSettingsScope scope(european ? testing::GermanSettings() : testing::UsSettings());
+    TStringList lines = RandomStatement(rng, european);
+    // The layout as detection has it before the values are read, made afresh for each side
+    // from the same program state.
+    const auto before = [&] {
+      testing::ResetProgramState();
+      TDateHelper::SetPreferredDateFormat(european ? u"d/m/y" : u"m/d/y");
+      TCSVConfig c;
+      GetNewCSVConfig(c);
+      c.CFieldSeparator = european ? u';' : u',';
+      c.StartLine = DetectBody(lines, c.CFieldSeparator) + 1;
+      c.CHasHeader = isWithHeader(lines, c.CFieldSeparator, c.StartLine);
+      if (c.CHasHeader) GuessColumnsByNames(lines, c);
+      return c;
+    };
+    struct TOutcome {
+      bool Result;
+      Texts Roles;
+      std::string Confirmed;
+      bool Dot;
+      bool operator==(const TOutcome&) const = default;
+    };
+    const auto outcome = [](bool result, const TCSVConfig& c) {
+      return TOutcome{result, Roles(c), U8(TDateHelper::ConfirmedDateFormat()), TDateHelper::IsDotConsideredAsSeparator()};
+    };
+    TCSVConfig fast = before();
+    const bool fastResult = GuessColumnsByContent(lines, fast);
+    const TOutcome fastOutcome = outcome(fastResult, fast);
+    TCSVConfig reference = before();
+    const bool referenceResult = ReferenceGuessByContent(lines, reference);
+    const TOutcome referenceOutcome = outcome(referenceResult, reference);
+    ASSERT_TRUE(fastOutcome == referenceOutcome)
+        << "round " << round << "\n" << ::testing::PrintToString(ToTexts(lines)) << "\nfast: " << ::testing::PrintToString(fastOutcome.Roles) << " "
+        << fastOutcome.Result << " " << fastOutcome.Confirmed << "\nrule: " << ::testing::PrintToString(referenceOutcome.Roles)
+        << " " << referenceOutcome.Result << " " << referenceOutcome.Confirmed;
+  }
 }
 
 TEST_F(CSVDetectTest, ParseTypesLettersEachField) {

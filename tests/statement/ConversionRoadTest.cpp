@@ -284,6 +284,31 @@ TEST_F(ConversionRoadTest, MappingChangeRescansWithTheChangedLayout) {
 
 // A re-scan reads the kept lines back from their block: rows, payees and the lines themselves
 // must come back as the load made them, texts beyond ASCII and a title block included.
+// The same European statement titled in words the layout lists hold and in words they do not
+// hold: once its columns are found alike (the titles by their names, or the values by their
+// content), the QFX is the same byte for byte. The descriptions hold what a date or an amount
+// test meets in real ones: dates and days inside the text, amounts, marker words, apostrophes.
+TEST_F(ConversionRoadTest, UnknownTitlesGiveTheQfxOfKnownOnes) {
+  const std::string rows =
+      "01.01.2015;ONLINE-KAUF SCHUHHAUS ZIEGLER E. BESTELLUNG DRDCPZE8P7 KUNDENNR. 63822248;;-44,24;2.455,76\r\n"
+      "01.01.2015;BARGELDAUSZAHLUNG GA NR38797140 BLZ 99447956 D\xC3\x9CSSELDORF 01.01;;-234,98;2.220,78\r\n"
+      "02.01.2015;SEPA-LASTSCHRIFT STADTWERKE 12/31 ABSCHLAG JAN 5/JAN 10;;-61,00;2.159,78\r\n"
+      "14.01.2015;GEHALT JANUAR 2015 DEBIT CREDIT * EUR;;2.500,00;4.659,78\r\n"
+      "15.01.2015;SCHECK NR. 1001;1001;-120,50;4.539,28\r\n"
+      "31.01.2015;ZINSEN 15-Jan-21 DEC '20 19:30:00 MONDAY;;0,50;4.539,78\r\n";
+  const auto convert = [&](const std::string& titles) {
+    Install(testing::GermanSettings());
+    EXPECT_EQ(FConverter.ShowCSVFile(Write("statement.csv", titles + "\r\n" + rows), {}), 6);
+    TQFXSaveOptions options;
+    options.DeterministicReferences = true;  // identifiers from the rows, not a running count
+    return Save(options);
+  };
+  const std::string known = convert("Date;Description;Check Number;Amount;Balance");
+  const std::string unknown = convert("Buchungstag;Verwendungszweck;Check Number;Amount;Balance");
+  EXPECT_NE(known.find("<TRNAMT>-44.24"), std::string::npos);
+  EXPECT_EQ(unknown, known);
+}
+
 TEST_F(ConversionRoadTest, RescanOfTheKeptLinesGivesTheRowsOfTheLoad) {
   const std::string file = "Bank of Nowhere\r\nAccount 12\r\n" + kHeader +
                            "01/02/2024,CARD 7731 CAF\xC3\x89 \xE2\x82\xAC SPRINGFIELD,-4.50\r\n"
