@@ -136,6 +136,67 @@ bool PhraseHits(u16v phrase, u16v value, bool HasToBeExact, bool HastoStartWith)
   return value.find(phrase) != u16v::npos;
 }
 
+// Latin-1 units as Match compares them: dropped (ignored or blank), an ASCII unit
+// upper-cased, or kOtherUnit for the rest, which upper-case to no ASCII unit.
+constexpr char16_t kDroppedUnit = 0xFFFF;
+constexpr char16_t kOtherUnit = 0xFFFE;
+const std::array<char16_t, 256> kLatin1Folded = [] {
+  std::array<char16_t, 256> table{};
+  for (size_t c = 0; c < table.size(); ++c) {
+    const auto u = static_cast<char16_t>(c);
+    table[c] = u == u' ' || IsIgnored(u) ? kDroppedUnit
+               : c >= 0x80               ? kOtherUnit
+               : u >= u'a' && u <= u'z'  ? static_cast<char16_t>(u - 32)
+                                         : u;
+  }
+  return table;
+}();
+
+// Whether a phrase can be looked for in the raw text: ASCII capitals and digits only, so no
+// Latin-1 unit past ASCII upper-cases to one of its units, and no "TS", so the "_" put
+// between "PAYMENT" and "S" never splits an occurrence.
+bool FoldsAsWritten(u16v phrase) {
+  if (phrase.empty() || phrase.find(u"TS") != u16v::npos) return false;
+  for (char16_t c : phrase)
+    if (!((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))) return false;
+  return true;
+}
+
+// PhraseHits on the normalised Latin-1 text s, read off s itself without building it.
+bool FoldedHits(u16v s, u16v phrase, bool HasToBeExact, bool HastoStartWith) {
+  const size_t n = s.size();
+  auto kept = [&](size_t k) {
+    while (k < n && kLatin1Folded[s[k]] == kDroppedUnit) ++k;
+    return k;
+  };
+  auto hitsAt = [&](size_t k) {
+    size_t j = 0;
+    while (j < phrase.size() && k < n && kLatin1Folded[s[k]] == phrase[j]) {
+      ++j;
+      k = kept(k + 1);
+    }
+    return j == phrase.size() && (!HasToBeExact || k == n);
+  };
+  if (HasToBeExact || HastoStartWith) return hitsAt(kept(0));
+  // An occurrence begins at a unit that reads as the phrase's first, never a dropped one.
+  for (size_t i = 0; i < n; ++i)
+    if (kLatin1Folded[s[i]] == phrase[0] && hitsAt(i)) return true;
+  return false;
+}
+
+// Match without the normalised copy, for a Latin-1 text and phrases that fold as written:
+// 1 or 0, or -1 when the full way must decide.
+int MatchLatin1(u16v sValue, const TStringList& phrases, bool HasToBeExact, bool HastoStartWith) {
+  char16_t any = 0;  // without a branch, so that the compiler reads many units at once
+  for (char16_t c : sValue) any |= c;
+  if (any >= 0x100) return -1;
+  for (const u16& phrase : phrases)
+    if (!FoldsAsWritten(phrase)) return -1;
+  for (const u16& phrase : phrases)
+    if (FoldedHits(sValue, phrase, HasToBeExact, HastoStartWith)) return 1;
+  return 0;
+}
+
 }  // namespace
 
 bool TMatchHelper::Ignores(char16_t c) { return IsIgnored(c); }
@@ -144,9 +205,13 @@ bool TMatchHelper::Match(u16v sValue, u16v MatchesAsString, bool HasToBeExact, b
                          u16v ExtraValue) {
   // Match runs for many fields of every row and never re-enters itself: one buffer per
   // thread, reused.
+  const TStringList& phrases = PhraseList(MatchesAsString);
+  if (ExtraValue.empty()) {
+    const int hit = MatchLatin1(sValue, phrases, HasToBeExact, HastoStartWith);
+    if (hit >= 0) return hit == 1;
+  }
   thread_local u16 value;
   NormaliseValue(sValue, value);
-  const TStringList& phrases = PhraseList(MatchesAsString);
   for (const u16& phrase : phrases)
     if (PhraseHits(phrase, value, HasToBeExact, HastoStartWith)) return true;
   // The extra phrase comes after the table and only when the table lacks it; the cached

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <random>
 
 #include "statement/MatchHelper.h"
 #include "statement/utils_cmd.h"
@@ -103,6 +105,58 @@ TEST(MatchNormalisationTest, FollowsTheRule) {
           if (normal.empty()) continue;  // an empty phrase is never found
           ASSERT_TRUE(TMatchHelper::Match(value, u"\"" + normal + u"\"", true, false)) << Utf16ToUtf8(value);
         }
+}
+
+// Match reads a Latin-1 text against letter-and-digit phrases without building the
+// normalised copy. Random texts of letters in both cases, removed characters, blanks, Latin-1
+// letters whose capitals lie past ASCII and units past Latin-1, with a phrase written in mixed
+// case, cut by blanks and removed characters, put at every place: each mode must decide as
+// the rule's normalised text does.
+TEST(MatchNormalisationTest, LatinTextDecidesAsTheNormalisedText) {
+  struct Table {
+    const char16_t* phrases;
+    const char16_t* written;  // a phrase of the table as a statement may write it
+  };
+  const Table tables[] = {{u"\"OPENING BALANCE\"", u"Opening (Bal-ance)"},
+                          {u"\"TOTAL\",\"SUM 2\"", u"s.u M 2"},
+                          {u"\"AB\",\"PAYMENTS\"", u"Payments"},
+                          {u"\"NET\"", u"n\u00C2E t"}};
+  const u16v pieces[] = {u"a", u"B", u"n", u"E", u"o", u"t", u"s", u"2", u" ", u"(", u".", u"-",
+                         u"\u00C2", u"\u00E9", u"\u00DF", u"\u00FF", u"\u00B5", u"\u0131", u"\u017F",
+                         u"payment s", u"_"};
+  std::mt19937 random(57);
+  const Mode modes[] = {Mode::Exact, Mode::StartsWith, Mode::Contains};
+  for (const Table& table : tables) {
+    TStringList phrases;
+    phrases.SetCommaText(table.phrases);
+    for (int round = 0; round < 300; ++round) {
+      u16 text;
+      const size_t length = random() % 12;
+      for (size_t k = 0; k < length; ++k) text += pieces[random() % std::size(pieces)];
+      for (size_t at = 0; at <= text.size() + 1; ++at) {
+        u16 value = text;
+        if (at <= text.size()) value.insert(at, table.written);
+        const u16 normal = NormalisedByTheRule(value);
+        for (Mode mode : modes) {
+          bool expected = false;
+          for (const u16& phrase : phrases) {
+            const u16 p = UpperCase(ReplaceAll(phrase, u" ", u""));
+            expected |= mode == Mode::Exact        ? normal == p
+                        : mode == Mode::StartsWith ? u16v(normal).starts_with(p)
+                                                   : normal.find(p) != u16::npos;
+          }
+          ASSERT_EQ(TMatchHelper::Match(value, table.phrases, mode == Mode::Exact,
+                                        mode == Mode::StartsWith),
+                    expected)
+              << Utf16ToUtf8(value) << " against " << Utf16ToUtf8(table.phrases) << " mode "
+              << static_cast<int>(mode);
+        }
+      }
+    }
+    // The phrase as the whole text, and the whole text with removed units around it.
+    const u16 whole = u"(" + u16(table.written) + u" .";
+    EXPECT_TRUE(TMatchHelper::Match(whole, table.phrases, true, false)) << Utf16ToUtf8(whole);
+  }
 }
 
 TEST(MatchExtraPhraseTest, NotKeptInTheCachedPhraseList) {
