@@ -123,6 +123,28 @@ class TViewSink {
   int FCount = 0;
 };
 
+// Whether Text holds a or b, eight units at a time; the last eight are read as one block too,
+// over units already seen, rather than one by one.
+bool HoldsEither(u16v Text, char16_t a, char16_t b) {
+  const size_t n = Text.size();
+#if defined(__SSE2__)
+  if (n >= 8) {
+    const __m128i as = _mm_set1_epi16(static_cast<short>(a));
+    const __m128i bs = _mm_set1_epi16(static_cast<short>(b));
+    const auto holds = [&](size_t i) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + i));
+      return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, as), _mm_cmpeq_epi16(units, bs))) != 0;
+    };
+    for (size_t i = 0; i + 8 <= n; i += 8)
+      if (holds(i)) return true;
+    return holds(n - 8);
+  }
+#endif
+  return std::any_of(Text.begin(), Text.end(), [a, b](char16_t c) { return c == a || c == b; });
+}
+
+bool HoldsQuoteOrNoBreakSpace(u16v Line) { return HoldsEither(Line, kQuote, u'\u00A0'); }
+
 // Whether the dot may still be a date separator, read once for a line rather than for each
 // of its fields: while a line is split only the splitter switches it (off, below); the
 // recogniser's conversions leave it as it is.
@@ -133,7 +155,7 @@ class TDotWatch {
   // so a dot can no longer be a date separator (amounts like 12.31 must not read as dates).
   // The cheap tests go first: the recogniser is only asked about texts that could qualify.
   void See(u16v Value) {
-    if (FOn && (Value.find(u'/') != u16v::npos || Value.find(u'-') != u16v::npos) && MayBeDate(Value) &&
+    if (FOn && HoldsEither(Value, u'/', u'-') && MayBeDate(Value) &&
         TDateHelper::IsDate(Value)) {
       TDateHelper::ConsiderDotAsSeparator(false);
       FOn = false;
@@ -162,26 +184,6 @@ void FlushField(u16v field, TSink& Fields, bool InLine, TDotWatch& Dot) {
   }
   Dot.See(Fields.Put(field.substr(b, e - b), InLine));
   Fields.Commit();
-}
-
-// Whether Line holds a quote or a no-break space, eight units at a time; the last eight are
-// read as one block too, over units already seen, rather than one by one.
-bool HoldsQuoteOrNoBreakSpace(u16v Line) {
-  const size_t n = Line.size();
-#if defined(__SSE2__)
-  if (n >= 8) {
-    const __m128i quotes = _mm_set1_epi16(static_cast<short>(kQuote));
-    const __m128i spaces = _mm_set1_epi16(0xA0);
-    const auto holds = [&](size_t i) {
-      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Line.data() + i));
-      return _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, quotes), _mm_cmpeq_epi16(units, spaces))) != 0;
-    };
-    for (size_t i = 0; i + 8 <= n; i += 8)
-      if (holds(i)) return true;
-    return holds(n - 8);
-  }
-#endif
-  return std::any_of(Line.begin(), Line.end(), [](char16_t c) { return c == kQuote || c == u'\u00A0'; });
 }
 
 // Splits a line that holds no quote and no no-break space: its fields are then the pieces

@@ -397,7 +397,21 @@ class TTakenColumns {
   unsigned FVersion = ~0u;
 };
 
-bool IsTypeMarker(u16v UpperValue) { return IsListEntry(UpperValue, kTypeMarkers); }
+// The longest entry of a list written ",A,B,...,".
+constexpr size_t LongestEntry(u16v List) {
+  size_t longest = 0;
+  for (size_t from = 0, at = List.find(u',', 1); at != u16v::npos; from = at, at = List.find(u',', at + 1))
+    longest = std::max(longest, at - from - 1);
+  return longest;
+}
+
+// A text longer than every marker and code (a description) is none of them: the lists need
+// not be searched for it.
+constexpr size_t kLongestMark = std::max(LongestEntry(kTypeMarkers), LongestEntry(kCurrencyCodes));
+
+bool MayBeMark(u16v UpperValue) { return UpperValue.size() <= kLongestMark; }
+
+bool IsTypeMarker(u16v UpperValue) { return MayBeMark(UpperValue) && IsListEntry(UpperValue, kTypeMarkers); }
 
 bool HasAmountRole(const TCSVConfig& Config) {
   return !Config.AmountField.empty() || !Config.AmountInField.empty() ||
@@ -456,6 +470,7 @@ bool NoteMarkColumn(const u16& v, const u16& t, TCSVConfig& Config, TContentGues
     g.Take(Config.ClearedField, t);
     return true;
   }
+  if (!MayBeMark(v)) return false;
   if (Config.CurrencyField.empty() && IsListEntry(v, kCurrencyCodes)) return true;
   const bool amountKnown =
       HasAmountRole(Config) || !g.FirstAmount.empty() || !g.SecondAmount.empty();
@@ -765,6 +780,7 @@ bool GuessColumnsByContentIn(const TLines& Lines, TCSVConfig& Config) {
   TTakenColumns taken;
   TFieldViews fields;  // trimmed, as the splitter stores them
   u16 buffer;
+  u16 upper;  // the field read, upper-cased in room kept from row to row
   for (int r = first; r < Lines.Count(); ++r) {
     Pulse();
     const u16& line = Lines.Get(r, buffer);
@@ -779,7 +795,9 @@ bool GuessColumnsByContentIn(const TLines& Lines, TCSVConfig& Config) {
       // which gives up its role on a value that is no marker.
       taken.Refresh(header, guess);
       if (taken[c] && header[c] != Config.ColumnTypeField) continue;
-      GuessFromValue(UpperCase(fields[c]), c, header, Config, guess);
+      upper.assign(fields[c]);
+      UpperCaseIn(upper);
+      GuessFromValue(upper, c, header, Config, guess);
     }
     if (guess.Taken.Count() == header.Count()) return true;
   }

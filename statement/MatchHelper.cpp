@@ -1,10 +1,15 @@
 #include "statement/MatchHelper.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <unordered_map>
 
 #include "platform/NumberText.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace moravex {
 
@@ -178,9 +183,26 @@ bool FoldedHits(u16v s, u16v phrase, bool HasToBeExact, bool HastoStartWith) {
     return j == phrase.size() && (!HasToBeExact || k == n);
   };
   if (HasToBeExact || HastoStartWith) return hitsAt(kept(0));
-  // An occurrence begins at a unit that reads as the phrase's first, never a dropped one.
-  for (size_t i = 0; i < n; ++i)
-    if (kLatin1Folded[s[i]] == phrase[0] && hitsAt(i)) return true;
+  // An occurrence begins at a unit that reads as the phrase's first, never a dropped one: the
+  // phrase's first unit as written or, for a letter, in lower case (no other Latin-1 unit
+  // folds to an ASCII capital or digit).
+  const char16_t first = phrase[0];
+  const char16_t lower = first >= u'A' && first <= u'Z' ? static_cast<char16_t>(first + 32) : first;
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Eight units at a time; only the places of such units are tried.
+  const __m128i upperUnits = _mm_set1_epi16(static_cast<short>(first));
+  const __m128i lowerUnits = _mm_set1_epi16(static_cast<short>(lower));
+  for (; i + 8 <= n; i += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    auto at = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, upperUnits), _mm_cmpeq_epi16(units, lowerUnits))));
+    for (; at != 0; at &= at - 1, at &= at - 1)
+      if (hitsAt(i + static_cast<size_t>(std::countr_zero(at)) / 2)) return true;
+  }
+#endif
+  for (; i < n; ++i)
+    if ((s[i] == first || s[i] == lower) && hitsAt(i)) return true;
   return false;
 }
 

@@ -513,7 +513,7 @@ TStringList RandomStatement(std::mt19937& rng, bool european) {
                   pick({european ? "," : ".", ""}) + std::to_string(number(10, 99));
           break;
         case 2:
-          text += pick({"DEBIT", "CREDIT", "DR", "CR", "POS", "D", "Chk", "*", "EUR", "USD"});
+          text += pick({"DEBIT", "CREDIT", "CRÉDITO", "DR", "CR", "POS", "D", "Chk", "*", "EUR", "USD"});
           break;
         case 3:
           text += european ? pick({"2.455,76", "1.234.567,89", "0,50", "12,3"}) : pick({"2,455.76", "0.50", "12.3", "1e9"});

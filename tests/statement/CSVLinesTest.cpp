@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -410,6 +411,38 @@ TEST_F(CSVLinesTest, ASlashOrDashDateStopsTheDotBeingADateSeparator) {
     split(u"x,\"12/31/2020\",y", u',');  // a field the splitter builds
     EXPECT_FALSE(TDateHelper::IsDotConsideredAsSeparator());
   }
+}
+
+// The dot stops being a date separator exactly when a field that holds a slash or a dash is a
+// date: fields of every length up to 24 made of date pieces, so that the slash or dash falls
+// in every lane of a block and in the last block read over units already seen.
+TEST_F(CSVLinesTest, TheDotStopsOnlyForADateWithASlashOrDash) {
+  const u16v pieces[] = {u"1", u"2", u"0", u"/", u"-", u".", u" ", u"a", u"Dec", u"12/31/2020", u"2020-12-31"};
+  std::mt19937 random(5702);
+  TFieldViews views;
+  for (int round = 0; round < 3000; ++round) {
+    u16 field;
+    const size_t length = 1 + random() % 24;
+    while (field.size() < length) field += pieces[random() % std::size(pieces)];
+    field.resize(length);
+    const u16v trimmed = TrimView(field);
+    TDateHelper::Reset();
+    const bool expected = !(trimmed.find_first_of(u"/-") != u16v::npos && MayBeDate(trimmed) && TDateHelper::IsDate(trimmed));
+    TDateHelper::Reset();
+    ParseCSVLine(field, views, u';');
+    ASSERT_EQ(TDateHelper::IsDotConsideredAsSeparator(), expected) << Utf16ToUtf8(field);
+  }
+  // A weekday ahead of the date moves its slashes and dashes through every lane and into the
+  // units read over again at the end.
+  for (size_t blanks = 1; blanks <= 17; ++blanks)
+    for (const char16_t* date : {u"12/31/2020", u"2020-12-31"}) {
+      const u16 field = u"Monday" + u16(blanks, u' ') + date;
+      TDateHelper::Reset();
+      ASSERT_TRUE(TDateHelper::IsDate(field)) << Utf16ToUtf8(field);
+      TDateHelper::Reset();
+      ParseCSVLine(field, views, u';');
+      ASSERT_FALSE(TDateHelper::IsDotConsideredAsSeparator()) << Utf16ToUtf8(field);
+    }
 }
 
 // A text may be a date when it holds a digit 1-9 and is at most 128 units long: the units next
