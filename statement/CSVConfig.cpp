@@ -150,13 +150,16 @@ bool HoldsQuoteOrNoBreakSpace(u16v Line) { return HoldsEither(Line, kQuote, u'\u
 // recogniser's conversions leave it as it is.
 class TDotWatch {
  public:
-  TDotWatch() : FOn(TDateHelper::IsDotConsideredAsSeparator()) {}
+  // NoDates: the fields, a bit per column (the first 64), known to be no date (see
+  // TKnownRefusals): the recogniser is not asked about them.
+  explicit TDotWatch(uint64_t NoDates = 0) : FOn(TDateHelper::IsDotConsideredAsSeparator()), FNoDates(NoDates) {}
   // A field such as 12/31/2020 shows that this file writes its dates with slashes or dashes,
   // so a dot can no longer be a date separator (amounts like 12.31 must not read as dates).
   // The cheap tests go first: the recogniser is only asked about texts that could qualify.
   void See(u16v Value) {
-    if (FOn && HoldsEither(Value, u'/', u'-') && MayBeDate(Value) &&
-        TDateHelper::IsDate(Value)) {
+    const bool known = FColumn < 64 && ((FNoDates >> FColumn) & 1) != 0;
+    ++FColumn;
+    if (FOn && !known && HoldsEither(Value, u'/', u'-') && MayBeDate(Value) && TDateHelper::IsDate(Value)) {
       TDateHelper::ConsiderDotAsSeparator(false);
       FOn = false;
     }
@@ -164,6 +167,8 @@ class TDotWatch {
 
  private:
   bool FOn;
+  uint64_t FNoDates;
+  size_t FColumn = 0;
 };
 
 // Stores one finished field: trimmed, stripped of enclosing quote pairs, trimmed again (only
@@ -195,9 +200,9 @@ void FlushField(u16v field, TSink& Fields, bool InLine, TDotWatch& Dot) {
 // is looked through for those before the first field is stored. InLine: the line lives as
 // long as the fields may be read.
 template <class TSink>
-bool SplitPlainLine(u16v line, char16_t Separator, TSink& Fields, bool InLine) {
+bool SplitPlainLine(u16v line, char16_t Separator, TSink& Fields, bool InLine, uint64_t NoDates = 0) {
   if (Separator == kQuote || Separator == u'\u00A0' || HoldsQuoteOrNoBreakSpace(line)) return false;
-  TDotWatch dot;
+  TDotWatch dot(NoDates);
   size_t from = 0;
   const auto cut = [&](size_t at) {
     FlushField(line.substr(from, at - from), Fields, InLine, dot);
@@ -436,7 +441,7 @@ namespace {
 
 // ParseCSVLine into either sink.
 template <class TSink>
-void SplitInto(u16v Line, TSink& Fields, char16_t Separator) {
+void SplitInto(u16v Line, TSink& Fields, char16_t Separator, uint64_t NoDates = 0) {
   const size_t n = Line.size();
   if (n == 0) {
     Fields.Finish();
@@ -451,7 +456,7 @@ void SplitInto(u16v Line, TSink& Fields, char16_t Separator) {
   try {
     // A plain line is split where it stands, unless the sink may not read it there.
     // Whole-line quotes (below) are no concern here: such a line holds a quote.
-    if (Fields.MayReadInPlace(Line) && SplitPlainLine(trimmed, Separator, Fields, true)) {
+    if (Fields.MayReadInPlace(Line) && SplitPlainLine(trimmed, Separator, Fields, true, NoDates)) {
       Fields.Finish();
       return;
     }
@@ -476,11 +481,11 @@ void SplitInto(u16v Line, TSink& Fields, char16_t Separator) {
   }
 
   try {
-    if (SplitPlainLine(line, Separator, Fields, false)) {
+    if (SplitPlainLine(line, Separator, Fields, false, NoDates)) {
       Fields.Finish();
       return;
     }
-    TDotWatch dot;
+    TDotWatch dot(NoDates);
     field.clear();
     bool inQuotes = false;
     bool endedOnSeparator = false;
@@ -578,16 +583,16 @@ size_t ParseCSVLine(u16v Line, TStringList& Fields, char16_t Separator, int Most
   return sink.Count();
 }
 
-void ParseCSVLine(u16v Line, TFieldViews& Fields, char16_t Separator, int MostKept) {
+void ParseCSVLine(u16v Line, TFieldViews& Fields, char16_t Separator, int MostKept, uint64_t NoDates) {
   if (Fields.HoldsRoomOf(Line)) {
     // The line is a field of the last split, in the room the new one copies into.
     const u16 own(Line);
     TViewSink sink(Fields, true, MostKept);
-    SplitInto(own, sink, Separator);
+    SplitInto(own, sink, Separator, NoDates);
     return;
   }
   TViewSink sink(Fields, false, MostKept);
-  SplitInto(Line, sink, Separator);
+  SplitInto(Line, sink, Separator, NoDates);
 }
 
 void CSVFieldByName(u16v Title, const TStringList& Header, const TStringList& Fields, u16& Value) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <climits>
+#include <cstdint>
 
 #include <functional>
 #include <vector>
@@ -177,8 +178,11 @@ class TFieldViews {
 // with "/" or "-".
 bool ParseCSVLine(u16v Line, TStringList& Fields, char16_t Separator);
 // The same into views: the fields, and what the splitting does besides, are exactly those of
-// the list form. Line must stay unchanged while the views are read.
-void ParseCSVLine(u16v Line, TFieldViews& Fields, char16_t Separator, int MostKept = INT_MAX);
+// the list form. Line must stay unchanged while the views are read. NoDates, a bit per column
+// (the first 64), marks fields known to be no date (TKnownRefusals): the splitter does not ask
+// the recogniser about them, which changes nothing but the time taken.
+void ParseCSVLine(u16v Line, TFieldViews& Fields, char16_t Separator, int MostKept = INT_MAX,
+                  uint64_t NoDates = 0);
 // The same that keeps only the first MostKept fields: the others are split (and may switch off
 // the dot as a date separator) as above but not stored. Returns how many fields the line has.
 size_t ParseCSVLine(u16v Line, TStringList& Fields, char16_t Separator, int MostKept);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <initializer_list>
 #include <set>
@@ -550,12 +551,13 @@ namespace {
 template <class TLines>
 int DetectBodyIn(const TLines& Lines, char16_t Separator);
 template <class TLines>
-bool GuessColumnsByContentIn(const TLines& Lines, TCSVConfig& Config);
+bool GuessColumnsByContentIn(const TLines& Lines, TCSVConfig& Config, TKnownRefusals* Refusals);
 
 // The walks over every line take the lines as they come; the rest reads only the first few,
 // handed to it as a list.
 template <class TLines>
-void DetectCSVConfigIn(const TLines& Lines, u16v DateFormat, TCSVConfig& Config) {
+void DetectCSVConfigIn(const TLines& Lines, u16v DateFormat, TCSVConfig& Config, TKnownRefusals* Refusals) {
+  if (Refusals) Refusals->Clear();
   GetNewCSVConfig(Config);
   Config.CDateFormat = u16(DateFormat);
   Config.CFieldSeparator = GuessSeparator(Lines.Head(kSeparatorGuessLines), FormatSettings().ListSeparator);
@@ -566,21 +568,21 @@ void DetectCSVConfigIn(const TLines& Lines, u16v DateFormat, TCSVConfig& Config)
       Config.StartLine > 0 && isWithHeader(head, Config.CFieldSeparator, Config.StartLine);
   if (Config.CHasHeader) {
     GuessColumnsByNames(head, Config);
-    GuessColumnsByContentIn(Lines, Config);
+    GuessColumnsByContentIn(Lines, Config, Refusals);
     Config.ReadyWithoutReview = true;
   } else {
-    Config.ReadyWithoutReview = GuessColumnsByContentIn(Lines, Config);
+    Config.ReadyWithoutReview = GuessColumnsByContentIn(Lines, Config, Refusals);
   }
 }
 
 }  // namespace
 
 void DetectCSVConfig(const TStringList& Lines, u16v DateFormat, TCSVConfig& Config) {
-  DetectCSVConfigIn(TListLines{Lines}, DateFormat, Config);
+  DetectCSVConfigIn(TListLines{Lines}, DateFormat, Config, nullptr);
 }
 
-void DetectCSVConfig(const TLineBlock& Lines, u16v DateFormat, TCSVConfig& Config) {
-  DetectCSVConfigIn(TBlockLines{Lines}, DateFormat, Config);
+void DetectCSVConfig(const TLineBlock& Lines, u16v DateFormat, TCSVConfig& Config, TKnownRefusals* Refusals) {
+  DetectCSVConfigIn(TBlockLines{Lines}, DateFormat, Config, Refusals);
 }
 
 int DetectBody(const TStringList& Lines, char16_t Separator) { return DetectBodyIn(TListLines{Lines}, Separator); }
@@ -762,13 +764,13 @@ void GuessColumnsByNames(const TStringList& Lines, TCSVConfig& Config) {
 }
 
 bool GuessColumnsByContent(const TStringList& Lines, TCSVConfig& Config) {
-  return GuessColumnsByContentIn(TListLines{Lines}, Config);
+  return GuessColumnsByContentIn(TListLines{Lines}, Config, nullptr);
 }
 
 namespace {
 
 template <class TLines>
-bool GuessColumnsByContentIn(const TLines& Lines, TCSVConfig& Config) {
+bool GuessColumnsByContentIn(const TLines& Lines, TCSVConfig& Config, TKnownRefusals* Refusals) {
   if (Lines.Count() == 0) return false;
   TStringList header;
   GetHeader(Lines.Head(std::max(Config.StartLine, 0) + 2), header, Config);
@@ -798,6 +800,11 @@ bool GuessColumnsByContentIn(const TLines& Lines, TCSVConfig& Config) {
       upper.assign(fields[c]);
       UpperCaseIn(upper);
       GuessFromValue(upper, c, header, Config, guess);
+      // The scan asks the recogniser about the field as it stands: a refusal of the same text
+      // is noted for it.
+      if (Refusals && upper.size() == fields[c].size() && TDateHelper::KnownRefusal(upper) &&
+          std::memcmp(upper.data(), fields[c].data(), upper.size() * sizeof(char16_t)) == 0)
+        Refusals->Note(r, c, Config.CFieldSeparator, TDateHelper::RefusalStamp());
     }
     if (guess.Taken.Count() == header.Count()) return true;
   }

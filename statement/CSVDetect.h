@@ -10,14 +10,18 @@
 #include "platform/StringList.h"
 #include "platform/TextUtils.h"
 #include "statement/CSVConfig.h"
+#include "statement/KnownRefusals.h"
 #include "statement/LineBlock.h"
 
 namespace moravex {
 
 // Fills Config for the prepared Lines; DateFormat is the date order the user chose.
 void DetectCSVConfig(const TStringList& Lines, u16v DateFormat, TCSVConfig& Config);
-// The same for lines kept in a block.
-void DetectCSVConfig(const TLineBlock& Lines, u16v DateFormat, TCSVConfig& Config);
+// The same for lines kept in a block. Refusals, when given, receives the fields of the rows
+// whose text the date recogniser refused while the columns were guessed by their content, for
+// the scan of the same lines (ScanCSV) to skip; it is cleared first.
+void DetectCSVConfig(const TLineBlock& Lines, u16v DateFormat, TCSVConfig& Config,
+                     TKnownRefusals* Refusals = nullptr);
 
 // "Process as is": with the switch on, the table starts at the first line and has no header
 // line. Takes effect at the next detection.

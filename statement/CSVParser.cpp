@@ -542,7 +542,10 @@ bool FillTransaction(const TColumnMap& m, const TFieldViews& Fields, const TCSVC
 // is kept for FillTransaction instead of being worked out again. It stands only while the
 // recogniser is as that reading left it: no later field of the row may be recognised as a
 // date (only a recognised date teaches it anything), and nothing else may run in between.
-TKnownDate TeachDates(const TFieldViews& Fields, int DateIndex, u16v FillOrder) {
+//
+// NoDates marks, a bit per column (the first 64), fields known to be no date (TKnownRefusals):
+// the recogniser would refuse them and learn nothing, so they are not asked about.
+TKnownDate TeachDates(const TFieldViews& Fields, int DateIndex, u16v FillOrder, uint64_t NoDates) {
   TKnownDate known;
   // The preferred order is asked for by an empty order, which the recogniser reads as its
   // preferred one without a copy; no conversion changes it.
@@ -550,7 +553,7 @@ TKnownDate TeachDates(const TFieldViews& Fields, int DateIndex, u16v FillOrder) 
   for (int k = 0; k < Fields.Count(); ++k) {
     // The splitter stores every field trimmed (FlushField).
     const u16v v = Fields[k];
-    if (!MayBeDate(v)) {
+    if (!MayBeDate(v) || (k < 64 && ((NoDates >> k) & 1) != 0)) {
       // Also what FillTransaction finds: the recogniser refuses such a text at once.
       if (k == DateIndex) known = {true, false, 0};
       continue;
@@ -607,7 +610,8 @@ namespace {
 template <class TLines>
 int ScanRows(const TLines& Lines, const TCSVConfig& Config, TStringList* Header,
              TParsedTransactionList* Transactions, const THeaderMethod& HeaderMethod,
-             const TRowMethod& RowMethod, u16v ALabel) {
+             const TRowMethod& RowMethod, u16v ALabel, const TKnownRefusals* Known) {
+  if (Known && Known->Empty()) Known = nullptr;
   // Splitting the rows of an earlier file may have switched the dot off as a date separator.
   TDateHelper::ConsiderDotAsSeparator(true);
   // The rows are read in the layout's date order, so that is the order they must be checked
@@ -643,13 +647,13 @@ int ScanRows(const TLines& Lines, const TCSVConfig& Config, TStringList* Header,
     Pulse();
     const u16& line = Lines.Get(i, buffer);
     if (line.find(Config.CFieldSeparator) == u16::npos) continue;
-    ParseCSVLine(line, fields, Config.CFieldSeparator);
+    ParseCSVLine(line, fields, Config.CFieldSeparator, INT_MAX, Known ? Known->Columns(i, Config.CFieldSeparator) : 0);
     while (fields.Count() < header.Count()) fields.AddEmpty();
     if (AllEmpty(fields)) continue;
     // Typing the fields lets every date in the row teach the date recogniser the file's
-    // day-month order.
-    TKnownDate date =
-        TeachDates(fields, columns.Date.Set ? columns.Date.Index : -1, Config.CDateFormat);
+    // day-month order. The split may have stopped the dot: what was known is asked again.
+    TKnownDate date = TeachDates(fields, columns.Date.Set ? columns.Date.Index : -1, Config.CDateFormat,
+                                 Known ? Known->Columns(i, Config.CFieldSeparator) : 0);
     // A closing "Total:" line under a table that starts below a title block ends the table.
     if (i == Lines.Count() - 1 && first > 1 && Contains(RowText(fields), u"TOTAL:")) break;
 
@@ -741,13 +745,13 @@ int ScanCSV(TStringList& Lines, const TCSVConfig& Config, TStringList* Header,
             TParsedTransactionList* Transactions, const THeaderMethod& HeaderMethod,
             const TRowMethod& RowMethod, u16v ALabel) {
   TrimStrings(Lines);
-  return ScanRows(TListLines{Lines}, Config, Header, Transactions, HeaderMethod, RowMethod, ALabel);
+  return ScanRows(TListLines{Lines}, Config, Header, Transactions, HeaderMethod, RowMethod, ALabel, nullptr);
 }
 
 int ScanCSV(const TLineBlock& Lines, const TCSVConfig& Config, TStringList* Header,
             TParsedTransactionList* Transactions, const THeaderMethod& HeaderMethod,
-            const TRowMethod& RowMethod, u16v ALabel) {
-  return ScanRows(TBlockLines{Lines}, Config, Header, Transactions, HeaderMethod, RowMethod, ALabel);
+            const TRowMethod& RowMethod, u16v ALabel, const TKnownRefusals* Known) {
+  return ScanRows(TBlockLines{Lines}, Config, Header, Transactions, HeaderMethod, RowMethod, ALabel, Known);
 }
 
 }  // namespace moravex

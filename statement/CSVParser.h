@@ -15,6 +15,7 @@
 #include "platform/StringList.h"
 #include "platform/TextUtils.h"
 #include "statement/CSVConfig.h"
+#include "statement/KnownRefusals.h"
 #include "statement/LineBlock.h"
 #include "statement/ParsedTransaction.h"
 
@@ -43,10 +44,12 @@ int ScanCSV(TStringList& Lines, const TCSVConfig& Config, TStringList* Header,
             TParsedTransactionList* Transactions, const THeaderMethod& HeaderMethod,
             const TRowMethod& RowMethod, u16v ALabel);
 // The same over lines kept in a block, which must hold no leading blank line (PrepareLines
-// leaves none): the block is not changed, and a row's index is its index in the block.
+// leaves none): the block is not changed, and a row's index is its index in the block. Known,
+// when given, holds what detection of these same lines learnt (DetectCSVConfig): the fields
+// it marks are not offered to the date recogniser again while the marks still hold.
 int ScanCSV(const TLineBlock& Lines, const TCSVConfig& Config, TStringList* Header,
             TParsedTransactionList* Transactions, const THeaderMethod& HeaderMethod,
-            const TRowMethod& RowMethod, u16v ALabel);
+            const TRowMethod& RowMethod, u16v ALabel, const TKnownRefusals* Known = nullptr);
 
 // Fills the fresh transaction T from one row (Fields padded to Header's count) and attaches
 // it to its account (made with file name FileName when none carries its label). Row is not

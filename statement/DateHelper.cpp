@@ -622,6 +622,38 @@ bool& date_recogniser::EarlyRefusal() {
   return on;
 }
 
+namespace {
+
+// The answers ConvertDate remembers (see TConversionMemo), one memory per thread.
+date_recogniser::TConversionMemo& Memo() {
+  thread_local date_recogniser::TConversionMemo memo;
+  return memo;
+}
+
+}  // namespace
+
+TDateHelper::TRefusalStamp TDateHelper::RefusalStamp() {
+  const TDateState& st = Ready();
+  // Asked for row after row: the stamp is made again only when the state may have changed
+  // (every change of the state bumps the generation; the rest is read here).
+  thread_local TRefusalStamp last;
+  thread_local uint64_t lastGeneration = 0;
+  const uint64_t settings = FormatSettingsVersion();
+  if (lastGeneration != st.generation || last.Settings != settings || last.DefaultYear != DefaultYear ||
+      last.EarlyRefusal != date_recogniser::EarlyRefusal() || lastGeneration == 0) {
+    const TStringList& separators = GetDateSeparators();
+    last = {st.dotFlag, date_recogniser::EarlyRefusal(), DefaultYear, st.currentYear, settings, {}};
+    for (const u16& separator : separators) last.Separators += separator;
+    lastGeneration = st.generation;
+  }
+  return last;
+}
+
+bool TDateHelper::KnownRefusal(u16v s) {
+  const TDateState& st = Ready();
+  return Memo().RefusedLast(st.generation, s, DefaultYear);
+}
+
 bool TDateHelper::ConvertDate(u16v s, TDate& aDate, u16v aDateFormat, int YearToUse) {
   TDateState& st = Ready();
   aDate = 0;
@@ -654,7 +686,7 @@ bool TDateHelper::ConvertDate(u16v s, TDate& aDate, u16v aDateFormat, int YearTo
   // Any other text takes the way of rewrites, which costs: the same text asked again in the
   // same order gets the same answer while nothing that decides it changed (see
   // TConversionMemo), and what the date proved is taught again.
-  thread_local date_recogniser::TConversionMemo memo;
+  date_recogniser::TConversionMemo& memo = Memo();
   if (const auto* known = memo.Find(st.generation, s, order, YearToUse)) {
     LearnOrder(known->Proof, st);
     aDate = known->Date;

@@ -11,6 +11,8 @@
 // first use, reading the format settings and clock in force then; Reset() repeats that.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/DateTime.h"
 #include "platform/StringList.h"
 #include "platform/TextUtils.h"
@@ -39,6 +41,24 @@ class TDateHelper {
   static bool FindDate(u16v s, TDate& d1);
   static bool FindDateRange(u16v s, TDate& d1, TDate& d2);
   static bool TwoDatesTogether(u16v s, u16& d1, u16& d2);
+
+  // What decides, besides the text and the year given to a date without one, whether a text
+  // is a date at all: under equal stamps ConvertDate refuses the same texts, whatever order
+  // is asked for (every order is tried before a text is refused). A refusal teaches nothing.
+  struct TRefusalStamp {
+    bool Dot = true;
+    bool EarlyRefusal = true;
+    int DefaultYear = 0;
+    int CurrentYear = 0;
+    uint64_t Settings = 0;  // FormatSettingsVersion(): month names, the locale's separator
+    u16 Separators;         // the date separators in force, as the list was built
+    bool operator==(const TRefusalStamp&) const = default;
+  };
+  static TRefusalStamp RefusalStamp();
+  // Whether s is known to be no date with YearToUse 0: the last text of more than 24 units
+  // that ConvertDate refused, nothing that decides a refusal having changed since. Such a
+  // text is refused again, in every order, while the stamp stays. False says nothing.
+  static bool KnownRefusal(u16v s);
 
   static u16 MonthToEnglish(u16v s);
   static int LocateMonth(u16v s);

@@ -90,6 +90,12 @@ const TConversionMemo::TAnswer* TConversionMemo::Find(uint64_t Generation, u16v 
   return &slot.answer;
 }
 
+bool TConversionMemo::RefusedLast(uint64_t Generation, u16v s, int YearToUse) const {
+  return FSlots && s.size() > kLongest && FEpoch != 0 && FGeneration == Generation &&
+         FSettings == FormatSettingsVersion() && FRefusedEpoch == FEpoch && FRefusedYear == YearToUse &&
+         FRefusedText.size() == s.size() && std::memcmp(FRefusedText.data(), s.data(), s.size() * sizeof(char16_t)) == 0;
+}
+
 void TConversionMemo::Remember(u16v s, u16v Order, int YearToUse, const TAnswer& Answer) {
   if (!FSlots) return;
   if (!Keeps(s, Order)) {

@@ -91,6 +91,9 @@ class TConversionMemo {
   const TAnswer* Find(uint64_t Generation, u16v s, u16v Order, int YearToUse);
   // Remembers the answer for the key last given to Find (unless it was not kept).
   void Remember(u16v s, u16v Order, int YearToUse, const TAnswer& Answer);
+  // Whether s, longer than kLongest, is the last longer text refused with YearToUse, under the
+  // generation Generation and the format settings in force.
+  bool RefusedLast(uint64_t Generation, u16v s, int YearToUse) const;
 
  private:
   struct TSlot {

@@ -327,17 +327,17 @@ std::optional<TLineBlock> TStatementConverter::ReadFileLines(u16v Name, u16v Enc
   return read;
 }
 
-void TStatementConverter::KeepPrepared(TLineBlock Read, bool TxtFile, int DateOrderIndex) {
+void TStatementConverter::KeepPrepared(TLineBlock Read, bool TxtFile, int DateOrderIndex, TKnownRefusals& Known) {
   // The lines as read go once prepared: at most two blocks of about the text's size are
   // alive at once, and none is added when the rows are made.
   TLineBlock prepared = PrepareLines(std::move(Read), TxtFile);
-  DetectCSVConfig(prepared, DateOrder(DateOrderIndex), conf);
+  DetectCSVConfig(prepared, DateOrder(DateOrderIndex), conf, &Known);
   lines = std::move(prepared);
 }
 
-int TStatementConverter::Scan(const TRowMethod& RowMethod) {
+int TStatementConverter::Scan(const TRowMethod& RowMethod, const TKnownRefusals* Known) {
   TBusyScope busy(FBusy);
-  return ScanCSV(lines, conf, &CSVHeader, &transactions, {}, RowMethod, ExtractFileName(FileName));
+  return ScanCSV(lines, conf, &CSVHeader, &transactions, {}, RowMethod, ExtractFileName(FileName), Known);
 }
 
 int TStatementConverter::ShowCSVFile(u16v Name, const TLoadOptions& Options, const TRowMethod& RowMethod) {
@@ -347,9 +347,12 @@ int TStatementConverter::ShowCSVFile(u16v Name, const TLoadOptions& Options, con
   if (!read) return 0;
   KeepLastFileBefore(std::move(previous));
   // The file's bytes are gone by now.
-  KeepPrepared(std::move(*read), UpperExt(Name) == u".TXT", Options.DateOrderIndex);
+  // What detection learns of the lines serves the first scan only, which follows at once: the
+  // window may move the lines away and back later.
+  TKnownRefusals known;
+  KeepPrepared(std::move(*read), UpperExt(Name) == u".TXT", Options.DateOrderIndex, known);
   read.reset();
-  const int count = Scan(RowMethod);
+  const int count = Scan(RowMethod, &known);
   if (count > 0) {
     CSVHeader.Insert(0, kDoNotUse);
     PostParse(Options.DuplicateMemoPayee);
@@ -395,8 +398,9 @@ int TStatementConverter::ShowExcelLines(u16v Name, TLineBlock Lines, const TLoad
   FileName = Name;
   ClearTransactions();
   KeepLastFileBefore(u16());  // the rows are gone, and with them every kept file
-  KeepPrepared(std::move(Lines), false, Options.DateOrderIndex);
-  const int count = Scan(RowMethod);
+  TKnownRefusals known;
+  KeepPrepared(std::move(Lines), false, Options.DateOrderIndex, known);
+  const int count = Scan(RowMethod, &known);
   if (count > 0) {
     CSVHeader.Insert(0, kDoNotUse);
     PostParse(Options.DuplicateMemoPayee);

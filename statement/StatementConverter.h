@@ -227,8 +227,9 @@ class TStatementConverter {
   void PrepareOFXAccountType(TStringList& OFXLines, std::span<const uint8_t> Types, int& Counter);
 
  private:
-  // Scans `lines` with `conf` into the rows (after those already there).
-  int Scan(const TRowMethod& RowMethod);
+  // Scans `lines` with `conf` into the rows (after those already there). Known: what the
+  // detection of these lines just learnt (KeepPrepared), for the scan that follows it.
+  int Scan(const TRowMethod& RowMethod, const TKnownRefusals* Known = nullptr);
   // Before a load: when rows are there, the file they came from stays kept (moved to
   // EarlierFiles under PreviousName); when none are, no kept file has rows left and all go.
   void KeepLastFileBefore(u16 PreviousName);
@@ -240,8 +241,9 @@ class TStatementConverter {
   // the input encoding is a single-byte code page); nothing when the encoding item names no
   // known encoding. Raises EFileError when the file cannot be read.
   static std::optional<TLineBlock> ReadFileLines(u16v FileName, u16v EncodingItem);
-  // Read lines prepared, their layout detected into `conf`, and kept as `lines`.
-  void KeepPrepared(TLineBlock Read, bool TxtFile, int DateOrderIndex);
+  // Read lines prepared, their layout detected into `conf`, and kept as `lines`; Known
+  // receives what the detection learnt of them, for the scan that follows at once.
+  void KeepPrepared(TLineBlock Read, bool TxtFile, int DateOrderIndex, TKnownRefusals& Known);
   void PrepareOFXAccountType(TOFXLineSink& OFXLines, std::span<const uint8_t> Types, int& Counter,
                              const std::function<void()>& AfterRecord);
 

@@ -17,6 +17,9 @@
 #include "platform/FormatSettings.h"
 #include "statement/CSVConfig.h"
 #include "statement/CSVDetect.h"
+#include "statement/CSVParser.h"
+#include "statement/KnownRefusals.h"
+#include "statement/LineBlock.h"
 #include "statement/AmountHelper.h"
 #include "statement/DateHelper.h"
 #include "statement/MatchHelper.h"
@@ -572,6 +575,71 @@ TEST_F(CSVDetectTest, GuessByContentDecidesAndTeachesAsTheRuleReads) {
         << fastOutcome.Result << " " << fastOutcome.Confirmed << "\nrule: " << ::testing::PrintToString(referenceOutcome.Roles)
         << " " << referenceOutcome.Result << " " << referenceOutcome.Confirmed;
   }
+}
+
+// What the content guess notes for the scan (the fields the date recogniser refused) changes
+// nothing the scan makes: each statement of the sweep above, scanned with the notes and
+// without them, gives the same rows and leaves the recogniser in the same state.
+TEST_F(CSVDetectTest, TheRefusalsTheGuessNotesLeaveTheScanAsItWas) {
+  std::mt19937 rng(20261216);
+  int noted = 0;
+  for (int round = 0; round < 200; ++round) {
+    const bool european = round % 2 == 1;
+    TFormatSettingsScope scope(european ? testing::GermanSettings() : testing::UsSettings());
+    const TLineBlock lines(RandomStatement(rng, european));
+    const u16v order = european ? u"d/m/y" : u"m/d/y";
+    const auto scan = [&](bool withNotes) {
+      testing::ResetProgramState();
+      TDateHelper::SetPreferredDateFormat(order);
+      TCSVConfig c;
+      TKnownRefusals known;
+      DetectCSVConfig(lines, order, c, &known);
+      if (withNotes && !known.Empty()) ++noted;
+      TParsedTransactionList rows;
+      ScanCSV(lines, c, nullptr, &rows, {}, {}, u"statement.csv", withNotes ? &known : nullptr);
+      Texts outcome{U8(TDateHelper::ConfirmedDateFormat()), TDateHelper::IsDotConsideredAsSeparator() ? "dot" : "no dot"};
+      for (const auto& t : rows)
+        outcome.push_back(U8(t->RawDate()) + "|" + std::to_string(t->Date()) + "|" + std::to_string(t->Amount()) + "|" +
+                          U8(t->RawMemo()));
+      return outcome;
+    };
+    const Texts withNotes = scan(true);
+    ASSERT_EQ(withNotes, scan(false)) << "round " << round << "\n" << U8(lines.Text());
+  }
+  EXPECT_GT(noted, 20) << "the sweep hardly notes anything";
+}
+
+// Notes hold for the separator and the recogniser's state they were taken under: a change of
+// either, or of anything in the stamp, leaves the scan to ask again.
+TEST_F(CSVDetectTest, RefusalNotesHoldOnlyWhileNothingThatDecidesARefusalChanged) {
+  testing::ResetProgramState();
+  TKnownRefusals known;
+  EXPECT_TRUE(known.Empty());
+  known.Note(3, 1, u',', TDateHelper::RefusalStamp());
+  known.Note(3, 63, u',', TDateHelper::RefusalStamp());
+  known.Note(3, 64, u',', TDateHelper::RefusalStamp());  // past the columns kept
+  EXPECT_EQ(known.Columns(3, u','), (uint64_t{1} << 1) | (uint64_t{1} << 63));
+  EXPECT_EQ(known.Columns(2, u','), 0u);
+  EXPECT_EQ(known.Columns(4, u','), 0u);
+  EXPECT_EQ(known.Columns(3, u';'), 0u);
+
+  const int year = TDateHelper::DefaultYear;
+  TDateHelper::DefaultYear = year - 1;
+  EXPECT_EQ(known.Columns(3, u','), 0u) << "another year for dates without one";
+  TDateHelper::DefaultYear = year;
+  TDateHelper::ConsiderDotAsSeparator(false);
+  EXPECT_EQ(known.Columns(3, u','), 0u) << "the dot no longer a date separator";
+  TDateHelper::ConsiderDotAsSeparator(true);
+  EXPECT_NE(known.Columns(3, u','), 0u) << "the same state again";
+  {
+    TFormatSettingsScope german(testing::GermanSettings());
+    EXPECT_EQ(known.Columns(3, u','), 0u) << "other format settings";
+  }
+
+  // A note under another separator or state starts the notes afresh.
+  known.Note(5, 2, u';', TDateHelper::RefusalStamp());
+  EXPECT_EQ(known.Columns(3, u';'), 0u);
+  EXPECT_EQ(known.Columns(5, u';'), uint64_t{1} << 2);
 }
 
 TEST_F(CSVDetectTest, ParseTypesLettersEachField) {

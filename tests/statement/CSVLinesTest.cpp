@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <optional>
@@ -443,6 +445,23 @@ TEST_F(CSVLinesTest, TheDotStopsOnlyForADateWithASlashOrDash) {
       ParseCSVLine(field, views, u';');
       ASSERT_FALSE(TDateHelper::IsDotConsideredAsSeparator()) << Utf16ToUtf8(field);
     }
+}
+
+// Fields marked as no date are the only ones the splitter does not offer to the recogniser:
+// the date in the next column still stops the dot, in a plain line and one with quotes.
+TEST_F(CSVLinesTest, OnlyTheFieldsMarkedNoDateArePassedOver) {
+  TFieldViews views;
+  for (const char16_t* line : {u"CARD SHOP 12-31;12/31/2020;x", u"\"CARD SHOP 12-31\";12/31/2020;x"}) {
+    SCOPED_TRACE(Utf16ToUtf8(line));
+    for (const int marked : {0, 2}) {
+      TDateHelper::Reset();
+      ParseCSVLine(line, views, u';', INT_MAX, uint64_t{1} << marked);
+      EXPECT_FALSE(TDateHelper::IsDotConsideredAsSeparator()) << "column " << marked << " marked";
+    }
+    TDateHelper::Reset();
+    ParseCSVLine(line, views, u';', INT_MAX, uint64_t{1} << 1);
+    EXPECT_TRUE(TDateHelper::IsDotConsideredAsSeparator()) << "the date's own column marked";
+  }
 }
 
 // A text may be a date when it holds a digit 1-9 and is at most 128 units long: the units next
