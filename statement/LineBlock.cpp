@@ -205,26 +205,11 @@ size_t TLineBlock::PieceOf(size_t Line) const {
   return static_cast<size_t>(after - FPieces.begin()) - 1;
 }
 
-const u16& TLineBlock::Get(int Index, u16& Buffer) const {
-  const auto line = static_cast<size_t>(Index);
-  const size_t from = FStarts[line];
-  size_t to = FStarts[line + 1];
-  const unsigned char* piece = nullptr;
-  if (line >= FOpenFirstLine) {
-    piece = reinterpret_cast<const unsigned char*>(FOpen.Data());
-  } else {
-    // A piece is packed at a line's end, so a line lies in one piece.
-    const size_t index = PieceOf(line);
-    if (line + 1 == NextFirstLine(index)) to = FPieces[index].Bytes;
-    piece = Inflated(index);
-  }
-  const unsigned char* p = piece + from;
-  const unsigned char* const end = piece + to;
-  // At most one unit per byte. A reused buffer is only lengthened, never emptied first: the
-  // units it held are overwritten, where emptying it would have every unit filled with zero
-  // before it is written.
-  if (Buffer.size() < static_cast<size_t>(end - p)) Buffer.resize(static_cast<size_t>(end - p));
-  char16_t* out = Buffer.data();
+namespace {
+
+// The units of the kept bytes [p, end), whole units, written from out on (one per byte at
+// most); returns the end of what was written.
+char16_t* DecodeUnits(const unsigned char* p, const unsigned char* const end, char16_t* out) {
   // Most lines are ASCII from end to end, and the others mostly ASCII: runs of ASCII bytes are
   // widened sixteen, then eight at a time while no byte of them has its high bit, in the same
   // pass that looks, and a unit at a time only where that fails.
@@ -261,7 +246,57 @@ const u16& TLineBlock::Get(int Index, u16& Buffer) const {
       p += 3;
     }
   }
-  Buffer.resize(static_cast<size_t>(out - Buffer.data()));
+  return out;
+}
+
+}  // namespace
+
+std::pair<const unsigned char*, const unsigned char*> TLineBlock::BytesOf(size_t Line) const {
+  const size_t from = FStarts[Line];
+  size_t to = FStarts[Line + 1];
+  const unsigned char* piece = nullptr;
+  if (Line >= FOpenFirstLine) {
+    piece = reinterpret_cast<const unsigned char*>(FOpen.Data());
+  } else {
+    // A piece is packed at a line's end, so a line lies in one piece.
+    const size_t index = PieceOf(Line);
+    if (Line + 1 == NextFirstLine(index)) to = FPieces[index].Bytes;
+    piece = Inflated(index);
+  }
+  return {piece + from, piece + to};
+}
+
+bool TLineBlock::Blank(int Index) const {
+  // Every byte of a unit stored in two or three is 0x80 or above: a line is blank exactly
+  // when each of its bytes is a unit up to a space.
+  const auto [p, end] = BytesOf(static_cast<size_t>(Index));
+  return std::all_of(p, end, [](unsigned char b) { return b <= ' '; });
+}
+
+const u16& TLineBlock::Get(int Index, u16& Buffer) const {
+  auto [p, end] = BytesOf(static_cast<size_t>(Index));
+  const auto most = static_cast<size_t>(end - p);  // at most one unit per byte
+  // A reused buffer is only lengthened, never emptied first: the units it held are
+  // overwritten, where emptying it would have every unit filled with zero before it is
+  // written.
+  if (Buffer.capacity() >= most) {
+    if (Buffer.size() < most) Buffer.resize(most);
+    Buffer.resize(static_cast<size_t>(DecodeUnits(p, end, Buffer.data()) - Buffer.data()));
+    return Buffer;
+  }
+  // Room it lacks is taken without that fill: the units are decoded a piece at a time and
+  // appended, so that a line that never ends is written once, not twice.
+  Buffer.clear();
+  Buffer.reserve(most);
+  constexpr size_t kPiece = 4096;
+  char16_t units[kPiece];
+  while (p < end) {
+    const unsigned char* stop = end - p > static_cast<std::ptrdiff_t>(kPiece) ? p + kPiece : end;
+    // A piece ends before a unit's first byte, never inside its bytes.
+    while (stop < end && (*stop & 0xC0) == 0x80) --stop;
+    Buffer.append(units, static_cast<size_t>(DecodeUnits(p, stop, units) - units));
+    p = stop;
+  }
   return Buffer;
 }
 

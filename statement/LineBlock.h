@@ -67,6 +67,9 @@ class TLineBlock {
   // Line Index (0 <= Index < Count()) decoded into Buffer, whose content it replaces;
   // returns Buffer. A reader of every line reuses one buffer this way.
   const u16& Get(int Index, u16& Buffer) const;
+  // Whether line Index holds nothing but units up to a space (as Trim drops), told from its
+  // bytes without decoding it.
+  bool Blank(int Index) const;
   // Whether some line holds an odd number of quotes, or begins with a quote and ends with
   // three: the lines the CSV reader's quote handling may join to the next or unwrap. Packed
   // pieces are looked at as they are packed, their bytes at hand, so asking reads only the
@@ -103,6 +106,8 @@ class TLineBlock {
   void Move(size_t Bytes);
   // The open piece packed into a packed one; the next line starts a new open piece.
   void Pack();
+  // Where the bytes of line Line lie, unpacked.
+  std::pair<const unsigned char*, const unsigned char*> BytesOf(size_t Line) const;
   // The index of the packed piece that holds line Line (below FOpenFirstLine).
   size_t PieceOf(size_t Line) const;
   // The first line after packed piece Index.

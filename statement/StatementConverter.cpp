@@ -267,8 +267,7 @@ TLineBlock PrepareLines(TLineBlock Lines, bool TxtFile) {
   // quoted as a whole, no line is unwrapped or joined, and without a blank first line none is
   // dropped: most statements come out as they went in, with no copy made. Reading the lines
   // once to tell costs a fraction of writing and packing them all again.
-  u16 first;
-  if (!TxtFile && (Lines.Empty() || !TrimView(Lines.Get(0, first)).empty()) &&
+  if (!TxtFile && (Lines.Empty() || !Lines.Blank(0)) &&
       (!Lines.Holds(u'"') || !MayNeedNormalizing(Lines)))
     return Lines;
   TLineBlock prepared;

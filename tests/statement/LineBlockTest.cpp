@@ -20,7 +20,8 @@ std::vector<u16> AwkwardLines() {
           u"\u007F\u0080\u07FF\u0800\uFFFF",
           u"pair \U0001F600 and lone \xD83D and \xDE00",
           u16(u"nul\0inside", 10),
-          u"  blank edges  "};
+          u"  blank edges  ",
+          u" \t\x1F "};
 }
 
 TEST(LineBlockTest, GivesBackEveryLineExactly) {
@@ -32,6 +33,7 @@ TEST(LineBlockTest, GivesBackEveryLineExactly) {
     SCOPED_TRACE(i);
     EXPECT_EQ(block.Get(i, buffer), list[i]);
     EXPECT_EQ(block[i], list[i]);
+    EXPECT_EQ(block.Blank(i), TrimView(list[i]).empty());
   }
   EXPECT_EQ(block.Lines(), list.Items());
   EXPECT_EQ(block.Text(u"\n"), list.Text(u"\n"));
@@ -88,6 +90,25 @@ TEST(LineBlockTest, AWiderUnitAnywhereInALineComesBackExactly) {
         block.Append(line);
         u16 buffer(100, u'#');
         ASSERT_EQ(block.Get(0, buffer), line);
+      }
+}
+
+// A line longer than the buffer it is read into is decoded a few thousand units at a time:
+// a unit of two or three bytes at any place near where one stretch ends comes back whole,
+// into an empty buffer, a shorter one and one long enough already.
+TEST(LineBlockTest, ALineLongerThanItsBufferComesBackExactlyAcrossItsStretches) {
+  u16 ascii;
+  for (size_t i = 0; i < 9000; ++i) ascii += static_cast<char16_t>(u'a' + i % 26);
+  for (const char16_t wide : {u'\u00E9', u'\u20AC'})
+    for (const size_t near : {size_t{4096}, size_t{8192}})
+      for (size_t at = near - 6; at <= near + 3; ++at) {
+        SCOPED_TRACE(testing::Message() << at);
+        u16 line = ascii;
+        // Units before at widen the bytes before it: a run of wide ones shifts the place.
+        for (size_t k = at - 3; k <= at; ++k) line[k] = wide;
+        TLineBlock block;
+        block.Append(line);
+        for (u16 buffer : {u16(), u16(100, u'#'), u16(line.size() + 5, u'#')}) ASSERT_EQ(block.Get(0, buffer), line);
       }
 }
 
@@ -154,7 +175,10 @@ TEST(LineBlockTest, PackedPiecesGiveBackEveryLineExactly) {
     for (int i = n - 1; i >= 0; --i) order.push_back(i);
     for (int i = 0; i < 7 * n; i += 7) order.push_back(i % n);
     u16 buffer;
-    for (const int i : order) ASSERT_EQ(block.Get(i, buffer), expected[static_cast<size_t>(i)]) << i;
+    for (const int i : order) {
+      ASSERT_EQ(block.Get(i, buffer), expected[static_cast<size_t>(i)]) << i;
+      ASSERT_EQ(block.Blank(i), TrimView(expected[static_cast<size_t>(i)]).empty()) << i;
+    }
     EXPECT_TRUE(block.Holds(u','));
     EXPECT_TRUE(block.Holds(u'#'));  // only in the open piece
     EXPECT_FALSE(block.Holds(u'"'));
