@@ -1,5 +1,6 @@
 #include "statement/MatchHelper.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -219,6 +220,18 @@ int MatchLatin1(u16v sValue, const TStringList& phrases, bool HasToBeExact, bool
   return 0;
 }
 
+// The length of the shortest start of s that holds Count units Match keeps (neither ignored
+// nor blank), or s.size() when s holds fewer.
+size_t KeptStart(u16v s, size_t Count) {
+  size_t kept = 0;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (s[i] != u' ' && !IsIgnored(s[i]) && ++kept == Count) return i + 1;
+  return s.size();
+}
+
+// Texts up to this long are matched as they are; a longer one is first cut as below.
+constexpr size_t kLongValue = 256;
+
 }  // namespace
 
 bool TMatchHelper::Ignores(char16_t c) { return IsIgnored(c); }
@@ -228,6 +241,20 @@ bool TMatchHelper::Match(u16v sValue, u16v MatchesAsString, bool HasToBeExact, b
   // Match runs for many fields of every row and never re-enters itself: one buffer per
   // thread, reused.
   const TStringList& phrases = PhraseList(MatchesAsString);
+  if (sValue.size() > kLongValue && (HasToBeExact || HastoStartWith)) {
+    // Only the start of a long text can begin with or be a phrase. The normalised text keeps
+    // every kept unit and adds a few: its first L + 1 units, L the longest phrase, are those
+    // of the start that holds L + 2 kept units normalised on its own (only the last unit, a
+    // half of a pair cut there, may map otherwise), and a text that holds more is longer
+    // than any phrase. A line that never ends is not normalised whole for that.
+    size_t longest = ExtraValue.size();
+    for (const u16& phrase : phrases) longest = std::max(longest, phrase.size());
+    const size_t start = KeptStart(sValue, longest + 2);
+    if (start < sValue.size()) {
+      if (HasToBeExact) return false;
+      sValue = sValue.substr(0, start);
+    }
+  }
   if (ExtraValue.empty()) {
     const int hit = MatchLatin1(sValue, phrases, HasToBeExact, HastoStartWith);
     if (hit >= 0) return hit == 1;

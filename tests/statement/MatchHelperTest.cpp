@@ -159,6 +159,50 @@ TEST(MatchNormalisationTest, LatinTextDecidesAsTheNormalisedText) {
   }
 }
 
+// A text of hundreds of units is matched from its start when it has to equal or begin with a
+// phrase, not normalised whole. With a phrase written at every place near the start, pieces
+// that cut it or sit where the start is cut (a surrogate pair whose capital differs, a
+// "payment s", removed units) and a long tail of units past Latin-1, of removed units only or
+// of letters, each mode must still decide as the rule's normalised text does.
+TEST(MatchNormalisationTest, ALongTextDecidesByItsStartAsTheNormalisedText) {
+  struct Table {
+    const char16_t* phrases;
+    const char16_t* written;
+  };
+  const Table tables[] = {{u"\"OPENING BALANCE\",\"OPEN\"", u"Opening (Bal-ance)"},
+                          {u"\"PAYMENT_S\",\"AB\"", u"payment s"},
+                          {u"\"\U00010400X\"", u"\U00010428x"}};
+  const u16v pieces[] = {u"a", u"B", u"s", u" ", u"(", u".", u"\u0436", u"\U00010428", u"payment s", u"x"};
+  const u16 tails[] = {u16(300, u' '), u16(300, u'\u0436'), u16(150, u'(') + u16(150, u'b'),
+                       u16(300, u'.') + u"\u0436"};
+  std::mt19937 random(3);
+  for (const Table& table : tables) {
+    TStringList phrases;
+    phrases.SetCommaText(table.phrases);
+    for (int round = 0; round < 200; ++round) {
+      u16 head;
+      const size_t length = random() % 8;
+      for (size_t k = 0; k < length; ++k) head += pieces[random() % std::size(pieces)];
+      for (size_t at = 0; at <= head.size() + 1; ++at)
+        for (const u16& tail : tails) {
+          u16 value = head;
+          if (at <= head.size()) value.insert(at, table.written);
+          value += tail;
+          const u16 normal = NormalisedByTheRule(value);
+          for (const bool exact : {true, false}) {
+            bool expected = false;
+            for (const u16& phrase : phrases) {
+              const u16 p = UpperCase(ReplaceAll(phrase, u" ", u""));
+              expected |= exact ? normal == p : u16v(normal).starts_with(p);
+            }
+            ASSERT_EQ(TMatchHelper::Match(value, table.phrases, exact, !exact), expected)
+                << Utf16ToUtf8(value.substr(0, 40)) << " exact " << exact;
+          }
+        }
+    }
+  }
+}
+
 TEST(MatchExtraPhraseTest, NotKeptInTheCachedPhraseList) {
   ASSERT_TRUE(TMatchHelper::Match(u"Valuta", kDateTitles, true, false, u"VALUTA"));
   EXPECT_FALSE(TMatchHelper::Match(u"Valuta", kDateTitles, true, false));
