@@ -87,6 +87,7 @@ class TListSink {
   void Commit() { ++FCount; }
   void Finish() { FItems.resize(std::min(FCount, FMostKept)); }
   size_t Count() const { return FCount; }
+  static constexpr bool kWatchesDot = true;
   // Whether the fields may view Line where it stands; for a list, whether Line lies outside
   // every string of it: a caller may hand in a field of the last split as the line to split,
   // which the new fields would write over.
@@ -109,12 +110,16 @@ class TViewSink {
     FFields.Clear();
   }
   u16v Put(u16v Field, bool InLine) {
-    if (FCount >= FMostKept) return Field;
+    if (FCount >= FMostKept) {
+      if (!Field.empty()) FFields.SetFilledPastKept(true);
+      return Field;
+    }
     return InLine && !FCopyAll ? FFields.AddInLine(Field) : FFields.AddBuilt(Field);
   }
   void Commit() { ++FCount; }
   void Finish() { FFields.Resize(std::min(FCount, FMostKept)); }
   bool MayReadInPlace(u16v /*Line*/) const { return !FCopyAll; }
+  static constexpr bool kWatchesDot = true;
 
  private:
   TFieldViews& FFields;
@@ -151,8 +156,10 @@ bool HoldsQuoteOrNoBreakSpace(u16v Line) { return HoldsEither(Line, kQuote, u'\u
 class TDotWatch {
  public:
   // NoDates: the fields, a bit per column (the first 64), known to be no date (see
-  // TKnownRefusals): the recogniser is not asked about them.
-  explicit TDotWatch(uint64_t NoDates = 0) : FOn(TDateHelper::IsDotConsideredAsSeparator()), FNoDates(NoDates) {}
+  // TKnownRefusals): the recogniser is not asked about them. Off, it watches nothing: the
+  // line was watched when it was split before.
+  explicit TDotWatch(uint64_t NoDates = 0, bool On = true)
+      : FOn(On && TDateHelper::IsDotConsideredAsSeparator()), FNoDates(NoDates) {}
   // A field such as 12/31/2020 shows that this file writes its dates with slashes or dashes,
   // so a dot can no longer be a date separator (amounts like 12.31 must not read as dates).
   // The cheap tests go first: the recogniser is only asked about texts that could qualify.
@@ -202,7 +209,7 @@ void FlushField(u16v field, TSink& Fields, bool InLine, TDotWatch& Dot) {
 template <class TSink>
 bool SplitPlainLine(u16v line, char16_t Separator, TSink& Fields, bool InLine, uint64_t NoDates = 0) {
   if (Separator == kQuote || Separator == u'\u00A0' || HoldsQuoteOrNoBreakSpace(line)) return false;
-  TDotWatch dot(NoDates);
+  TDotWatch dot(NoDates, TSink::kWatchesDot);
   size_t from = 0;
   const auto cut = [&](size_t at) {
     FlushField(line.substr(from, at - from), Fields, InLine, dot);
@@ -271,23 +278,31 @@ const TStringList& SeparatorsWithCurrent(char16_t Hint) {
   return list;
 }
 
-char16_t GuessSeparator(const TStringList& Lines, char16_t Hint) {
-  if (Lines.Empty()) return Hint;
+namespace {
+
+// GuessSeparator over the first lines of any kind of lines: Get(k, buffer) gives line k. A
+// line is read again for each candidate rather than kept: a line that never ends must cost
+// one buffer, not a copy per line and per step. Only a line that holds the filler is copied,
+// to count it without.
+template <class TGet>
+char16_t GuessSeparatorOf(size_t Count, TGet&& Get, char16_t Hint) {
+  if (Count == 0) return Hint;
   // A copy: the candidate list is program-wide and ParseCSVLine must not see it change.
   const TStringList candidates = SeparatorsWithCurrent(Hint);
-  const size_t lineCount = std::min(static_cast<size_t>(Lines.Count()), static_cast<size_t>(kSeparatorGuessLines));
-  std::vector<u16> cleaned;
-  cleaned.reserve(lineCount);
-  for (size_t k = 0; k < lineCount; ++k)
-    cleaned.push_back(ReplaceAll(Lines[static_cast<int>(k)], kSeparatorFiller, u""));
-
+  const size_t lineCount = std::min(Count, static_cast<size_t>(kSeparatorGuessLines));
   char16_t best = Hint;
   long long bestTotal = -1;
   TStringList fields;
+  u16 buffer, cleaned;
   for (const u16& candidate : candidates) {
     if (candidate.empty()) continue;
     long long total = 0;
-    for (const u16& line : cleaned) {
+    for (size_t k = 0; k < lineCount; ++k) {
+      u16v line = Get(k, buffer);
+      if (line.find(kSeparatorFiller) != u16v::npos) {
+        cleaned = ReplaceAll(line, kSeparatorFiller, u"");
+        line = cleaned;
+      }
       // Only the count matters here: no field is kept.
       total += static_cast<long long>(ParseCSVLine(line, fields, candidate[0], 0));
     }
@@ -297,6 +312,14 @@ char16_t GuessSeparator(const TStringList& Lines, char16_t Hint) {
     }
   }
   return best;
+}
+
+}  // namespace
+
+char16_t GuessSeparator(const TStringList& Lines, char16_t Hint) {
+  return GuessSeparatorOf(
+      static_cast<size_t>(Lines.Count()),
+      [&Lines](size_t k, u16& /*buffer*/) -> const u16& { return Lines[static_cast<int>(k)]; }, Hint);
 }
 
 u16 DeQuote(u16v S) {
@@ -394,7 +417,9 @@ bool MayNeedNormalizing(const TLineBlock& Lines) {
 }
 
 char16_t GuessSeparator(const TLineBlock& Lines, char16_t Hint) {
-  return GuessSeparator(Lines.Head(kSeparatorGuessLines), Hint);
+  return GuessSeparatorOf(
+      static_cast<size_t>(Lines.Count()),
+      [&Lines](size_t k, u16& buffer) -> const u16& { return Lines.Get(static_cast<int>(k), buffer); }, Hint);
 }
 
 void TrimStrings(TStringList& Lines) {
@@ -485,7 +510,7 @@ void SplitInto(u16v Line, TSink& Fields, char16_t Separator, uint64_t NoDates = 
       Fields.Finish();
       return;
     }
-    TDotWatch dot(NoDates);
+    TDotWatch dot(NoDates, TSink::kWatchesDot);
     field.clear();
     bool inQuotes = false;
     bool endedOnSeparator = false;
@@ -553,19 +578,40 @@ class TVisitSink {
     FLast = Field;
     return Field;
   }
-  void Commit() { FVisit(FLast); }
+  void Commit() {
+    if (FSkip > 0)
+      --FSkip;
+    else
+      FVisit(FLast);
+  }
   void Finish() {}
   bool MayReadInPlace(u16v /*Line*/) const { return true; }
+  static constexpr bool kWatchesDot = true;
+
+ protected:
+  size_t FSkip = 0;
 
  private:
   const std::function<void(u16v)>& FVisit;
   u16v FLast;
 };
 
+// The same from the First-th field on, for a line the dot watch has seen already.
+class TQuietVisitSink : public TVisitSink {
+ public:
+  TQuietVisitSink(const std::function<void(u16v)>& Visit, size_t First) : TVisitSink(Visit) { FSkip = First; }
+  static constexpr bool kWatchesDot = false;
+};
+
 }  // namespace
 
 void ForEachCSVField(u16v Line, char16_t Separator, const std::function<void(u16v)>& Visit) {
   TVisitSink sink(Visit);
+  SplitInto(Line, sink, Separator);
+}
+
+void ForEachCSVFieldPast(u16v Line, char16_t Separator, size_t First, const std::function<void(u16v)>& Visit) {
+  TQuietVisitSink sink(Visit, First);
   SplitInto(Line, sink, Separator);
 }
 

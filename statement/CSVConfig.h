@@ -146,6 +146,7 @@ class TFieldViews {
   void Clear() {
     FSpans.clear();
     FBuilt.clear();
+    FFilledPast = false;
   }
   // Appends a field that lives as long as the line: a view of it is kept.
   u16v AddInLine(u16v Field) {
@@ -160,6 +161,11 @@ class TFieldViews {
   }
   void AddEmpty() { FSpans.push_back({u"", 0, 0}); }
   void Resize(int n) { FSpans.resize(static_cast<size_t>(n)); }
+  // Of the last split that kept only its first fields: whether a field past them was not
+  // empty. The others are not stored, so that a line of millions of fields costs the list no
+  // more than its first ones.
+  bool FilledPastKept() const { return FFilledPast; }
+  void SetFilledPastKept(bool Value) { FFilledPast = Value; }
   // Whether Text lies in the room the list copies fields into.
   bool HoldsRoomOf(u16v Text) const;
 
@@ -171,6 +177,7 @@ class TFieldViews {
   };
   std::vector<TSpan> FSpans;
   u16 FBuilt;
+  bool FFilledPast = false;
 };
 
 // Splits one line into trimmed fields (Fields is cleared first). Always returns false.
@@ -189,6 +196,10 @@ size_t ParseCSVLine(u16v Line, TStringList& Fields, char16_t Separator, int Most
 // Splits Line as ParseCSVLine does and hands each field, in order, to Visit instead of
 // keeping it; the view is valid during the call only.
 void ForEachCSVField(u16v Line, char16_t Separator, const std::function<void(u16v)>& Visit);
+// Hands Visit the fields of Line from the First-th (0-based) on, as ParseCSVLine splits them,
+// without what the splitting does besides: for a line split once already that kept only its
+// first fields, whose others are read again.
+void ForEachCSVFieldPast(u16v Line, char16_t Separator, size_t First, const std::function<void(u16v)>& Visit);
 
 // Value := the trimmed field under the column titled Title (first title equal without
 // regard to case), or empty when Header has no such title or Fields is too short.

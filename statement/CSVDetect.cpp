@@ -256,7 +256,34 @@ int FirstRow(const TCSVConfig& Config) {
   return (Config.StartLine > 1 ? Config.StartLine - 1 : 0) + (Config.CHasHeader ? 1 : 0);
 }
 
-u16 TitleKey(u16v title) { return Trim(UpperCase(title)); }
+// The text titles are told apart by: trimmed and upper-cased. A title far longer than any
+// real one (a line that never ends) is keyed by its trimmed length alone, with a mark no
+// trimmed text begins with, rather than copied and upper-cased whole: titles of one such
+// key are then compared as SameTitle says.
+u16 TitleKey(u16v title) {
+  const u16v trimmed = TrimView(title);
+  if (trimmed.size() <= kLongestMatchedField) return UpperCase(trimmed);
+  u16 key = IntToStr(static_cast<int64_t>(trimmed.size()));
+  key.insert(key.begin(), u'\x01');
+  return key;
+}
+
+// Whether two titles have the same key text, compared a piece at a time: the case mapping
+// keeps every length, so the pieces stand at the same places in both. A piece never ends
+// between the two halves of a surrogate pair, which map together.
+bool SameTitle(u16v a, u16v b) {
+  a = TrimView(a);
+  b = TrimView(b);
+  if (a.size() != b.size()) return false;
+  constexpr size_t kPiece = 4096;
+  for (size_t at = 0; at < a.size();) {
+    size_t n = std::min(kPiece, a.size() - at);
+    if (at + n < a.size() && IsHighSurrogate(a[at + n - 1])) ++n;
+    if (UpperCase(a.substr(at, n)) != UpperCase(b.substr(at, n))) return false;
+    at += n;
+  }
+  return true;
+}
 
 // Equal titles (trimmed, upper-cased) are told apart by appending the 0-based position to the
 // later one; a renamed title takes part in later comparisons under its new text. Grouping the
@@ -272,9 +299,16 @@ void RenameDuplicates(TStringList& Header) {
   }
   for (int i = 0; i < count; ++i) {
     std::set<int>& same = groups[keys[i]];
-    const auto later = same.upper_bound(i);
-    const std::vector<int> renamed(later, same.end());
-    same.erase(later, same.end());
+    std::vector<int> renamed;
+    for (auto j = same.upper_bound(i); j != same.end();) {
+      // Titles of a length key share no more than their length.
+      if (!keys[i].empty() && keys[i].front() == u'\x01' && !SameTitle(Header[i], Header[*j])) {
+        ++j;
+        continue;
+      }
+      renamed.push_back(*j);
+      j = same.erase(j);
+    }
     for (int j : renamed) {
       Header[j] += IntToStr(j);
       keys[j] = TitleKey(Header[j]);
@@ -514,7 +548,7 @@ void GuessFromValue(const u16& v, int c, const TStringList& header, TCSVConfig& 
 }
 
 // The ParseTypes letter of a trimmed, non-empty field.
-char16_t TypeLetter(const u16& v, char16_t decimal) {
+char16_t TypeLetter(u16v v, char16_t decimal) {
   try {
     TDate d = 0;
     if (MayBeDate(v) && TDateHelper::ConvertDate(v, d, TDateHelper::PreferredDateFormat(), 0))
@@ -526,8 +560,26 @@ char16_t TypeLetter(const u16& v, char16_t decimal) {
   if (!TAmountHelper::TryConvertAmount(v, x, false)) return u'S';
   const bool fraction = x != std::trunc(x);
   const bool decimalMark =
-      v.find(u'.') != u16::npos || (decimal != u'.' && v.find(decimal) != u16::npos);
+      v.find(u'.') != u16v::npos || (decimal != u'.' && v.find(decimal) != u16v::npos);
   return fraction || decimalMark ? u'F' : u'N';
+}
+
+// The ParseTypes letter of a trimmed field.
+char16_t TypeLetterOf(u16v v, char16_t EmptyLetter, char16_t decimal) {
+  return v.empty() ? EmptyLetter : TypeLetter(v, decimal);
+}
+
+// ParseTypes for the fields of a split line, which come trimmed.
+void TypesOf(const TFieldViews& Fields, char16_t EmptyLetter, u16& Types) {
+  Types.clear();
+  const char16_t decimal = FormatSettings().DecimalSeparator;
+  for (int k = 0; k < Fields.Count(); ++k) Types += TypeLetterOf(Fields[k], EmptyLetter, decimal);
+}
+
+bool AllBlank(const TFieldViews& Fields) {
+  for (int k = 0; k < Fields.Count(); ++k)
+    if (!IsBlank(Fields[k])) return false;
+  return true;
 }
 
 // After the last row: of two money columns the left one is money out; the longest text
@@ -595,8 +647,9 @@ int DetectBodyIn(const TLines& Lines, char16_t Separator) {
   int best = 0;
   int bestScore = 0;
   u16 types;  // letters of the first line that got as far as the date-row test
-  TStringList fields;
-  TStringList previous;
+  // Views of the line: a field is never copied, however long.
+  TFieldViews fields;
+  TFieldViews previous;
   u16 buffer, previousBuffer;
   for (int i = 0; i < Lines.Count(); ++i) {
     // Every line of a statement is read here before the first row is scanned: a window
@@ -608,15 +661,15 @@ int DetectBodyIn(const TLines& Lines, char16_t Separator) {
     if (TMatchHelper::Match(line, kTotal, false, true) && line.size() > 5 &&
         (line[5] == u' ' || line[5] == u':'))
       continue;
-    SplitColumns(line, fields, Separator);
+    ParseCSVLine(line, fields, Separator, kMostColumns);
 
     // A line of a number or text followed by a date, then a line that starts with a date:
     // a headerless table starts here.
     if (i > 0 && types.empty()) {
-      SplitColumns(Lines.Get(i - 1, previousBuffer), previous, Separator);
+      ParseCSVLine(Lines.Get(i - 1, previousBuffer), previous, Separator, kMostColumns);
       u16 previousTypes;
-      ParseTypes(previous, u'E', previousTypes);
-      ParseTypes(fields, u'E', types);
+      TypesOf(previous, u'E', previousTypes);
+      TypesOf(fields, u'E', types);
       if ((StartsWith(previousTypes, u"ND") || StartsWith(previousTypes, u"SD")) &&
           StartsWith(types, u"D")) {
         best = i;
@@ -624,17 +677,17 @@ int DetectBodyIn(const TLines& Lines, char16_t Separator) {
       }
     }
 
-    if (std::all_of(fields.begin(), fields.end(), [](const u16& f) { return IsBlank(f); }))
-      continue;
+    if (AllBlank(fields)) continue;
 
     int score = 0;
-    for (const u16& field : fields) {
+    for (int k = 0; k < fields.Count(); ++k) {
+      const u16v field = fields[k];
       if (!field.empty()) {
         bool value = IsDateText(field) || TAmountHelper::isThisAmount(field);
         if (!value) {
           const size_t colon = field.find(u':');
           if (colon != u16::npos) {
-            const u16 after = Trim(u16v(field).substr(colon + 1));
+            const u16v after = TrimView(field.substr(colon + 1));
             value = IsDateText(after) || TAmountHelper::isThisAmount(after);
           }
         }
@@ -657,10 +710,22 @@ int DetectBodyIn(const TLines& Lines, char16_t Separator) {
 
 }  // namespace
 
-bool isWithHeader(const TStringList& Lines, char16_t Separator, int StartLine) {
+namespace {
+
+const u16& LineAt(const TStringList& Lines, int i, u16& /*Buffer*/) { return Lines[i]; }
+const u16& LineAt(const TLineBlock& Lines, int i, u16& Buffer) { return Lines.Get(i, Buffer); }
+
+// Whether line is blank once its separators are gone, read where it stands.
+bool BlankBesides(u16v line, char16_t Separator) {
+  return std::all_of(line.begin(), line.end(), [Separator](char16_t c) { return c == Separator || c <= u' '; });
+}
+
+template <class TLineList>
+bool isWithHeaderIn(const TLineList& Lines, char16_t Separator, int StartLine) {
   if (StartLine < 1 || Lines.Count() < StartLine) return false;
-  const u16& line = Lines[StartLine - 1];
-  if (IsBlank(ReplaceAll(line, u16(1, Separator), u""))) return false;
+  u16 buffer;
+  const u16& line = LineAt(Lines, StartLine - 1, buffer);
+  if (BlankBesides(line, Separator)) return false;
   bool titles = true;
   ForEachCSVField(line, Separator, [&titles](u16v field) {
     if (field.empty()) return;
@@ -674,28 +739,80 @@ bool isWithHeader(const TStringList& Lines, char16_t Separator, int StartLine) {
   return titles;
 }
 
-bool GetHeader(const TStringList& Lines, TStringList& Header, const TCSVConfig& Config) {
+// The titles of Line into Header, as SplitColumns gives them. A line decoded into Buffer that
+// is one title (a line that never ends) becomes it without a copy: Buffer is left empty.
+void SplitTitles(const u16& Line, u16& Buffer, TStringList& Header, char16_t Separator) {
+  if (&Line != &Buffer) return SplitColumns(Line, Header, Separator);
+  TFieldViews fields;
+  ParseCSVLine(Buffer, fields, Separator, kMostColumns);
+  // A field the splitter built (quotes undone) lies in the list's own room, not in Buffer.
+  if (fields.Count() != 1 || fields[0].empty() || fields.HoldsRoomOf(fields[0])) {
+    Header.Clear();
+    for (int k = 0; k < fields.Count(); ++k) Header.Add(u16(fields[k]));
+    return;
+  }
+  const u16v only = fields[0];
+  const size_t from = static_cast<size_t>(only.data() - Buffer.data());
+  Buffer.resize(from + only.size());
+  Buffer.erase(0, from);
+  Header.Clear();
+  Header.Add(std::move(Buffer));
+  Buffer.clear();
+}
+
+template <class TLineList>
+bool GetHeaderIn(const TLineList& Lines, TStringList& Header, const TCSVConfig& Config) {
   Header.Clear();
   const int startLine = std::max(Config.StartLine, 0);
   const int headerLine = startLine > 0 ? startLine - 1 : 0;
   if (Lines.Count() < startLine || headerLine >= Lines.Count()) return false;
 
-  SplitColumns(Lines[headerLine], Header, Config.CFieldSeparator);
+  u16 buffer;
+  SplitTitles(LineAt(Lines, headerLine, buffer), buffer, Header, Config.CFieldSeparator);
   for (int k = 0; k < Header.Count(); ++k) {
     if (!Config.CHasHeader || Header[k].empty()) Header[k] = FieldTitle(k + 1);
   }
-  // The first row may have more fields than the header line has titles.
+  // The first row may have more fields than the header line has titles: they are counted,
+  // not kept.
   if (Lines.Count() > startLine + 1) {
     TStringList next;
-    const int wanted = static_cast<int>(
-        std::min<size_t>(ParseCSVLine(Lines[startLine], next, Config.CFieldSeparator, 0), kMostColumns));
+    const int wanted = static_cast<int>(std::min<size_t>(
+        ParseCSVLine(LineAt(Lines, startLine, buffer), next, Config.CFieldSeparator, 0), kMostColumns));
     while (Header.Count() < wanted) Header.Add(FieldTitle(Header.Count() + 1));
   }
   RenameDuplicates(Header);
   return true;
 }
 
-void GuessColumnsByNames(const TStringList& Lines, TCSVConfig& Config) {
+template <class TLineList>
+void GuessColumnsByNamesIn(const TLineList& Lines, TCSVConfig& Config);
+
+}  // namespace
+
+bool isWithHeader(const TStringList& Lines, char16_t Separator, int StartLine) {
+  return isWithHeaderIn(Lines, Separator, StartLine);
+}
+
+bool isWithHeader(const TLineBlock& Lines, char16_t Separator, int StartLine) {
+  return isWithHeaderIn(Lines, Separator, StartLine);
+}
+
+bool GetHeader(const TStringList& Lines, TStringList& Header, const TCSVConfig& Config) {
+  return GetHeaderIn(Lines, Header, Config);
+}
+
+bool GetHeader(const TLineBlock& Lines, TStringList& Header, const TCSVConfig& Config) {
+  return GetHeaderIn(Lines, Header, Config);
+}
+
+void GuessColumnsByNames(const TStringList& Lines, TCSVConfig& Config) { GuessColumnsByNamesIn(Lines, Config); }
+
+void GuessColumnsByNames(const TLineBlock& Lines, TCSVConfig& Config) { GuessColumnsByNamesIn(Lines, Config); }
+
+namespace {
+
+template <class TLineList>
+void GuessColumnsByNamesIn(const TLineList& Lines, TCSVConfig& Config) {
   GetNewCSVConfig(Config, Config);
   if (Lines.Empty()) return;
   TStringList header;
@@ -763,6 +880,8 @@ void GuessColumnsByNames(const TStringList& Lines, TCSVConfig& Config) {
   Config.TickerField = title(found[rTicker]);
 }
 
+}  // namespace
+
 bool GuessColumnsByContent(const TStringList& Lines, TCSVConfig& Config) {
   return GuessColumnsByContentIn(TListLines{Lines}, Config, nullptr);
 }
@@ -817,14 +936,7 @@ bool GuessColumnsByContentIn(const TLines& Lines, TCSVConfig& Config, TKnownRefu
 void ParseTypes(const TStringList& Fields, char16_t EmptyLetter, u16& Types) {
   Types.clear();
   const char16_t decimal = FormatSettings().DecimalSeparator;
-  for (const u16& raw : Fields) {
-    const u16 v = Trim(raw);
-    if (v.empty()) {
-      Types += EmptyLetter;
-      continue;
-    }
-    Types += TypeLetter(v, decimal);
-  }
+  for (const u16& raw : Fields) Types += TypeLetterOf(TrimView(raw), EmptyLetter, decimal);
 }
 
 void GetConfigStrings(const TCSVConfig& Config, TStringList& List) {

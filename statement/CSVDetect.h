@@ -31,13 +31,16 @@ void SetNoBodyDetection(bool Value);
 int DetectBody(const TStringList& Lines, char16_t Separator);
 // Whether line StartLine (1-based) reads as a header line.
 bool isWithHeader(const TStringList& Lines, char16_t Separator, int StartLine);
+bool isWithHeader(const TLineBlock& Lines, char16_t Separator, int StartLine);
 // Fills Header with one title per column: the header line's titles (empty ones named
 // Field1, Field2 ... by position), or Field1, Field2 ... without a header line; duplicates
 // get their 0-based position appended. At most 16384 columns (the widest worksheet) get a
 // title. False (Header empty) when the table starts past the end of the text.
 bool GetHeader(const TStringList& Lines, TStringList& Header, const TCSVConfig& Config);
+bool GetHeader(const TLineBlock& Lines, TStringList& Header, const TCSVConfig& Config);
 // Gives roles to columns by their titles; clears the role mapping first.
 void GuessColumnsByNames(const TStringList& Lines, TCSVConfig& Config);
+void GuessColumnsByNames(const TLineBlock& Lines, TCSVConfig& Config);
 // Gives the still open roles to columns by their values; true when every column ended up
 // with a role.
 bool GuessColumnsByContent(const TStringList& Lines, TCSVConfig& Config);

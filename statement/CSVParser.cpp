@@ -545,18 +545,20 @@ bool FillTransaction(const TColumnMap& m, const TFieldViews& Fields, const TCSVC
 //
 // NoDates marks, a bit per column (the first 64), fields known to be no date (TKnownRefusals):
 // the recogniser would refuse them and learn nothing, so they are not asked about.
-TKnownDate TeachDates(const TFieldViews& Fields, int DateIndex, u16v FillOrder, uint64_t NoDates) {
-  TKnownDate known;
-  // The preferred order is asked for by an empty order, which the recogniser reads as its
-  // preferred one without a copy; no conversion changes it.
-  const bool sameOrder = FillOrder.empty() || FillOrder == TDateHelper::PreferredDateFormatView();
-  for (int k = 0; k < Fields.Count(); ++k) {
-    // The splitter stores every field trimmed (FlushField).
-    const u16v v = Fields[k];
-    if (!MayBeDate(v) || (k < 64 && ((NoDates >> k) & 1) != 0)) {
+class TDateTeacher {
+ public:
+  TDateTeacher(int DateIndex, u16v FillOrder, uint64_t NoDates)
+      // The preferred order is asked for by an empty order, which the recogniser reads as its
+      // preferred one without a copy; no conversion changes it.
+      : FDateIndex(DateIndex), FSameOrder(FillOrder.empty() || FillOrder == TDateHelper::PreferredDateFormatView()),
+        FNoDates(NoDates) {}
+
+  // Field k of the row, trimmed as the splitter stores every field (FlushField).
+  void See(int k, u16v v) {
+    if (!MayBeDate(v) || (k < 64 && ((FNoDates >> k) & 1) != 0)) {
       // Also what FillTransaction finds: the recogniser refuses such a text at once.
-      if (k == DateIndex) known = {true, false, 0};
-      continue;
+      if (k == FDateIndex) FKnown = {true, false, 0};
+      return;
     }
     bool converted = false;
     TDate d = 0;
@@ -566,28 +568,64 @@ TKnownDate TeachDates(const TFieldViews& Fields, int DateIndex, u16v FillOrder, 
     } catch (const std::exception&) {
       failed = true;
     }
-    if (k == DateIndex)
-      known = {sameOrder && !failed, converted, converted ? d : 0};
-    else if (k > DateIndex && converted)
-      known.Known = false;
+    if (k == FDateIndex)
+      FKnown = {FSameOrder && !failed, converted, converted ? d : 0};
+    else if (k > FDateIndex && converted)
+      FKnown.Known = false;
   }
-  return known;
+  const TKnownDate& Known() const { return FKnown; }
+
+ private:
+  int FDateIndex;
+  bool FSameOrder;
+  uint64_t FNoDates;
+  TKnownDate FKnown;
+};
+
+// Fields holds the row's first fields; when Past is given, the row has more, which are split
+// again from Line and seen after them.
+TKnownDate TeachDates(const TFieldViews& Fields, int DateIndex, u16v FillOrder, uint64_t NoDates, u16v Line,
+                      char16_t Separator, bool Past) {
+  TDateTeacher teacher(DateIndex, FillOrder, NoDates);
+  for (int k = 0; k < Fields.Count(); ++k) teacher.See(k, Fields[k]);
+  if (Past) {
+    int k = Fields.Count();
+    ForEachCSVFieldPast(Line, Separator, static_cast<size_t>(k), [&](u16v v) { teacher.See(k++, v); });
+  }
+  return teacher.Known();
 }
 
 bool AllEmpty(const TFieldViews& Fields) {
+  if (Fields.FilledPastKept()) return false;
   for (int k = 0; k < Fields.Count(); ++k)
     if (!Fields[k].empty()) return false;
   return true;
 }
 
-// The row's text as the closing-total test reads it: the fields joined by line breaks.
-u16 RowText(const TFieldViews& Fields) {
-  u16 text;
-  for (int k = 0; k < Fields.Count(); ++k) {
-    if (k > 0) text += u'\n';
-    text += Fields[k];
+// Whether Field, upper-cased, holds "TOTAL:". The case mapping keeps every length and maps
+// only these units to ASCII letters and the colon where they stand alone, and no surrogate
+// pair to any of them, so the units are compared one by one, without a mapped copy.
+bool SaysTotal(u16v Field) {
+  constexpr u16v kTotal = u"TOTAL";
+  for (size_t colon = Field.find(u':'); colon != u16v::npos; colon = Field.find(u':', colon + 1)) {
+    if (colon < kTotal.size()) continue;
+    size_t k = 0;
+    while (k < kTotal.size() && UpperCaseChar(Field[colon - kTotal.size() + k]) == kTotal[k]) ++k;
+    if (k == kTotal.size()) return true;
   }
-  return UpperCase(text);
+  return false;
+}
+
+// Whether the row's text, its fields joined by line breaks and upper-cased, holds "TOTAL:":
+// no occurrence spans a line break, so each field is asked on its own.
+bool RowSaysTotal(const TFieldViews& Fields, u16v Line, char16_t Separator) {
+  for (int k = 0; k < Fields.Count(); ++k)
+    if (SaysTotal(Fields[k])) return true;
+  bool says = false;
+  if (Fields.FilledPastKept())
+    ForEachCSVFieldPast(Line, Separator, static_cast<size_t>(Fields.Count()),
+                        [&says](u16v v) { says = says || SaysTotal(v); });
+  return says;
 }
 
 bool IsBalanceRow(const TParsedTransaction& T) {
@@ -647,15 +685,20 @@ int ScanRows(const TLines& Lines, const TCSVConfig& Config, TStringList* Header,
     Pulse();
     const u16& line = Lines.Get(i, buffer);
     if (line.find(Config.CFieldSeparator) == u16::npos) continue;
-    ParseCSVLine(line, fields, Config.CFieldSeparator, INT_MAX, Known ? Known->Columns(i, Config.CFieldSeparator) : 0);
+    // The fields past the last title are read by no column: they are split but not kept (a
+    // line of millions of fields), unless a row method is to be handed them all.
+    ParseCSVLine(line, fields, Config.CFieldSeparator, RowMethod ? INT_MAX : std::max(header.Count(), 1),
+                 Known ? Known->Columns(i, Config.CFieldSeparator) : 0);
+    const bool past = fields.FilledPastKept();
     while (fields.Count() < header.Count()) fields.AddEmpty();
     if (AllEmpty(fields)) continue;
     // Typing the fields lets every date in the row teach the date recogniser the file's
     // day-month order. The split may have stopped the dot: what was known is asked again.
     TKnownDate date = TeachDates(fields, columns.Date.Set ? columns.Date.Index : -1, Config.CDateFormat,
-                                 Known ? Known->Columns(i, Config.CFieldSeparator) : 0);
+                                 Known ? Known->Columns(i, Config.CFieldSeparator) : 0, line,
+                                 Config.CFieldSeparator, past);
     // A closing "Total:" line under a table that starts below a title block ends the table.
-    if (i == Lines.Count() - 1 && first > 1 && Contains(RowText(fields), u"TOTAL:")) break;
+    if (i == Lines.Count() - 1 && first > 1 && RowSaysTotal(fields, line, Config.CFieldSeparator)) break;
 
     if (RowMethod) {
       std::vector<u16>& items = rowFields.Items();

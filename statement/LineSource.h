@@ -22,8 +22,9 @@ struct TBlockLines {
   const TLineBlock& Lines;
   int Count() const { return Lines.Count(); }
   const u16& Get(int i, u16& Buffer) const { return Lines.Get(i, Buffer); }
-  // The first N lines as a list of their own.
-  TStringList Head(int N) const { return Lines.Head(N); }
+  // At least the first N lines (all of them): the block itself, read in place. A list of the
+  // first lines would copy a line that never ends whole.
+  const TLineBlock& Head(int /*N*/) const { return Lines; }
 };
 
 }  // namespace moravex

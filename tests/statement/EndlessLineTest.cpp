@@ -15,11 +15,16 @@
 #include "platform/FormatSettings.h"
 #include "statement/CSVConfig.h"
 #include "statement/CSVDetect.h"
+#include "statement/CSVParser.h"
+#include "statement/LineBlock.h"
+#include "statement/ParsedTransaction.h"
 
 namespace moravex {
 namespace {
 
 using testing::gLargestAllocation;
+using testing::PeakSinceReset;
+using testing::ResetPeak;
 using testing::U8;
 
 class EndlessLineTest : public ::testing::Test {
@@ -88,6 +93,90 @@ TEST_F(EndlessLineTest, ATitleFarLongerThanAnyWordPlaysNoRoleByItsName) {
   EXPECT_EQ(DetectBody(body, u','), 0);
   body[1] = u"DATE,AMOUNT,BALANCE";
   EXPECT_EQ(DetectBody(body, u','), 1);
+}
+
+
+// A line that never ends, kept in a block as a loaded file is: detecting its layout and
+// scanning it hold no more than one copy of it as text at a time, beside the block, and the
+// one title it makes is that copy itself.
+TEST_F(EndlessLineTest, ALineThatNeverEndsIsHeldAsTextOnceAtATime) {
+  u16 line;
+  while (line.size() < 2000000) line += u"lorem ipsum dolor sit amet ";
+  const size_t textBytes = line.size() * sizeof(char16_t);
+  TStringList lines;
+  lines.Add(line);
+  const TLineBlock block(lines);
+  lines.Clear();
+
+  ResetPeak();
+  TCSVConfig c;
+  DetectCSVConfig(block, u"m/d/y", c);
+  TStringList header;
+  TParsedTransactionList rows;
+  EXPECT_EQ(ScanCSV(block, c, &header, &rows, {}, {}, u"endless.csv"), 0);
+  EXPECT_LE(PeakSinceReset(), textBytes + textBytes / 8) << "the line was held as text more than once";
+  ASSERT_EQ(header.Count(), 1);
+  EXPECT_EQ(header[0], TrimView(line));
+}
+
+// A row of a hundred thousand fields under a header of two titles: the scan keeps the fields
+// the titles read, not a place for every field, and reads the row as it did.
+TEST_F(EndlessLineTest, AScannedRowKeepsOnlyTheFieldsItsTitlesRead) {
+  u16 row = u"01/02/2024,4.50";
+  for (int k = 0; k < 100000; ++k) row += u",1.00";
+  const size_t rowBytes = row.size() * sizeof(char16_t);
+  TStringList lines;
+  lines.Add(u"Date,Amount");
+  lines.Add(row);
+  const TLineBlock block(lines);
+  lines.Clear();
+  TCSVConfig c;
+  GetNewCSVConfig(c);
+  c.CFieldSeparator = u',';
+  c.CDateFormat = u"m/d/y";
+  c.DateField = u"Date";
+  c.AmountField = u"Amount";
+
+  ResetPeak();
+  TParsedTransactionList rows;
+  ASSERT_EQ(ScanCSV(block, c, nullptr, &rows, {}, {}, u"wide.csv"), 1);
+  EXPECT_LE(PeakSinceReset(), rowBytes + rowBytes / 2) << "a place was kept for every field";
+  EXPECT_EQ(rows[0]->Amount(), 4.50);
+  EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd", rows[0]->Date()), u"2024-01-02");
+}
+
+// Titles far longer than any real one are told apart without being copied whole: equal ones
+// (trimmed, without regard to case) still get their position appended, and only those.
+TEST_F(EndlessLineTest, LongTitlesAreToldApartAsShortOnesAre) {
+  const u16 base = u16(4095, u'y') + u"\U00010428" + u16(2000, u'z');  // a pair across 4096
+  u16 upper = base;
+  upper.replace(4095, 2, u"\U00010400");  // the same letter in capitals
+  const u16 other = u16(4095, u'y') + u"\U00010428" + u16(1999, u'z') + u"q";  // as long, not equal
+  const u16 longer = base + u"z";
+  struct TCase {
+    const char* Name;
+    std::vector<u16> Titles;
+    std::vector<u16> Expected;
+  };
+  const TCase cases[] = {
+      {"equal but for case and blanks", {base, u"  " + upper + u" "}, {base, upper + u"1"}},
+      {"as long but not equal", {base, other}, {base, other}},
+      {"longer", {base, longer}, {base, longer}},
+      {"three of a kind", {upper, base, u"x", base}, {upper, base + u"1", u"x", base + u"3"}},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.Name);
+    u16 text;
+    for (const u16& title : t.Titles) text += (text.empty() ? u"" : u",") + title;
+    TStringList lines;
+    lines.Add(text);
+    TCSVConfig c;
+    GetNewCSVConfig(c);
+    c.CFieldSeparator = u',';
+    TStringList header;
+    ASSERT_TRUE(GetHeader(lines, header, c));
+    EXPECT_EQ(header.Items(), t.Expected);
+  }
 }
 
 }  // namespace

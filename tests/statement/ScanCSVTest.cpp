@@ -83,6 +83,21 @@ class ScanCSVTest : public ::testing::Test {
 // ---------------------------------------------------------------------------------------
 // Amounts and the transaction-type column
 
+// A row's fields past the last title are split but not kept; they still teach the date
+// recogniser, and a closing "Total:" among them still ends a table under a title block.
+TEST_F(ScanCSVTest, FieldsPastTheLastTitleStillTeachDatesAndEndTheTable) {
+  ASSERT_EQ(Scan(u"Date,Amount\n01/02/2024,1.00,x,25/12/2024\n", DatedLayout()), 1);
+  EXPECT_EQ(Day(At(0).Date()), "2024-02-01") << "the untitled day-first date was not seen";
+
+  FList.clear();
+  ClearModel();
+  TCSVConfig c = DatedLayout();
+  c.StartLine = 3;
+  const u16v text = u"Statement\n\nDate,Amount\n01/05/2024,2.00\n01/06/2024,3.00,,Total: 5.00\n";
+  ASSERT_EQ(Scan(text, c), 1);
+  EXPECT_EQ(At(0).Amount(), 2.00);
+}
+
 TEST_F(ScanCSVTest, TypeColumnGivesDirectionOfUnsignedAmount) {
   struct Case {
     const char16_t* type;
