@@ -18,6 +18,7 @@
 #include "statement/CSVDetect.h"
 #include "statement/CSVParser.h"
 #include "statement/DateHelper.h"
+#include "statement/LineBlock.h"
 #include "statement/ParsedTransaction.h"
 
 namespace {
@@ -71,6 +72,47 @@ BENCHMARK(BM_TextRoad)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A statement of one line that never ends, kept in a block as a loaded file is: detection and
+// the scan of a line of letters and blanks without a separator (0), of fields "ab," (1) and
+// of fields "1.00," (2), range(1) million units long. Such a file gives no row or one; what
+// is measured is how soon, and the peak beside the block.
+void BM_EndlessLine(benchmark::State& state) {
+  const u16v pieces[] = {u"lorem ipsum dolor sit amet ", u"ab,", u"1.00,"};
+  const u16v piece = pieces[state.range(0)];
+  const auto units = static_cast<size_t>(state.range(1)) * 1000000;
+  const TFormatSettings fs = bench::MonthFirstSettings();
+  TFormatSettingsScope scope(fs);
+  TDateHelper::Reset();
+  u16 line;
+  line.reserve(units + piece.size());
+  while (line.size() < units) line += piece;
+  TStringList lines;
+  lines.Add(std::move(line));
+  const TLineBlock block(lines);
+  lines.Clear();
+  for (auto _ : state) {
+    TCSVConfig config;
+    DetectCSVConfig(block, u"m/d/y", config);
+    TStringList header;
+    TParsedTransactionList transactions;
+    benchmark::DoNotOptimize(ScanCSV(block, config, &header, &transactions, {}, {}, u"endless.csv"));
+    state.PauseTiming();
+    TParsedAccount::ClearRegistry();
+    transactions.clear();
+    state.ResumeTiming();
+  }
+  state.counters["MB_per_s"] = benchmark::Counter(static_cast<double>(units) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["peak_rss_MB"] = bench::PeakRssMB();
+}
+
+BENCHMARK(BM_EndlessLine)
+    ->Args({0, 10})
+    ->Args({0, 50})
+    ->Args({1, 16})
+    ->Args({2, 26})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
