@@ -24,8 +24,9 @@ namespace moravex {
 // Called once with the column titles, before the first row.
 using THeaderMethod = std::function<void(const TStringList& Header)>;
 // Called for every row that is read, before it is converted: the row's 0-based line index in
-// Lines, the column titles, the row's fields (padded to the titles' count), the layout and the
-// label given to ScanCSV. The result carries no meaning to the scan. An exception ends the
+// Lines, the column titles, the row's fields under them (padded to the titles' count; those
+// past the last title, which no column reads, are not handed on), the layout and the label
+// given to ScanCSV. The result carries no meaning to the scan. An exception ends the
 // scan and reaches its caller; the rows kept until then stay in the output list.
 using TRowMethod = std::function<bool(int Row, const TStringList& Header, const TStringList& Fields,
                                       const TCSVConfig& Config, u16v ALabel)>;

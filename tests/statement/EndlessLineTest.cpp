@@ -137,12 +137,22 @@ TEST_F(EndlessLineTest, AScannedRowKeepsOnlyTheFieldsItsTitlesRead) {
   c.DateField = u"Date";
   c.AmountField = u"Amount";
 
-  ResetPeak();
-  TParsedTransactionList rows;
-  ASSERT_EQ(ScanCSV(block, c, nullptr, &rows, {}, {}, u"wide.csv"), 1);
-  EXPECT_LE(PeakSinceReset(), rowBytes + rowBytes / 2) << "a place was kept for every field";
-  EXPECT_EQ(rows[0]->Amount(), 4.50);
-  EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd", rows[0]->Date()), u"2024-01-02");
+  // The window hands every row to a method of its own, which gets the titled fields.
+  int handed = 0;
+  const TRowMethod method = [&handed](int, const TStringList&, const TStringList& fields, const TCSVConfig&, u16v) {
+    handed = fields.Count();
+    return true;
+  };
+  for (const bool withMethod : {false, true}) {
+    SCOPED_TRACE(withMethod ? "with a row method" : "without");
+    ResetPeak();
+    TParsedTransactionList rows;
+    ASSERT_EQ(ScanCSV(block, c, nullptr, &rows, {}, withMethod ? method : TRowMethod(), u"wide.csv"), 1);
+    EXPECT_LE(PeakSinceReset(), rowBytes + rowBytes / 2) << "a place was kept for every field";
+    EXPECT_EQ(rows[0]->Amount(), 4.50);
+    EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd", rows[0]->Date()), u"2024-01-02");
+  }
+  EXPECT_EQ(handed, 2);
 }
 
 // Titles far longer than any real one are told apart without being copied whole: equal ones
