@@ -686,7 +686,6 @@ int ScanRows(const TLines& Lines, const TCSVConfig& Config, TStringList* Header,
     const u16& line = Lines.Get(i, buffer);
     if (line.find(Config.CFieldSeparator) == u16::npos) continue;
     // The fields past the last title are read by no column: they are split but not kept (a
-    // The fields past the last title are read by no column: they are split but not kept (a
     // line of millions of fields), and a row method is handed the titled ones.
     ParseCSVLine(line, fields, Config.CFieldSeparator, std::max(header.Count(), 1),
                  Known ? Known->Columns(i, Config.CFieldSeparator) : 0);
