@@ -19,6 +19,7 @@
 #include "statement/CSVParser.h"
 #include "statement/DateHelper.h"
 #include "statement/LineBlock.h"
+#include "statement/LineRoom.h"
 #include "statement/ParsedTransaction.h"
 
 namespace {
@@ -94,6 +95,8 @@ void BM_EndlessLine(benchmark::State& state) {
   const TLineBlock block(lines);
   lines.Clear();
   for (auto _ : state) {
+    // As a load does: the steps decode the line into one room.
+    const TLineRoom::TLoad load;
     TCSVConfig config;
     DetectCSVConfig(block, u"m/d/y", config);
     TStringList header;

@@ -15,6 +15,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/Pulse.h"
 #include "statement/DateHelper.h"
+#include "statement/LineRoom.h"
 
 namespace moravex {
 
@@ -293,7 +294,9 @@ char16_t GuessSeparatorOf(size_t Count, TGet&& Get, char16_t Hint) {
   char16_t best = Hint;
   long long bestTotal = -1;
   TStringList fields;
-  u16 buffer, cleaned;
+  TLineRoom room;
+  u16& buffer = *room;
+  u16 cleaned;
   for (const u16& candidate : candidates) {
     if (candidate.empty()) continue;
     long long total = 0;

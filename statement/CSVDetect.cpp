@@ -14,6 +14,7 @@
 #include "statement/CSVTitleWords.h"
 #include "statement/DateHelper.h"
 #include "statement/LineSource.h"
+#include "statement/LineRoom.h"
 #include "statement/MatchHelper.h"
 
 namespace moravex {
@@ -462,7 +463,9 @@ int DetectBodyIn(const TLines& Lines, char16_t Separator) {
   // Views of the line: a field is never copied, however long.
   TFieldViews fields;
   TFieldViews previous;
-  u16 buffer, previousBuffer;
+  TLineRoom room, previousRoom;
+  u16& buffer = *room;
+  u16& previousBuffer = *previousRoom;
   for (int i = 0; i < Lines.Count(); ++i) {
     // Every line of a statement is read here before the first row is scanned: a window
     // waiting for a long statement repaints meanwhile.
@@ -535,8 +538,8 @@ bool BlankBesides(u16v line, char16_t Separator) {
 template <class TLineList>
 bool isWithHeaderIn(const TLineList& Lines, char16_t Separator, int StartLine) {
   if (StartLine < 1 || Lines.Count() < StartLine) return false;
-  u16 buffer;
-  const u16& line = LineAt(Lines, StartLine - 1, buffer);
+  TLineRoom room;
+  const u16& line = LineAt(Lines, StartLine - 1, *room);
   if (BlankBesides(line, Separator)) return false;
   bool titles = true;
   ForEachCSVField(line, Separator, [&titles](u16v field) {
@@ -550,6 +553,21 @@ bool isWithHeaderIn(const TLineList& Lines, char16_t Separator, int StartLine) {
   });
   return titles;
 }
+
+// The titles of a header a step read for itself go back to the line room when the step ends:
+// the title of a line that never ends is the room's buffer, taken without a copy.
+class TTitlesBack {
+ public:
+  explicit TTitlesBack(TStringList& Header) : FHeader(Header) {}
+  ~TTitlesBack() {
+    for (u16& title : FHeader.Items()) TLineRoom::GiveBack(std::move(title));
+  }
+  TTitlesBack(const TTitlesBack&) = delete;
+  TTitlesBack& operator=(const TTitlesBack&) = delete;
+
+ private:
+  TStringList& FHeader;
+};
 
 // The titles of Line into Header, as SplitColumns gives them. A line decoded into Buffer that
 // is one title (a line that never ends) becomes it without a copy: Buffer is left empty.
@@ -579,7 +597,8 @@ bool GetHeaderIn(const TLineList& Lines, TStringList& Header, const TCSVConfig& 
   const int headerLine = startLine > 0 ? startLine - 1 : 0;
   if (Lines.Count() < startLine || headerLine >= Lines.Count()) return false;
 
-  u16 buffer;
+  TLineRoom room;
+  u16& buffer = *room;
   SplitTitles(LineAt(Lines, headerLine, buffer), buffer, Header, Config.CFieldSeparator);
   for (int k = 0; k < Header.Count(); ++k) {
     if (!Config.CHasHeader || Header[k].empty()) Header[k] = FieldTitle(k + 1);
@@ -628,6 +647,7 @@ void GuessColumnsByNamesIn(const TLineList& Lines, TCSVConfig& Config) {
   GetNewCSVConfig(Config, Config);
   if (Lines.Empty()) return;
   TStringList header;
+  const TTitlesBack back(header);
   GetHeader(Lines, header, Config);
   // A title too long to be one plays no role: it is matched as a text that no table holds.
   TStringList titles;
@@ -704,6 +724,7 @@ template <class TLines>
 bool GuessColumnsByContentIn(const TLines& Lines, TCSVConfig& Config, TKnownRefusals* Refusals) {
   if (Lines.Count() == 0) return false;
   TStringList header;
+  const TTitlesBack back(header);
   GetHeader(Lines.Head(std::max(Config.StartLine, 0) + 2), header, Config);
   const int first = FirstRow(Config);
   if (first >= Lines.Count()) return false;
@@ -712,7 +733,8 @@ bool GuessColumnsByContentIn(const TLines& Lines, TCSVConfig& Config, TKnownRefu
   GetConfigStrings(Config, guess.Taken);
   TTakenColumns taken;
   TFieldViews fields;  // trimmed, as the splitter stores them
-  u16 buffer;
+  TLineRoom room;
+  u16& buffer = *room;
   u16 upper;  // the field read, upper-cased in room kept from row to row
   for (int r = first; r < Lines.Count(); ++r) {
     Pulse();

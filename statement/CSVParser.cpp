@@ -22,6 +22,7 @@
 #include "statement/CSVDetect.h"
 #include "statement/DateHelper.h"
 #include "statement/LineSource.h"
+#include "statement/LineRoom.h"
 #include "statement/MatchHelper.h"
 #include "statement/ParserCommons.h"
 #include "statement/SharedText.h"
@@ -679,7 +680,8 @@ int ScanRows(const TLines& Lines, const TCSVConfig& Config, TStringList* Header,
   // The row's fields as views of its line; a row method is handed them as a list.
   TFieldViews fields;
   TStringList rowFields;
-  u16 buffer;
+  TLineRoom room;
+  u16& buffer = *room;
   TRowTexts shared;
   for (int i = std::max(first, 0); i < Lines.Count(); ++i) {
     Pulse();

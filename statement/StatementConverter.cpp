@@ -19,6 +19,7 @@
 #include "statement/AmountHelper.h"
 #include "statement/CSVDetect.h"
 #include "statement/DateHelper.h"
+#include "statement/LineRoom.h"
 #include "statement/OFXParser.h"
 #include "statement/ParserCommons.h"
 #include "statement/SharedText.h"
@@ -348,10 +349,15 @@ int TStatementConverter::ShowCSVFile(u16v Name, const TLoadOptions& Options, con
   // The file's bytes are gone by now.
   // What detection learns of the lines serves the first scan only, which follows at once: the
   // window may move the lines away and back later.
-  TKnownRefusals known;
-  KeepPrepared(std::move(*read), UpperExt(Name) == u".TXT", Options.DateOrderIndex, known);
-  read.reset();
-  const int count = Scan(RowMethod, &known);
+  int count = 0;
+  {
+    // The room a line is decoded into serves each step from the preparation to the scan.
+    TLineRoom::TLoad load;
+    TKnownRefusals known;
+    KeepPrepared(std::move(*read), UpperExt(Name) == u".TXT", Options.DateOrderIndex, known);
+    read.reset();
+    count = Scan(RowMethod, &known);
+  }
   if (count > 0) {
     CSVHeader.Insert(0, kDoNotUse);
     PostParse(Options.DuplicateMemoPayee);
@@ -397,9 +403,13 @@ int TStatementConverter::ShowExcelLines(u16v Name, TLineBlock Lines, const TLoad
   FileName = Name;
   ClearTransactions();
   KeepLastFileBefore(u16());  // the rows are gone, and with them every kept file
-  TKnownRefusals known;
-  KeepPrepared(std::move(Lines), false, Options.DateOrderIndex, known);
-  const int count = Scan(RowMethod, &known);
+  int count = 0;
+  {
+    TLineRoom::TLoad load;
+    TKnownRefusals known;
+    KeepPrepared(std::move(Lines), false, Options.DateOrderIndex, known);
+    count = Scan(RowMethod, &known);
+  }
   if (count > 0) {
     CSVHeader.Insert(0, kDoNotUse);
     PostParse(Options.DuplicateMemoPayee);

@@ -11,7 +11,8 @@
 //
 // Program-wide state touched (GUI thread only): the account and security registries, the
 // date recogniser (DefaultYear, date orders), the no-body-detection switch, the QFX writer's
-// settings and, while a file is written, the process-wide decimal separator.
+// settings, while a file is written the process-wide decimal separator, and while a file is
+// loaded the thread's line room (TLineRoom).
 #pragma once
 
 #include <cstdint>

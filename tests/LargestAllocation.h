@@ -24,6 +24,11 @@ inline std::atomic<std::size_t> gLargestAllocation{0};
 inline std::atomic<std::size_t> gLiveBytes{0};
 inline std::atomic<std::size_t> gPeakBytes{0};
 
+// The requests of at least gLargeFrom bytes since a test last set the count to zero: how often
+// room the size of a large text was found afresh.
+inline std::atomic<std::size_t> gLargeFrom{SIZE_MAX};
+inline std::atomic<std::size_t> gLargeAllocations{0};
+
 // What was held at most since the last ResetPeak beyond what was held then.
 inline std::size_t gPeakBase = 0;
 inline void ResetPeak() {
@@ -42,6 +47,7 @@ inline void RaiseTo(std::atomic<std::size_t>& most, std::size_t value) {
 
 void* operator new(std::size_t size) {
   moravex::testing::RaiseTo(moravex::testing::gLargestAllocation, size);
+  if (size >= moravex::testing::gLargeFrom) ++moravex::testing::gLargeAllocations;
   if (void* p = std::malloc(size == 0 ? 1 : size)) {
     const std::size_t held = moravex::testing::gLiveBytes += malloc_usable_size(p);
     moravex::testing::RaiseTo(moravex::testing::gPeakBytes, held);

@@ -8,6 +8,7 @@
 
 #include "LargestAllocation.h"
 #include "ProgramState.h"
+#include "TestFolders.h"
 #include "TestSettings.h"
 #include "TestText.h"
 #include "platform/Clock.h"
@@ -17,11 +18,17 @@
 #include "statement/CSVDetect.h"
 #include "statement/CSVParser.h"
 #include "statement/LineBlock.h"
+#include "statement/LineRoom.h"
 #include "statement/ParsedTransaction.h"
+#include "statement/StatementConverter.h"
 
 namespace moravex {
 namespace {
 
+using testing::gLargeAllocations;
+using testing::TTempFolder;
+using testing::WriteFile;
+using testing::gLargeFrom;
 using testing::gLargestAllocation;
 using testing::PeakSinceReset;
 using testing::ResetPeak;
@@ -117,6 +124,60 @@ TEST_F(EndlessLineTest, ALineThatNeverEndsIsHeldAsTextOnceAtATime) {
   EXPECT_LE(PeakSinceReset(), textBytes + textBytes / 8) << "the line was held as text more than once";
   ASSERT_EQ(header.Count(), 1);
   EXPECT_EQ(header[0], TrimView(line));
+}
+
+// A file of one line that never ends, loaded: every step from the separator guess to the scan
+// decodes the line into the same room, found once for the load, and the load's end lets it go.
+// The line is still held as text once at a time, and the window's title is that text.
+TEST_F(EndlessLineTest, EveryStepOfALoadDecodesALongLineIntoRoomFoundOnce) {
+  std::string line;
+  while (line.size() < 2000000) line += "lorem ipsum dolor sit amet ";
+  const size_t textBytes = line.size() * sizeof(char16_t);
+  const TTempFolder folder;
+  WriteFile(folder / "endless.csv", line);
+  TStatementConverter converter;
+
+  gLargeFrom = textBytes;
+  gLargeAllocations = 0;
+  ResetPeak();
+  EXPECT_EQ(converter.ShowCSVFile(U((folder / "endless.csv").string()), {}), 0);
+  gLargeFrom = SIZE_MAX;
+  EXPECT_EQ(gLargeAllocations.load(), 1u) << "a step found room of its own";
+  EXPECT_EQ(TLineRoom::SpareRoom(), 0u) << "the room outlived the load";
+  // Beside the text, the block keeps the line's bytes (a byte a unit) and the rest is small.
+  EXPECT_LE(PeakSinceReset(), textBytes + line.size() + 65536) << "the line was held as text more than once";
+  ASSERT_EQ(converter.CSVHeader.Count(), 1);
+  EXPECT_EQ(converter.CSVHeader[0].size(), TrimView(U(line)).size());
+}
+
+// Rooms lent at the same time each hold a buffer of their own; the larger one given back is
+// the one kept, only the outermost load's end lets it go, and outside a load nothing is kept.
+TEST_F(EndlessLineTest, ARoomGivenBackKeepsTheLargerBuffer) {
+  {
+    TLineRoom outside;
+    (*outside).assign(1000, u'x');
+  }
+  EXPECT_EQ(TLineRoom::SpareRoom(), 0u);
+  {
+    const TLineRoom::TLoad load;
+    {
+      TLineRoom first;
+      TLineRoom second;
+      (*first).assign(1000, u'x');
+      (*second).assign(5000, u'y');
+    }
+    const size_t kept = TLineRoom::SpareRoom();
+    EXPECT_GE(kept, 5000u);
+    {
+      const TLineRoom::TLoad inner;
+      TLineRoom again;
+      EXPECT_GE((*again).capacity(), 5000u) << "the spare was not lent";
+      EXPECT_EQ(TLineRoom::SpareRoom(), 0u);
+      TLineRoom::GiveBack(u16(100, u'z'));
+    }
+    EXPECT_EQ(TLineRoom::SpareRoom(), kept) << "the larger was not the one kept";
+  }
+  EXPECT_EQ(TLineRoom::SpareRoom(), 0u) << "the room outlived the load";
 }
 
 // A row of a hundred thousand fields under a header of two titles: the scan keeps the fields
