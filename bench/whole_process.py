@@ -11,9 +11,10 @@ each figure: a figure taken while the load was above 2 is marked with "*". npm x
 most under load, so its ratio counts only from rounds at load below 2. Beside each road
 stands the fixed cost of a process, measured on a 20-row file of its kind. Each speed target
 is printed met or missed. On the bank files a road's program also converts the file four
-times in one process: the first pass against the median of the later ones, each pass's
-system time and minor page faults beside it (the later passes reuse memory the heap kept from
-the first, which a process converting one file never can).
+times in one process, in three processes: the first pass against the median of the later
+ones (the median of the three processes' ratios), each pass's system time and minor page
+faults beside it (the later passes reuse memory the heap kept from the first, which a process
+converting one file never can).
 
 Files (kept in --work between runs; bench/make_workbooks.py writes the workbooks):
   bank-*       descriptions as banks write them (bench_GenerateInputs bank ...): 1,000,000
@@ -308,18 +309,28 @@ def report(road, results, fixed):
     return row
 
 
+PASS_PROCESSES = 3
+
+
 def passes(road, core):
-    """The first conversion of a process against the later ones (four in one process)."""
+    """The first conversion of a process against the later ones (four in one process), the
+    median over PASS_PROCESSES processes: one process is one sample, and a machine whose speed
+    drifts within seconds moves a single first pass as much as the effect measured."""
     argv = road['programs'][0]['argv']
-    r = run([argv[0], '--passes', '4'] + argv[1:], core)
-    found = re.findall(r'^pass \d+ cpu ([0-9.]+) wall [0-9.]+ system ([0-9.]+) faults (\d+)', r['err'], re.M)
-    t = [float(cpu) for cpu, _, _ in found]
-    ratio = t[0] / statistics.median(t[1:]) if len(t) > 1 and statistics.median(t[1:]) else float('nan')
-    road['log'].append('    four passes in one process, cpu: %s; first / median of later %.2f (load %.1f); '
-                       'system: %s; minor page faults: %s'
-                       % (' '.join('%.3f' % x for x in t), ratio, r['load'],
-                          ' '.join('%.3f' % float(system) for _, system, _ in found),
-                          ' '.join(faults for _, _, faults in found)))
+    ratios = []
+    for _ in range(PASS_PROCESSES):
+        r = run([argv[0], '--passes', '4'] + argv[1:], core)
+        found = re.findall(r'^pass \d+ cpu ([0-9.]+) wall [0-9.]+ system ([0-9.]+) faults (\d+)', r['err'], re.M)
+        t = [float(cpu) for cpu, _, _ in found]
+        ratio = t[0] / statistics.median(t[1:]) if len(t) > 1 and statistics.median(t[1:]) else float('nan')
+        ratios.append(ratio)
+        road['log'].append('    four passes in one process, cpu: %s; first / median of later %.2f (load %.1f); '
+                           'system: %s; minor page faults: %s'
+                           % (' '.join('%.3f' % x for x in t), ratio, r['load'],
+                              ' '.join('%.3f' % float(system) for _, system, _ in found),
+                              ' '.join(faults for _, _, faults in found)))
+    ratio = statistics.median(ratios)
+    road['log'].append('    first pass / later, median of %d processes: %.2f' % (PASS_PROCESSES, ratio))
     return ratio
 
 

@@ -401,16 +401,22 @@ void NormalizeLines(TStringList& Lines, char16_t /*Separator*/) {
   in = std::move(out);
 }
 
-void NormalizeLines(const TLineBlock& Lines, const std::function<void(u16&&)>& Put) {
+void NormalizeLines(const TLineBlock& Lines, const std::function<void(u16&)>& Put) {
   const auto count = static_cast<size_t>(Lines.Count());
+  // Each line is decoded into the load's line room and goes back to it once put: the room a
+  // line that never ends needs is not found afresh while the room sits idle.
   NormalizeEach(
       count,
       [&](size_t i) {
-        u16 line;
-        Lines.Get(static_cast<int>(i), line);
-        return line;
+        TLineRoom room;
+        Lines.Get(static_cast<int>(i), *room);
+        return std::move(*room);
       },
-      [&](size_t j, u16& buffer) -> const u16& { return Lines.Get(static_cast<int>(j), buffer); }, Put);
+      [&](size_t j, u16& buffer) -> const u16& { return Lines.Get(static_cast<int>(j), buffer); },
+      [&](u16&& line) {
+        Put(line);
+        TLineRoom::GiveBack(std::move(line));
+      });
 }
 
 bool MayNeedNormalizing(const TLineBlock& Lines) {

@@ -112,8 +112,9 @@ bool TakeAnotherLine(u16v S);
 // Unwraps whole-line quoting and joins quoted fields that run over line breaks (with one
 // space). A quote that no later line closes joins nothing. Separator is not used.
 void NormalizeLines(TStringList& Lines, char16_t Separator);
-// The same over lines kept in a block, each resulting line handed to Put in order.
-void NormalizeLines(const TLineBlock& Lines, const std::function<void(u16&&)>& Put);
+// The same over lines kept in a block, each resulting line handed to Put in order. Put may
+// change the line but keeps no reference to it: its room serves the next line.
+void NormalizeLines(const TLineBlock& Lines, const std::function<void(u16&)>& Put);
 // Whether NormalizeLines could change any of Lines: some line is quoted as a whole (DeQuote
 // unwraps it) or leaves a quoted field open. Without one it hands back every line as it is.
 bool MayNeedNormalizing(const TLineBlock& Lines);

@@ -274,7 +274,7 @@ TLineBlock PrepareLines(TLineBlock Lines, bool TxtFile) {
   TLineBlock prepared;
   prepared.Reserve(Lines.Bytes(), static_cast<size_t>(Lines.Count()));
   bool leading = true;
-  NormalizeLines(Lines, [&](u16&& line) {
+  NormalizeLines(Lines, [&](u16& line) {
     // The blank lines at the top go, as TrimStrings drops them.
     if (leading && TrimView(line).empty()) return;
     leading = false;

@@ -128,26 +128,35 @@ TEST_F(EndlessLineTest, ALineThatNeverEndsIsHeldAsTextOnceAtATime) {
 
 // A file of one line that never ends, loaded: every step from the separator guess to the scan
 // decodes the line into the same room, found once for the load, and the load's end lets it go.
-// The line is still held as text once at a time, and the window's title is that text.
+// The line is still held as text once at a time, and the window's title is that text. A text
+// file's lines are prepared again into a block of their own, the line read into that room too.
 TEST_F(EndlessLineTest, EveryStepOfALoadDecodesALongLineIntoRoomFoundOnce) {
   std::string line;
   while (line.size() < 2000000) line += "lorem ipsum dolor sit amet ";
   const size_t textBytes = line.size() * sizeof(char16_t);
   const TTempFolder folder;
-  WriteFile(folder / "endless.csv", line);
-  TStatementConverter converter;
-
-  gLargeFrom = textBytes;
-  gLargeAllocations = 0;
-  ResetPeak();
-  EXPECT_EQ(converter.ShowCSVFile(U((folder / "endless.csv").string()), {}), 0);
-  gLargeFrom = SIZE_MAX;
-  EXPECT_EQ(gLargeAllocations.load(), 1u) << "a step found room of its own";
-  EXPECT_EQ(TLineRoom::SpareRoom(), 0u) << "the room outlived the load";
-  // Beside the text, the block keeps the line's bytes (a byte a unit) and the rest is small.
-  EXPECT_LE(PeakSinceReset(), textBytes + line.size() + 65536) << "the line was held as text more than once";
-  ASSERT_EQ(converter.CSVHeader.Count(), 1);
-  EXPECT_EQ(converter.CSVHeader[0].size(), TrimView(U(line)).size());
+  // Beside the text: a .csv keeps the block of the line's bytes (a byte a unit); a .txt has the
+  // read block and the prepared one with their room to grow, but never a second text.
+  struct TCase {
+    const char* Name;
+    size_t Beside;
+  };
+  for (const TCase& t : {TCase{"endless.csv", line.size() + 65536}, TCase{"endless.txt", 2 * line.size() + line.size() / 2}}) {
+    SCOPED_TRACE(t.Name);
+    WriteFile(folder / t.Name, line);
+    TStatementConverter converter;
+    gLargeFrom = textBytes;
+    gLargeAllocations = 0;
+    ResetPeak();
+    EXPECT_EQ(converter.ShowCSVFile(U((folder / t.Name).string()), {}), 0);
+    gLargeFrom = SIZE_MAX;
+    EXPECT_EQ(gLargeAllocations.load(), 1u) << "a step found room of its own";
+    EXPECT_EQ(TLineRoom::SpareRoom(), 0u) << "the room outlived the load";
+    EXPECT_LE(PeakSinceReset(), textBytes + t.Beside)
+        << "the line was held as text more than once";
+    ASSERT_EQ(converter.CSVHeader.Count(), 1);
+    EXPECT_EQ(converter.CSVHeader[0].size(), TrimView(U(line)).size());
+  }
 }
 
 // Rooms lent at the same time each hold a buffer of their own; the larger one given back is
