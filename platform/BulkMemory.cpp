@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -154,6 +155,26 @@ void FreeBulk(void* data, size_t bytes) noexcept {
   }
 #endif
   ::operator delete(data);
+}
+
+void* ReallocateBulk(void* data, size_t bytes, size_t used, size_t newBytes) {
+  if (data == nullptr) return AllocateBulk(newBytes);
+#if defined(__linux__)
+  if (MappedSize(bytes) && MappedSize(newBytes)) {
+    const size_t from = RoundToHugePages(bytes);
+    const size_t to = RoundToHugePages(newBytes);
+    if (to <= from) return data;
+    void* moved = mremap(data, from, to, MREMAP_MAYMOVE);
+    if (moved == MAP_FAILED) throw std::bad_alloc();
+    // The advice goes with the pages remapped; the room added is advised as they were.
+    madvise(moved, to, MADV_HUGEPAGE);
+    return moved;
+  }
+#endif
+  void* grown = AllocateBulk(newBytes);
+  if (used > 0) std::memcpy(grown, data, std::min(used, bytes));
+  FreeBulk(data, bytes);
+  return grown;
 }
 
 void ReleaseBulkTail(void* data, size_t bytes, size_t used) noexcept {

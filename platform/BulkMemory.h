@@ -129,6 +129,12 @@ class TSlotPool {
 // A mapping the system refuses raises std::bad_alloc, as the heap does when it runs out.
 void* AllocateBulk(size_t bytes);
 void FreeBulk(void* data, size_t bytes) noexcept;
+// A buffer from AllocateBulk of bytes made one of newBytes (more), its first used bytes kept;
+// returns where it now lies (the old address is no longer valid). A mapped buffer grows by
+// remapping its pages, neither copied nor held twice, and the new room is advised as the
+// rest; a heap one is moved. Raises std::bad_alloc, the buffer left as it was, when there is
+// no room.
+void* ReallocateBulk(void* data, size_t bytes, size_t used, size_t newBytes);
 // The pages of a buffer from AllocateBulk (of bytes) past its first used bytes go back to the
 // system as TBulkBlock::ReleaseFrom gives them; the buffer stays valid.
 void ReleaseBulkTail(void* data, size_t bytes, size_t used) noexcept;

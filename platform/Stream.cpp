@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 
+#include "platform/BulkMemory.h"
 #include "platform/File.h"
 
 namespace moravex {
@@ -24,14 +26,27 @@ TMemoryStream::TMemoryStream(std::string_view bytes) {
   FSize = bytes.size();
 }
 
+TMemoryStream::TMemoryStream(TMemoryStream&& source) noexcept { *this = std::move(source); }
+
+TMemoryStream& TMemoryStream::operator=(TMemoryStream&& source) noexcept {
+  if (this == &source) return *this;
+  FData = std::move(source.FData);
+  source.FData.get_deleter().Bytes = 0;
+  FSize = std::exchange(source.FSize, 0);
+  FPosition = std::exchange(source.FPosition, 0);
+  return *this;
+}
+
+void TMemoryStream::TFreeBlock::operator()(uint8_t* block) const noexcept { FreeBulk(block, Bytes); }
+
 void TMemoryStream::Reserve(size_t size) {
-  if (size <= FCapacity) return;
-  const size_t capacity = std::max({size, 2 * FCapacity, size_t{256}});
-  void* block = std::realloc(FData.get(), capacity);
-  if (block == nullptr) throw std::bad_alloc();
-  (void)FData.release();  // realloc has freed or kept it
+  size_t& capacity = FData.get_deleter().Bytes;
+  if (size <= capacity) return;
+  const size_t grown = std::max({size, 2 * capacity, size_t{256}});
+  void* block = ReallocateBulk(FData.get(), capacity, FSize, grown);
+  (void)FData.release();  // moved or remapped: the old address is gone
   FData.reset(static_cast<uint8_t*>(block));
-  FCapacity = capacity;
+  capacity = grown;
 }
 
 int64_t TMemoryStream::Read(void* buffer, int64_t count) {

@@ -45,15 +45,18 @@ class TStream {
   void WriteBuffer(const void* buffer, int64_t count);
 };
 
-// A stream over a growable block of memory. The block grows by doubling through realloc,
-// which moves a large block by remapping its pages instead of copying them (the text of a
-// large sheet is saved here whole), and bytes about to be written are not zeroed first.
+// A stream over a growable block of memory. The block grows by doubling, a large one by
+// remapping its pages instead of copying them (the text of a large sheet is saved here
+// whole), and bytes about to be written are not zeroed first. A block of 2 MiB and more is
+// bulk memory (platform/BulkMemory.h), backed by huge pages: the text of a large sheet was
+// otherwise a fault for every 4 KiB of it, most of the faults a sheet's reading takes.
 class TMemoryStream : public TStream {
  public:
   TMemoryStream() = default;
   explicit TMemoryStream(std::string_view bytes);
-  TMemoryStream(TMemoryStream&&) noexcept = default;
-  TMemoryStream& operator=(TMemoryStream&&) noexcept = default;
+  // The source is left empty.
+  TMemoryStream(TMemoryStream&& source) noexcept;
+  TMemoryStream& operator=(TMemoryStream&& source) noexcept;
   int64_t Read(void* buffer, int64_t count) override;
   int64_t Write(const void* buffer, int64_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
@@ -68,15 +71,17 @@ class TMemoryStream : public TStream {
   std::string_view Bytes() const { return {reinterpret_cast<const char*>(FData.get()), FSize}; }
 
  private:
+  // The block's size goes with it, which FreeBulk needs.
   struct TFreeBlock {
-    void operator()(uint8_t* block) const { std::free(block); }
+    TFreeBlock() noexcept : Bytes(0) {}
+    size_t Bytes;
+    void operator()(uint8_t* block) const noexcept;
   };
   // Room for at least size bytes; std::bad_alloc when there is none.
   void Reserve(size_t size);
 
   std::unique_ptr<uint8_t, TFreeBlock> FData;
   size_t FSize = 0;
-  size_t FCapacity = 0;
   int64_t FPosition = 0;
 };
 

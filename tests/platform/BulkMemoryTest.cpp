@@ -70,6 +70,25 @@ TEST(BulkBlock, LargeBlocksAreMappedOnHugePageBoundaries) {
   ExpectWholeBlockUsable({moved.Data(), moved.Size()});
 }
 
+// A buffer grown from the heap into a mapping, and a mapping grown by remapping, keeps its used
+// bytes, and all of its new size is the caller's.
+TEST(BulkBuffer, GrowsFromTheHeapAndByRemappingKeepingItsBytes) {
+  void* data = AllocateBulk(1 * MiB);
+  std::memset(data, 0x11, 1 * MiB);
+  data = ReallocateBulk(data, 1 * MiB, 1 * MiB, 3 * MiB);
+  auto* bytes = static_cast<unsigned char*>(data);
+  EXPECT_EQ(bytes[0], 0x11);
+  EXPECT_EQ(bytes[1 * MiB - 1], 0x11);
+  std::memset(bytes + 1 * MiB, 0x22, 2 * MiB);
+  data = ReallocateBulk(data, 3 * MiB, 3 * MiB, 9 * MiB);
+  bytes = static_cast<unsigned char*>(data);
+  size_t wrong = 0;
+  for (size_t i = 0; i < 3 * MiB; ++i) wrong += bytes[i] != (i < 1 * MiB ? 0x11 : 0x22);
+  EXPECT_EQ(wrong, 0u);
+  ExpectWholeBlockUsable({static_cast<std::byte*>(data), 9 * MiB});
+  FreeBulk(data, 9 * MiB);
+}
+
 #if defined(__linux__)
 // How many of the pages of [data, data + bytes) are in memory, as the system says.
 size_t ResidentPages(const std::byte* data, size_t bytes) {

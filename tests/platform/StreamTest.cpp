@@ -73,12 +73,13 @@ TEST(StreamTest, MemoryStreamSeeksAndGrows) {
   EXPECT_EQ(stream.Read(&c, 1), 0);
 }
 
-// The block grows many times while a large text is written piece by piece; what was
-// written stays, a size set larger reads as zero bytes, and a cleared stream starts over.
+// The block grows many times while a large text is written piece by piece, from the heap into
+// bulk memory and on by remapping (about 4.8 MB); what was written stays, a size set larger
+// reads as zero bytes, a cleared stream starts over, and a moved one is left empty and usable.
 TEST(StreamTest, MemoryStreamKeepsEveryByteAcrossGrowth) {
   TMemoryStream stream;
   std::string expected;
-  for (int i = 0; i < 20000; ++i) {
+  for (int i = 0; i < 100000; ++i) {
     const std::string piece(static_cast<size_t>(i % 97), static_cast<char>('a' + i % 26));
     stream.WriteBuffer(piece.data(), static_cast<int64_t>(piece.size()));
     expected += piece;
@@ -94,6 +95,9 @@ TEST(StreamTest, MemoryStreamKeepsEveryByteAcrossGrowth) {
   EXPECT_EQ(stream.Bytes(), "xy");
   TMemoryStream moved(std::move(stream));
   EXPECT_EQ(moved.Bytes(), "xy");
+  EXPECT_EQ(stream.Size(), 0);  // NOLINT(bugprone-use-after-move): left empty on purpose
+  stream.WriteBuffer("q", 1);
+  EXPECT_EQ(stream.Bytes(), "q");
 }
 
 TEST(StreamTest, FileStreamRoundTrip) {
