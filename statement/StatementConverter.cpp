@@ -346,16 +346,19 @@ int TStatementConverter::ShowCSVFile(u16v Name, const TLoadOptions& Options, con
   std::optional<TLineBlock> read = ReadFileLines(Name, Options.InputEncoding);
   if (!read) return 0;
   KeepLastFileBefore(std::move(previous));
-  // The file's bytes are gone by now.
-  // What detection learns of the lines serves the first scan only, which follows at once: the
-  // window may move the lines away and back later.
+  return ScanLoaded(std::move(*read), UpperExt(Name) == u".TXT", Options, RowMethod);
+}
+
+int TStatementConverter::ScanLoaded(TLineBlock Read, bool TxtFile, const TLoadOptions& Options,
+                                    const TRowMethod& RowMethod) {
   int count = 0;
   {
-    // The room a line is decoded into serves each step from the preparation to the scan.
+    // What detection learns of the lines serves the first scan only, which follows at once:
+    // the window may move the lines away and back later. The room a line is decoded into
+    // serves each step from the preparation to that scan.
     TLineRoom::TLoad load;
     TKnownRefusals known;
-    KeepPrepared(std::move(*read), UpperExt(Name) == u".TXT", Options.DateOrderIndex, known);
-    read.reset();
+    KeepPrepared(std::move(Read), TxtFile, Options.DateOrderIndex, known);
     count = Scan(RowMethod, &known);
   }
   if (count > 0) {
@@ -403,18 +406,7 @@ int TStatementConverter::ShowExcelLines(u16v Name, TLineBlock Lines, const TLoad
   FileName = Name;
   ClearTransactions();
   KeepLastFileBefore(u16());  // the rows are gone, and with them every kept file
-  int count = 0;
-  {
-    TLineRoom::TLoad load;
-    TKnownRefusals known;
-    KeepPrepared(std::move(Lines), false, Options.DateOrderIndex, known);
-    count = Scan(RowMethod, &known);
-  }
-  if (count > 0) {
-    CSVHeader.Insert(0, kDoNotUse);
-    PostParse(Options.DuplicateMemoPayee);
-  }
-  return count;
+  return ScanLoaded(std::move(Lines), false, Options, RowMethod);
 }
 
 int TStatementConverter::ReloadFile(const TLoadOptions& Options, const std::function<void()>& BetweenFiles) {

@@ -245,6 +245,10 @@ class TStatementConverter {
   // Read lines prepared, their layout detected into `conf`, and kept as `lines`; Known
   // receives what the detection learnt of them, for the scan that follows at once.
   void KeepPrepared(TLineBlock Read, bool TxtFile, int DateOrderIndex, TKnownRefusals& Known);
+  // The end of a load: Read kept prepared (KeepPrepared), scanned with what its detection
+  // learnt, and, when rows came of it, the header's first title and the payee pass added;
+  // returns the rows made.
+  int ScanLoaded(TLineBlock Read, bool TxtFile, const TLoadOptions& Options, const TRowMethod& RowMethod);
   void PrepareOFXAccountType(TOFXLineSink& OFXLines, std::span<const uint8_t> Types, int& Counter,
                              const std::function<void()>& AfterRecord);
 
