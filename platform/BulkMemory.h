@@ -15,6 +15,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <span>
 #include <utility>
@@ -120,6 +121,38 @@ class TSlotPool {
   std::byte* FNext = nullptr;  // the first never-used slot of the last block
   std::byte* FEnd = nullptr;
   size_t FInUse = 0;
+};
+
+// A slot pool for the objects a program makes by the million and frees anywhere (a
+// statement's transactions and their side records), with blocks of
+// TBulkBlock::kLargeBlockBytes: a million of them cost one fault for each 2 MiB, not one for
+// each 4 KiB of a heap grown page by page. Meant to be made at first use and never
+// destroyed (a function's static): an object kept by a static may be freed after the
+// statics of its pool's file are gone. The lock keeps a stray thread from corrupting the
+// pool.
+class TSharedSlotPool {
+ public:
+  TSharedSlotPool(size_t SlotBytes, size_t SlotAlign)
+      : FSlots(SlotBytes, TBulkBlock::kLargeBlockBytes, SlotAlign) {}
+  ~TSharedSlotPool() {}  // deliberately leaves the slots alone: see above
+  TSharedSlotPool(const TSharedSlotPool&) = delete;
+  TSharedSlotPool& operator=(const TSharedSlotPool&) = delete;
+
+  void* Allocate() {
+    const std::lock_guard<std::mutex> hold(FLock);
+    return FSlots.Allocate();
+  }
+  // P must come from this pool's Allocate and not be freed yet.
+  void Free(void* P) noexcept {
+    const std::lock_guard<std::mutex> hold(FLock);
+    FSlots.Free(P);
+  }
+
+ private:
+  std::mutex FLock;
+  union {
+    TSlotPool FSlots;
+  };
 };
 
 // Storage for a standard container whose one buffer can grow large (a sheet's row table, a

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-#include <mutex>
 
 #include "platform/BulkMemory.h"
 #include "platform/FormatSettings.h"
@@ -48,24 +47,19 @@ u16 CollapseDoubleSpaces(u16v s) {
 
 namespace {
 
-// The transactions' pool, made at first use and never destroyed: a transaction kept by an
-// object of static storage may be freed after this file's statics are gone. Only the GUI
-// thread makes and frees transactions, like every other program-wide state of the model; the
-// lock keeps a stray thread from corrupting the pool all the same.
-struct TTransactionPool {
-  // Blocks of 2 MiB, which TBulkBlock maps apart from the heap and has backed by huge pages:
-  // a million transactions then cost one fault for each 2 MiB, not one for each 4 KiB.
-  static constexpr size_t kBlockBytes = TBulkBlock::kLargeBlockBytes;
-  std::mutex Lock;
-  union {
-    TSlotPool Slots;
-  };
-  TTransactionPool() : Slots(sizeof(TParsedTransaction), kBlockBytes, alignof(TParsedTransaction)) {}
-  ~TTransactionPool() {}  // deliberately leaves Slots alone: see above
-};
+// The pools of transactions and of their side records (the rare fields' extension, its text
+// nodes): a statement makes a transaction a row, and a bank line with a reference an
+// extension and a text node besides. Made at first use and never destroyed (see
+// TSharedSlotPool). Only the GUI thread makes and frees transactions, like every other
+// program-wide state of the model.
+TSharedSlotPool& TransactionPool() {
+  static TSharedSlotPool pool(sizeof(TParsedTransaction), alignof(TParsedTransaction));
+  return pool;
+}
 
-TTransactionPool& TransactionPool() {
-  static TTransactionPool pool;
+// SlotBytes: the same at every call (the larger of the side records).
+TSharedSlotPool& SidePool(size_t SlotBytes) {
+  static TSharedSlotPool pool(SlotBytes, alignof(std::max_align_t));
   return pool;
 }
 
@@ -77,17 +71,24 @@ static_assert(sizeof(void*) != 8 || sizeof(TParsedTransaction) <= 72,
 
 void* TParsedTransaction::operator new(size_t Bytes) {
   if (Bytes != sizeof(TParsedTransaction)) return ::operator new(Bytes);
-  TTransactionPool& pool = TransactionPool();
-  const std::lock_guard<std::mutex> hold(pool.Lock);
-  return pool.Slots.Allocate();
+  return TransactionPool().Allocate();
 }
 
 void TParsedTransaction::operator delete(void* P, size_t Bytes) noexcept {
   if (!P) return;
   if (Bytes != sizeof(TParsedTransaction)) return ::operator delete(P);
-  TTransactionPool& pool = TransactionPool();
-  const std::lock_guard<std::mutex> hold(pool.Lock);
-  pool.Slots.Free(P);
+  TransactionPool().Free(P);
+}
+
+void* TParsedTransaction::NewSide(size_t Bytes) {
+  if (Bytes > kSideSlotBytes) return ::operator new(Bytes);
+  return SidePool(kSideSlotBytes).Allocate();
+}
+
+void TParsedTransaction::DeleteSide(void* P, size_t Bytes) noexcept {
+  if (!P) return;
+  if (Bytes > kSideSlotBytes) return ::operator delete(P);
+  SidePool(kSideSlotBytes).Free(P);
 }
 
 const u16& TParsedTransaction::EmptyText() {

@@ -39,6 +39,7 @@
 // Everything here runs on the GUI thread; the registries are unguarded.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -398,6 +399,9 @@ class TParsedTransaction {
     std::unique_ptr<TTextNode> Next;
     TTextField Field;
     u16 Text;
+
+    static void* operator new(size_t Bytes) { return NewSide(Bytes); }
+    static void operator delete(void* P, size_t Bytes) noexcept { DeleteSide(P, Bytes); }
   };
 
   // The numbers that a bank line seldom has, made on the first non-default value.
@@ -431,7 +435,17 @@ class TParsedTransaction {
     // Apart from the other numbers: the rows that a scan re-dates (their day-month order
     // proved the other one) keep the date first given, and need nothing else here.
     TDate InitiatedDate = 0;  // see FInitiatedIsDate
+
+    static void* operator new(size_t Bytes) { return NewSide(Bytes); }
+    static void operator delete(void* P, size_t Bytes) noexcept { DeleteSide(P, Bytes); }
   };
+
+  // A bank line with a reference makes an extension and a text node: both are carved from
+  // one pool of equal slots, as the transactions are (see operator new), rather than taken
+  // from the heap one by one.
+  static constexpr size_t kSideSlotBytes = std::max(sizeof(TExtension), sizeof(TTextNode));
+  static void* NewSide(size_t Bytes);
+  static void DeleteSide(void* P, size_t Bytes) noexcept;
 
   TExtension& Ext() {
     if (!FExt) FExt = std::make_unique<TExtension>();
