@@ -12,6 +12,7 @@
 // fault in.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -70,6 +71,11 @@ class TBulkBlocks {
 
   // A new block of at least bytes, valid until Clear or destruction.
   std::span<std::byte> Add(size_t bytes);
+  // The items to come take about bytes in all: the next block is made at least that large, so
+  // that a store whose size is known ahead (a string table from its record's length) fills
+  // one block, mapped when large, rather than growing through small heap blocks first. The
+  // sizes go on from the largest usual one afterwards.
+  void Expect(size_t bytes) { FNextBytes = std::max(FNextBytes, bytes); }
   // A block of bytes for one large item alone, outside the growth of the others.
   std::byte* AddAlone(size_t bytes);
   // Every block goes; the sizes start again from firstBytes.

@@ -47,9 +47,18 @@ uint32_t TTextSet::Add(u16v Text) {
 }
 
 void TTextSet::Clear() {
-  std::vector<char16_t>().swap(FUnits);
-  std::vector<uint32_t>().swap(FStarts);
+  TBulkVector<char16_t>().swap(FUnits);
+  TBulkVector<uint32_t>().swap(FStarts);
   FTable.Clear();
+}
+
+void TTextSet::Reserve(size_t Entries, size_t Units) {
+  if (Entries > std::numeric_limits<uint32_t>::max() - FStarts.size()) return;  // Add refuses them
+  const size_t units = std::min<size_t>(Entries * Units, std::numeric_limits<uint32_t>::max() - FUnits.size());
+  FStarts.reserve(FStarts.size() + Entries);
+  FUnits.reserve(FUnits.size() + units);
+  // The lookup's slots are written when made, and Entries is only a bound (a line without a
+  // reference reserves nothing): the table grows as entries come.
 }
 
 // ---- TFileIdentifiers ----------------------------------------------------------------------
@@ -73,6 +82,14 @@ void TFileIdentifiers::Reserve(u16v Id) {
   if (Taken(a, Id)) return;
   a.Ids.Add(Id);
   a.Claimed.push_back(0);
+}
+
+void TFileIdentifiers::ExpectReserved(size_t Count) {
+  // A bank reference is some ten to twenty characters: what a longer one needs is grown.
+  constexpr size_t kUnitsEach = 16;
+  TAccount& a = Current();
+  a.Ids.Reserve(Count, kUnitsEach);
+  a.Claimed.reserve(a.Claimed.size() + Count);
 }
 
 void TFileIdentifiers::Claim(TAccount& A, u16v Id) {

@@ -29,6 +29,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/BulkMemory.h"
 #include "platform/OpenTable.h"
 #include "platform/TextUtils.h"
 #include "statement/IdentifierCounts.h"
@@ -47,6 +48,11 @@ class TTextSet {
   uint32_t Add(u16v Text);
   size_t Count() const { return FStarts.size(); }
   void Clear();
+  // Makes room for at most Entries more texts of about Units units each, for a caller that
+  // knows how many may come: the texts then fill their array without its growing step by
+  // step, each step copying what it holds into fresh memory. Room never written costs no
+  // memory (a large array is a mapping of its own, backed as it is written).
+  void Reserve(size_t Entries, size_t Units);
 
  private:
   struct TSlot {
@@ -58,8 +64,8 @@ class TTextSet {
   static uint32_t HashOf(u16v Text);
   u16v At(uint32_t Index) const;
 
-  std::vector<char16_t> FUnits;
-  std::vector<uint32_t> FStarts;  // entry i is FUnits[FStarts[i], FStarts[i + 1] or the end)
+  TBulkVector<char16_t> FUnits;
+  TBulkVector<uint32_t> FStarts;  // entry i is FUnits[FStarts[i], FStarts[i + 1] or the end)
   TOpenTable<TSlot> FTable;
 };
 
@@ -83,6 +89,8 @@ class TFileIdentifiers {
   // Keeps Id, a reference of a line of the account, for that line: nothing else of the
   // account gets it. An Id already taken is left to be made distinct when its line comes.
   void Reserve(u16v Id);
+  // At most Count references of the account are to be reserved next (see TTextSet::Reserve).
+  void ExpectReserved(size_t Count);
 
   // Counts one more use of Hash in the file and returns its uses so far: the n of the n-th
   // deterministic identifier "R" + Hash.

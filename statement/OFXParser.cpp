@@ -173,6 +173,7 @@ bool WrittenReference(const TParsedTransaction& T, u16& Out) {
 // Keeps the bank references of A's records for them (see TFileIdentifiers), split parts
 // written as their own records included.
 void ReserveReferences(const TParsedAccount* A) {
+  FileIdentifiers().ExpectReserved(A->Transactions().size());
   u16 id;
   const auto reserve = [&id](const TParsedTransaction* T) {
     if (T && WrittenReference(*T, id)) FileIdentifiers().Reserve(id);

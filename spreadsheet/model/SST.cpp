@@ -228,8 +228,12 @@ uint32_t TSST::Intern(const TSSTKey& s) {
 
 void TSST::Load(TxBaseRecord& sst) {
   const int64_t declared = sst.GetCardinal(4);
-  const int64_t capacity = std::min(declared, BytesInChain(sst, 8) / MinStringBytes);
+  const int64_t bytes = BytesInChain(sst, 8);
+  const int64_t capacity = std::min(declared, bytes / MinStringBytes);
   Reserve(capacity);
+  // The strings' laid-out form is about as long as the record's (a shorter header each): the
+  // pool's next block takes them all. What they leave of it goes back when loading ends.
+  FPool.Expect(static_cast<size_t>(bytes));
   // A second SST record (one inside a sheet goes to the same table) replaces the stored
   // order only: entries that cells already use stay valid.
   FIndex.clear();

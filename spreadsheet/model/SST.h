@@ -49,6 +49,8 @@ class TSSTCharPool {
   // A stable copy of s laid out as above, alive as long as the pool. A text over 65535
   // characters (more than any stored string holds) raises reader message 15.
   const std::byte* Add(const TSSTKey& s);
+  // The strings to come take about bytes laid out (see TBulkBlocks::Expect).
+  void Expect(size_t bytes) { FBlocks.Expect(bytes); }
   // The free room of the last block goes back to the system until strings fill it.
   void ReleaseSpare() noexcept { FBlocks.ReleaseAfter(FNext); }
 

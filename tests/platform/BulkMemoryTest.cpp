@@ -54,6 +54,26 @@ TEST(BulkBlocks, GrowFromTheFirstSizeToTheLargeOne) {
   EXPECT_LT(blocks.Add(8).size(), 256 * KiB);
 }
 
+// A store that knows its size ahead (a string table from its record's length) takes it in one
+// block, mapped as any large one, and grows on from the large size afterwards; an
+// expectation below the size due changes nothing.
+TEST(BulkBlocks, AnExpectedSizeComesInOneBlockAndTheSizesGoOnAfterIt) {
+  TBulkBlocks blocks(64 * KiB);
+  blocks.Expect(5 * MiB);
+  const std::span<std::byte> first = blocks.Add(8);
+  EXPECT_GE(first.size(), 5 * MiB);
+  EXPECT_LE(first.size(), 6 * MiB);  // whole huge pages
+  EXPECT_TRUE(blocks[0].Mapped());
+  ExpectWholeBlockUsable(first);
+  const std::span<std::byte> next = blocks.Add(8);
+  EXPECT_GE(next.size(), 2 * MiB);
+  EXPECT_LT(next.size(), 4 * MiB);
+
+  blocks.Clear();
+  blocks.Expect(1 * KiB);
+  EXPECT_LT(blocks.Add(8).size(), 128 * KiB);
+}
+
 TEST(BulkBlock, LargeBlocksAreMappedOnHugePageBoundaries) {
   const TBulkBlock small(64 * KiB);
   EXPECT_FALSE(small.Mapped());

@@ -1,6 +1,7 @@
-// What a statement's transactions take from the heap: a bank line's rare fields (a reference,
-// a check number) live in side records carved from the transactions' pools, so a statement of
-// many rows does not grow the heap a small block at a time for them.
+// What a statement's transactions and their identifiers take from the heap: a bank line's rare
+// fields (a reference, a check number) live in side records carved from the transactions'
+// pools, so a statement of many rows does not grow the heap a small block at a time for them;
+// the references an account reserves fill room made for them ahead.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "LargestAllocation.h"
+#include "statement/FileIdentifiers.h"
 #include "statement/ParsedTransaction.h"
 
 namespace moravex {
@@ -59,6 +61,31 @@ TEST(TransactionMemory, SideRecordsOfManyRowsComeFromThePoolsAndKeepTheirTexts) 
     EXPECT_EQ(t->Reference(), ShortText(i % 3 == 0 ? u'S' : u'R', i));
     EXPECT_EQ(t->CheckNum(), i % 3 == 1 ? u16() : ShortText(u'C', i));
   }
+}
+
+// Room reserved for the texts to come is filled without the units' array growing step by
+// step (each step a fresh array the size of all before); the texts are found as added.
+TEST(TransactionMemory, ReservedTextsFillTheirRoomWithoutGrowingIt) {
+  constexpr int kTexts = 20000;
+  constexpr size_t kUnits = 24;
+  TTextSet set;
+  set.Reserve(kTexts, kUnits);
+  u16 text(kUnits, u'0');
+  const auto nth = [&text](int i) -> u16v {
+    for (size_t k = 0, n = static_cast<size_t>(i); k < 6; ++k, n /= 10)
+      text[kUnits - 1 - k] = static_cast<char16_t>(u'0' + n % 10);
+    return text;
+  };
+  // Above the lookup's slots, which still grow as entries come (half a megabyte at most
+  // here), and below the units' array grown to its last step (a megabyte).
+  gLargeFrom = 600 * 1024;
+  gLargeAllocations = 0;
+  for (int i = 0; i < kTexts; ++i) ASSERT_EQ(set.Add(nth(i)), static_cast<uint32_t>(i));
+  const size_t grown = gLargeAllocations.load();
+  gLargeFrom = SIZE_MAX;
+  EXPECT_EQ(grown, 0u);
+  for (int i = 0; i < kTexts; i += 7) EXPECT_EQ(set.Find(nth(i)), i);
+  EXPECT_EQ(set.Find(u"absent"), -1);
 }
 
 }  // namespace
