@@ -22,15 +22,40 @@
 #include "statement/OFXReferenceHash.h"
 #include "statement/OFXValueLines.h"
 #include "statement/OFXWriterSettings.h"
+#include "statement/OFXWriterShared.h"
 
 namespace moravex {
 
 using namespace ofx_text;
 
-namespace {
+namespace ofx_writer {
 
-// Year to seconds, then a literal ".000": the OFX date-time most readers expect.
-constexpr char16_t kDefaultDatePattern[] = u"yyyyMMDDHHNNSS\".000\"";
+TFileIdentifiers& FileIdentifiers() {
+  static TFileIdentifiers ids;
+  return ids;
+}
+
+TWriterSettings& Settings() { return WriterSettings(); }
+
+bool OFXTarget(int position) { return position >= 0 && Settings().OFXVersion == position; }
+bool QFXTarget(int position) { return position >= 0 && Settings().QFXVersion == position; }
+
+bool DominioContabil() { return OFXTarget(TOFXParser::OFXVersions().DominioContabil); }
+
+bool WrittenReference(const TParsedTransaction& T, u16& Out) {
+  if (Settings().GenerateUniqueReference) return false;
+  const u16& reference = T.Reference();
+  if (std::none_of(reference.begin(), reference.end(), [](char16_t c) { return !IsBlankUnit(c) && !IsAngle(c); }))
+    return false;
+  WrittenValueInto(reference, Out);
+  return true;
+}
+
+}  // namespace ofx_writer
+
+using namespace ofx_writer;
+
+namespace {
 
 constexpr size_t kWesternTextLimit = 255;
 constexpr size_t kCheckNumLimit = 12;
@@ -41,40 +66,7 @@ int& Counter() {
   return counter;
 }
 
-TFileIdentifiers& FileIdentifiers() {
-  static TFileIdentifiers ids;
-  return ids;
-}
-
-TWriterSettings& Settings() { return WriterSettings(); }
-
 bool IsWestern() { return Settings().Western; }
-
-// ---- Target programs ---------------------------------------------------------------------
-
-// True when the chosen OFX / QFX target program is the one at position. A position is only
-// real once its list has been filled, so an unfilled list never selects anything.
-bool OFXTarget(int position) { return position >= 0 && Settings().OFXVersion == position; }
-bool QFXTarget(int position) { return position >= 0 && Settings().QFXVersion == position; }
-
-// The "Domínio Contábil" target: its own date form, language and check numbers (see
-// OFXDateToStr, AddOFXHeader, AddAccountHeader and AddTransaction).
-bool DominioContabil() { return OFXTarget(TOFXParser::OFXVersions().DominioContabil); }
-
-// How the target program wants date-times: the picture to use in place of the caller's (empty:
-// the caller's) and whether the zone suffix follows.
-struct TDateStyle {
-  u16v Pattern;
-  bool Zone = true;
-};
-
-TDateStyle DateStyle() {
-  const TOFXVersionPositions& v = TOFXParser::OFXVersions();
-  if (OFXTarget(v.PeachTree)) return {u"yyyyMMDD", false};
-  if (OFXTarget(v.MSMoney99)) return {u"YYYYMMDDHHNNSS", false};
-  if (OFXTarget(v.DominioContabil)) return {u"YYYYMMDDHHNNSS", true};
-  return {};
-}
 
 // The longest NAME the target program takes.
 size_t NameLimit() {
@@ -87,109 +79,6 @@ size_t NameLimit() {
   return 32;
 }
 
-// ---- Account families ------------------------------------------------------------------
-
-enum class TFamily { Bank, CreditCard, Investment };
-
-struct TFamilyTags {
-  const char16_t* MessageSet;
-  const char16_t* Response;
-  const char16_t* Statement;
-  const char16_t* AccountFrom;
-  const char16_t* TransactionList;
-};
-
-uint8_t EffectiveType(uint8_t type) {
-  return type == ACCOUNT_TYPE_UNKNOWN ? TParsedAccount::GetAccountType(Settings().DefaultAccountType)
-                                      : type;
-}
-
-TFamily FamilyOf(uint8_t type) {
-  switch (type) {
-    case ACCOUNT_TYPE_CREDITCARD:
-      return TFamily::CreditCard;
-    case ACCOUNT_TYPE_INVESTMENT:
-      return TFamily::Investment;
-    default:
-      return TFamily::Bank;
-  }
-}
-
-const TFamilyTags& TagsOf(TFamily f) {
-  static const TFamilyTags bank{u"BANKMSGSRSV1", u"STMTTRNRS", u"STMTRS", u"BANKACCTFROM",
-                                u"BANKTRANLIST"};
-  static const TFamilyTags card{u"CREDITCARDMSGSRSV1", u"CCSTMTTRNRS", u"CCSTMTRS", u"CCACCTFROM",
-                                u"BANKTRANLIST"};
-  static const TFamilyTags invest{u"INVSTMTMSGSRSV1", u"INVSTMTTRNRS", u"INVSTMTRS", u"INVACCTFROM",
-                                  u"INVTRANLIST"};
-  switch (f) {
-    case TFamily::CreditCard:
-      return card;
-    case TFamily::Investment:
-      return invest;
-    default:
-      return bank;
-  }
-}
-
-u16 Open(u16v name) { return u"<" + u16(name) + u">"; }
-u16 Close(u16v name) { return u"</" + u16(name) + u">"; }
-
-u16 FormatAmount(double v) {
-  u16 text;
-  FormatOFXAmountInto(text, v);
-  return text;
-}
-
-// ---- Dates -------------------------------------------------------------------------------
-
-// Only dates of the years 1 to 9999 can be written.
-bool Formattable(TDateTime d) {
-  static const TDateTime first = EncodeDate(1, 1, 1);
-  static const TDateTime after = EncodeDate(9999, 12, 31) + 1;
-  return std::isfinite(d) && d >= first && d < after;
-}
-
-// "[h]" with the hours of the UTC offset in force at d: a statement line dated in summer
-// carries the summer offset whenever the file is written.
-u16 ZoneSuffix(TDateTime d) {
-  int hours = UtcOffsetMinutes(d) / 60;
-  if (hours > 12) hours = 12;
-  return u"[" + IntToStr(hours) + u"]";
-}
-
-// Out := the FITID that T's bank reference gives, as its line shows it; false when T's
-// identifier is made instead: always-generated references are on, or the reference is nothing
-// but markup and blanks, which would leave the record without the FITID every reader requires.
-bool WrittenReference(const TParsedTransaction& T, u16& Out) {
-  if (Settings().GenerateUniqueReference) return false;
-  const u16& reference = T.Reference();
-  if (std::none_of(reference.begin(), reference.end(), [](char16_t c) { return !IsBlankUnit(c) && !IsAngle(c); }))
-    return false;
-  WrittenValueInto(reference, Out);
-  return true;
-}
-
-// Keeps the bank references of A's records for them (see TFileIdentifiers), split parts
-// written as their own records included.
-void ReserveReferences(const TParsedAccount* A) {
-  FileIdentifiers().ExpectReserved(A->Transactions().size());
-  u16 id;
-  const auto reserve = [&id](const TParsedTransaction* T) {
-    if (T && WrittenReference(*T, id)) FileIdentifiers().Reserve(id);
-  };
-  for (const TParsedTransaction* T : A->Transactions()) {
-    if (!T) continue;
-    if (!(T->SplitParent() && Settings().SplitSeparate)) {
-      reserve(T);
-      continue;
-    }
-    for (int i = 0; i < T->SplitCount(); ++i) {
-      const TParsedTransaction* S = T->SplitItem(i);
-      if (S && S->SplitAmount() != 0) reserve(S);
-    }
-  }
-}
 
 }  // namespace
 
@@ -275,188 +164,6 @@ TOFXLineSink::~TOFXLineSink() = default;
 TOFXLineSink::TWork& TOFXLineSink::Work() {
   if (!FWork) FWork = std::make_unique<TWork>();
   return *FWork;
-}
-
-// ---- Document and account blocks ---------------------------------------------------------
-
-// Every value is escaped: a bare "&" or "<" in a bank reference or a typed identifier would
-// make the file unreadable to OFX readers.
-void TOFXParser::AddOFXTag(TOFXLineSink& OFXLines, u16v OFXTag, u16v value, bool CloseThisTag) {
-  const u16v v = TrimView(value);
-  if (v.empty()) return;
-  u16& line = OFXLines.BeginLine();
-  line += OFXTag;
-  AppendEscaped(line, v);
-  AppendClosing(line, OFXTag, CloseThisTag);
-  OFXLines.EndLine();
-}
-
-void TOFXParser::StartNewFile() { FileIdentifiers().Clear(); }
-
-void TOFXParser::ExpectRecords(size_t Records) { FileIdentifiers().Expect(Records); }
-
-void TOFXParser::AddOFXHeader(TOFXLineSink& OFXLines, u16v INTUBID) {
-  StartNewFile();
-  const u16& enc = Settings().Encoding;
-  u16 encoding = u"ENCODING:USASCII";
-  u16 charset = u"CHARSET:1252";
-  if (enc == u"Japanese") {
-    charset = u"CHARSET:932";
-  } else if (enc == u"Hebrew") {
-    charset = u"CHARSET:1255";
-  } else if (enc == u"Unicode" || enc == u"UTF8") {
-    encoding = u"ENCODING:UTF-8";
-    charset = u"CHARSET:CSUNICODE";
-  }
-  for (u16v line : {u16v(u"OFXHEADER:100"), u16v(u"DATA:OFXSGML"), u16v(u"VERSION:102"),
-                    u16v(u"SECURITY:NONE")})
-    OFXLines.Add(u16(line));
-  OFXLines.Add(encoding);
-  OFXLines.Add(charset);
-  for (u16v line : {u16v(u"COMPRESSION:NONE"), u16v(u"OLDFILEUID:NONE"), u16v(u"NEWFILEUID:NONE"),
-                    u16v(u""), u16v(u"<OFX>"), u16v(u"<SIGNONMSGSRSV1>"), u16v(u"<SONRS>"),
-                    u16v(u"<STATUS>")})
-    OFXLines.Add(u16(line));
-  AddOFXTag(OFXLines, u"<CODE>", u"0", false);
-  AddOFXTag(OFXLines, u"<SEVERITY>", u"INFO", false);
-  if (!DominioContabil()) AddOFXTag(OFXLines, u"<MESSAGE>", u"OK", false);
-  OFXLines.Add(u"</STATUS>");
-  AddOFXTag(OFXLines, u"<DTSERVER>", OFXDateToStr(Now(), u""), false);
-  AddOFXTag(OFXLines, u"<LANGUAGE>", DominioContabil() ? u"POR" : u"ENG", false);
-  AddOFXTag(OFXLines, u"<INTU.BID>", INTUBID, false);
-  OFXLines.Add(u"</SONRS>");
-  OFXLines.Add(u"</SIGNONMSGSRSV1>");
-}
-
-void TOFXParser::AddAccountTypeHeader(TOFXLineSink& OFXLines, const TParsedAccount* A) {
-  const uint8_t type = EffectiveType(A ? A->FinalAccountType() : ACCOUNT_TYPE_UNKNOWN);
-  OFXLines.Add(Open(TagsOf(FamilyOf(type)).MessageSet));
-}
-
-void TOFXParser::AddAccountTypeFooter(TOFXLineSink& OFXLines, const TParsedAccount* A) {
-  const uint8_t type = EffectiveType(A ? A->FinalAccountType() : ACCOUNT_TYPE_UNKNOWN);
-  OFXLines.Add(Close(TagsOf(FamilyOf(type)).MessageSet));
-}
-
-void TOFXParser::AddAccountHeader(TOFXLineSink& OFXLines, const TParsedAccount* A) {
-  const TWriterSettings& s = Settings();
-  const uint8_t type = EffectiveType(A ? A->AccountType() : ACCOUNT_TYPE_UNKNOWN);
-  const TFamily family = FamilyOf(type);
-  const TFamilyTags& tags = TagsOf(family);
-  const TDate maxDate = A ? A->MaxDate() : 0;
-  const TDate minDate = A ? A->MinDate() : 0;
-
-  OFXLines.Add(Open(tags.Response));
-  AddOFXTag(OFXLines, u"<TRNUID>", u"0", false);
-  OFXLines.Add(u"<STATUS>");
-  AddOFXTag(OFXLines, u"<CODE>", u"0", false);
-  AddOFXTag(OFXLines, u"<SEVERITY>", u"INFO", false);
-  if (!DominioContabil()) AddOFXTag(OFXLines, u"<MESSAGE>", u"OK", false);
-  OFXLines.Add(u"</STATUS>");
-  OFXLines.Add(Open(tags.Statement));
-  if (family == TFamily::Investment) AddOFXTag(OFXLines, u"<DTASOF>", OFXDateToStr(maxDate, u""), false);
-
-  // A currency of blanks counts as none: CURDEF is required, so the default stands in.
-  const bool ownCurrency = A && !Trim(A->Currency()).empty() && !s.ForceCurrency;
-  AddOFXTag(OFXLines, u"<CURDEF>", AsciiUpperCase(ownCurrency ? A->Currency() : s.DefaultCurrency), false);
-
-  OFXLines.Add(Open(tags.AccountFrom));
-  u16 bankID;
-  if (family == TFamily::Bank) {
-    const bool ownBank = A && s.KeepAsInSource && !Trim(A->BankID()).empty();
-    bankID = Trim(ownBank ? A->BankID() : s.DefaultBankID);
-    AddOFXTag(OFXLines, u"<BANKID>", bankID, false);
-    AddOFXTag(OFXLines, u"<BRANCHID>", s.BranchID, false);
-  } else if (family == TFamily::Investment) {
-    AddOFXTag(OFXLines, u"<BROKERID>", u"1", false);
-  }
-
-  u16 id = A ? Trim(A->TargetAccountID()) : u16();
-  if (id.empty()) id = Trim(A && !A->AccountID().empty() ? A->AccountID() : s.DefaultAccountID);
-  id = CleanAccountID(ReplaceAll(id, u"-", u""));
-  if (id.empty()) id = u"1";
-  if (id.size() < 6) id = u16(6 - id.size(), u'0') + id;
-  AddOFXTag(OFXLines, u"<ACCTID>", id, false);
-
-  if (family == TFamily::Bank) {
-    u16 acctType;
-    switch (type) {
-      case ACCOUNT_TYPE_CREDITLINE: acctType = u"CREDITLINE"; break;
-      case ACCOUNT_TYPE_SAVING: acctType = u"SAVINGS"; break;
-      case ACCOUNT_TYPE_UNKNOWN: acctType = s.DefaultAccountType; break;
-      default: acctType = u"CHECKING"; break;
-    }
-    AddOFXTag(OFXLines, u"<ACCTTYPE>", acctType, false);
-  }
-  OFXLines.Add(Close(tags.AccountFrom));
-  // A finance program knows the account by what the statement says, so two runs of lines (or
-  // two accounts of the statement) that say the same share their identifiers.
-  if (FileIdentifiers().SelectAccount(u16(tags.Statement) + u'\x1F' + bankID + u'\x1F' + id, A))
-    ReserveReferences(A);
-  OFXLines.Add(Open(tags.TransactionList));
-  AddOFXTag(OFXLines, u"<DTSTART>", OFXDateToStr(minDate, u""), false);
-  AddOFXTag(OFXLines, u"<DTEND>", OFXDateToStr(maxDate, u""), false);
-}
-
-void TOFXParser::AddAccountFooter(TOFXLineSink& OFXLines, const TParsedAccount* A) {
-  const TWriterSettings& s = Settings();
-  const uint8_t type = EffectiveType(A ? A->AccountType() : ACCOUNT_TYPE_UNKNOWN);
-  const TFamily family = FamilyOf(type);
-  const TFamilyTags& tags = TagsOf(family);
-  OFXLines.Add(Close(tags.TransactionList));
-  if (family != TFamily::Investment) {
-    const double balance = (s.BalanceGiven && s.Balance != 0) ? s.Balance : (A ? A->Balance() : 0);
-    OFXLines.Add(u"<LEDGERBAL>");
-    AddOFXTag(OFXLines, u"<BALAMT>", FormatAmount(balance), false);
-    AddOFXTag(OFXLines, u"<DTASOF>", OFXDateToStr(A ? A->MaxDate() : 0, u""), false);
-    OFXLines.Add(u"</LEDGERBAL>");
-  }
-  OFXLines.Add(Close(tags.Statement));
-  OFXLines.Add(Close(tags.Response));
-}
-
-void TOFXParser::AddOFXFooter(TOFXLineSink& OFXLines) { OFXLines.Add(u"</OFX>"); }
-
-u16 TOFXParser::OFXDateToStr(TDateTime d, u16v ADateFormat) {
-  const TDateStyle style = DateStyle();
-  const u16v fallback = style.Pattern.empty() ? u16v(kDefaultDatePattern) : style.Pattern;
-  const u16v pattern = !style.Pattern.empty() ? style.Pattern
-                       : ADateFormat.empty()  ? u16v(kDefaultDatePattern)
-                                              : ADateFormat;
-  if (d == 0) d = Now();
-  if (!Formattable(d)) {
-    const TDateTime now = Now();
-    return FormatDateTime(fallback, now) + (style.Zone ? ZoneSuffix(now) : u16());
-  }
-  return FormatDateTime(pattern, d) + (style.Zone ? ZoneSuffix(d) : u16());
-}
-
-bool TOFXParser::IsWrittenDate(TDateTime d) { return d != 0 && Formattable(d); }
-
-u16 TOFXParser::OFXDateToStrShort(TDateTime d) { return OFXDateToStr(d, u"YYYYMMDD"); }
-
-u16 TOFXParser::CleanAccountID(u16v s) {
-  u16 r;
-  for (char16_t c : s)
-    if (IsDigit(c)) r.push_back(c);
-  return r;
-}
-
-u16 TOFXParser::OFXAccountType(u16v RawAccountType) {
-  switch (TParsedAccount::GetAccountType(RawAccountType)) {
-    case ACCOUNT_TYPE_CREDITCARD: return CREDITCARD;
-    case ACCOUNT_TYPE_INVESTMENT: return INVESTMENT;
-    case ACCOUNT_TYPE_CREDITLINE: return u"CREDITLINE";
-    case ACCOUNT_TYPE_SAVING: return u"SAVINGS";
-    default: return u"CHECKING";
-  }
-}
-
-u16 TOFXParser::GetInvestmentAction(u16v RawAction) {
-  u16 s = Trim(UpperCase(RawAction));
-  if (StartsWith(s, u"BUY")) return u"BUY";
-  if (StartsWith(s, u"SELL")) return u"SELL";
-  return s;
 }
 
 // ---- Transaction records -----------------------------------------------------------------
