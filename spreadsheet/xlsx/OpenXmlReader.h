@@ -38,11 +38,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Errors.h"
 #include "platform/Stream.h"
 #include "platform/TextUtils.h"
 #include "spreadsheet/core/ByteArray.h"
-#include "spreadsheet/core/FileFormats.h"
 #include "spreadsheet/core/CellAddress.h"
+#include "spreadsheet/core/FileFormats.h"
 #include "spreadsheet/core/VevoZedObject.h"
 #include "spreadsheet/core/VevoZedTrace.h"
 #include "spreadsheet/core/XlsCellRange.h"
@@ -287,6 +288,42 @@ class TOpenXmlReader : public TOpenXmlManager {
   TXlsCellRange GetAttributeAsRange(u16v name, bool oneBased) const;
   // Ranges separated by spaces (empty pieces dropped), each as GetAttributeAsRange.
   std::vector<TXlsCellRange> GetAttributeAsSeriesOfRanges(u16v name, bool oneBased) const;
+
+  // ---- Attributes of settings that decide no cell ----
+  //
+  // The one rule for the settings of the workbook and worksheet parts that decide nothing
+  // of a cell's text: the workbook's flags and book extension, protection and file
+  // sharing, the calculation options, workbook and sheet views, page setup, margins, print
+  // options, header and footer, page breaks, sheet properties, format properties and
+  // columns. A value a writer damaged there ("True", "maybe", " 1", "big") reads as the
+  // setting's default: a flag no one reads must not refuse a workbook whose cells are
+  // sound. Where a value decides a cell's text (what a cell holds and how it is formatted,
+  // the date system, a recalculation asked for on load, the sheet directory, defined
+  // names) the getters above serve and a damaged value fails the open.
+  bool GetSettingAsBool(u16v name, bool defaultValue) const {
+    return SettingOrDefault([&] { return GetAttributeAsBool(name, defaultValue); }, defaultValue);
+  }
+  int32_t GetSettingAsInt(u16v name, int32_t defaultValue) const {
+    return SettingOrDefault([&] { return GetAttributeAsInt(name, defaultValue); }, defaultValue);
+  }
+  int64_t GetSettingAsLong(u16v name, int64_t defaultValue) const {
+    return SettingOrDefault([&] { return GetAttributeAsLong(name, defaultValue); }, defaultValue);
+  }
+  // A value that is no finite number (NaN, INF) is damaged too.
+  double GetSettingAsDouble(u16v name, double defaultValue) const;
+  int64_t GetSettingAsHex(u16v name, int64_t defaultValue, bool is64 = true) const {
+    return SettingOrDefault([&] { return GetAttributeAsHex(name, defaultValue, is64); }, defaultValue);
+  }
+  // The rule for any other reading of a setting (a cell, a range, a colour): what read
+  // gives, or defaultValue where the conversion refuses the value.
+  template <class F>
+  static auto SettingOrDefault(F&& read, decltype(read()) defaultValue) -> decltype(read()) {
+    try {
+      return read();
+    } catch (const ERunTimeError&) {
+      return defaultValue;
+    }
+  }
 
  private:
   // One selected part. The XML reader reads the part reader's stream, so it is declared

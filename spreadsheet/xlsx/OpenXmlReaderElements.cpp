@@ -1,6 +1,7 @@
 // Walking the selected part: moving from tag to tag with markup-compatibility alternate
 // content resolved, the end-of-element tests, passing over elements, element names,
 // attributes and element text.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -403,6 +404,12 @@ int64_t TOpenXmlReader::GetAttributeAsHex(u16v name, int64_t defaultValue, bool 
   if (!valid) throw EConvertError(u"'" + u16(value) + u"' is not a valid integer value");
   // Sixteen digits keep their bit pattern: FFFFFFFFFFFFFFFF is -1.
   return static_cast<int64_t>(result);
+}
+
+double TOpenXmlReader::GetSettingAsDouble(u16v name, double defaultValue) const {
+  const double value =
+      SettingOrDefault([&] { return GetAttributeAsDouble(name, defaultValue); }, defaultValue);
+  return std::isfinite(value) ? value : defaultValue;
 }
 
 TCellAddress TOpenXmlReader::GetAttributeAsAddress(u16v name) const {

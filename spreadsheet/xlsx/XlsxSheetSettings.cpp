@@ -1,7 +1,6 @@
 #include "spreadsheet/xlsx/XlsxSheetSettings.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "spreadsheet/core/VadConsts.h"
 #include "spreadsheet/xlsx/OpenXmlNamespaces.h"
@@ -16,19 +15,10 @@ namespace XlsxSheetSettings {
 
 namespace {
 
-// The settings read here decide nothing of the cells: an attribute a writer damaged reads
-// as its default rather than failing a workbook whose cells are sound.
-template <class F>
-auto Lenient(F&& read, decltype(read()) defaultValue) {
-  try {
-    return read();
-  } catch (const std::exception&) {
-    return defaultValue;
-  }
-}
-
+// Every attribute read here is a setting that decides nothing of the cells: a value a writer
+// damaged reads as its default (TOpenXmlReader's rule for settings).
 bool Flag(const TOpenXmlReader& reader, u16v name, bool defaultValue) {
-  return Lenient([&] { return reader.GetAttributeAsBool(name, defaultValue); }, defaultValue);
+  return reader.GetSettingAsBool(name, defaultValue);
 }
 
 // A range inside the grid, else none: a damaged reference must not become an area
@@ -40,8 +30,8 @@ bool InGrid(const TXlsCellRange& r) {
 
 // A range attribute, 0-based, or null when it is missing or not a range.
 TXlsCellRange RangeAttribute(const TOpenXmlReader& reader, u16v name) {
-  const TXlsCellRange range =
-      Lenient([&] { return reader.GetAttributeAsRange(name, false); }, TXlsCellRange::Null());
+  const TXlsCellRange range = TOpenXmlReader::SettingOrDefault(
+      [&] { return reader.GetAttributeAsRange(name, false); }, TXlsCellRange::Null());
   return InGrid(range) ? range : TXlsCellRange::Null();
 }
 
@@ -50,19 +40,18 @@ int32_t Bit(const TOpenXmlReader& reader, u16v name, bool defaultValue, int32_t 
 }
 
 int32_t Int(const TOpenXmlReader& reader, u16v name, int32_t defaultValue) {
-  return Lenient([&] { return reader.GetAttributeAsInt(name, defaultValue); }, defaultValue);
+  return reader.GetSettingAsInt(name, defaultValue);
 }
 
-// The attribute as a double; the default when missing, damaged or not finite.
 double FiniteDouble(const TOpenXmlReader& reader, u16v name, double defaultValue) {
-  const double value = Lenient([&] { return reader.GetAttributeAsDouble(name, defaultValue); }, defaultValue);
-  return value == value && value - value == 0 ? value : defaultValue;
+  return reader.GetSettingAsDouble(name, defaultValue);
 }
 
 // A cell attribute as 0-based row and column; left as they are when it is missing or no
 // cell of the grid.
 void CellAttribute(const TOpenXmlReader& reader, u16v name, int32_t& row, int32_t& col) {
-  const TCellAddress cell = Lenient([&] { return reader.GetAttributeAsAddress(name); }, TCellAddress::Empty());
+  const TCellAddress cell = TOpenXmlReader::SettingOrDefault(
+      [&] { return reader.GetAttributeAsAddress(name); }, TCellAddress::Empty());
   if (cell.IsNull()) return;
   const TXlsCellRange range = TXlsCellRange::Create(cell.Row() - 1, cell.Col() - 1, cell.Row() - 1, cell.Col() - 1);
   if (!InGrid(range)) return;
@@ -93,8 +82,8 @@ std::vector<TXlsCellRange> RangesAttribute(const TOpenXmlReader& reader, u16v na
     if (end == u16v::npos) end = value.size();
     const u16v piece = value.substr(start, end - start);
     if (!piece.empty()) {
-      const TXlsCellRange range =
-          Lenient([&] { return TXlsCellRange::Create(piece).Dec(); }, TXlsCellRange::Null());
+      const TXlsCellRange range = TOpenXmlReader::SettingOrDefault(
+          [&] { return TXlsCellRange::Create(piece).Dec(); }, TXlsCellRange::Null());
       if (InGrid(range)) ranges.push_back(range);
     }
     start = end + 1;
@@ -116,15 +105,11 @@ void ForEachRef(TOpenXmlReader& reader, u16v child, F&& use) {
 }  // namespace
 
 uint16_t PasswordHash(const TOpenXmlReader& reader, u16v attribute) {
-  return static_cast<uint16_t>(Lenient([&] { return reader.GetAttributeAsHex(attribute, 0, false); }, int64_t(0)) & 0xFFFF);
+  return static_cast<uint16_t>(reader.GetSettingAsHex(attribute, 0, false) & 0xFFFF);
 }
 
 uint32_t ArgbAttribute(const TOpenXmlReader& reader, u16v attribute) {
-  return static_cast<uint32_t>(Lenient([&] { return reader.GetAttributeAsHex(attribute, 0, false); }, int64_t(0)));
-}
-
-int32_t IntAttribute(const TOpenXmlReader& reader, u16v name, int32_t defaultValue) {
-  return Int(reader, name, defaultValue);
+  return static_cast<uint32_t>(reader.GetSettingAsHex(attribute, 0, false));
 }
 
 THashedPassword HashedPassword(const TOpenXmlReader& reader, const THashedPasswordNames& names) {
@@ -227,7 +212,8 @@ void ReadSheetPrAttributes(const TOpenXmlReader& reader, TSheetSettings& setting
 }
 
 std::optional<TExcelColor> ReadTabColor(TOpenXmlReader& reader, const TColorPalette& palette) {
-  const TExcelColor color = Lenient([&] { return TXlsxColorReaderWriter::GetColor(reader, 0); }, TExcelColor());
+  const TExcelColor color = TOpenXmlReader::SettingOrDefault(
+      [&] { return TXlsxColorReaderWriter::GetColor(reader, 0); }, TExcelColor());
   reader.FinishTagAndIgnoreChildren();
   switch (color.ColorType) {
     case TColorType::RGB:
@@ -262,13 +248,15 @@ void ReadViewSettings(const TOpenXmlReader& reader, TSheetSettings& settings) {
 }
 
 void ReadPageMargins(TOpenXmlReader& reader, TSheetSettings& settings) {
+  // The element gives the whole setting: a margin it leaves out is 0, not what the sheet
+  // had before it (the model's defaults, or an earlier pageMargins).
   TPrintMargins& m = settings.Margins;
-  m.Left = FiniteDouble(reader, u"left", m.Left);
-  m.Right = FiniteDouble(reader, u"right", m.Right);
-  m.Top = FiniteDouble(reader, u"top", m.Top);
-  m.Bottom = FiniteDouble(reader, u"bottom", m.Bottom);
-  m.Header = FiniteDouble(reader, u"header", m.Header);
-  m.Footer = FiniteDouble(reader, u"footer", m.Footer);
+  m.Left = FiniteDouble(reader, u"left", 0);
+  m.Right = FiniteDouble(reader, u"right", 0);
+  m.Top = FiniteDouble(reader, u"top", 0);
+  m.Bottom = FiniteDouble(reader, u"bottom", 0);
+  m.Header = FiniteDouble(reader, u"header", 0);
+  m.Footer = FiniteDouble(reader, u"footer", 0);
   reader.FinishTagAndIgnoreChildren();
 }
 
@@ -282,8 +270,11 @@ void ReadPrintOptions(TOpenXmlReader& reader, TSheetSettings& settings) {
 }
 
 void ReadHeaderFooter(TOpenXmlReader& reader, TSheetSettings& settings) {
+  // A later headerFooter replaces the whole setting, the odd-page texts with the rest.
   THeaderFooterPages& pages = settings.HeaderFooter;
   pages = THeaderFooterPages();
+  settings.PageHeader.clear();
+  settings.PageFooter.clear();
   pages.DifferentOddEven = Flag(reader, u"differentOddEven", false);
   pages.DifferentFirst = Flag(reader, u"differentFirst", false);
   pages.ScaleWithDoc = Flag(reader, u"scaleWithDoc", true);

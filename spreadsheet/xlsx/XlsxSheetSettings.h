@@ -2,7 +2,8 @@
 // areas, page setup, margins, print options, header and footer, page breaks, protection,
 // protected ranges, the auto-filter range, the background picture and hyperlinks. Each
 // reader is called on its element and consumes it whole. They decide nothing of the cells:
-// an attribute a writer damaged reads as its default, a range that is none is left out.
+// an attribute a writer damaged reads as its default (TOpenXmlReader's rule for settings),
+// a range that is none is left out.
 #pragma once
 
 #include <optional>
@@ -21,8 +22,10 @@ void ReadMergeCells(TOpenXmlReader& reader, TSheetSettings& settings);
 void ReadPageSetup(TOpenXmlReader& reader, TSheetSettings& settings);
 // An "errors" value as TPrintErrors: "blank", "dash", "NA"; anything else Displayed.
 int32_t GetPrintErrors(u16v text);
+// The six margins, each 0 where the element leaves it out.
 void ReadPageMargins(TOpenXmlReader& reader, TSheetSettings& settings);
 void ReadPrintOptions(TOpenXmlReader& reader, TSheetSettings& settings);
+// The layout flags and the six texts; a text the element leaves out is empty.
 void ReadHeaderFooter(TOpenXmlReader& reader, TSheetSettings& settings);
 // The attributes of sheetPr: the code name, the sync cell ("syncRef", a cell of the grid)
 // with its directions, the transition flags (into the WSBOOL flags as the binary files keep
@@ -68,8 +71,6 @@ void ReadHyperlinks(TOpenXmlReader& reader, TSheetSettings& settings);
 void ReadColors(TOpenXmlReader& reader, TColorPalette& palette);
 // The password hash of a protection element's attribute (hex); 0 when there is none.
 uint16_t PasswordHash(const TOpenXmlReader& reader, u16v attribute);
-// An integer attribute; defaultValue when it is missing or no integer.
-int32_t IntAttribute(const TOpenXmlReader& reader, u16v name, int32_t defaultValue);
 // The attribute names of a hashed password, which differ from element to element.
 struct THashedPasswordNames {
   u16v AlgorithmName, HashValue, SaltValue, SpinCount;

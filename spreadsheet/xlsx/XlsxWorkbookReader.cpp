@@ -1,6 +1,5 @@
 #include "spreadsheet/xlsx/XlsxWorkbookReader.h"
 
-#include <exception>
 #include <memory>
 
 #include "platform/Errors.h"
@@ -48,17 +47,9 @@ constexpr uint16_t SheetVeryHidden = 2;
 
 constexpr u16v BuiltInPrefix = u"_xlnm.";
 
+// A window option; a damaged value reads as the default (the rule for settings).
 uint16_t Bit(const TOpenXmlReader& reader, u16v name, bool defaultValue, uint16_t bit) {
-  return reader.GetAttributeAsBool(name, defaultValue) ? bit : 0;
-}
-
-// The calcId of calcPr; 0 when absent or no number, since it decides nothing of the cells.
-int64_t CalcId(const TOpenXmlReader& reader) {
-  try {
-    return reader.GetAttributeAsLong(u"calcId", 0);
-  } catch (const std::exception&) {
-    return 0;
-  }
+  return reader.GetSettingAsBool(name, defaultValue) ? bit : 0;
 }
 
 // A sheet position kept in a 16-bit window field. A value no sheet can have reads as the
@@ -124,15 +115,15 @@ class TWorkbookPartReader {
 
   void ReadWorkbookProtection() {
     TWorkbookProtection& protection = FGlobals.WorkbookProtection;
-    protection.LockStructure = FReader.GetAttributeAsBool(u"lockStructure", false);
-    protection.LockWindows = FReader.GetAttributeAsBool(u"lockWindows", false);
+    protection.LockStructure = FReader.GetSettingAsBool(u"lockStructure", false);
+    protection.LockWindows = FReader.GetSettingAsBool(u"lockWindows", false);
     // The hashed form, where the file gives one, stands in place of the short hash.
     protection.Hashed = XlsxSheetSettings::HashedPassword(
         FReader, {u"workbookAlgorithmName", u"workbookHashValue", u"workbookSaltValue", u"workbookSpinCount"});
     protection.PasswordHash =
         protection.Hashed.IsEmpty() ? XlsxSheetSettings::PasswordHash(FReader, u"workbookPassword") : 0;
     TSharedWorkbookProtection& shared = FGlobals.SharedWorkbookProtection;
-    shared.SharingWithTrackChanges = FReader.GetAttributeAsBool(u"lockRevision", false);
+    shared.SharingWithTrackChanges = FReader.GetSettingAsBool(u"lockRevision", false);
     shared.PasswordHash = XlsxSheetSettings::PasswordHash(FReader, u"revisionsPassword");
     FReader.FinishTagAndIgnoreChildren();
   }
@@ -142,15 +133,15 @@ class TWorkbookPartReader {
   // Neither decides anything of the cells: numbers a writer damaged read as the defaults.
   void ReadFileVersion() {
     FGlobals.Options().FileVersionCodeName = u16(FReader.GetAttribute(u"codeName"));
-    const int32_t lastEdited = XlsxSheetSettings::IntAttribute(FReader, u"lastEdited", 4);
-    const int32_t build = XlsxSheetSettings::IntAttribute(FReader, u"rupBuild", -1);
+    const int32_t lastEdited = FReader.GetSettingAsInt(u"lastEdited", 4);
+    const int32_t build = FReader.GetSettingAsInt(u"rupBuild", -1);
     FGlobals.SetBOF(TBOFRecord::CreateEmptyWorkbook(lastEdited, build));
     FReader.FinishTagAndIgnoreChildren();
   }
 
   void ReadFileSharing() {
     TFileSharing sharing;
-    sharing.RecommendReadOnly = FReader.GetAttributeAsBool(u"readOnlyRecommended", false);
+    sharing.RecommendReadOnly = FReader.GetSettingAsBool(u"readOnlyRecommended", false);
     sharing.UserName = u16(FReader.GetAttribute(u"userName"));
     sharing.PasswordHash = XlsxSheetSettings::PasswordHash(FReader, u"reservationPassword");
     FGlobals.WriteAccess = sharing.UserName;
@@ -162,14 +153,16 @@ class TWorkbookPartReader {
 
   void ReadWorkbookPr() {
     const TOpenXmlReader& r = FReader;
+    // The date system decides the text of every date: a damaged value fails the open. The
+    // other options decide nothing of the cells.
     FGlobals.Dates1904 = r.GetAttributeAsBool(u"date1904", false);
-    FGlobals.Set_AutoCompressPictures(r.GetAttributeAsBool(u"autoCompressPictures", true));
-    FGlobals.Backup = r.GetAttributeAsBool(u"backupFile", false);
-    FGlobals.Set_CheckCompatibility(r.GetAttributeAsBool(u"checkCompatibility", false));
+    FGlobals.Set_AutoCompressPictures(r.GetSettingAsBool(u"autoCompressPictures", true));
+    FGlobals.Backup = r.GetSettingAsBool(u"backupFile", false);
+    FGlobals.Set_CheckCompatibility(r.GetSettingAsBool(u"checkCompatibility", false));
     FGlobals.Set_CodeName(r.GetAttribute(u"codeName"));
-    FGlobals.RefreshAll = r.GetAttributeAsBool(u"refreshAllConnections", false);
-    FGlobals.Set_SaveExternalLinkValues(r.GetAttributeAsBool(u"saveExternalLinkValues", true));
-    FGlobals.Set_HideBorderUnselLists(!r.GetAttributeAsBool(u"showBorderUnselectedTables", true));
+    FGlobals.RefreshAll = r.GetSettingAsBool(u"refreshAllConnections", false);
+    FGlobals.Set_SaveExternalLinkValues(r.GetSettingAsBool(u"saveExternalLinkValues", true));
+    FGlobals.Set_HideBorderUnselLists(!r.GetSettingAsBool(u"showBorderUnselectedTables", true));
     ReadBookExtension();
     switch (HashReadWorkbookPr(r.GetAttribute(u"showObjects"))) {
       case TXlsxName::none:
@@ -201,12 +194,12 @@ class TWorkbookPartReader {
   void ReadBookExtension() {
     const TOpenXmlReader& r = FReader;
     TBookExtension& ext = FGlobals.BookExtension.has_value() ? *FGlobals.BookExtension : FGlobals.BookExtension.emplace();
-    ext.FilterPrivacy = r.GetAttributeAsBool(u"filterPrivacy", false);
-    ext.HidePivotFieldList = r.GetAttributeAsBool(u"hidePivotFieldList", false);
-    ext.PromptedSolutions = r.GetAttributeAsBool(u"promptedSolutions", false);
-    ext.PublishItems = r.GetAttributeAsBool(u"publishItems", false);
-    ext.ShowInkAnnotation = r.GetAttributeAsBool(u"showInkAnnotation", true);
-    ext.ShowPivotChartFilter = r.GetAttributeAsBool(u"showPivotChartFilter", false);
+    ext.FilterPrivacy = r.GetSettingAsBool(u"filterPrivacy", false);
+    ext.HidePivotFieldList = r.GetSettingAsBool(u"hidePivotFieldList", false);
+    ext.PromptedSolutions = r.GetSettingAsBool(u"promptedSolutions", false);
+    ext.PublishItems = r.GetSettingAsBool(u"publishItems", false);
+    ext.ShowInkAnnotation = r.GetSettingAsBool(u"showInkAnnotation", true);
+    ext.ShowPivotChartFilter = r.GetSettingAsBool(u"showPivotChartFilter", false);
   }
 
   void ReadWorkbookView() {
@@ -215,20 +208,21 @@ class TWorkbookPartReader {
                        Bit(r, u"showHorizontalScroll", true, Window::HorizontalScroll) |
                        Bit(r, u"showVerticalScroll", true, Window::VerticalScroll) |
                        Bit(r, u"showSheetTabs", true, Window::SheetTabs);
-    if (!r.GetAttributeAsBool(u"autoFilterDateGrouping", true)) options |= Window::NoAutoFilterDateGrouping;
+    if (!r.GetSettingAsBool(u"autoFilterDateGrouping", true)) options |= Window::NoAutoFilterDateGrouping;
     const TXlsxName visibility = HashReadWindow1(r.GetAttribute(u"visibility"));
     if (visibility == TXlsxName::hidden) options |= Window::Hidden;
     if (visibility == TXlsxName::veryHidden) options |= Window::VeryHidden;
 
     auto window = std::make_unique<TWindow1Record>();
-    window->Set_xWin(static_cast<int16_t>(r.GetAttributeAsInt(u"xWindow", 0)));
-    window->Set_yWin(static_cast<int16_t>(r.GetAttributeAsInt(u"yWindow", 0)));
-    window->Set_dxWin(static_cast<uint16_t>(r.GetAttributeAsInt(u"windowWidth", 0)));
-    window->Set_dyWin(static_cast<uint16_t>(r.GetAttributeAsInt(u"windowHeight", 0)));
-    window->Set_TabRatio(static_cast<uint16_t>(r.GetAttributeAsInt(u"tabRatio", 600)));
+    window->Set_xWin(static_cast<int16_t>(r.GetSettingAsInt(u"xWindow", 0)));
+    window->Set_yWin(static_cast<int16_t>(r.GetSettingAsInt(u"yWindow", 0)));
+    window->Set_dxWin(static_cast<uint16_t>(r.GetSettingAsInt(u"windowWidth", 0)));
+    window->Set_dyWin(static_cast<uint16_t>(r.GetSettingAsInt(u"windowHeight", 0)));
+    window->Set_TabRatio(static_cast<uint16_t>(r.GetSettingAsInt(u"tabRatio", 600)));
     window->Set_Options(options);
-    window->Set_ActiveSheet(SheetPosition(r.GetAttributeAsInt(u"activeTab", 0)));
-    window->Set_FirstSheetVisible(SheetPosition(r.GetAttributeAsInt(u"firstSheet", 0)));
+    // A damaged active tab reads as the first sheet, as one no sheet has does.
+    window->Set_ActiveSheet(SheetPosition(r.GetSettingAsInt(u"activeTab", 0)));
+    window->Set_FirstSheetVisible(SheetPosition(r.GetSettingAsInt(u"firstSheet", 0)));
     FGlobals.AddNewWindow1();
     FGlobals.SetLastWindow1(std::move(window));
     FReader.FinishTagAndIgnoreChildren();
@@ -314,20 +308,20 @@ class TWorkbookPartReader {
         break;
     }
     // No engine recalculates here: the flag only tells the workbook object that the stored
-    // results are out of date, and they are what the export prints.
+    // results are out of date, and they are what the export prints. It is the one option
+    // here that asks for other cell texts, so a damaged value fails the open.
     FGlobals.FullRecalcOnLoad = r.GetAttributeAsBool(u"fullCalcOnLoad", false);
     calc.A1 = r.GetAttribute(u"refMode") != u"R1C1";
-    calc.Iteration = r.GetAttributeAsBool(u"iterate", false);
-    calc.CalcCount = r.GetAttributeAsInt(u"iterateCount", 100);
-    calc.Delta = r.GetAttributeAsDouble(u"iterateDelta", 0.001);
-    FGlobals.PrecisionAsDisplayed = !r.GetAttributeAsBool(u"fullPrecision", true);
-    calc.SaveRecalc = r.GetAttributeAsBool(u"calcOnSave", true);
+    calc.Iteration = r.GetSettingAsBool(u"iterate", false);
+    calc.CalcCount = r.GetSettingAsInt(u"iterateCount", 100);
+    calc.Delta = r.GetSettingAsDouble(u"iterateDelta", 0.001);
+    FGlobals.PrecisionAsDisplayed = !r.GetSettingAsBool(u"fullPrecision", true);
+    calc.SaveRecalc = r.GetSettingAsBool(u"calcOnSave", true);
     FGlobals.Set_MultithreadRecalc(
-        r.GetAttributeAsBool(u"concurrentCalc", true) ? r.GetAttributeAsInt(u"concurrentManualCount", -1) : 0);
-    FGlobals.Set_ForceFullRecalc(r.GetAttributeAsBool(u"forceFullCalc", false));
-    // The engine build that last calculated the file; 0 (or a number a writer damaged)
-    // leaves the one the workbook has.
-    if (const int64_t calcId = CalcId(r); calcId != 0) FGlobals.RecalcId = calcId;
+        r.GetSettingAsBool(u"concurrentCalc", true) ? r.GetSettingAsInt(u"concurrentManualCount", -1) : 0);
+    FGlobals.Set_ForceFullRecalc(r.GetSettingAsBool(u"forceFullCalc", false));
+    // The engine build that last calculated the file; 0 leaves the one the workbook has.
+    if (const int64_t calcId = r.GetSettingAsLong(u"calcId", 0); calcId != 0) FGlobals.RecalcId = calcId;
     FReader.FinishTagAndIgnoreChildren();
   }
 

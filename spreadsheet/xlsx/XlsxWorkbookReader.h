@@ -32,7 +32,7 @@ class TXlsxWorkbookReader {
   //   (hidden, veryHidden) and relationship id; "sheetId" is its tab id and must be a
   //   decimal integer (EConvertError otherwise, also when absent);
   // - each "workbookView" one more window, the first one's "activeTab" the active sheet (a
-  //   value outside 0..65535 reads as 0, the first sheet);
+  //   value outside 0..65535, or no number, reads as 0, the first sheet);
   // - "date1904" of workbookPr, the calculation settings of calcPr (fullCalcOnLoad among
   //   them), the template flag from the part's content type.
   // Defined names go to names, their texts to nameTexts at the same positions.
@@ -40,11 +40,14 @@ class TXlsxWorkbookReader {
   // Also kept: workbookPr's other options (the book-extension ones made into the globals'
   // book extension), calcPr's calcId where it is not 0, the structure and change-history
   // protection (a hashed password in place of the short hash where the file gives one),
-  // file sharing (write-protected where it has a reservation password), and the file version (its code name; its version and build make the globals' BOF,
-  // damaged numbers reading as the defaults 4 and -1).
+  // file sharing (write-protected where it has a reservation password), and the file
+  // version (its code name; its version and build make the globals' BOF).
   // Every other element (external references, pivot caches, extensions, custom views and
   // the like) is passed over with Skip.
-  // Failures: a typed attribute that does not read as its type (core message 1 for a
+  // A value of a setting that decides no cell and that a writer damaged reads as its
+  // default (TOpenXmlReader's rule for settings); date1904, fullCalcOnLoad, the sheet
+  // entries and the defined names stay strict.
+  // Failures: a strict attribute that does not read as its type (core message 1 for a
   // Boolean, EConvertError for a number), a sheet name the directory refuses (reader
   // messages 15, 35), a part that ends inside an element (reader message 4).
   static void Read(TOpenXmlReader& reader, TWorkbookGlobals& globals, std::vector<TXlsxDefinedName>& names,

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 #include <memory>
 
 #include "spreadsheet/core/VadConsts.h"
@@ -26,14 +25,19 @@ using XlsAdapterSwitch::HashReadSheet;
 
 namespace Window = TWindow2Options;
 
+// Everything this file reads outside the cells (the format properties, columns, views and
+// sheet properties) decides nothing of a cell's text: a value a writer damaged reads as its
+// default (TOpenXmlReader's rule for settings).
 uint16_t Flag(const TOpenXmlReader& reader, u16v name, bool defaultValue, uint16_t bit) {
-  return reader.GetAttributeAsBool(name, defaultValue) ? bit : 0;
+  return reader.GetSettingAsBool(name, defaultValue) ? bit : 0;
 }
 
 // ---- sheetFormatPr ----
 
 // The default font as the sheet's default sizes measure it: a character (digit) 7 pixels
-// wide and a line 20 pixels high, at 96 pixels an inch (15 twips a pixel).
+// wide and a line 20 pixels high, at 96 pixels an inch (15 twips a pixel). These are the
+// metrics of an 11 pt font, used whatever the workbook's default font is: nothing here
+// measures fonts.
 constexpr double DefaultFontCharPixels = 7;
 constexpr double DefaultFontRowPixels = 20;
 constexpr double TwipsPerPixel = 15;
@@ -42,9 +46,8 @@ void ReadSheetFormatPr(TOpenXmlReader& reader, TSheet& sheet) {
   // The default row height (twips) and flags of the sheet: rows without "ht" take this
   // height, and rows hidden by default (zeroHeight) count as such when empty rows go.
   // Without a height of its own the sheet's rows are as high as a line of the default font.
-  const double twips = reader.HasAttribute(u"defaultRowHeight")
-                           ? reader.GetAttributeAsDouble(u"defaultRowHeight", 0) * 20
-                           : DefaultFontRowPixels * TwipsPerPixel;
+  const double twips =
+      reader.GetSettingAsDouble(u"defaultRowHeight", DefaultFontRowPixels * TwipsPerPixel / 20) * 20;
   const uint16_t height = !(twips >= 0) ? uint16_t(TDefaultRowHeightRecord::DefaultHeight)
                                         : uint16_t(twips > 8192 ? 8192 : static_cast<int32_t>(twips));
   const uint16_t flags = Flag(reader, u"customHeight", false, 1) | Flag(reader, u"zeroHeight", false, 2) |
@@ -55,9 +58,9 @@ void ReadSheetFormatPr(TOpenXmlReader& reader, TSheet& sheet) {
 
   // The default column width in characters: from the base width (characters of the default
   // font without the margins), unless the file gives the width itself.
-  double base = reader.GetAttributeAsDouble(u"baseColWidth", 8);
+  double base = reader.GetSettingAsDouble(u"baseColWidth", 8);
   if (!(base > 0) || base > 255) base = 8;
-  double width = reader.GetAttributeAsDouble(u"defaultColWidth", -1);
+  double width = reader.GetSettingAsDouble(u"defaultColWidth", -1);
   if (!(width >= 0)) width = TXlsxWorksheetReader::GetDefColWidth(base, DefaultFontCharPixels);
   sheet.Columns().Set_DefColWidth(width > 255 ? 255 * 256 : static_cast<int32_t>(width * 256));
   reader.FinishTagAndIgnoreChildren();
@@ -67,19 +70,19 @@ void ReadSheetFormatPr(TOpenXmlReader& reader, TSheet& sheet) {
 
 void ReadCol(TOpenXmlReader& reader, TSheet& sheet) {
   const int32_t maxColumn = TVadConsts::Get_Max_Columns() + 1;
-  const int32_t first = reader.GetAttributeAsInt(u"min", -1);
-  int32_t last = reader.GetAttributeAsInt(u"max", -1);
+  const int32_t first = reader.GetSettingAsInt(u"min", -1);
+  int32_t last = reader.GetSettingAsInt(u"max", -1);
   // Columns past the grid do not exist: a run is cut at the last column, and one that
   // starts past it is dropped, as is a run without columns.
   if (last > maxColumn) last = maxColumn;
   if (first > 0 && last > 0 && first <= last) {
     const bool hasWidth = reader.HasAttribute(u"width");
-    const int32_t width = TXlsxWorksheetReader::ConvertWidth(reader.GetAttributeAsDouble(u"width", 8.43));
-    const int32_t xf = reader.GetAttributeAsInt(u"style", 0);
+    const int32_t width = TXlsxWorksheetReader::ConvertWidth(reader.GetSettingAsDouble(u"width", 8.43));
+    const int32_t xf = reader.GetSettingAsInt(u"style", 0);
     int32_t options = Flag(reader, u"hidden", false, 1) | Flag(reader, u"bestFit", false, 4) |
                       Flag(reader, u"phonetic", false, 8) | Flag(reader, u"collapsed", false, 0x1000);
-    if (hasWidth && reader.GetAttributeAsBool(u"customWidth", false)) options |= 2;
-    options |= (reader.GetAttributeAsInt(u"outlineLevel", 0) & 7) << 8;
+    if (hasWidth && reader.GetSettingAsBool(u"customWidth", false)) options |= 2;
+    options |= (reader.GetSettingAsInt(u"outlineLevel", 0) & 7) << 8;
     sheet.Columns().AddCol(std::make_unique<TColInfo>(first - 1, last - 1, width, xf < 0 ? 0 : xf, options, true));
   }
   reader.FinishTagAndIgnoreChildren();
@@ -104,25 +107,22 @@ void ReadPane(TOpenXmlReader& reader, uint16_t& options, TSheetSettings& setting
   reader.FinishTagAndIgnoreChildren();
 }
 
-// Zoom and the top-left cell shown; values a writer damaged leave the defaults, as they
-// decide nothing of the cells.
+// Zoom and the top-left cell shown, each the default where a writer damaged it.
 void ReadViewPosition(const TOpenXmlReader& reader, TSheetSettings& settings) {
-  try {
-    const int32_t zoom = reader.GetAttributeAsInt(u"zoomScale", 100);
-    if (zoom >= 10 && zoom <= 400) settings.Zoom = zoom;
-    const TCellAddress topLeft = reader.GetAttributeAsAddress(u"topLeftCell");
-    if (!topLeft.ValueMarker.empty()) {
-      settings.TopRow = std::max(topLeft.Row() - 1, 0);
-      settings.LeftCol = std::max(topLeft.Col() - 1, 0);
-    }
-  } catch (const std::exception&) {
+  const int32_t zoom = reader.GetSettingAsInt(u"zoomScale", 100);
+  if (zoom >= 10 && zoom <= 400) settings.Zoom = zoom;
+  const TCellAddress topLeft = TOpenXmlReader::SettingOrDefault(
+      [&] { return reader.GetAttributeAsAddress(u"topLeftCell"); }, TCellAddress::Empty());
+  if (!topLeft.ValueMarker.empty()) {
+    settings.TopRow = std::max(topLeft.Row() - 1, 0);
+    settings.LeftCol = std::max(topLeft.Col() - 1, 0);
   }
 }
 
 // The colour index of the grid lines, which shows only where the view says the colour is
 // not the default one. An index no colour has is damage: the automatic colour stands.
 uint16_t GridColorIndex(const TOpenXmlReader& reader) {
-  const int32_t index = XlsxSheetSettings::IntAttribute(reader, u"colorId", TWindow2Record::AutomaticGridColorIndex);
+  const int32_t index = reader.GetSettingAsInt(u"colorId", TWindow2Record::AutomaticGridColorIndex);
   return index >= 0 && index <= 0xFFFF ? static_cast<uint16_t>(index) : TWindow2Record::AutomaticGridColorIndex;
 }
 
@@ -185,16 +185,16 @@ void ReadSheetPr(TOpenXmlReader& reader, TSheet& sheet) {
   ForEachChildElement(reader, [&] {
     const TXlsxName name = XlsAdapterSwitch::HashReadSheetPr(reader.RecordName());
     if (name == TXlsxName::outlinePr) {
-      flags.ApplyStyles = reader.GetAttributeAsBool(u"applyStyles", false);
-      flags.RowSumsBelow = reader.GetAttributeAsBool(u"summaryBelow", true);
-      flags.ColSumsRight = reader.GetAttributeAsBool(u"summaryRight", true);
-      flags.DisplayGuts = reader.GetAttributeAsBool(u"showOutlineSymbols", true);
+      flags.ApplyStyles = reader.GetSettingAsBool(u"applyStyles", false);
+      flags.RowSumsBelow = reader.GetSettingAsBool(u"summaryBelow", true);
+      flags.ColSumsRight = reader.GetSettingAsBool(u"summaryRight", true);
+      flags.DisplayGuts = reader.GetSettingAsBool(u"showOutlineSymbols", true);
       reader.FinishTagAndIgnoreChildren();
     } else if (name == TXlsxName::tabColor) {
       sheet.Settings().TabColor = XlsxSheetSettings::ReadTabColor(reader, sheet.Globals().Palette);
     } else if (name == TXlsxName::pageSetUpPr) {
-      flags.ShowAutoBreaks = reader.GetAttributeAsBool(u"autoPageBreaks", true);
-      flags.FitToPage = reader.GetAttributeAsBool(u"fitToPage", false);
+      flags.ShowAutoBreaks = reader.GetSettingAsBool(u"autoPageBreaks", true);
+      flags.FitToPage = reader.GetSettingAsBool(u"fitToPage", false);
       reader.FinishTagAndIgnoreChildren();
     } else {
       reader.Skip();

@@ -5,11 +5,12 @@
 // Of all sheet elements only sheetData changes the exported text, and the sheet window's
 // "show zeros" option how zeros print. The settings outside the cells (merged cells,
 // hyperlinks, page setup, protection, filters, panes and selections, the background
-// picture and the like) are kept in the sheet's settings. Elements whose content nothing
-// of this program reads (drawings, comments, conditional formats, data validations,
-// tables, controls and the like) are passed over whole with the reader's Skip, so a large
-// or deeply nested one costs no memory. Related parts (drawings, comments, pivot and query
-// tables) are not read.
+// picture and the like) are kept in the sheet's settings; a damaged value of one reads as
+// its default (TOpenXmlReader's rule for settings). Elements whose content nothing of this
+// program reads (drawings, comments, conditional formats, data validations, tables,
+// controls, extensions and the like) are passed over whole with the reader's Skip, so a
+// large or deeply nested one costs no memory. Related parts (drawings, comments, pivot and
+// query tables) are not read.
 #pragma once
 
 #include <cstdint>

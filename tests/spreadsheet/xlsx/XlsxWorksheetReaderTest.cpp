@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "XlsxSheetTestFixture.h"
 #include "spreadsheet/model/ColumnInfo.h"
@@ -295,6 +298,137 @@ TEST(XlsxWorksheetReader, ElementsNotReadArePassedOverWhole) {
   EXPECT_EQ(ValueAt(sheet, 0, 0), "n:1");
   EXPECT_EQ(sheet.Cells().Get_Count(), 1);
   EXPECT_FALSE(sheet.SheetGlobals().WsBool.RowSumsBelow);
+}
+
+// A pageMargins element gives the whole setting, each margin it leaves out 0; a later
+// element replaces an earlier one, as a later headerFooter replaces every text and flag.
+TEST(XlsxWorksheetReader, MarginsAndHeaderFooterAreReplacedWhole) {
+  struct {
+    const char* Elements;
+    TPrintMargins Margins;
+  } const cases[] = {
+      {"", TPrintMargins()},  // no element: the model's defaults
+      {"<pageMargins left=\"1\"/>", {1, 0, 0, 0, 0, 0}},
+      {"<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+       "<pageMargins top=\"2\" footer=\"0.5\"/>",
+       {0, 0, 2, 0, 0, 0.5}},
+      {"<pageMargins left=\"x\" right=\"0.25\" top=\"NaN\" bottom=\"1e999\" header=\"-0.5\"/>",
+       {0, 0.25, 0, 0, -0.5, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Elements);
+    TSheetFixture fx;
+    const TPrintMargins m = fx.Load(Sheet(OneValue, "", c.Elements)).Settings().Margins;
+    const TPrintMargins& e = c.Margins;
+    EXPECT_EQ((std::vector<double>{m.Left, m.Right, m.Top, m.Bottom, m.Header, m.Footer}),
+              (std::vector<double>{e.Left, e.Right, e.Top, e.Bottom, e.Header, e.Footer}));
+  }
+  TSheetFixture fx;
+  const TSheetSettings& s =
+      fx.Load(Sheet(OneValue, "",
+                    "<headerFooter differentOddEven=\"1\" scaleWithDoc=\"0\"><oddHeader>H1"
+                    "</oddHeader><oddFooter>F1</oddFooter><firstHeader>P1</firstHeader>"
+                    "</headerFooter><headerFooter><evenHeader>E2</evenHeader></headerFooter>"))
+          .Settings();
+  EXPECT_EQ(s.PageHeader, u"");
+  EXPECT_EQ(s.PageFooter, u"");
+  EXPECT_EQ(s.HeaderFooter.EvenHeader, u"E2");
+  EXPECT_EQ(s.HeaderFooter.FirstHeader, u"");
+  EXPECT_FALSE(s.HeaderFooter.DifferentOddEven);
+  EXPECT_TRUE(s.HeaderFooter.ScaleWithDoc);
+}
+
+// The settings of a sheet outside the cells, as one line of text.
+std::string SettingsSeen(const TSheet& sheet) {
+  std::string seen;
+  const auto add = [&](const char* name, double value) {
+    seen += std::string(name) + "=" + Number(value) + " ";
+  };
+  add("rowHeight", sheet.Get_DefRowHeight());
+  add("rowFlags", sheet.Get_DefRowFlags());
+  add("colWidth", sheet.Columns().Get_DefColWidth());
+  for (int32_t k = 0; k < sheet.Columns().Get_Count(); ++k) {
+    const TColInfo& col = *sheet.Columns().ColumnAtPos(k);
+    add("col", col.Width);
+    add("options", col.Options);
+    add("xf", col.XF);
+  }
+  const TWsBool& ws = sheet.SheetGlobals().WsBool;
+  for (const bool flag : {ws.ApplyStyles, ws.RowSumsBelow, ws.ColSumsRight, ws.DisplayGuts, ws.ShowAutoBreaks,
+                          ws.FitToPage, ws.SyncHoriz, ws.AltFormulaEntry})
+    add("ws", flag);
+  if (const auto& w = sheet.Window().Window2) {
+    add("window", w->Get_Options());
+    add("grid", w->Get_GridColorIndex());
+  }
+  const TSheetSettings& s = sheet.Settings();
+  add("zoom", s.Zoom);
+  add("top", s.TopRow);
+  add("zoomToFit", s.ZoomToFit);
+  const TPageSetup& p = s.PageSetup;
+  for (const int32_t v : {p.PaperSize, p.Scale, p.FirstPageNumber, p.FitWidth, p.FitHeight, p.Options,
+                          p.XResolution, p.YResolution, p.Copies})
+    add("setup", v);
+  for (const bool v :
+       {s.PrintGridLines, s.PrintHeadings, s.PrintHCentered, s.PrintVCentered, s.PrintGridLinesSet,
+        s.HeaderFooter.DifferentFirst, s.HeaderFooter.AlignWithMargins, s.Published, s.FilterMode})
+    add("print", v);
+  add("breaks", static_cast<double>(s.HPageBreaks.size()));
+  return seen;
+}
+
+// Every setting of the worksheet part that decides no cell: a damaged value ("$" below)
+// reads exactly as the element without that attribute, and the sheet's cells stand.
+TEST(XlsxWorksheetReader, ADamagedSettingReadsAsItsDefault) {
+  const std::string cases[] = {
+      "<sheetFormatPr baseColWidth=\"$\" defaultColWidth=\"$\" defaultRowHeight=\"$\" customHeight=\"$\" "
+      "zeroHeight=\"$\" thickTop=\"$\" thickBottom=\"$\"/>",
+      "<cols><col min=\"$\" max=\"3\"/><col min=\"2\" max=\"$\"/><col min=\"5\" max=\"5\" width=\"$\" "
+      "style=\"$\" "
+      "hidden=\"$\" bestFit=\"$\" phonetic=\"$\" collapsed=\"$\" customWidth=\"$\" "
+      "outlineLevel=\"$\"/></cols>",
+      "<sheetViews><sheetView showFormulas=\"$\" showGridLines=\"$\" showRowColHeaders=\"$\" showZeros=\"$\" "
+      "defaultGridColor=\"$\" rightToLeft=\"$\" showOutlineSymbols=\"$\" tabSelected=\"$\" colorId=\"$\" "
+      "zoomScale=\"$\" topLeftCell=\"$\" zoomToFit=\"$\"/></sheetViews>",
+      "<sheetPr filterMode=\"$\" published=\"$\" syncHorizontal=\"$\" transitionEntry=\"$\"><outlinePr "
+      "applyStyles=\"$\" summaryBelow=\"$\" summaryRight=\"$\" showOutlineSymbols=\"$\"/><pageSetUpPr "
+      "autoPageBreaks=\"$\" fitToPage=\"$\"/></sheetPr>",
+  };
+  const std::string afterCases[] = {
+      "<pageSetup paperSize=\"$\" scale=\"$\" firstPageNumber=\"$\" fitToWidth=\"$\" fitToHeight=\"$\" "
+      "horizontalDpi=\"$\" verticalDpi=\"$\" copies=\"$\" usePrinterDefaults=\"$\" blackAndWhite=\"$\" "
+      "draft=\"$\" "
+      "useFirstPageNumber=\"$\"/>",
+      "<printOptions horizontalCentered=\"$\" verticalCentered=\"$\" headings=\"$\" gridLines=\"$\" "
+      "gridLinesSet=\"$\"/><headerFooter differentFirst=\"$\" alignWithMargins=\"$\"/>",
+      "<rowBreaks><brk id=\"$\" man=\"1\"/><brk id=\"4\" man=\"$\"/></rowBreaks>",
+  };
+  // Texts that are neither a flag nor a number.
+  const char* damaged[] = {"maybe", "True", "1,5"};
+  const std::regex attribute(" [A-Za-z]+=\"\\$\"");
+  const auto check = [&](const std::string& before, const std::string& after) {
+    TSheetFixture clean;
+    const std::string asAbsent = SettingsSeen(clean.Load(Sheet(
+        OneValue, std::regex_replace(before, attribute, ""), std::regex_replace(after, attribute, ""))));
+    for (const char* value : damaged) {
+      const auto put = [&](std::string xml) {
+        for (size_t at = xml.find('$'); at != std::string::npos; at = xml.find('$', at + 1))
+          xml.replace(at, 1, value);
+        return xml;
+      };
+      SCOPED_TRACE(put(before + after));
+      TSheetFixture fx;
+      const TSheet* sheet = nullptr;
+      ASSERT_NO_THROW(sheet = &fx.Load(Sheet(OneValue, put(before), put(after))));
+      EXPECT_EQ(SettingsSeen(*sheet), asAbsent);
+      EXPECT_EQ(ValueAt(*sheet, 0, 0), "n:1");
+    }
+  };
+  for (const std::string& c : cases) check(c, "");
+  for (const std::string& c : afterCases) check("", c);
+  // A flag with a blank before its digit is damaged too.
+  TSheetFixture fx;
+  EXPECT_FALSE(fx.Load(Sheet(OneValue, "", "<printOptions gridLines=\" 1\"/>")).Settings().PrintGridLines);
 }
 
 TEST(XlsxWorksheetReader, WorksheetsTakeTheChoicesOfNewerVersions) {
