@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "spreadsheet/core/VadConsts.h"
 #include "spreadsheet/core/VadMath.h"
@@ -204,6 +205,12 @@ void ReadSheetPr(TOpenXmlReader& reader, TSheet& sheet) {
 
 // ---- the part's root ----
 
+void KeepRawXml(TOpenXmlReader& reader, TSheet& sheet) {
+  u16 xml;
+  reader.GetXml(xml);
+  sheet.AddFutureStorage(std::move(xml));
+}
+
 std::unique_ptr<TSheet> MakeSheet(TOpenXmlReader& reader, TWorkbookGlobals& globals, bool& unsupported) {
   unsupported = false;
   const TGuid id = NewSheetGuid();
@@ -335,8 +342,33 @@ void TXlsxWorksheetReader::ReadSheetContent(TOpenXmlReader& reader, TSheet& shee
       case TXlsxName::picture:
         XlsxSheetSettings::ReadPicture(reader, sheet.Settings());
         break;
-      default:
+      // Read and dropped: the used range, settings only a calculation or an editor uses,
+      // and what only the drawing, control, conditional-format, validation, table and
+      // extension readers would make something of, which the model leaves out.
+      case TXlsxName::dimension:
+      case TXlsxName::sheetCalcPr:
+      case TXlsxName::phoneticPr:
+      case TXlsxName::ignoredErrors:
+      case TXlsxName::cellWatches:
+      case TXlsxName::scenarios:
+      case TXlsxName::smartTags:
+      case TXlsxName::sortState:
+      case TXlsxName::drawing:
+      case TXlsxName::legacyDrawing:
+      case TXlsxName::legacyDrawingHF:
+      case TXlsxName::oleObjects:
+      case TXlsxName::controls:
+      case TXlsxName::conditionalFormatting:
+      case TXlsxName::dataValidations:
+      case TXlsxName::tableParts:
+      case TXlsxName::extLst:
         reader.Skip();
+        break;
+      default:
+        // Custom properties and views, data consolidation, web publishing items and any
+        // element this reader does not know: kept whole as the sheet's raw XML, so nothing
+        // of the sheet goes unseen.
+        KeepRawXml(reader, sheet);
         break;
     }
   }

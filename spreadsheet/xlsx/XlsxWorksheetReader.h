@@ -9,8 +9,11 @@
 // its default (TOpenXmlReader's rule for settings). Elements whose content nothing of this
 // program reads (drawings, comments, conditional formats, data validations, tables,
 // controls, extensions and the like) are passed over whole with the reader's Skip, so a
-// large or deeply nested one costs no memory. Related parts (drawings, comments, pivot and
-// query tables) are not read.
+// large or deeply nested one costs no memory. Custom properties and views, data
+// consolidation, web publishing items and any element this reader does not know are kept
+// whole as the sheet's raw XML (TSheet::FutureStorage), in the order of the part, so
+// nothing of a sheet is dropped unseen. Related parts (drawings, comments, pivot and query
+// tables) are not read.
 #pragma once
 
 #include <cstdint>

@@ -300,6 +300,36 @@ TEST(XlsxWorksheetReader, ElementsNotReadArePassedOverWhole) {
   EXPECT_FALSE(sheet.SheetGlobals().WsBool.RowSumsBelow);
 }
 
+// Custom properties and views, data consolidation, web publishing items and elements no
+// reader knows are kept whole as the sheet's raw XML, in file order; the elements read or
+// dropped on purpose are not.
+TEST(XlsxWorksheetReader, ElementsWithoutAReaderAreKeptAsRawXml) {
+  const std::string before =
+      "<dimension ref=\"A1\"/><customSheetViews><customSheetView guid=\"{1}\"><pane ySplit=\"1\"/>"
+      "</customSheetView></customSheetViews><dataConsolidate function=\"sum\"/>";
+  const std::string after =
+      "<customProperties><customPr name=\"k\" r:id=\"rId9\"/></customProperties>"
+      "<webPublishItems count=\"1\"><webPublishItem id=\"1\" divId=\"d\" "
+      "sourceType=\"sheet\"/></webPublishItems>"
+      "<futureThing a=\"1\"><x/></futureThing><extLst><ext uri=\"{x}\"/></extLst>";
+  TSheetFixture fx;
+  const TSheet& sheet = fx.Load(Sheet(OneValue, before, after));
+  const std::vector<u16>& kept = sheet.FutureStorage();
+  const char* expected[] = {"customSheetViews", "dataConsolidate", "customProperties", "webPublishItems",
+                            "futureThing"};
+  ASSERT_EQ(kept.size(), std::size(expected));
+  for (size_t k = 0; k < kept.size(); ++k) {
+    const std::string xml = Utf16ToUtf8(kept[k]);
+    EXPECT_TRUE(xml.starts_with(std::string("<") + expected[k])) << xml;
+  }
+  // Whole, children and all.
+  EXPECT_NE(Utf16ToUtf8(kept[0]).find("<pane ySplit=\"1\""), std::string::npos) << Utf16ToUtf8(kept[0]);
+  EXPECT_NE(Utf16ToUtf8(kept[3]).find("divId=\"d\""), std::string::npos) << Utf16ToUtf8(kept[3]);
+  // The custom view's pane is the view's, not the sheet's.
+  EXPECT_FALSE(sheet.Settings().Pane.has_value());
+  EXPECT_EQ(ValueAt(sheet, 0, 0), "n:1");
+}
+
 // A pageMargins element gives the whole setting, each margin it leaves out 0; a later
 // element replaces an earlier one, as a later headerFooter replaces every text and flag.
 TEST(XlsxWorksheetReader, MarginsAndHeaderFooterAreReplacedWhole) {
