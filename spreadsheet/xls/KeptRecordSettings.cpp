@@ -133,24 +133,34 @@ void DecodeMargin(const TBody& body, double& margin) {
 void SetBit(int32_t& options, int32_t bit, bool on) { options = on ? options | bit : options & ~bit; }
 
 // SHEETEXT: after the 12-byte future-record header the record's size, then the tab colour
-// as a palette index and, in the long form, the same colour as a full colour (of which an
-// RGB one is exact, where the index is only the nearest of the palette).
+// as a palette index and, in the long form, the same colour as a full colour with its tint
+// (of which an RGB one is exact, where the index is only the nearest of the palette). The
+// full colour answers as the XML road's tabColor does: an RGB colour opaque with its tint,
+// a theme colour (0 to 11) with its tint; any other kind falls back to the index.
+std::optional<TExcelColor> SheetExtFullColor(const TBody& body) {
+  constexpr uint32_t Rgb = 2;
+  constexpr uint32_t Theme = 3;
+  constexpr uint32_t LastThemeColor = 11;
+  const uint32_t type = body.U32(24);
+  if (type != Rgb && !(type == Theme && body.U32(28) <= LastThemeColor)) return std::nullopt;
+  return TExcelColor::FromBiff8(body.Tail(0), 24, 32, 28);
+}
+
 void DecodeSheetExt(const TBody& body, const TExcelFileQueries* workbook, TSheetSettings& settings) {
   if (!body.Has(12, 8)) return;
   const uint32_t size = body.U32(12);
   constexpr uint32_t LongForm = 0x28;
-  constexpr uint32_t RgbColor = 2;
   // The long form's options: conditional formats calculated, and not published.
   if (size >= LongForm && body.Has(20, 4)) {
     const uint32_t options = body.U32(20);
     settings.EnableFormatConditionsCalculation = (options & 0x80) != 0;
     settings.Published = (options & 0x100) == 0;
   }
-  if (size >= LongForm && body.Has(24, 12) && body.U32(24) == RgbColor) {
-    const uint32_t rgb = static_cast<uint32_t>(body.U8(28)) << 16 | static_cast<uint32_t>(body.U8(29)) << 8 |
-                         body.U8(30);
-    settings.TabColor = TExcelColor::FromRgb(rgb);
-    return;
+  if (size >= LongForm && body.Has(24, 16)) {
+    if (const auto color = SheetExtFullColor(body)) {
+      settings.TabColor = color;
+      return;
+    }
   }
   const int32_t index = body.U8(16) & 0x7F;
   if (index == NoColorIndex) return;
@@ -223,7 +233,7 @@ void DecodeHeaderFooter(const TBody& body, TSheetSettings& settings) {
   settings.HeaderFooter = pages;
 }
 
-// A BIFF8 string padded with blanks to its record's fixed size.// A BIFF8 string padded with blanks to its record's fixed size.
+// A BIFF8 string padded with blanks to its record's fixed size.
 u16 PaddedString(const TBody& body) {
   u16 text = body.String(0);
   while (!text.empty() && text.back() == u' ') text.pop_back();
