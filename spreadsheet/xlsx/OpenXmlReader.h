@@ -298,8 +298,8 @@ class TOpenXmlReader : public TOpenXmlManager {
   // columns. A value a writer damaged there ("True", "maybe", " 1", "big") reads as the
   // setting's default: a flag no one reads must not refuse a workbook whose cells are
   // sound. Where a value decides a cell's text (what a cell holds and how it is formatted,
-  // the date system, a recalculation asked for on load, the sheet directory, defined
-  // names) the getters above serve and a damaged value fails the open.
+  // the date system, a recalculation asked for on load, the sheet directory and the
+  // active tab, defined names) the getters above serve and a damaged value fails the open.
   bool GetSettingAsBool(u16v name, bool defaultValue) const {
     return SettingOrDefault([&] { return GetAttributeAsBool(name, defaultValue); }, defaultValue);
   }

@@ -220,8 +220,9 @@ class TWorkbookPartReader {
     window->Set_dyWin(static_cast<uint16_t>(r.GetSettingAsInt(u"windowHeight", 0)));
     window->Set_TabRatio(static_cast<uint16_t>(r.GetSettingAsInt(u"tabRatio", 600)));
     window->Set_Options(options);
-    // A damaged active tab reads as the first sheet, as one no sheet has does.
-    window->Set_ActiveSheet(SheetPosition(r.GetSettingAsInt(u"activeTab", 0)));
+    // The active tab picks the sheet whose cells are exported: a damaged value fails the
+    // open rather than silently giving another sheet's text.
+    window->Set_ActiveSheet(SheetPosition(r.GetAttributeAsInt(u"activeTab", 0)));
     window->Set_FirstSheetVisible(SheetPosition(r.GetSettingAsInt(u"firstSheet", 0)));
     FGlobals.AddNewWindow1();
     FGlobals.SetLastWindow1(std::move(window));

@@ -118,11 +118,11 @@ TEST(XlsxWorkbookReader, ADamagedSettingReadsAsItsDefault) {
       EXPECT_EQ(Seen(*globals), asAbsent);
     }
   }
-  // A window's options, size and sheets; the active tab among them, as one no sheet has.
+  // A window's options, size and first visible sheet.
   const std::string asAbsent = Seen(*ReadWorkbook("<bookViews><workbookView/></bookViews>" + OneSheet));
   const std::vector<const char*> window = {
       "minimized", "showHorizontalScroll", "showVerticalScroll", "showSheetTabs", "autoFilterDateGrouping",
-      "xWindow",   "windowWidth",          "tabRatio",           "activeTab",     "firstSheet"};
+      "xWindow",   "windowWidth",          "tabRatio",           "firstSheet"};
   for (const char* value : damaged) {
     const std::string xml = "<bookViews>" + With("workbookView", window, value) + "</bookViews>";
     SCOPED_TRACE(xml);
@@ -153,16 +153,25 @@ TEST(XlsxWorkbookReader, SoundSettingsAreRead) {
   EXPECT_EQ(g->Windows()[0]->Get_Options() & 0x20, 0);
 }
 
-// The date system decides every date's text and a recalculation asked for on load the
-// formulas' text: there a damaged value still fails, with the conversion's message.
+// The date system decides every date's text, a recalculation asked for on load the
+// formulas' text and the active tab which sheet is exported: there a damaged value still
+// fails, with the conversion's message.
 TEST(XlsxWorkbookReader, ADamagedValueThatDecidesCellTextStillFails) {
-  for (const std::string xml : {"<workbookPr date1904=\"True\"/>", "<calcPr fullCalcOnLoad=\"maybe\"/>"}) {
-    SCOPED_TRACE(xml);
+  const struct {
+    std::string Xml;
+    std::string Message;
+  } cases[] = {
+      {"<workbookPr date1904=\"True\"/>", "Invalid cell value"},
+      {"<calcPr fullCalcOnLoad=\"maybe\"/>", "Invalid cell value"},
+      {"<bookViews><workbookView activeTab=\"1,5\"/></bookViews>", "'1,5' is not a valid integer value"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Xml);
     try {
-      ReadWorkbook(xml + OneSheet);
+      ReadWorkbook(c.Xml + OneSheet);
       ADD_FAILURE() << "opened";
     } catch (const std::exception& e) {
-      EXPECT_NE(std::string(e.what()).find("Invalid cell value"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
     }
   }
 }
