@@ -423,6 +423,11 @@ bool GuessColumnsByContentIn(const TLines& Lines, TCSVConfig& Config, TKnownRefu
 template <class TLines>
 void DetectCSVConfigIn(const TLines& Lines, u16v DateFormat, TCSVConfig& Config, TKnownRefusals* Refusals) {
   if (Refusals) Refusals->Clear();
+  // Splitting the lines of an earlier file may have switched the dot off as a date separator
+  // (its dates had slashes); these lines switch it off themselves if theirs do. Left off, a
+  // file of dotted dates opened after such a file has no date column and every row is dated
+  // today.
+  TDateHelper::ConsiderDotAsSeparator(true);
   GetNewCSVConfig(Config);
   Config.CDateFormat = u16(DateFormat);
   Config.CFieldSeparator = GuessSeparator(Lines.Head(kSeparatorGuessLines), FormatSettings().ListSeparator);

@@ -15,7 +15,9 @@
 
 namespace moravex {
 
-// Fills Config for the prepared Lines; DateFormat is the date order the user chose.
+// Fills Config for the prepared Lines; DateFormat is the date order the user chose. The
+// date recogniser takes the dot as a date separator again first, as a scan does: what an
+// earlier file's lines taught it must not decide this file's date column.
 void DetectCSVConfig(const TStringList& Lines, u16v DateFormat, TCSVConfig& Config);
 // The same for lines kept in a block. Refusals, when given, receives the fields of the rows
 // whose text the date recogniser refused while the columns were guessed by their content, for

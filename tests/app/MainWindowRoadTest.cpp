@@ -595,6 +595,63 @@ TEST_F(MainWindowRoadTest, AccountRowsStartAtTheRecognisedType) {
   }
 }
 
+// Fix: a column mapped by hand was made for the titles of the file it was made in. The next
+// file picked, with other titles, is laid out by detection as it would be in a fresh window:
+// its dates are read, no role stays at a title it does not have, and nothing is dated today.
+TEST_F(MainWindowRoadTest, AHandMappingDoesNotReachAFileWithOtherTitles) {
+  const fs::path first = Write("transfers.csv",
+                               "Date,Account Number,Description,Reference,Amount\n"
+                               "06/03/2024,11110001,Transfer out,TR-555,-250.00\n"
+                               "06/04/2024,11110001,Salary,TR-556,2450.00\n"
+                               "06/05/2024,22220002,Rent,TR-557,-900.00\n"
+                               "06/06/2024,22220002,Interest,TR-558,1.25\n"
+                               "06/07/2024,11110001,Groceries,TR-559,-61.30\n"
+                               "06/08/2024,22220002,Transfer in,TR-560,250.00\n");
+  const fs::path german = Write("konto.csv",
+                                "Buchungstag;Verwendungszweck;Betrag\n"
+                                "02.01.2024;Supermarkt;-54,17\n"
+                                "03.01.2024;Gehalt;1.850,00\n"
+                                "15.01.2024;Miete;-720,00\n"
+                                "22.01.2024;Apotheke;-12,90\n"
+                                "29.01.2024;Tankstelle;-61,35\n");
+  // What the German file shows when it is the first file of a fresh window.
+  auto fresh = StartWith({Q(german)});
+  ASSERT_EQ(Rows(*fresh), 5);
+  const QStringList dates = Column(*fresh, kDateColumn);
+  const QStringList memos = Column(*fresh, kMemoColumn);
+  const QStringList amounts = Column(*fresh, kAmountColumn);
+  const QString dateRole = fresh->MappingCombo(QStringLiteral("Date"))->currentText();
+  ASSERT_EQ(dates, QStringList({"01/02/2024", "01/03/2024", "01/15/2024", "01/22/2024", "01/29/2024"}));
+  fresh.reset();
+  ResetProgramState();
+
+  auto w = StartWith({Q(first)});
+  PlainOutput(*w);
+  ASSERT_EQ(Rows(*w), 6);
+  w->MappingCombo(QStringLiteral("Account #"))->setCurrentText("Account Number");
+  ASSERT_EQ(w->accountMappingLayouts.size(), 2u);
+
+  Browse(*w, {Q(german)});
+  ASSERT_EQ(Rows(*w), 5);
+  EXPECT_EQ(w->MappingCombo(QStringLiteral("Date"))->currentText(), dateRole);
+  EXPECT_EQ(w->MappingCombo(QStringLiteral("Account #"))->currentText(), "Do not use");
+  EXPECT_TRUE(w->conf.AccountIDField.empty());
+  EXPECT_EQ(Column(*w, kDateColumn), dates);
+  EXPECT_EQ(Column(*w, kMemoColumn), memos);
+  EXPECT_EQ(Column(*w, kAmountColumn), amounts);
+
+  // Written with the file's own dates, and without a question about undated rows.
+  Dlg.Calls.clear();
+  const fs::path target = Root / "konto.QFX";
+  const std::string bytes = Convert(*w, target);
+  EXPECT_EQ(Dlg.Messages(), QStringList());
+  for (const char* day : {"20240102", "20240103", "20240115", "20240122", "20240129"})
+    EXPECT_NE(bytes.find(std::string("<DTPOSTED>") + day), std::string::npos) << day;
+  EXPECT_EQ(bytes.find("<DTPOSTED>20240615"), std::string::npos) << "dated today";
+  const TRun run = Ofxdump(target.string());
+  EXPECT_EQ(ParseReport(run.Out, "transaction").size(), 5u) << run.Out;
+}
+
 // The window writes what the conversion road writes for the same file and options, byte
 // for byte; the target is proposed next to the statement and opened after saving.
 TEST_F(MainWindowRoadTest, SavedFileIsWhatTheConverterWrites) {

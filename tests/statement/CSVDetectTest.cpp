@@ -137,6 +137,20 @@ TEST_F(CSVDetectTest, EuropeanSemicolonFileWithDecimalCommasAndDayFirstDates) {
   EXPECT_EQ(Roles(c), (Texts{"Date=Field1", "Memo=Field2", "Amount=Field3"}));
 }
 
+// Fix: a file whose dates are written with slashes switches the dot off as a date separator
+// while its lines are split; the next file detected, of dotted dates under titles no word list
+// knows, still finds its date column by the values, as it does when it comes first.
+TEST_F(CSVDetectTest, AFileOfSlashDatesLeavesTheNextFilesDottedDatesAlone) {
+  TStringList dotted = Lines({"Buchungstag;Verwendungszweck;Betrag", "02.01.2024;Supermarkt;-54,17",
+                              "15.01.2024;Miete;-720,00"});
+  const Texts alone = Roles(Detect(dotted));
+  ASSERT_EQ(alone, (Texts{"Date=Buchungstag", "Memo=Verwendungszweck", "Amount=Betrag"}));
+  TStringList slashes = Lines({"Date,Description,Amount", "06/03/2024,Transfer out,-250.00"});
+  Detect(slashes);
+  ASSERT_FALSE(TDateHelper::IsDotConsideredAsSeparator());
+  EXPECT_EQ(Roles(Detect(dotted)), alone);
+}
+
 TEST_F(CSVDetectTest, FileWithoutHeaderRow) {
   TStringList lines = Lines({
       "01/02/2024,COFFEE SHOP,4.50,",
