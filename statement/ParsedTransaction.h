@@ -138,6 +138,9 @@ class TParsedTransaction {
   int Row() const { return FRow != kAside ? static_cast<int>(FRow) : Numbers()->Row; }
   int Id() const { return Numbers() ? Numbers()->Id : 0; }
   u16 RawDate() const { return FRawDate.Text(); }
+  // Whether a date text was read from the file for this row (a row of a file without a date
+  // column has none, and is dated today).
+  bool HasRawDate() const { return FRawDate.Size() != 0; }
   TDate Date() const { return FDate; }
   TDate SettleDate() const { return Numbers() ? Numbers()->SettleDate : 0; }
   TDate TradeDate() const { return Numbers() ? Numbers()->TradeDate : 0; }

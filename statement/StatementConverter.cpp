@@ -519,7 +519,9 @@ TStatementConverter::TRecordsToWrite TStatementConverter::RecordsToWrite() const
   for (const auto& T : transactions) {
     if (!HasRecordToWrite(*T)) continue;
     ++r.Records;
-    if (!TOFXParser::IsWrittenDate(T->Date())) ++r.Undated;
+    // Today's date, given to every row of a file without a date column, is no date of the
+    // file's either.
+    if (!TOFXParser::IsWrittenDate(T->Date()) || !T->HasRawDate()) ++r.Undated;
   }
   return r;
 }

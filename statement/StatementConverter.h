@@ -199,8 +199,9 @@ class TStatementConverter {
   // What a save would write, for the questions asked before the target is chosen: the rows
   // in the grid, those of them that have a record to write (an amount, or a split part with
   // one; the rest are left out of the file, by the very test PrepareOFXAccountType makes),
-  // and how many of those have no date the file can hold, so that the writer dates them with
-  // the moment of writing (see TOFXParser::IsWrittenDate).
+  // and how many of those have no date read from the statement: none the file can hold, so
+  // that the writer dates them with the moment of writing (see TOFXParser::IsWrittenDate), or
+  // today's, given to every row of a file without a date column.
   struct TRecordsToWrite {
     int Rows = 0;
     int Records = 0;

@@ -7,6 +7,7 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -68,6 +69,18 @@ class SaveRoadTest : public TWindowTest {
 
   // Settings the window would otherwise open with: no program started after saving.
   void NoOpening(TfmMain& w) { w.ckOpenAfterSave->setChecked(false); }
+
+  // A statement written as Name into a folder of its own, loaded at start, with nothing
+  // opened after a save; Folder receives the folder, where the case's QFX file goes too.
+  std::unique_ptr<TfmMain> StartInFolder(const std::string& Statement, const char* Name, fs::path& Folder) {
+    Folder = Root / ("case" + std::to_string(++FFolders));
+    fs::create_directories(Folder);
+    const fs::path loaded = Folder / Name;
+    WriteFile(loaded, Statement);
+    auto w = StartWith(loaded);
+    NoOpening(*w);
+    return w;
+  }
 
  private:
   int FFolders = 0;
@@ -287,12 +300,8 @@ TEST_F(SaveRoadTest, RowsWithoutADateShowNoDateAndConvertAsksFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path folder = Root / ("case" + std::to_string(&c - cases));
-    fs::create_directories(folder);
-    const fs::path loaded = folder / "totals.csv";
-    WriteFile(loaded, c.statement);
-    auto w = StartWith(loaded);
-    NoOpening(*w);
+    fs::path folder;
+    auto w = StartInFolder(c.statement, "totals.csv", folder);
     QAbstractItemModel* grid = w->grTransactions->model();
     ASSERT_EQ(grid->rowCount(), c.statement == oneTotal ? 3 : 4);
     EXPECT_EQ(grid->data(grid->index(2, 1)).toString(), "") << "the date of the total";
@@ -314,6 +323,53 @@ TEST_F(SaveRoadTest, RowsWithoutADateShowNoDateAndConvertAsksFirst) {
       const std::string qfx = ReadFileBytes(target);
       EXPECT_NE(qfx.find("<DTPOSTED>20240615"), std::string::npos) << qfx;
       EXPECT_NE(qfx.find("<TRNAMT>2445.50"), std::string::npos) << qfx;
+    }
+    Close(w);
+    ResetProgramState();
+  }
+}
+
+// Fix: rows of a file without a date column show today's date, which the file never gave
+// them; Convert asks about them as about rows without a date, and writes today's date only
+// when the user says so. Mapping the date column to "Do not use" makes such rows as well.
+TEST_F(SaveRoadTest, RowsDatedTodayForWantOfADateColumnAreAskedAbout) {
+  const QString twoRows = "2 rows have no date and will be dated today. Convert anyway?";
+  struct Case {
+    const char* name;
+    const char* statement;
+    bool unmapDate;
+    TModalResult answer;
+  };
+  const Case cases[] = {
+      {"no date column, answered No", "Description,Amount\nCoffee,-4.50\nSalary,2450.00\n", false,
+       TModalResult::No},
+      {"no date column, answered Yes", "Description,Amount\nCoffee,-4.50\nSalary,2450.00\n", false,
+       TModalResult::Yes},
+      {"date column unmapped, answered Yes", "Date,Description,Amount\n06/03/2024,Coffee,-4.50\n"
+                                              "06/04/2024,Salary,2450.00\n", true, TModalResult::Yes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path folder;
+    auto w = StartInFolder(c.statement, "undated.csv", folder);
+    if (c.unmapDate) w->MappingCombo(QStringLiteral("Date"))->setCurrentIndex(0);
+    QAbstractItemModel* grid = w->grTransactions->model();
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->data(grid->index(0, 1)).toString(), "06/15/2024");  // the test's today
+
+    Dlg.Calls.clear();
+    Dlg.MessageAnswers = {c.answer};
+    const fs::path target = folder / "undated.QFX";
+    Dlg.SaveAnswers = {Q(target)};
+    w->btSave->click();
+    EXPECT_EQ(Dlg.Messages(), QStringList{twoRows});
+    const bool written = c.answer == TModalResult::Yes;
+    EXPECT_EQ(SaveDialogs(), written ? 1u : 0u);
+    ASSERT_EQ(fs::exists(target), written);
+    if (written) {
+      const TRun run = Ofxdump(target.string());
+      EXPECT_EQ(ParseReport(run.Out, "transaction").size(), 2u) << run.Out;
+      EXPECT_NE(ReadFileBytes(target).find("<DTPOSTED>20240615"), std::string::npos);
     }
     Close(w);
     ResetProgramState();
@@ -347,12 +403,8 @@ TEST_F(SaveRoadTest, RowsLeftOutOfTheFileAreCountedAndConvertAsksFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path folder = Root / ("case" + std::to_string(&c - cases));
-    fs::create_directories(folder);
-    const fs::path loaded = folder / "zeros.csv";
-    WriteFile(loaded, c.statement);
-    auto w = StartWith(loaded);
-    NoOpening(*w);
+    fs::path folder;
+    auto w = StartInFolder(c.statement, "zeros.csv", folder);
     ASSERT_EQ(w->grTransactions->model()->rowCount(), c.statement == twoDated ? 2 : 4);
 
     Dlg.Calls.clear();
