@@ -177,6 +177,31 @@ bool FitsGrouping(u16v s, char16_t decimal, char16_t group) {
   return mark == u16v::npos || s.find(group, mark + 1) == u16v::npos;
 }
 
+// The blanks a locale may group thousands with.
+constexpr bool IsBlankMark(char16_t c) {
+  return c == u' ' || c == u'\u00A0' || c == u'\u2009' || c == u'\u202F';
+}
+
+// Whether the number of s stands in one piece: from its first digit to its last, nothing but
+// digits, the locale's marks and "." (a plain number's point), and a blank only where the
+// locale groups with one. A sign, a currency or parentheses belong around the number; inside
+// it ("1.23 4", "$1.23$4", "1,56(7)") the reading drops them unseen and joins the digits on
+// both sides into one number the user never typed. Where the locale groups with a blank, any
+// blank typed between the digits becomes that mark.
+bool MakeOneNumber(u16& s, char16_t decimal, char16_t group) {
+  constexpr u16v kDigits = u"0123456789";
+  const size_t first = s.find_first_of(kDigits);
+  if (first == u16::npos) return true;  // no number at all: the reading refuses it
+  const size_t last = s.find_last_of(kDigits);
+  for (size_t i = first; i < last; ++i) {
+    char16_t& c = s[i];
+    if (IsDigit(c) || c == decimal || c == group || c == u'.') continue;
+    if (!IsBlankMark(group) || !IsBlankMark(c)) return false;
+    c = group;
+  }
+  return true;
+}
+
 // The digits after the first "." of s.
 size_t DecimalPlaces(u16v s) {
   const size_t point = s.find(u'.');
@@ -205,8 +230,9 @@ class TForcedMarkScope {
 bool TAmountHelper::TryConvertTypedAmount(u16v s, double& value) {
   value = 0;
   const char16_t decimal = FormatSettings().DecimalSeparator;
-  const u16 trimmed = Trim(s);
   const char16_t group = FormatSettings().ThousandSeparator;
+  u16 trimmed = Trim(s);
+  if (!MakeOneNumber(trimmed, decimal, group)) return false;
   u16 text;
   if (FitsGrouping(trimmed, decimal, group)) {
     // The locale's marks made plain: no grouping, "." as decimal point.

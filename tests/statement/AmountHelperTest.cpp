@@ -255,6 +255,19 @@ TEST(TypedAmountTest, GroupingAndDecimalMarksMustFitTheLocale) {
       {u"1234", 1234, 1234},
       {u"0.00", 0, 0},
       {u"12abc", no, no},
+      // A sign, a currency or parentheses stand around the number, never inside it, and a
+      // blank stands between digits only where the locale groups with one.
+      {u"$ 1,234.50", 1234.5, no},
+      {u"1.234,56 \u20AC", no, 1234.56},
+      {u"(1.234,56)", no, -1234.56},
+      {u"1.23 4", no, no},
+      {u"$1.23$4", no, no},
+      {u"1,56(7)", no, no},
+      {u"1(2)", no, no},
+      {u"1 234.56", no, no},
+      {u"1 234,56", no, no},
+      {u"12-34", no, no},
+      {u"1.2\u20AC3", no, no},
   };
   for (const bool german : {false, true}) {
     TFormatSettingsScope locale(german ? GermanSettings() : UsSettings());
@@ -265,6 +278,26 @@ TEST(TypedAmountTest, GroupingAndDecimalMarksMustFitTheLocale) {
       EXPECT_EQ(TAmountHelper::TryConvertTypedAmount(c.text, value), expected.has_value());
       EXPECT_DOUBLE_EQ(value, expected.value_or(0));
     }
+  }
+}
+
+// Where the locale groups thousands with a blank (a narrow no-break space), a blank of any
+// kind typed between the digits is that mark; stray characters are refused all the same.
+TEST(TypedAmountTest, ABlankGroupsWhereTheLocaleGroupsWithOne) {
+  TFormatSettings blankGroups = GermanSettings();
+  blankGroups.ThousandSeparator = u'\u202F';
+  TFormatSettingsScope locale(blankGroups);
+  const std::nullopt_t no = std::nullopt;
+  const std::pair<const char16_t*, std::optional<double>> cases[] = {
+      {u"1\u202F234,56", 1234.56}, {u"1 234,56", 1234.56}, {u"1\u00A0234,56", 1234.56},
+      {u"12 345 678", 12345678},   {u"1 23,4", no},         {u"1 234,5 6", no},
+      {u"1,56(7)", no},            {u"1.234,56", no},
+  };
+  for (const auto& [text, expected] : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(text));
+    double value = 12345;
+    EXPECT_EQ(TAmountHelper::TryConvertTypedAmount(text, value), expected.has_value());
+    EXPECT_DOUBLE_EQ(value, expected.value_or(0));
   }
 }
 
