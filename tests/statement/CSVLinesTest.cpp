@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
@@ -363,6 +365,37 @@ TEST_F(CSVLinesTest, ParseCSVLineSplitsLongerLinesAsTheReference) {
 // A field of the last split may be split again into the same list: the fields it is split
 // into must neither write over the text being split nor move it (a short text lives inside
 // the list, which grows).
+// A split that keeps only its first fields keeps exactly that many, the first ones, and no
+// more on the way: the list's own split says how many the line held, the views' split whether
+// a field past the kept ones was not empty. Lines of one field fewer, as many and one more
+// than kept, with the field past them empty or filled.
+TEST_F(CSVLinesTest, ASplitKeepsExactlyItsFirstFields) {
+  constexpr int kKept = 4;
+  struct Case {
+    const char16_t* line;
+    size_t fields;
+    bool filledPast;
+  };
+  const Case cases[] = {
+      {u"a,b,c", 3, false}, {u"a,b,c,d", 4, false},    {u"a,b,c,d,", 5, false},
+      {u"a,b,c,d,e", 5, true}, {u"a,b,c,d,\"e\"", 5, true}, {u"a,b,c,d,,,e", 7, true},
+  };
+  const std::vector<std::string> first = {"a", "b", "c", "d"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.line));
+    const size_t kept = std::min<size_t>(c.fields, kKept);
+    const std::vector<std::string> expected(first.begin(), first.begin() + static_cast<std::ptrdiff_t>(kept));
+    TStringList list = Lines({"old 1", "old 2", "old 3", "old 4", "old 5", "old 6"});
+    EXPECT_EQ(ParseCSVLine(c.line, list, u',', kKept), c.fields);
+    EXPECT_EQ(Texts(list), expected);
+    TFieldViews views;
+    ParseCSVLine(c.line, views, u',', kKept);
+    ASSERT_EQ(views.Count(), static_cast<int>(kept));
+    for (int k = 0; k < views.Count(); ++k) EXPECT_EQ(Utf16ToUtf8(views[k]), expected[static_cast<size_t>(k)]);
+    EXPECT_EQ(views.FilledPastKept(), c.filledPast);
+  }
+}
+
 TEST_F(CSVLinesTest, AFieldIsSplitIntoTheListItCameFrom) {
   const struct {
     const char16_t* line;

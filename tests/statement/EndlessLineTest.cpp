@@ -3,6 +3,7 @@
 // the phrase tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -67,6 +68,32 @@ TEST_F(EndlessLineTest, ManyFieldsCostNoListOfThemAll) {
   ASSERT_TRUE(GetHeader(lines, header, c));
   EXPECT_EQ(header.Count(), 16384);
   EXPECT_EQ(U8(c.DateField), "ab");
+}
+
+// The titles stop at the widest worksheet, 16384 columns, wherever the line is kept: a line
+// of one field fewer, as many, one more and many more gives that many titles, the first ones,
+// and detection of the same lines takes none of its roles past them.
+TEST_F(EndlessLineTest, TheTitlesStopAtTheWidestWorksheet) {
+  constexpr int kWidest = 16384;
+  for (const int fields : {kWidest - 1, kWidest, kWidest + 1, 100000}) {
+    SCOPED_TRACE(fields);
+    u16 line;
+    for (int k = 1; k <= fields; ++k) line += (k > 1 ? u"," : u"") + (u"c" + IntToStr(k));
+    TStringList lines;
+    lines.Add(line);
+    lines.Add(u"01/02/2024,SHOP,1.00");
+    const TLineBlock block(lines);
+    TCSVConfig c;
+    DetectCSVConfig(block, u"m/d/y", c);
+    ASSERT_EQ(c.StartLine, 1);
+    const int titles = std::min(fields, kWidest);
+    for (const bool inBlock : {false, true}) {
+      TStringList header;
+      ASSERT_TRUE(inBlock ? GetHeader(block, header, c) : GetHeader(lines, header, c));
+      ASSERT_EQ(header.Count(), titles) << (inBlock ? "block" : "list");
+      EXPECT_EQ(header[titles - 1], u"c" + IntToStr(titles));
+    }
+  }
 }
 
 // A title longer than any title or header word can be is matched against no phrase table:

@@ -159,6 +159,30 @@ TEST(MatchNormalisationTest, LatinTextDecidesAsTheNormalisedText) {
   }
 }
 
+// Every Latin-1 unit past ASCII, capitals such as "\u00C9" among them, standing where a phrase
+// has an ASCII letter: Match without the normalised copy must decide as the normalised text
+// does, which folds none of them to that letter.
+TEST(MatchNormalisationTest, EveryLatin1UnitDecidesAsTheNormalisedText) {
+  const Mode modes[] = {Mode::Exact, Mode::StartsWith, Mode::Contains};
+  for (char16_t unit = 0x80; unit <= 0xFF; ++unit) {
+    const u16 value = u"n" + u16(1, unit) + u"t";
+    const u16 normal = NormalisedByTheRule(value);
+    for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
+      const u16 phrase = u"N" + u16(1, letter) + u"T";
+      for (Mode mode : modes) {
+        const bool expected = mode == Mode::Contains ? normal.find(phrase) != u16::npos
+                              : mode == Mode::Exact  ? normal == phrase
+                                                     : u16v(normal).starts_with(phrase);
+        ASSERT_EQ(TMatchHelper::Match(value, u"\"" + phrase + u"\"", mode == Mode::Exact,
+                                      mode == Mode::StartsWith),
+                  expected)
+            << "U+" << std::hex << static_cast<int>(unit) << " against " << Utf16ToUtf8(phrase)
+            << " mode " << static_cast<int>(mode);
+      }
+    }
+  }
+}
+
 // A text of hundreds of units is matched from its start when it has to equal or begin with a
 // phrase, not normalised whole. With a phrase written at every place near the start, pieces
 // that cut it or sit where the start is cut (a surrogate pair whose capital differs, a

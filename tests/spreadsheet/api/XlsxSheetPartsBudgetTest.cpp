@@ -116,6 +116,10 @@ TEST(XlsxSheetPartsBudget, PartsEverySheetNamesAreKeptByWhatTheWorkbookNeeds) {
       {"one 24 MiB picture", {24 * MiB}, 220, {true}, 25 * MiB},
       // The budget is the workbook's: the second picture no longer fits.
       {"two 20 MiB pictures", {20 * MiB, 20 * MiB}, 220, {true, false}, 21 * MiB},
+      // The budget itself still fits, by one picture or by two; a byte more does not.
+      {"one picture of exactly the budget", {32 * MiB}, 220, {true}, 33 * MiB},
+      {"two pictures filling the budget exactly", {12 * MiB, 20 * MiB}, 220, {true, true}, 21 * MiB},
+      {"two pictures a byte past the budget", {12 * MiB, 20 * MiB + 1}, 220, {true, false}, 13 * MiB},
   };
   const std::string plain = [] {
     TMemoryStream in(Package(false, {}, 0));
