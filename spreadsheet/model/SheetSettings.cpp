@@ -6,23 +6,31 @@
 
 namespace moravex {
 
-namespace {
-
-bool Overlaps(const TXlsCellRange& a, const TXlsCellRange& b) {
-  return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
+const TXlsCellRange& TMergedCells::operator[](int32_t index) const {
+  Pack();
+  return FSlots[static_cast<size_t>(index)].Area;
 }
 
-bool Inside(const TXlsCellRange& inner, const TXlsCellRange& outer) {
-  return outer.Top <= inner.Top && inner.Bottom <= outer.Bottom && outer.Left <= inner.Left &&
-         inner.Right <= outer.Right;
+TMergedCells::TSlot& TMergedCells::SlotOf(uint32_t id) const {
+  // Slots stay in the order of their ids, so a binary search finds one.
+  return *std::lower_bound(FSlots.begin(), FSlots.end(), id, [](const TSlot& s, uint32_t v) { return s.Id < v; });
 }
 
-}  // namespace
+void TMergedCells::Remove(TSlot& slot) {
+  FIndex.Remove(slot.Area, slot.Id);
+  slot.Live = false;
+  --FLive;
+}
+
+void TMergedCells::Pack() const {
+  if (FSlots.size() != static_cast<size_t>(FLive)) std::erase_if(FSlots, [](const TSlot& s) { return !s.Live; });
+}
 
 std::optional<TXlsCellRange> TMergedCells::AreaOf(int32_t row, int32_t col) const {
-  for (const TXlsCellRange& area : FAreas)
-    if (area.Contains(row, col)) return area;
-  return std::nullopt;
+  std::vector<uint32_t> ids;
+  FIndex.Overlapping(TXlsCellRange::Create(row, col, row, col), ids);
+  if (ids.empty()) return std::nullopt;
+  return SlotOf(ids.front()).Area;
 }
 
 void TMergedCells::Merge(TXlsCellRange area) {
@@ -30,35 +38,57 @@ void TMergedCells::Merge(TXlsCellRange area) {
   if (area.Left > area.Right) std::swap(area.Left, area.Right);
   area.ValueFlag = true;
   if (area.Top == area.Bottom && area.Left == area.Right) return;
-  // Taking in one area can make the union reach another: repeat until none overlaps. Each
-  // pass removes an area, so this ends.
-  for (bool grown = true; grown;) {
-    grown = false;
-    for (auto it = FAreas.begin(); it != FAreas.end(); ++it) {
-      if (!Overlaps(*it, area)) continue;
-      area.Top = std::min(area.Top, it->Top);
-      area.Left = std::min(area.Left, it->Left);
-      area.Bottom = std::max(area.Bottom, it->Bottom);
-      area.Right = std::max(area.Right, it->Right);
-      FAreas.erase(it);
-      grown = true;
-      break;
+  // Taking in one area can make the union reach another: repeat until none overlaps. Every
+  // area taken in overlaps the final union, and every area that overlaps it is taken in,
+  // so which areas go does not depend on the order they are found in.
+  std::vector<uint32_t> ids;
+  for (FIndex.Overlapping(area, ids); !ids.empty(); FIndex.Overlapping(area, ids)) {
+    for (const uint32_t id : ids) {
+      TSlot& slot = SlotOf(id);
+      area.Top = std::min(area.Top, slot.Area.Top);
+      area.Left = std::min(area.Left, slot.Area.Left);
+      area.Bottom = std::max(area.Bottom, slot.Area.Bottom);
+      area.Right = std::max(area.Right, slot.Area.Right);
+      Remove(slot);
     }
+    ids.clear();
   }
-  FAreas.push_back(area);
+  // Dead slots are packed away once they outnumber the live ones, so memory stays in
+  // proportion to the areas held and the packing costs each removal a constant share.
+  if (FSlots.size() > 2 * static_cast<size_t>(FLive) + 16) Pack();
+  FSlots.push_back(TSlot{area, FNextId, true});
+  FIndex.Add(area, FNextId++);
+  ++FLive;
 }
 
 bool TMergedCells::UnMerge(const TXlsCellRange& range) {
-  const auto it = std::find_if(FAreas.begin(), FAreas.end(), [&](const TXlsCellRange& a) {
-    return a.Top == range.Top && a.Left == range.Left && a.Bottom == range.Bottom && a.Right == range.Right;
-  });
-  if (it == FAreas.end()) return false;
-  FAreas.erase(it);
-  return true;
+  std::vector<uint32_t> ids;
+  FIndex.Overlapping(range, ids);
+  for (const uint32_t id : ids) {
+    TSlot& slot = SlotOf(id);
+    const TXlsCellRange& a = slot.Area;
+    if (a.Top == range.Top && a.Left == range.Left && a.Bottom == range.Bottom && a.Right == range.Right) {
+      Remove(slot);
+      return true;
+    }
+  }
+  return false;
 }
 
 void TMergedCells::UnMergeAllInRange(const TXlsCellRange& range) {
-  std::erase_if(FAreas, [&](const TXlsCellRange& a) { return Inside(a, range); });
+  std::vector<uint32_t> ids;
+  FIndex.Overlapping(range, ids);
+  for (const uint32_t id : ids) {
+    TSlot& slot = SlotOf(id);
+    const TXlsCellRange& a = slot.Area;
+    if (range.Top <= a.Top && a.Bottom <= range.Bottom && range.Left <= a.Left && a.Right <= range.Right) Remove(slot);
+  }
+}
+
+void TMergedCells::Clear() {
+  FSlots.clear();
+  FLive = 0;
+  FIndex.Clear();
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include "spreadsheet/core/ByteArray.h"
 #include "spreadsheet/core/ExcelColor.h"
 #include "spreadsheet/core/XlsCellRange.h"
+#include "spreadsheet/model/MergedAreaIndex.h"
 #include "spreadsheet/model/PaperSizes.h"
 
 namespace moravex {
@@ -212,25 +213,43 @@ struct TSheetBackground {
   std::shared_ptr<const TBytes> Data;  // null when the picture is kept by its source alone
 };
 
-// Merged areas in the order they were read or made; 0-based ranges, each at least two cells.
+// Merged areas in the order they were read or made; 0-based ranges, each at least two cells,
+// no two sharing a cell. Taking in an area costs about the logarithm of the count plus the
+// areas it swallows, so a sheet of many areas opens in time that grows with their number.
 class TMergedCells {
  public:
-  int32_t Count() const { return static_cast<int32_t>(FAreas.size()); }
-  const TXlsCellRange& operator[](int32_t index) const { return FAreas[static_cast<size_t>(index)]; }
+  int32_t Count() const { return FLive; }
+  // The index-th area in order; 0 <= index < Count().
+  const TXlsCellRange& operator[](int32_t index) const;
   // The area holding the cell, or none.
   std::optional<TXlsCellRange> AreaOf(int32_t row, int32_t col) const;
   // Adds the area, first taking in every area it overlaps (the union of the two stands);
   // a one-cell area is ignored. Areas read from a file go through here too, so overlapping
-  // areas in a damaged file end up as one.
+  // areas in a damaged file end up as one. The union goes last; the others keep their order.
   void Merge(TXlsCellRange area);
   // Removes the area that equals range exactly; false when there is none.
   bool UnMerge(const TXlsCellRange& range);
   // Removes every area wholly inside range.
   void UnMergeAllInRange(const TXlsCellRange& range);
-  void Clear() { FAreas.clear(); }
+  void Clear();
 
  private:
-  std::vector<TXlsCellRange> FAreas;
+  struct TSlot {
+    TXlsCellRange Area;
+    uint32_t Id = 0;  // ascending in the list's order, never reused
+    bool Live = true;
+  };
+  // The slot of a live area; a removed area leaves a dead slot behind until the list is
+  // packed, so that removing costs no shifting of the areas after it.
+  TSlot& SlotOf(uint32_t id) const;
+  void Remove(TSlot& slot);
+  void Pack() const;
+
+  // Packing changes no area and no order, only where they lie; indexed reads pack first.
+  mutable std::vector<TSlot> FSlots;
+  int32_t FLive = 0;
+  uint32_t FNextId = 0;
+  TMergedAreaIndex FIndex;
 };
 
 // A keep-together level over rows or columns first .. last (0-based); a later run over the
