@@ -1,6 +1,7 @@
 #include "spreadsheet/model/SheetSettings.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "spreadsheet/core/ExcelColor.h"
 
@@ -107,6 +108,27 @@ void TSheetSettings::InsertBreak(std::vector<TPageBreak>& breaks, const TPageBre
     *it = brk;
   else
     breaks.insert(it, brk);
+}
+
+void TSheetSettings::InsertBreaks(std::vector<TPageBreak>& breaks, std::vector<TPageBreak> added) {
+  const auto byRow = [](const TPageBreak& a, const TPageBreak& b) { return a.At < b.At; };
+  // Of the breaks at one row the last one given stands; a stable sort keeps them in the
+  // order given, so the last of each run is the one to keep.
+  std::stable_sort(added.begin(), added.end(), byRow);
+  auto kept = added.begin();
+  for (auto it = added.begin(); it != added.end(); ++it)
+    if (std::next(it) == added.end() || std::next(it)->At != it->At) *kept++ = *it;
+  added.erase(kept, added.end());
+  std::vector<TPageBreak> joined;
+  joined.reserve(breaks.size() + added.size());
+  auto old = breaks.begin();
+  for (const TPageBreak& brk : added) {
+    for (; old != breaks.end() && old->At < brk.At; ++old) joined.push_back(*old);
+    if (old != breaks.end() && old->At == brk.At) ++old;  // replaced by the new one
+    joined.push_back(brk);
+  }
+  joined.insert(joined.end(), old, breaks.end());
+  breaks = std::move(joined);
 }
 
 bool TSheetSettings::HasBreak(const std::vector<TPageBreak>& breaks, int32_t at) {

@@ -321,6 +321,9 @@ struct TSheetSettings {
   // replaces it.
   static void InsertBreak(std::vector<TPageBreak>& breaks, const TPageBreak& brk);
   static void InsertBreak(std::vector<TPageBreak>& breaks, int32_t at) { InsertBreak(breaks, TPageBreak{at, 0, 0}); }
+  // Adds the breaks as InsertBreak would one after another, the later of two at one row
+  // standing, but in time n log n whatever their order: a file may list them newest first.
+  static void InsertBreaks(std::vector<TPageBreak>& breaks, std::vector<TPageBreak> added);
   static bool HasBreak(const std::vector<TPageBreak>& breaks, int32_t at);
   static void DeleteBreak(std::vector<TPageBreak>& breaks, int32_t at);
 };

@@ -120,10 +120,12 @@ void DecodeSetup(const TBody& body, TSheetSettings& settings) {
 void DecodeBreaks(const TBody& body, std::vector<TPageBreak>& breaks) {
   if (!body.Has(0, 2)) return;
   const size_t count = body.U16(0);
+  std::vector<TPageBreak> added;
   for (size_t k = 0; k < count && body.Has(2 + 6 * k, 6); ++k) {
     const size_t at = 2 + 6 * k;
-    TSheetSettings::InsertBreak(breaks, TPageBreak{body.U16(at), body.U16(at + 2), body.U16(at + 4)});
+    added.push_back(TPageBreak{body.U16(at), body.U16(at + 2), body.U16(at + 4)});
   }
+  TSheetSettings::InsertBreaks(breaks, std::move(added));
 }
 
 void DecodeMargin(const TBody& body, double& margin) {

@@ -31,6 +31,15 @@ std::vector<TPageBreak> OneByOne(const std::vector<TPageBreak>& added) {
   return breaks;
 }
 
+// The same breaks as a reader adds them, in batches (one per record or element): the first
+// cut of them goes in as one batch, the rest as another.
+std::vector<TPageBreak> InTwoBatches(const std::vector<TPageBreak>& added, size_t cut) {
+  std::vector<TPageBreak> breaks;
+  TSheetSettings::InsertBreaks(breaks, {added.begin(), added.begin() + static_cast<ptrdiff_t>(cut)});
+  TSheetSettings::InsertBreaks(breaks, {added.begin() + static_cast<ptrdiff_t>(cut), added.end()});
+  return breaks;
+}
+
 // Every order of a few breaks, two of them at the same row with different spans, so the
 // break that comes later in the file is the one that stands.
 TEST(PageBreaksTest, EveryOrderGivesTheSortedBreaksWithTheLastOfEachRow) {
@@ -43,6 +52,7 @@ TEST(PageBreaksTest, EveryOrderGivesTheSortedBreaksWithTheLastOfEachRow) {
     ++orders;
     const std::vector<TPageBreak> expected = Reference(added);
     ASSERT_EQ(OneByOne(added), expected);
+    for (size_t cut = 0; cut <= added.size(); ++cut) ASSERT_EQ(InTwoBatches(added, cut), expected) << "cut " << cut;
   } while (std::next_permutation(added.begin(), added.end(), [](const TPageBreak& a, const TPageBreak& b) {
     return std::tie(a.At, a.Min, a.Max) < std::tie(b.At, b.Min, b.Max);
   }));
@@ -59,7 +69,10 @@ TEST(PageBreaksTest, LongRunsInAnyOrderMatchTheOneAtATimeList) {
       added.push_back({static_cast<int32_t>(random() % rows), static_cast<int32_t>(random() % 4), k});
     if (run % 3 == 1) std::sort(added.begin(), added.end(), [](auto& a, auto& b) { return a.At < b.At; });
     if (run % 3 == 2) std::sort(added.begin(), added.end(), [](auto& a, auto& b) { return a.At > b.At; });
-    ASSERT_EQ(OneByOne(added), Reference(added)) << "run " << run;
+    const std::vector<TPageBreak> expected = Reference(added);
+    ASSERT_EQ(OneByOne(added), expected) << "run " << run;
+    ASSERT_EQ(InTwoBatches(added, added.size()), expected) << "run " << run;
+    ASSERT_EQ(InTwoBatches(added, random() % added.size()), expected) << "run " << run;
   }
 }
 
