@@ -1,6 +1,7 @@
-// What the whole-process drivers that write a QFX file share: the user's settings, a fixed
-// clock, and the save with the window's default output settings (Western, INTU.BID 3000),
-// its references deterministic so every run writes the same bytes.
+// What the whole-process drivers that write a QFX file share: the user's settings, the clock,
+// and the save with the window's default output settings (Western, USD, INTU.BID 3000,
+// balance 0.00), its identifiers made either as the window makes them by default or
+// deterministically.
 #pragma once
 
 #include <cstdio>
@@ -18,21 +19,40 @@
 
 namespace moravex::bench {
 
+// How a record without a bank reference gets its FITID.
+enum class TReferences {
+  // From the machine's clock and the record's number, as the window makes it by default: the
+  // road users take. The clock is the machine's (its time, time zone and year), as a user's
+  // is, so the file differs from run to run in its FITIDs, its server time and, on a machine
+  // in another zone, the zone of its dates.
+  Clock,
+  // A hash of the record ("Deterministic references" ticked), with the clock fixed at
+  // 2026-03-15 09:36 UTC-5: every run writes the same bytes, so outputs can be compared.
+  Deterministic,
+};
+
 // The settings of a user with US (month first, decimal point, ",") or European (day
-// first, decimal comma, ";") conventions, and the clock fixed.
-inline void SetUpUser(bool european) {
+// first, decimal comma, ";") conventions, and the clock the references need.
+inline void SetUpUser(bool european, TReferences references = TReferences::Deterministic) {
   SetFormatSettings(european ? DayFirstSettings() : MonthFirstSettings());
-  SetFixedClock(TFixedClock{EncodeDate(2026, 3, 15) + 0.4, -300});
+  if (references == TReferences::Deterministic)
+    SetFixedClock(TFixedClock{EncodeDate(2026, 3, 15) + 0.4, -300});
+  else
+    SetFixedClock(std::nullopt);
   TDateHelper::Reset();
   TOFXParser::ResetSettings();
 }
 
 // Saves the converter's rows as QFX at output and clears them and the accounts for the next
 // pass; returns rows, or -1 when the save failed.
-inline int SaveQfxAndClear(TStatementConverter& converter, int rows, const u16& output) {
+inline int SaveQfxAndClear(TStatementConverter& converter, int rows, const u16& output,
+                           TReferences references = TReferences::Deterministic) {
+  // What the window's output panel holds until the user changes it.
   TQFXSaveOptions options;
+  options.Currency = u"USD";
   options.INTUBID = u"3000";
-  options.DeterministicReferences = true;
+  options.Balance = u"0.00";
+  options.DeterministicReferences = references == TReferences::Deterministic;
   const TQFXSaveResult saved = converter.SaveOFXFile(output, options);
   if (!saved.Saved) std::fprintf(stderr, "not saved: %s\n", saved.Error.c_str());
   // The accounts go first: they detach their transactions at once.

@@ -30,7 +30,13 @@ descriptions, the share still distinct once every digit is removed, and the numb
 distinct payees the converter derives.
 
 Roads (--road, repeatable; all by default; each on both kinds of file):
-  csv-us, csv-eu  statement CSV to QFX: bench_StatementToQfx, bench_CsvFloor, ofxstatement
+  csv-us, csv-eu  statement CSV to QFX: bench_StatementToQfx with the window's defaults (FITIDs
+                  made from the clock), bench_CsvFloor, ofxstatement; and bench_StatementToQfx
+                  with deterministic references, in the same rounds, as a second row
+                  ("deterministic references"). The clock-made file differs from run to run:
+                  before timing, the harness checks that it is the deterministic one but for
+                  what the clock writes (FITIDs, server time, zone of the dates), its FITIDs
+                  distinct; the byte-for-byte comparisons are made on deterministic references
   csv-de          the same on the German-titled file (bank only), whose QFX must be the
                   European file's byte for byte
   xlsx-lo, xlsx-openpyxl, xls-lo
@@ -40,7 +46,7 @@ Roads (--road, repeatable; all by default; each on both kinds of file):
   qfx-xlsx-lo, qfx-xls-lo
                   the user's road, a workbook statement to its QFX as the window takes it:
                   bench_WorkbookToQfx beside the reader alone and the CSV road on the
-                  reader's own text saved as .csv
+                  reader's own text saved as .csv, both with deterministic references
   xls-biff5, xls-biff2
                   older formats (bench_GenerateInputs), bench_WorkbookToText and xlrd
 
@@ -260,14 +266,17 @@ def ratio_figure(pairs):
                                                             times(max(values)), loads_text([p[1] for p in pairs]))
 
 
-def report(road, results, fixed):
-    """Logs the road's figures and targets; returns its summary row."""
+def report(road, results, fixed, second=None):
+    """Logs the road's figures and targets; returns its summary row. With second (the road's
+    'second' entry: a program of the road's rounds that is a row of its own, with its name
+    and targets), that program's row, its ratios to the road's programs but the first."""
     say = road['log'].append
-    ours = road['programs'][0]['name']
+    ours = second['ours'] if second else road['programs'][0]['name']
     mine = runs_of(results, ours)
     basis, basis_name = road['basis']
-    row = {'road': road['name'], 'file': road['label'], 'fixed': fixed, 'targets': [], 'others': []}
-    for p in road['programs']:
+    row = {'road': second['road'] if second else road['name'], 'file': road['label'], 'fixed': fixed,
+           'targets': [], 'others': []}
+    for p in [] if second else road['programs']:
         rs = runs_of(results, p['name'])
         if not rs:
             continue
@@ -283,12 +292,14 @@ def report(road, results, fixed):
         say(line)
     if not mine:
         return row
+    if second:
+        say('    %s:' % second['road'])
     loads = [r['load'] for r in mine]
     row['cpu'] = spread([r['cpu'] for r in mine], secs)
     row['load'] = loads_text(loads)
     peak = statistics.median(r['peak'] for r in mine)
     row['peak'] = '%.1f MiB, %.2fx %s' % (peak / MiB, peak / basis, basis_name)
-    for p in road['programs'][1:]:
+    for p in [p for p in road['programs'][1:] if p['name'] != ours]:
         below = LOADED if p['name'] == 'npm xlsx' else None
         pairs = per_round(results, p['name'], ours, below) if p['peer'] else per_round(results, ours, p['name'])
         value, text = ratio_figure(pairs)
@@ -303,7 +314,7 @@ def report(road, results, fixed):
         say('    ' + text)
         row['others'].append(text)
         row.setdefault('ratios', {})[p['name']] = (value, [q[1] for q in pairs])
-    for t in road['targets'](results, row, say):
+    for t in (second or road)['targets'](results, row, say):
         say('    target: ' + t['text'])
         row['targets'].append(t)
     return row
@@ -406,9 +417,37 @@ def same_qfx_as_english(args, path, rows, layout):
     written = []
     for source in (english, path):
         written.append(os.path.join(args.work, 'out-titles-%s.QFX' % os.path.basename(source)[:-4]))
-        run([bin_(args, 'bench_StatementToQfx'), '--layout', layout, source, written[-1]], args.cores[0])
+        run([bin_(args, 'bench_StatementToQfx'), '--layout', layout, '--references', 'deterministic', source,
+             written[-1]], args.cores[0])
     if not filecmp.cmp(written[0], written[1], shallow=False):
         raise RuntimeError('%s writes another QFX than %s: compare %s with %s' % (path, english, *written))
+
+
+ZONE = re.compile(rb'\[[^\]]*\](\r?\n)$')
+
+
+def clock_made_as_deterministic(clock, deterministic, rows):
+    """Raises unless the QFX file written with clock-made identifiers (clock) is the one written
+    with deterministic references (deterministic) but for what the clock writes: every FITID
+    (each of rows distinct and none the deterministic one), the server time, the zone of every
+    date. So the road with the window's default takes every decision the compared road takes.
+    A bank's reference is the FITID in both; the clock makes the others."""
+    ids = set()
+    made = 0
+    with open(clock, 'rb') as a, open(deterministic, 'rb') as b:
+        for n, (x, y) in enumerate(zip(a, b), 1):
+            if x.startswith(b'<FITID>') and y.startswith(b'<FITID>'):
+                ids.add(x)
+                made += x != y
+            elif x != y and not (x.startswith(b'<DTSERVER>') and y.startswith(b'<DTSERVER>')) and \
+                    ZONE.sub(rb'\1', x) != ZONE.sub(rb'\1', y):
+                raise RuntimeError('%s differs from %s beyond the clock at line %d: %r against %r'
+                                   % (clock, deterministic, n, x[:200], y[:200]))
+        if a.read(1) or b.read(1):
+            raise RuntimeError('%s and %s differ in length' % (clock, deterministic))
+    if len(ids) != rows or not made:
+        raise RuntimeError('%s has %d distinct FITIDs for %d transactions, %d made by the clock'
+                           % (clock, len(ids), rows, made))
 
 
 def csv_road(args, name, kind):
@@ -421,10 +460,17 @@ def csv_road(args, name, kind):
     if titles != layout:
         same_qfx_as_english(args, path, rows, layout)
     out = os.path.join(args.work, 'out-%s-%s' % (name, kind))
-    progs = [program('Moravex', [bin_(args, 'bench_StatementToQfx'), '--layout', layout, path, out + '-ours.QFX'],
-                     check=expect_qfx(out + '-ours.QFX', rows)),
+    # The window's default (clock-made identifiers) is the road; deterministic references, whose
+    # file is the same at every run, its second row.
+    ours = [bin_(args, 'bench_StatementToQfx'), '--layout', layout]
+    deterministic = ours + ['--references', 'deterministic', path, out + '-deterministic.QFX']
+    progs = [program('Moravex', ours + [path, out + '-ours.QFX'], check=expect_qfx(out + '-ours.QFX', rows)),
              program('floor', [bin_(args, 'bench_CsvFloor'), '--layout', layout, path, out + '-floor.QFX'],
-                     check=expect_qfx(out + '-floor.QFX', rows))]
+                     check=expect_qfx(out + '-floor.QFX', rows)),
+             program('deterministic', deterministic, check=expect_qfx(out + '-deterministic.QFX', rows))]
+    for p in progs[0], progs[2]:
+        run(p['argv'], args.cores[0])
+    clock_made_as_deterministic(out + '-ours.QFX', out + '-deterministic.QFX', rows)
     if not args.no_peers:
         if shutil.which('ofxstatement'):
             progs.append(program('ofxstatement', ['/usr/bin/python3', shutil.which('ofxstatement'), 'convert', '-t',
@@ -433,18 +479,23 @@ def csv_road(args, name, kind):
         else:
             print('  ofxstatement missing (apt-get install ofxstatement): peer skipped')
     size = os.path.getsize(path)
-    limit = 8 if layout == 'us' else 10
 
-    def targets(results, row, say):
-        value, loads = row.get('ratios', {}).get('floor', (None, None))
-        peaks = [r['peak'] for r in runs_of(results, 'Moravex')]
-        return [target('CPU / floor', value, limit, loads=loads),
-                target('peak / file', statistics.median(peaks) / size if peaks else None, 3)]
+    def targets(ours, cpu, peak):
+        def judge(results, row, say):
+            value, loads = row.get('ratios', {}).get('floor', (None, None))
+            peaks = [r['peak'] for r in runs_of(results, ours)]
+            return [target('CPU / floor', value, cpu, loads=loads),
+                    target('peak / file', statistics.median(peaks) / size if peaks else None, peak)]
+        return judge
+    default = (6.5, 2.7) if layout == 'us' else (10, 3)
     return {'name': name, 'label': '%s, %s layout%s, %s rows, %.1f MiB' % (
                 KIND_LABEL[kind], layout.upper() if layout == 'us' else 'European',
                 ', German titles' if titles == 'de' else '', format(rows, ','), size / MiB),
             'rows': rows, 'programs': progs, 'basis': (size, 'the file'), 'throughput': (size, 'file'),
-            'targets': targets, 'fixed': [bin_(args, 'bench_StatementToQfx'), '--layout', layout, small, out + '-small.QFX'],
+            'targets': targets('Moravex', *default),
+            'second': {'ours': 'deterministic', 'road': name + ', deterministic references',
+                       'targets': targets('deterministic', 8 if layout == 'us' else 10, 3)},
+            'fixed': [bin_(args, 'bench_StatementToQfx'), '--layout', layout, small, out + '-small.QFX'],
             'figures': figures(args.build, titles, path, '%s-%s-%d.csv' % (kind, titles, rows)),
             'rounds': args.rounds or (3 if args.quick or rows >= 1000000 else 5)}
 
@@ -528,7 +579,8 @@ def qfx_road(args, name, kind):
     progs = [program('Moravex', [bin_(args, 'bench_WorkbookToQfx'), path, out + '-ours.QFX'],
                      check=expect_qfx(out + '-ours.QFX', qfx_rows)),
              program('reader', [bin_(args, 'bench_WorkbookToText'), path, '-']),
-             program('text as .csv', [bin_(args, 'bench_StatementToQfx'), '--layout', 'us', text, out + '-text.QFX'],
+             program('text as .csv', [bin_(args, 'bench_StatementToQfx'), '--layout', 'us', '--references',
+                                      'deterministic', text, out + '-text.QFX'],
                      check=expect_qfx(out + '-text.QFX', qfx_rows))]
     if ext == 'xlsx':
         _, xml = sheet_xml(path)
@@ -689,11 +741,12 @@ def main():
         with lock:
             LOADS.extend(r['load'] for rs in results.values() for r in rs if r)
         row = report(road, results, fixed)
+        rows = [row] + ([report(road, results, fixed, road['second'])] if road.get('second') else [])
         if road['kind'] == 'bank' and not args.no_passes and not road['name'].startswith('xls-biff'):
             row['targets'].append(target('first pass / later', passes(road, core), 1.2))
         with lock:
             print('\n'.join(road['log']), flush=True)
-        return row
+        return rows
 
     cores = queue.Queue()
     for core in args.cores:
@@ -709,7 +762,7 @@ def main():
     order = sorted(roads, key=lambda r: -r['rows'] * (10 if r['name'].startswith('csv') else 1))
     with concurrent.futures.ThreadPoolExecutor(len(args.cores)) as pool:
         done = dict(zip((id(r) for r in order), pool.map(on_a_free_core, order)))
-    rows = [done[id(r)] for r in roads]
+    rows = [row for r in roads for row in done[id(r)]]
     text = summary(rows, files, started, args)
     print('\n' + text)
     if args.markdown:
