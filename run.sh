@@ -7,9 +7,7 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 BUILD=build-release
 STAGE="$PWD/$BUILD/stage"
-cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DMORAVEX_SANITIZE=OFF -DMORAVEX_WERROR=OFF -DMORAVEX_BUILD_GUI=ON \
-  -DMORAVEX_BUILD_TESTS=OFF -DMORAVEX_BUILD_BENCH=OFF >/dev/null
-cmake --build "$BUILD" --target moravex -j "$(nproc)"
+./scripts/build-release.sh "$BUILD"
 cmake --install "$BUILD" --prefix "$STAGE" >/dev/null
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   # No desktop to show the window on: run it on a virtual screen rather than fail.

@@ -83,7 +83,14 @@ const TFamilyTags& TagsOf(TFamily f) {
   }
 }
 
-u16 Open(u16v name) { return u"<" + u16(name) + u">"; }
+// Built in one text of its final size: GCC 12 at -O3 cannot prove that prepending a literal
+// to a temporary (u"<" + u16(name)) never overlaps, and warns of it.
+u16 Open(u16v name) {
+  u16 tag;
+  tag.reserve(name.size() + 2);
+  tag.append(u"<").append(name).append(u">");
+  return tag;
+}
 u16 Close(u16v name) { return u"</" + u16(name) + u">"; }
 
 u16 FormatAmount(double v) {
@@ -106,7 +113,10 @@ bool Formattable(TDateTime d) {
 u16 ZoneSuffix(TDateTime d) {
   int hours = UtcOffsetMinutes(d) / 60;
   if (hours > 12) hours = 12;
-  return u"[" + IntToStr(hours) + u"]";
+  // Appended to one text rather than prepended to IntToStr's (see Open).
+  u16 suffix(u"[");
+  suffix.append(IntToStr(hours)).append(u"]");
+  return suffix;
 }
 
 // Keeps the bank references of A's records for them (see TFileIdentifiers), split parts
