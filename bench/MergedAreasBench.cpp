@@ -5,7 +5,8 @@
 // listing of 2x2 areas; "random" is areas of 1 to 4 rows and columns anywhere on the grid.
 // OpenMerged/<n> and OpenBreaks/<order>/<n>: a whole XLSX package opened, its one sheet
 // holding n mergeCell (a writer's order) or n manual rowBreaks listed in order, newest
-// first or shuffled.
+// first or shuffled. OpenBreakElements/<n>: n breaks newest first, each in a rowBreaks
+// element of its own.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -131,6 +132,14 @@ BENCHMARK(OpenBreaks)
     ->ArgsProduct({{InOrder, Reversed, Random}, {25000, 100000, 400000}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.2);
+
+void OpenBreakElements(benchmark::State& state) {
+  std::string tail;
+  for (int64_t row = 2 * state.range(0); row > 0; row -= 2)
+    tail += "<rowBreaks><brk id=\"" + std::to_string(row) + "\" max=\"16383\" man=\"1\"/></rowBreaks>";
+  OpenAndCount(state, Package(tail), &TXlsFile::Get_HPageBreakCount);
+}
+BENCHMARK(OpenBreakElements)->Arg(25000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 
 }  // namespace
 

@@ -297,21 +297,19 @@ void ReadHeaderFooter(TOpenXmlReader& reader, TSheetSettings& settings) {
   });
 }
 
-void ReadBreaks(TOpenXmlReader& reader, std::vector<TPageBreak>& breaks) {
-  std::vector<TPageBreak> added;
+void ReadBreaks(TOpenXmlReader& reader, std::vector<TPageBreak>& Found) {
   ForEachChildElement(reader, [&] {
     if (reader.RecordName() == u"brk") {
       // Only a manual break is one; the others are where the last writer's pagination fell.
       // The id is the first row (column) of the new page, 0-based.
       const int32_t id = Int(reader, u"id", -1);
       if (Flag(reader, u"man", false) && id >= 0 && id <= TVadConsts::Get_Max_Rows() + 1)
-        added.push_back(TPageBreak{id, Int(reader, u"min", 0), Int(reader, u"max", 0)});
+        Found.push_back(TPageBreak{id, Int(reader, u"min", 0), Int(reader, u"max", 0)});
       reader.FinishTagAndIgnoreChildren();
     } else {
       reader.Skip();
     }
   });
-  TSheetSettings::InsertBreaks(breaks, std::move(added));
 }
 
 void ReadSheetProtection(TOpenXmlReader& reader, TSheetSettings& settings) {

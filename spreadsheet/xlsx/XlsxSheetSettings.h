@@ -40,8 +40,11 @@ std::optional<TExcelColor> ReadTabColor(TOpenXmlReader& reader, const TColorPale
 // call replaces what an earlier view set.
 void ReadViewSettings(const TOpenXmlReader& reader, TSheetSettings& settings);
 // rowBreaks or colBreaks: each manual brk ("man" true), its id the row or column a new page
-// starts with, its min and max what the break spans; other brk elements are passed over.
-void ReadBreaks(TOpenXmlReader& reader, std::vector<TPageBreak>& breaks);
+// starts with, its min and max what the break spans, appended to Found in file order; other
+// brk elements are passed over. The caller puts a sheet's breaks into its list once, when
+// the sheet ends (TSheetSettings::InsertBreaks): a sheet may hold any number of these
+// elements, and merging each into the list as it comes would cost the list's length each.
+void ReadBreaks(TOpenXmlReader& reader, std::vector<TPageBreak>& Found);
 // The pane element's split, first cell shown and active pane; the caller reads its state
 // and moves past it.
 void ReadPane(TOpenXmlReader& reader, TSheetSettings& settings);

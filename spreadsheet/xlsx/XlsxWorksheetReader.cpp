@@ -289,6 +289,9 @@ void TXlsxWorksheetReader::ReadSheetContent(TOpenXmlReader& reader, TSheet& shee
   }
   const u16 rootName(reader.RecordRawName());
   reader.NextTag();
+  // The manual breaks of every rowBreaks and colBreaks element, in file order, put into the
+  // sheet's lists once the sheet is read (the later of two breaks at one row stands).
+  std::vector<TPageBreak> rowBreaks, colBreaks;
   while (!reader.AtEndElementAndPopAlternateContent(rootName)) {
     switch (HashReadSheet(reader.RecordName())) {
       case TXlsxName::sheetData:
@@ -322,10 +325,10 @@ void TXlsxWorksheetReader::ReadSheetContent(TOpenXmlReader& reader, TSheet& shee
         XlsxSheetSettings::ReadHeaderFooter(reader, sheet.Settings());
         break;
       case TXlsxName::rowBreaks:
-        XlsxSheetSettings::ReadBreaks(reader, sheet.Settings().HPageBreaks);
+        XlsxSheetSettings::ReadBreaks(reader, rowBreaks);
         break;
       case TXlsxName::colBreaks:
-        XlsxSheetSettings::ReadBreaks(reader, sheet.Settings().VPageBreaks);
+        XlsxSheetSettings::ReadBreaks(reader, colBreaks);
         break;
       case TXlsxName::sheetProtection:
         XlsxSheetSettings::ReadSheetProtection(reader, sheet.Settings());
@@ -372,6 +375,8 @@ void TXlsxWorksheetReader::ReadSheetContent(TOpenXmlReader& reader, TSheet& shee
         break;
     }
   }
+  TSheetSettings::InsertBreaks(sheet.Settings().HPageBreaks, std::move(rowBreaks));
+  TSheetSettings::InsertBreaks(sheet.Settings().VPageBreaks, std::move(colBreaks));
 }
 
 }  // namespace moravex

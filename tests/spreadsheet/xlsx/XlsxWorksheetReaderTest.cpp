@@ -155,6 +155,19 @@ TEST(XlsxWorksheetReader, OnlyManualBreaksAreBreaks) {
   EXPECT_EQ(s.VPageBreaks, (std::vector<TPageBreak>{{2, 0, 16383}}));
 }
 
+// Breaks of several elements add up, in row order, the later of two at one row standing.
+TEST(XlsxWorksheetReader, BreaksOfSeveralElementsAddUp) {
+  TSheetFixture fx;
+  const TSheetSettings& s = fx.Load(Sheet(OneValue, "",
+                                          "<rowBreaks><brk id=\"9\" man=\"1\" max=\"1\"/><brk id=\"3\" man=\"1\"/>"
+                                          "</rowBreaks><colBreaks><brk id=\"4\" man=\"1\"/></colBreaks>"
+                                          "<rowBreaks><brk id=\"5\" man=\"1\"/><brk id=\"9\" man=\"1\" max=\"2\"/>"
+                                          "</rowBreaks><colBreaks><brk id=\"1\" man=\"1\"/></colBreaks>"))
+                                  .Settings();
+  EXPECT_EQ(s.HPageBreaks, (std::vector<TPageBreak>{{3, 0, 0}, {5, 0, 0}, {9, 0, 2}}));
+  EXPECT_EQ(s.VPageBreaks, (std::vector<TPageBreak>{{1, 0, 0}, {4, 0, 0}}));
+}
+
 // Every form of colour: RGB made opaque, a theme colour with its tint, a palette index as
 // the colour of the workbook's own palette, a fixed colour; none for the automatic or a
 // window colour, or one a writer damaged.
