@@ -1,6 +1,7 @@
 #include "statement/FileIdentifiers.h"
 
 #include <algorithm>
+#include <compare>
 #include <limits>
 #include <stdexcept>
 
@@ -68,6 +69,21 @@ void TFileIdentifiers::Clear() {
   FAccounts.clear();
   FOwners.clear();
   FCurrent = nullptr;
+  FCodePage = 0;
+  FPage = TUnitsAsBytes{};
+  FRepeatsToPlace = false;
+  std::vector<TRepeat>().swap(FRepeats);
+}
+
+void TFileIdentifiers::WriteIn(int CodePage) {
+  FCodePage = CodePage;
+  FPage = CodePage ? UnitsWrittenAsBytes(CodePage) : TUnitsAsBytes{};
+}
+
+size_t TFileIdentifiers::KeptTexts() const {
+  size_t texts = 0;
+  for (const auto& [key, account] : FAccounts) texts += account.Ids.Count() + account.Bases.Count();
+  return texts;
 }
 
 bool TFileIdentifiers::SelectAccount(u16v Key, const void* Owner) {
@@ -77,11 +93,44 @@ bool TFileIdentifiers::SelectAccount(u16v Key, const void* Owner) {
   return Owner && FOwners.insert(Owner).second;
 }
 
-void TFileIdentifiers::Reserve(u16v Id) {
-  TAccount& a = Current();
-  if (Taken(a, Id)) return;
-  a.Ids.Add(Id);
-  a.Claimed.push_back(0);
+TFileIdentifiers::TAccount& TFileIdentifiers::Current() {
+  // Records written without an account header share one account.
+  if (!FCurrent) SelectAccount(u16v(), nullptr);
+  return *FCurrent;
+}
+
+namespace {
+
+bool IsUnicodePage(int CodePage) {
+  return CodePage == CP_UTF8 || CodePage == CP_UTF16LE || CodePage == CP_UTF16BE;
+}
+
+bool HasSurrogate(u16v Text) {
+  return std::any_of(Text.begin(), Text.end(), [](char16_t c) { return c >= 0xD800 && c <= 0xDFFF; });
+}
+
+}  // namespace
+
+u16v TFileIdentifiers::KeyOf(u16v Text) {
+  // Nearly every reference is ASCII, which every page writes as itself; a Unicode page writes
+  // every text but one with a lone surrogate as itself.
+  const bool itself = FCodePage == 0 ||
+                      (IsUnicodePage(FCodePage) ? !HasSurrogate(Text)
+                                                : std::all_of(Text.begin(), Text.end(),
+                                                              [this](char16_t c) { return FPage.Holds(c); }));
+  if (itself) {
+    FKey.assign(Text);
+  } else {
+    EncodeTextInto(Text, FCodePage, FBytes);
+    FKey = DecodeBytes(FBytes, FCodePage);
+  }
+  FKeyCut = FKey.size() > kMostUnits;
+  if (FKeyCut) {
+    FKey.resize(LeftCutLength(FKey, kMostUnits));
+    // The line trims what the cut leaves at the end.
+    while (!FKey.empty() && IsBlankUnit(FKey.back())) FKey.pop_back();
+  }
+  return FKey;
 }
 
 void TFileIdentifiers::ExpectReserved(size_t Count) {
@@ -89,18 +138,151 @@ void TFileIdentifiers::ExpectReserved(size_t Count) {
   constexpr size_t kUnitsEach = 16;
   TAccount& a = Current();
   a.Ids.Reserve(Count, kUnitsEach);
-  a.Claimed.reserve(a.Claimed.size() + Count);
+  a.State.reserve(a.State.size() + Count);
 }
 
-void TFileIdentifiers::Claim(TAccount& A, u16v Id) {
-  A.Ids.Add(Id);
-  A.Claimed.push_back(1);
+void TFileIdentifiers::ReserveReference(u16v Reference) {
+  TAccount& a = Current();
+  const u16v key = KeyOf(Reference);
+  const int64_t i = a.Ids.Find(key);
+  if (i < 0) {
+    // A deterministic identifier given out already (by a run of lines of the account written
+    // before) is not kept as a text: it is found here.
+    a.Ids.Add(key);
+    a.State.push_back(IssuedHash(key) ? kGiven : kHeld);
+    return;
+  }
+  TState& state = a.State[static_cast<size_t>(i)];
+  if (state == kHeld) state = kRepeated;
+  // A text given out already stays with its record; a line that holds it gets a suffix when
+  // it comes.
+  if (state == kRepeated) FRepeatsToPlace = true;
 }
 
-TFileIdentifiers::TAccount& TFileIdentifiers::Current() {
-  // Records written without an account header share one account.
-  if (!FCurrent) SelectAccount(u16v(), nullptr);
-  return *FCurrent;
+void TFileIdentifiers::ReserveRepeat(u16v Reference, const void* Line, const void* Parent, uint32_t Day) {
+  TAccount& a = Current();
+  const int64_t i = a.Ids.Find(KeyOf(Reference));
+  if (i >= 0 && a.State[static_cast<size_t>(i)] == kRepeated)
+    FRepeats.push_back({static_cast<uint32_t>(i), Day, Line, Parent});
+}
+
+void TFileIdentifiers::PlaceRepeats(const TContentOf& Content) {
+  TAccount& a = Current();
+  // By reference text and date, not by the references' order of coming: the identifiers must
+  // not depend on the order of the file. Stable, so that lines of equal content stay in the
+  // order of the file.
+  std::stable_sort(FRepeats.begin(), FRepeats.end(), [&a](const TRepeat& x, const TRepeat& y) {
+    if (x.Key != y.Key) return a.Ids.At(x.Key) < a.Ids.At(y.Key);
+    return x.Day < y.Day;
+  });
+  std::vector<std::pair<TContent, size_t>> contents;
+  u16 key;
+  for (size_t from = 0; from < FRepeats.size();) {
+    size_t to = from + 1;
+    while (to < FRepeats.size() && FRepeats[to].Key == FRepeats[from].Key && FRepeats[to].Day == FRepeats[from].Day)
+      ++to;
+    contents.clear();
+    // A line alone on its date needs no content to order it.
+    for (size_t i = from; i < to; ++i)
+      contents.emplace_back(to - from > 1 ? Content(FRepeats[i].Line, FRepeats[i].Parent) : TContent{}, i);
+    std::stable_sort(contents.begin(), contents.end(), [](const auto& x, const auto& y) {
+      const TContent& p = x.first;
+      const TContent& q = y.first;
+      if (const auto order = std::strong_order(p.Amount, q.Amount); order != 0) return order < 0;
+      if (p.Name != q.Name) return p.Name < q.Name;
+      return p.Memo < q.Memo;
+    });
+    key.assign(a.Ids.At(FRepeats[from].Key));
+    for (const auto& [content, i] : contents) a.Placed.emplace_back(FRepeats[i].Line, Dated(a, key, FRepeats[i].Day));
+    from = to;
+  }
+  std::sort(a.Placed.begin(), a.Placed.end());
+  std::vector<TRepeat>().swap(FRepeats);
+  FRepeatsToPlace = false;
+}
+
+void TFileIdentifiers::TakeReference(u16& Id, const void* Line, uint32_t Day) {
+  TAccount& a = Current();
+  if (!a.Placed.empty()) {
+    const auto it = std::lower_bound(a.Placed.begin(), a.Placed.end(), std::make_pair(Line, uint32_t{0}));
+    if (it != a.Placed.end() && it->first == Line) {
+      Id.assign(a.Ids.At(it->second));
+      return;
+    }
+  }
+  const u16v key = KeyOf(Id);
+  const int64_t i = a.Ids.Find(key);
+  // A deterministic identifier given out in the file is taken as well: its text is not kept.
+  if (i >= 0 ? a.State[static_cast<size_t>(i)] == kHeld : !IssuedHash(key)) {
+    if (i >= 0)
+      a.State[static_cast<size_t>(i)] = kGiven;
+    else
+      Give(a, key);
+    // The line's own reference is written as it is, but cut to the length a FITID takes.
+    if (FKeyCut) Id = FKey;
+    return;
+  }
+  const u16 base = FKey;
+  Id.assign(a.Ids.At(Dated(a, base, Day)));
+}
+
+bool TFileIdentifiers::Held(u16v Id) const {
+  return FCurrent && FCurrent->Ids.Count() != 0 && FCurrent->Ids.Find(Id) >= 0;
+}
+
+uint32_t TFileIdentifiers::Give(TAccount& A, u16v Id) {
+  const uint32_t index = A.Ids.Add(Id);
+  A.State.push_back(kGiven);
+  return index;
+}
+
+uint32_t& TFileIdentifiers::NextOf(TAccount& A, u16v Base, uint32_t First) {
+  int64_t i = A.Bases.Find(Base);
+  if (i < 0) {
+    i = A.Bases.Add(Base);
+    A.Next.push_back(First);
+  }
+  return A.Next[static_cast<size_t>(i)];
+}
+
+namespace {
+
+// Out := the first units of Base that leave room for Suffix, and Suffix.
+void Suffixed(u16v Base, u16v Suffix, u16& Out) {
+  Out.assign(Base.substr(0, LeftCutLength(Base, TFileIdentifiers::kMostUnits - Suffix.size())));
+  Out += Suffix;
+}
+
+}  // namespace
+
+uint32_t TFileIdentifiers::Dated(TAccount& A, const u16& Key, uint32_t Day) {
+  // "-yyyymmdd", then "-n" from 2 on.
+  u16 date = IntToStr(Day);
+  date.insert(0, 8 - std::min<size_t>(date.size(), 8), u'0');
+  date.insert(0, 1, u'-');
+  // The bases are counted apart from the identifiers made by the writer: those hold no
+  // control character.
+  uint32_t& next = NextOf(A, Key + u'\x1F' + date, 1);
+  u16 suffix, id;
+  for (;; ++next) {
+    suffix = next < 2 ? date : date + u'-' + IntToStr(next);
+    Suffixed(Key, suffix, id);
+    if (!Taken(A, id)) break;
+  }
+  ++next;
+  return Give(A, id);
+}
+
+void TFileIdentifiers::MakeDistinct(u16& Id) {
+  TAccount& a = Current();
+  const u16 base = Id;
+  uint32_t& next = NextOf(a, base, 2);
+  for (;; ++next) {
+    Suffixed(base, u'-' + IntToStr(next), Id);
+    if (!Taken(a, Id)) break;
+  }
+  ++next;
+  Give(a, Id);
 }
 
 namespace {
@@ -130,47 +312,6 @@ bool TFileIdentifiers::IssuedHash(u16v Id) const {
   // The first use has no number; the n-th is "-n" from 2 on.
   if (dash != u16v::npos && (!ReadPlainNumber(Id.substr(dash + 1), use) || use < 2)) return false;
   return FHashes.Uses(hash) >= use;
-}
-
-bool TFileIdentifiers::HashedTaken(u16v Id) {
-  const TAccount& a = Current();
-  return a.Ids.Count() != 0 && a.Ids.Find(Id) >= 0;
-}
-
-void TFileIdentifiers::MakeDistinct(u16& Id, TKind Kind) {
-  TAccount& a = Current();
-  if (Kind == TKind::Reference) {
-    // A reserved reference is free for its line: nothing made here takes a reserved text.
-    const int64_t i = a.Ids.Find(Id);
-    if (i >= 0 && !a.Claimed[static_cast<size_t>(i)]) {
-      a.Claimed[static_cast<size_t>(i)] = 1;
-      return;
-    }
-    if (i < 0 && !IssuedHash(Id)) {
-      Claim(a, Id);
-      return;
-    }
-  } else if (Kind == TKind::Made && !Taken(a, Id)) {
-    Claim(a, Id);
-    return;
-  }
-  int64_t base = a.Bases.Find(Id);
-  if (base < 0) {
-    base = a.Bases.Add(Id);
-    a.Next.push_back(2);
-  }
-  // Each base counts on from where it stopped: a reference repeated on every line of a large
-  // statement costs one look-up a line, not one for each of its earlier repeats.
-  uint32_t n = a.Next[static_cast<size_t>(base)];
-  const size_t baseLength = Id.size();
-  for (;; ++n) {
-    Id.resize(baseLength);
-    Id += u'-';
-    Id += IntToStr(n);
-    if (!Taken(a, Id)) break;
-  }
-  a.Next[static_cast<size_t>(base)] = n + 1;
-  Claim(a, Id);
 }
 
 }  // namespace moravex

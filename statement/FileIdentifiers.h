@@ -1,25 +1,39 @@
 // The FITIDs given out in the QFX file being written. A finance program takes a record's
 // FITID as its identity within its account and skips a record whose FITID it has already
-// seen, so two records of one account must never share one: a bank reference that repeats
-// over several lines (an invoice paid in parts, a column of zeros taken for references) would
-// otherwise lose every line after the first without a word.
+// seen, in this file or in any file it imported before, so two records of one account must
+// never share one: neither in one file (a bank reference that repeats over several lines, an
+// invoice paid in parts, a column of zeros taken for references) nor across the files of
+// successive months. And since the same record comes again in the next export, often in the
+// other order (banks list newest first as often as oldest first), a record's FITID is made
+// from the record itself, never from its place in the file.
 //
 // The rule, within one account of one file (an account is what its statement says it is:
 // its family, bank and account numbers as written, however many runs of lines it has):
-// - a bank reference that no other line of the account has is written as it is: before the
-//   account's lines are written their references are reserved (Reserve), so that nothing
-//   made here takes one of them first;
-// - the first line of a repeated reference keeps it; each later one gets it with "-n"
-//   appended, n the first number from 2 on (counted on for each repeated identifier) whose
-//   text is neither taken nor reserved: references "A", "A", "A-2" give "A", "A-3", "A-2";
-// - an identifier made by the writer (a hash of the line, the clock) that is taken or
-//   reserved gets a suffix the same way;
-// - the same lines in the same order give the same identifiers at every save.
+// - identifiers are compared as the file writes them: the text a FITID line shows, in the
+//   file's code page, each character the page cannot hold written as "?" ("Ж1", "Щ1" and "?1"
+//   are one identifier in a windows-1252 file);
+// - a FITID never passes 255 characters: a longer reference is cut there (and then is the
+//   same identifier as any other reference cut to the same text);
+// - before the account's lines are written their references are reserved (ReserveReference),
+//   so that nothing made here takes one of them;
+// - a reference that one line of the account holds is written as it is;
+// - a reference that several lines hold is written on every one of them with a suffix made
+//   from the line's own content: "-" and its date as yyyymmdd ("INV-1041-20240203"; "00000000"
+//   for a line without a date), and among the lines that also share the date, "-2", "-3", ...
+//   after it in the order of their amounts, then names, then memos (lines equal in all three in
+//   the order of the file, which gives the same set of identifiers either way). A text that a
+//   line holds as its reference, or that was given out already, is passed over for the next
+//   number. The base is cut so that base and suffix fit the 255 characters. So the same records
+//   give the same identifiers whichever way the file lists them, and two months never share one;
+// - a reference found taken when its line comes (a second run of lines of the account with a
+//   reference the first run wrote) gets a suffix from its date the same way;
+// - an identifier made by the writer (from the clock, or "R" + a hash with deterministic
+//   identifiers) that is a text of the account gets "-n", the first n from 2 on that is free.
 //
-// Deterministic identifiers ("R" + hash) are numbered across the whole file as they have
-// always been (TIdentifierCounts), so they never repeat one another; they are not held as
-// texts, which keeps a statement of a million such lines as light as before. A reference that
-// has the text of one given out already counts as taken.
+// Identifiers made from the clock are distinct by construction (the time and the program's
+// record counter) and deterministic ones are numbered across the file (TIdentifierCounts): they
+// are checked against the account's texts but never kept as texts, so a statement of a million
+// such lines keeps nothing for them. The texts are freed as soon as the file is written.
 #pragma once
 
 #include <cstddef>
@@ -27,9 +41,12 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/BulkMemory.h"
+#include "platform/Encoding.h"
 #include "platform/OpenTable.h"
 #include "platform/TextUtils.h"
 #include "statement/IdentifierCounts.h"
@@ -47,6 +64,8 @@ class TTextSet {
   // of the set would pass 2^32.
   uint32_t Add(u16v Text);
   size_t Count() const { return FStarts.size(); }
+  // The text of the entry Index.
+  u16v At(uint32_t Index) const;
   void Clear();
   // Makes room for at most Entries more texts of about Units units each, for a caller that
   // knows how many may come: the texts then fill their array without its growing step by
@@ -62,7 +81,6 @@ class TTextSet {
     uint64_t Hash() const { return KeyHash; }
   };
   static uint32_t HashOf(u16v Text);
-  u16v At(uint32_t Index) const;
 
   TBulkVector<char16_t> FUnits;
   TBulkVector<uint32_t> FStarts;  // entry i is FUnits[FStarts[i], FStarts[i + 1] or the end)
@@ -71,57 +89,112 @@ class TTextSet {
 
 class TFileIdentifiers {
  public:
-  // How a record's identifier came about.
-  enum class TKind {
-    Reference,  // the line's bank reference, as its line shows it
-    Made,       // made from the clock
-    Hashed,     // deterministic, numbered with AddHash, and found taken by HashedTaken
-  };
+  // The longest FITID a record gets.
+  static constexpr size_t kMostUnits = 255;
 
-  // Forgets everything: a new file starts.
+  // What orders the lines that share a repeated reference and a date.
+  struct TContent {
+    double Amount = 0;
+    u16 Name;
+    u16 Memo;
+  };
+  // The content of the record Line (Parent: the line of which Line is a split part, or null).
+  using TContentOf = std::function<TContent(const void* Line, const void* Parent)>;
+
+  // Forgets everything and frees what it held: a file starts, or has been written.
   void Clear();
+  // The identifiers are compared as the code page CodePage writes them; 0: as texts.
+  void WriteIn(int CodePage);
   // About how many records the file will get (see TIdentifierCounts::Expect).
   void Expect(size_t Records) { FHashes.Expect(Records); }
   // The records that follow belong to the account whose statement Key stands for. Returns
   // true the first time Owner (the model's account) is selected in the file: its references
   // are then to be reserved.
   bool SelectAccount(u16v Key, const void* Owner);
-  // Keeps Id, a reference of a line of the account, for that line: nothing else of the
-  // account gets it. An Id already taken is left to be made distinct when its line comes.
-  void Reserve(u16v Id);
-  // At most Count references of the account are to be reserved next (see TTextSet::Reserve).
+
+  // Reserving the references of an account's records, before they are written, in two walks
+  // over the records. At most Count references are to be reserved (see TTextSet::Reserve).
   void ExpectReserved(size_t Count);
+  // The first walk: Reference (as its line shows it) is held by one more line of the account.
+  void ReserveReference(u16v Reference);
+  // Whether a second walk is wanted: some reference of this walk is held by several lines.
+  bool RepeatsToPlace() const { return FRepeatsToPlace; }
+  // The second walk: the record Line (a part of Parent, or Parent null), dated Day
+  // (yyyymmdd, 0 for none), holds Reference; it gets its identifier now when that reference
+  // is held by several lines.
+  void ReserveRepeat(u16v Reference, const void* Line, const void* Parent, uint32_t Day);
+  // Gives each line of the second walk its identifier (see above), ordering those of one
+  // reference and date by Content.
+  void PlaceRepeats(const TContentOf& Content);
+
+  // Id, the reference of the record Line dated Day as its line shows it, := the record's FITID,
+  // which is taken: unchanged when the reference is the line's own (see above).
+  void TakeReference(u16& Id, const void* Line, uint32_t Day);
 
   // Counts one more use of Hash in the file and returns its uses so far: the n of the n-th
   // deterministic identifier "R" + Hash.
   uint32_t AddHash(uint32_t Hash) { return FHashes.Add(Hash); }
   void PrefetchHash(uint32_t Hash) const { FHashes.Prefetch(Hash); }
+  // Whether Id, an identifier the writer made (from the clock, or deterministic and numbered
+  // with AddHash), is a text of the account: a reference, or an identifier given out. Cheap
+  // while the account has no such text.
+  bool Held(u16v Id) const;
+  // Id, an identifier the writer made that is Held, made distinct with "-n" and taken.
+  void MakeDistinct(u16& Id);
 
-  // Whether the deterministic identifier Id, just numbered with AddHash, is taken or reserved
-  // in the account. Cheap while the account has nothing but deterministic identifiers.
-  bool HashedTaken(u16v Id);
-  // Id made distinct in the account and taken: unchanged when it is free (a reference also
-  // when it is reserved), else with its suffix (see above).
-  void MakeDistinct(u16& Id, TKind Kind);
+  // The texts the file's accounts keep (for tests: the clock's identifiers keep none).
+  size_t KeptTexts() const;
 
  private:
+  // What a text of an account is.
+  enum TState : uint8_t {
+    kHeld,      // the reference of one line, not yet written
+    kRepeated,  // the reference of several lines, which get suffixes: never written bare
+    kGiven,     // the identifier of a record written or placed
+  };
   struct TAccount {
-    TTextSet Ids;                  // every identifier taken or reserved, but the deterministic ones
-    std::vector<uint8_t> Claimed;  // for each of Ids: whether a record has it (else reserved)
-    TTextSet Bases;                // the identifiers that repeated, with the next suffix number of each
+    TTextSet Ids;  // every text of the account, as the file writes it
+    std::vector<TState> State;
+    // The lines placed by PlaceRepeats, by address, each with the index of its identifier.
+    std::vector<std::pair<const void*, uint32_t>> Placed;
+    // The bases that got suffixes, each with the next number to try.
+    TTextSet Bases;
     std::vector<uint32_t> Next;
   };
+  // A line of the second walk.
+  struct TRepeat {
+    uint32_t Key;  // its reference's index in the account's texts
+    uint32_t Day;
+    const void* Line;
+    const void* Parent;
+  };
   TAccount& Current();
+  // The text Text shows in the file: in the code page, cut to kMostUnits and trimmed at the
+  // end as the line trims it. A view of FKey, which FKeyCut tells whether it was cut.
+  u16v KeyOf(u16v Text);
   // Whether Id is a deterministic identifier already given out in the file: "R", a hash in
   // decimal, and "-n" for its n-th use.
   bool IssuedHash(u16v Id) const;
   bool Taken(const TAccount& A, u16v Id) const { return A.Ids.Find(Id) >= 0 || IssuedHash(Id); }
-  static void Claim(TAccount& A, u16v Id);
+  // Key (a copy: the account's texts grow) with the first free suffix of Day, given out;
+  // the index of the identifier.
+  uint32_t Dated(TAccount& A, const u16& Key, uint32_t Day);
+  uint32_t Give(TAccount& A, u16v Id);
+  // The next number to try after Base, counted on for each base: a reference repeated on
+  // every line of a large statement costs one look-up a line, not one per earlier repeat.
+  uint32_t& NextOf(TAccount& A, u16v Base, uint32_t First);
 
   TIdentifierCounts FHashes;
   std::map<u16, TAccount, std::less<>> FAccounts;
   std::set<const void*> FOwners;
   TAccount* FCurrent = nullptr;
+  int FCodePage = 0;
+  TUnitsAsBytes FPage;
+  bool FRepeatsToPlace = false;
+  std::vector<TRepeat> FRepeats;
+  u16 FKey;
+  bool FKeyCut = false;
+  std::string FBytes;
 };
 
 }  // namespace moravex

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "platform/Clock.h"
+#include "platform/Encoding.h"
 #include "platform/NumberText.h"
 #include "statement/FileIdentifiers.h"
 #include "statement/OFXAmount.h"
@@ -119,25 +120,55 @@ u16 ZoneSuffix(TDateTime d) {
   return suffix;
 }
 
-// Keeps the bank references of A's records for them (see TFileIdentifiers), split parts
-// written as their own records included.
-void ReserveReferences(const TParsedAccount* A) {
-  FileIdentifiers().ExpectReserved(A->Transactions().size());
-  u16 id;
-  const auto reserve = [&id](const TParsedTransaction* T) {
-    if (T && WrittenReference(*T, id)) FileIdentifiers().Reserve(id);
-  };
+// Calls Visit(record, parent) for each record A's transactions are written as: a line, or
+// each part of a split line written as records of its own (with the line as its parent).
+template <class F>
+void ForEachRecord(const TParsedAccount* A, F&& Visit) {
   for (const TParsedTransaction* T : A->Transactions()) {
     if (!T) continue;
     if (!(T->SplitParent() && Settings().SplitSeparate)) {
-      reserve(T);
+      Visit(*T, static_cast<const TParsedTransaction*>(nullptr));
       continue;
     }
     for (int i = 0; i < T->SplitCount(); ++i) {
       const TParsedTransaction* S = T->SplitItem(i);
-      if (S && S->SplitAmount() != 0) reserve(S);
+      if (S && S->SplitAmount() != 0) Visit(*S, T);
     }
   }
+}
+
+// What orders the records that share a repeated reference and a date: a split part is
+// written with its parent's payee and memo (see AddSplitParts).
+TFileIdentifiers::TContent ContentOf(const void* Line, const void* Parent) {
+  const auto& T = *static_cast<const TParsedTransaction*>(Line);
+  if (!Parent) return {RecordAmount(T), T.MappedPayee(), T.Memo()};
+  const auto& P = *static_cast<const TParsedTransaction*>(Parent);
+  return {RecordAmount(T), SplitPartPayee(P, T), SplitPartMemo(P, T)};
+}
+
+// Keeps the bank references of A's records for them, and gives those that several records
+// hold their identifiers (see TFileIdentifiers).
+void ReserveReferences(const TParsedAccount* A) {
+  TFileIdentifiers& ids = FileIdentifiers();
+  ids.ExpectReserved(A->Transactions().size());
+  u16 id;
+  ForEachRecord(A, [&](const TParsedTransaction& T, const TParsedTransaction*) {
+    if (WrittenReference(T, id)) ids.ReserveReference(id);
+  });
+  if (!ids.RepeatsToPlace()) return;
+  ForEachRecord(A, [&](const TParsedTransaction& T, const TParsedTransaction* Parent) {
+    // A split part is written with its parent's date.
+    if (WrittenReference(T, id)) ids.ReserveRepeat(id, &T, Parent, IdentifierDay((Parent ? Parent : &T)->Date()));
+  });
+  ids.PlaceRepeats(ContentOf);
+}
+
+// The code page of the CHARSET the header declares for the encoding setting.
+int CodePageOfEncoding(u16v Encoding) {
+  if (Encoding == u"Japanese") return 932;
+  if (Encoding == u"Hebrew") return 1255;
+  if (Encoding == u"Unicode" || Encoding == u"UTF8") return CP_UTF8;
+  return CP_ANSI;
 }
 
 }  // namespace
@@ -158,18 +189,30 @@ void TOFXParser::AddOFXTag(TOFXLineSink& OFXLines, u16v OFXTag, u16v value, bool
 
 void TOFXParser::StartNewFile() { FileIdentifiers().Clear(); }
 
+namespace ofx_writer {
+
+uint32_t IdentifierDay(TDateTime d) {
+  if (!TOFXParser::IsWrittenDate(d)) return 0;
+  int year = 0, month = 0, day = 0;
+  DecodeDate(d, year, month, day);
+  return static_cast<uint32_t>(year * 10000 + month * 100 + day);
+}
+
+int DeclaredCodePage() { return CodePageOfEncoding(Settings().Encoding); }
+
+}  // namespace ofx_writer
+
 void TOFXParser::ExpectRecords(size_t Records) { FileIdentifiers().Expect(Records); }
 
 void TOFXParser::AddOFXHeader(TOFXLineSink& OFXLines, u16v INTUBID) {
   StartNewFile();
-  const u16& enc = Settings().Encoding;
+  const int codePage = DeclaredCodePage();
+  // The identifiers are told apart in the bytes the file holds: a sink over bytes has them,
+  // and a list of lines is to be saved in the code page its header declares.
+  FileIdentifiers().WriteIn(OFXLines.CodePage() ? OFXLines.CodePage() : codePage);
   u16 encoding = u"ENCODING:USASCII";
-  u16 charset = u"CHARSET:1252";
-  if (enc == u"Japanese") {
-    charset = u"CHARSET:932";
-  } else if (enc == u"Hebrew") {
-    charset = u"CHARSET:1255";
-  } else if (enc == u"Unicode" || enc == u"UTF8") {
+  u16 charset = u"CHARSET:" + IntToStr(codePage);
+  if (codePage == CP_UTF8) {
     encoding = u"ENCODING:UTF-8";
     charset = u"CHARSET:CSUNICODE";
   }
@@ -280,7 +323,12 @@ void TOFXParser::AddAccountFooter(TOFXLineSink& OFXLines, const TParsedAccount* 
   OFXLines.Add(Close(tags.Response));
 }
 
-void TOFXParser::AddOFXFooter(TOFXLineSink& OFXLines) { OFXLines.Add(u"</OFX>"); }
+void TOFXParser::AddOFXFooter(TOFXLineSink& OFXLines) {
+  OFXLines.Add(u"</OFX>");
+  // The file is written: the texts its identifiers were told apart by go (a million references
+  // are tens of megabytes).
+  FileIdentifiers().Clear();
+}
 
 u16 TOFXParser::OFXDateToStr(TDateTime d, u16v ADateFormat) {
   const TDateStyle style = DateStyle();

@@ -51,6 +51,17 @@ bool WrittenReference(const TParsedTransaction& T, u16& Out) {
   return true;
 }
 
+u16 SplitPartPayee(const TParsedTransaction& Parent, const TParsedTransaction& Part) {
+  return u16(Parent.MappedPayee()) + u"- " + Part.RawCategory();
+}
+
+u16 SplitPartMemo(const TParsedTransaction& Parent, const TParsedTransaction& Part) {
+  u16 memo = Part.RawMemo();
+  if (!memo.empty()) return memo;
+  const u16 category = Part.RawCategory();
+  return category.empty() ? Parent.RawMemo() : Parent.RawMemo() + u" - " + category;
+}
+
 }  // namespace ofx_writer
 
 using namespace ofx_writer;
@@ -147,8 +158,18 @@ struct TOFXLineSink::TWork {
     return FOtherDateText;
   }
   uint64_t DateVersion = 1;
+  // IdentifierDay(d), found again only when the date changes.
+  uint32_t DayOf(TDateTime d) {
+    if (FDayDate != d) {
+      FDayDate = d;
+      FDay = IdentifierDay(d);
+    }
+    return FDay;
+  }
 
  private:
+  TDateTime FDayDate = 0;
+  uint32_t FDay = 0;
   bool FHasDate = false;
   TDateTime FDate = 0;
   u16 FDateText;
@@ -194,10 +215,8 @@ void AddSplitParts(TOFXLineSink& OFXLines, TParsedTransaction* T) {
     TParsedTransaction* S = T->SplitItem(i);
     if (!S) continue;
     S->SetDate(T->Date());
-    const u16 category = S->RawCategory();
-    S->SetMappedPayee(u16(T->MappedPayee()) + u"- " + category);
-    if (S->RawMemo().empty())
-      S->SetRawMemo(category.empty() ? u16(T->RawMemo()) : u16(T->RawMemo()) + u" - " + category);
+    S->SetMappedPayee(SplitPartPayee(*T, *S));
+    if (S->RawMemo().empty()) S->SetRawMemo(SplitPartMemo(*T, *S));
     S->SetMemo(S->RawMemo());
     if (S->SplitAmount() != 0) TOFXParser::AddTransaction(OFXLines, S);
   }
@@ -443,13 +462,13 @@ void NumberedFitid(uint32_t Hash, TOFXLineSink::TWork& w) {
   char16_t units[TAsciiValue::kRoom];
   std::copy(from, p, units);
   const u16v id(units, size);
-  if (!FileIdentifiers().HashedTaken(id)) {
+  if (!FileIdentifiers().Held(id)) {
     w.Fitid.Made(size);
     return;
   }
   u16& text = w.Fitid.OwnText();
   text.assign(id);
-  FileIdentifiers().MakeDistinct(text, TFileIdentifiers::TKind::Hashed);
+  FileIdentifiers().MakeDistinct(text);
 }
 
 // The CHECKNUM, NAME and MEMO lines of a record.
@@ -545,7 +564,7 @@ void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
     AddSplitParts(OFXLines, T);
     return;
   }
-  const double amount = T->SplitPart() ? T->SplitAmount() : T->Amount();
+  const double amount = RecordAmount(*T);
   const bool check = WritesCheckNumber(*T, w);
   // The "Xero" target takes a cheque as a debit like any other.
   const bool checkType = check && !w.Xero;
@@ -567,15 +586,15 @@ void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
   // to arrive in.
   FinishMemo(*T, w);
 
-  // Every identifier but a deterministic one is taken as the text its line shows, and made
-  // distinct in its account (see TFileIdentifiers).
+  // Every identifier is made distinct in its account (see TFileIdentifiers).
   if (useReference) {
-    FileIdentifiers().MakeDistinct(w.Fitid.Text, TFileIdentifiers::TKind::Reference);
+    FileIdentifiers().TakeReference(w.Fitid.Text, T, w.DayOf(T->Date()));
   } else if (hashed) {
     NumberedFitid(hash, w);
   } else {
-    w.Fitid.OwnText() = u"R" + FormatDateTime(u"YYYYMMDDHHNNSSZZZ", Now()) + IntToStr(RowCounter());
-    FileIdentifiers().MakeDistinct(w.Fitid.Text, TFileIdentifiers::TKind::Made);
+    u16& made = w.Fitid.OwnText();
+    made = u"R" + FormatDateTime(u"YYYYMMDDHHNNSSZZZ", Now()) + IntToStr(RowCounter());
+    if (FileIdentifiers().Held(made)) FileIdentifiers().MakeDistinct(made);
   }
   if (PutRecordBytes(OFXLines, *T, kind, check, dateText, w)) return;
   AddRecordLines(OFXLines, *T, kind, check, dateText, w);

@@ -143,6 +143,8 @@ class TOFXLineSink {
   void RecordMadeAsText() { FTextHoldsRecord = true; }
   // Over bytes: encodes the lines made as text into the bytes.
   void FlushText();
+  // The code page of the bytes; 0 for a sink that is not over bytes.
+  int CodePage() const { return FBytes ? FCodePage : 0; }
   // Over bytes: the bytes and the units of text held.
   size_t Held() const { return FBytes ? FBytes->Size() + FOwnText.size() : 0; }
 

@@ -3,6 +3,9 @@
 // write under and the rule that tells a bank reference written as a FITID.
 #pragma once
 
+#include <cstdint>
+
+#include "platform/DateTime.h"
 #include "platform/TextUtils.h"
 #include "statement/FileIdentifiers.h"
 #include "statement/OFXWriterSettings.h"
@@ -28,5 +31,18 @@ bool DominioContabil();
 // identifier is made instead: always-generated references are on, or the reference is nothing
 // but markup and blanks, which would leave the record without the FITID every reader requires.
 bool WrittenReference(const TParsedTransaction& T, u16& Out);
+
+// The amount T's record writes: a split part's own amount, else the line's.
+inline double RecordAmount(const TParsedTransaction& T) { return T.SplitPart() ? T.SplitAmount() : T.Amount(); }
+// The payee and memo that Part, a split part of Parent written as a record of its own, is
+// written with: the parent's payee and the part's category, and its own memo or else the
+// parent's with the category.
+u16 SplitPartPayee(const TParsedTransaction& Parent, const TParsedTransaction& Part);
+u16 SplitPartMemo(const TParsedTransaction& Parent, const TParsedTransaction& Part);
+// The day d, as yyyymmdd, that a repeated reference's FITID is made distinct with; 0 when d is
+// not written as itself (no date, or one outside the years 1 to 9999).
+uint32_t IdentifierDay(TDateTime d);
+// The code page the file's header declares for the encoding setting: the one its bytes are in.
+int DeclaredCodePage();
 
 }  // namespace moravex::ofx_writer

@@ -90,49 +90,123 @@ TEST_F(OFXIdentifierTest, DeterministicIdentifierOfAnUndatedLineDoesNotDependOnT
   EXPECT_EQ(Fitids(WriteOFXFile({a})), first);
 }
 
-// A finance program skips a record whose FITID it has already seen in the account: within one
-// account of one file the first record keeps its identifier and each later one whose
-// identifier is taken gets "-n", the first n from 2 on that no record and no reference of the
-// account has, so a reference that no other line has is kept. What counts is the text the
-// FITID line shows.
-TEST_F(OFXIdentifierTest, RepeatedReferencesAreMadeDistinctWithinTheAccount) {
+// A finance program skips a record whose FITID it has already seen in the account, in this file
+// or in last month's. A reference one line of the account holds is its FITID; a reference that
+// several lines hold gets, on each of them, "-" and the line's date, and among lines of one date
+// "-2", "-3", ... in the order of amount, name and memo, never by place in the file. A text that
+// another line holds, or that was given out, is passed over. What counts is the text the FITID
+// line shows.
+TEST_F(OFXIdentifierTest, RepeatedReferencesTakeTheirLinesOwnContent) {
+  struct TRow {
+    TDate date;
+    double amount;
+    const char16_t* name;
+    const char16_t* memo;
+    const char16_t* reference;
+    const char16_t* fitid;
+  };
   const struct {
     const char* name;
-    std::vector<std::pair<const char16_t*, const char16_t*>> rows;  // reference, FITID written
+    std::vector<TRow> rows;
+    bool sameContent;  // lines equal in all but their place: reversed, the set stays
   } cases[] = {
-      {"repeats numbered in the order of the rows", {{u"A", u"A"}, {u"B", u"B"}, {u"A", u"A-2"}, {u"A", u"A-3"}}},
-      {"a suffix passes over a later reference", {{u"A", u"A"}, {u"A", u"A-3"}, {u"A-2", u"A-2"}}},
-      {"a suffix passes over an earlier reference", {{u"A-2", u"A-2"}, {u"A", u"A"}, {u"A", u"A-3"}}},
-      {"a reference repeated with the text of a suffix", {{u"A", u"A"}, {u"A-2", u"A-2"}, {u"A", u"A-3"}, {u"A-2", u"A-2-2"}}},
-      {"references whose lines show the same text", {{u"A", u"A"}, {u" A<>", u"A-2"}, {u"<A>\t", u"A-3"}}},
-      {"escaped on the line, compared as written", {{u"A&B", u"A&amp;B"}, {u"A&B", u"A&amp;B-2"}}},
+      {"a reference one line holds is kept, repeats take their dates",
+       {{kJan10, -1, u"x", u"", u"A", u"A-20240110"},
+        {kJan10, -1, u"x", u"", u"B", u"B"},
+        {kJan12, -1, u"x", u"", u"A", u"A-20240112"}},
+       false},
+      {"lines of one date in the order of amount, name and memo",
+       {{kJan10, -1, u"x", u"m", u"A", u"A-20240110-4"},
+        {kJan10, -2, u"x", u"", u"A", u"A-20240110"},
+        {kJan10, -1, u"w", u"", u"A", u"A-20240110-2"},
+        {kJan10, -1, u"x", u"", u"A", u"A-20240110-3"}},
+       false},
+      {"a suffix passes over a reference of another line",
+       {{kJan10, -1, u"x", u"", u"A", u"A-20240110-3"},
+        {kJan10, -2, u"x", u"", u"A", u"A-20240110-2"},
+        {kJan10, -3, u"x", u"", u"A-20240110", u"A-20240110"}},
+       false},
+      {"references whose lines show the same text",
+       {{kJan10, -1, u"x", u"", u"A", u"A-20240110"},
+        {kJan10, -1, u"x", u"", u" A<>", u"A-20240110-2"},
+        {kJan10, -1, u"x", u"", u"<A>\t", u"A-20240110-3"}},
+       true},
+      {"escaped on the line, compared as written",
+       {{kJan10, -1, u"x", u"", u"A&B", u"A&amp;B-20240110-2"}, {kJan10, -2, u"x", u"", u"A&B", u"A&amp;B-20240110"}},
+       false},
+      {"lines without a date", {{0, -1, u"x", u"", u"A", u"A-00000000-2"}, {0, -2, u"x", u"", u"A", u"A-00000000"}}, false},
   };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<u16> expected;
+    for (const TRow& r : c.rows) expected.push_back(r.fitid);
+    for (bool reversed : {false, true}) {
+      SCOPED_TRACE(reversed ? "lines reversed" : "lines in order");
+      TParsedAccount* a = Account(ACCOUNT_TYPE_CHEQUING);
+      std::vector<TRow> rows = c.rows;
+      if (reversed) std::reverse(rows.begin(), rows.end());
+      for (const TRow& r : rows) Txn(a, r.date, r.amount, r.name, r.memo)->SetReference(r.reference);
+      std::vector<u16> ids = Fitids(WriteOFXFile({a}));
+      // The same file written again gives the very same identifiers.
+      EXPECT_EQ(Fitids(WriteOFXFile({a})), ids);
+      if (reversed) std::reverse(ids.begin(), ids.end());
+      if (c.sameContent) {
+        EXPECT_EQ(std::set<u16>(ids.begin(), ids.end()), std::set<u16>(expected.begin(), expected.end()));
+      } else {
+        EXPECT_EQ(ids, expected);
+      }
+    }
+  }
+
+  // A split part written as a record of its own holds its reference like any line, with its
+  // parent's date.
+  TParsedAccount* a = Account(ACCOUNT_TYPE_CHEQUING);
+  Txn(a, kJan10, -1, u"x")->SetReference(u"A");
+  Txn(a, kJan10, -2, u"x")->SetReference(u"A-20240110");
+  auto part = std::make_unique<TParsedTransaction>();
+  part->SetSplitAmount(-1);
+  part->SetReference(u"A");
+  Txn(a, kJan12, -1, u"x")->AddSplitTransaction(std::move(part));
+  EXPECT_EQ(Fitids(WriteOFXFile({a})), (std::vector<u16>{u"A-20240110-2", u"A-20240110", u"A-20240112"}));
+}
+
+// A FITID never passes 255 characters: a longer reference is cut there, and references that
+// the cut makes one (they differ only past it, or only by what the line trims after the cut)
+// are a repeated reference whose base is cut again to leave room for the suffix. A cut never
+// splits a surrogate pair.
+TEST_F(OFXIdentifierTest, IdentifiersStayWithin255Characters) {
+  const u16 a255(255, u'A'), b254(254, u'B'), d254(254, u'D');
+  const struct {
+    const char* name;
+    std::vector<std::pair<u16, u16>> rows;  // reference, FITID written
+  } cases[] = {
+      {"a long reference alone is cut", {{a255 + u"XYZ", a255}}},
+      {"references equal in their first 255 characters",
+       {{a255 + u"1", a255.substr(0, 246) + u"-20240110"}, {a255 + u"2", a255.substr(0, 244) + u"-20240110-2"}}},
+      {"a blank at the cut is trimmed as the line trims it",
+       {{b254 + u" X", b254.substr(0, 246) + u"-20240110"}, {b254, b254.substr(0, 244) + u"-20240110-2"}}},
+      {"a surrogate pair across the cut", {{d254 + u"\U0001F600", d254}}},
+  };
+  TOFXParser::SetEncoding(u"UTF8");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TParsedAccount* a = Account(ACCOUNT_TYPE_CHEQUING);
     std::vector<u16> expected;
+    // Rising amounts: the rows' order is their content's order.
+    double amount = -10;
     for (const auto& [reference, fitid] : c.rows) {
-      Txn(a, kJan10, -1, u"x")->SetReference(reference);
+      Txn(a, kJan10, amount++, u"x")->SetReference(reference);
       expected.push_back(fitid);
     }
-    EXPECT_EQ(Fitids(WriteOFXFile({a})), expected);
-    // The same file written again gives the very same identifiers.
-    EXPECT_EQ(Fitids(WriteOFXFile({a})), expected);
+    const std::vector<u16> ids = Fitids(WriteOFXFile({a}));
+    EXPECT_EQ(ids, expected);
+    for (const u16& id : ids) EXPECT_LE(id.size(), 255u);
   }
-
-  // A split part written as a record of its own keeps its reference like any line.
-  TParsedAccount* a = Account(ACCOUNT_TYPE_CHEQUING);
-  Txn(a, kJan10, -1, u"x")->SetReference(u"A");
-  Txn(a, kJan10, -1, u"x")->SetReference(u"A");
-  auto part = std::make_unique<TParsedTransaction>();
-  part->SetSplitAmount(-1);
-  part->SetReference(u"A-2");
-  Txn(a, kJan10, -1, u"x")->AddSplitTransaction(std::move(part));
-  EXPECT_EQ(Fitids(WriteOFXFile({a})), (std::vector<u16>{u"A", u"A-3", u"A-2"}));
 }
 
 // The account is the one the statement names: two accounts may each hold a reference, while
-// two runs of lines that name the same account share their identifiers.
+// two runs of lines that name the same account share their identifiers: a reference that the
+// first run wrote is taken when the second run's line comes.
 TEST_F(OFXIdentifierTest, RepeatedReferencesAreCountedPerAccountOfTheFile) {
   TParsedAccount* checking = Account(ACCOUNT_TYPE_CHEQUING, u"1111");
   TParsedAccount* card = Account(ACCOUNT_TYPE_CREDITCARD, u"1111");
@@ -140,7 +214,7 @@ TEST_F(OFXIdentifierTest, RepeatedReferencesAreCountedPerAccountOfTheFile) {
   TParsedAccount* checkingAgain = Account(ACCOUNT_TYPE_CHEQUING, u"1111");
   for (TParsedAccount* a : {checking, card, savings, checkingAgain}) Txn(a, kJan10, -1, u"x")->SetReference(u"A");
   EXPECT_EQ(Fitids(WriteOFXFile({checking, card, savings, checkingAgain})),
-            (std::vector<u16>{u"A", u"A", u"A", u"A-2"}));
+            (std::vector<u16>{u"A", u"A", u"A", u"A-20240110"}));
 }
 
 // Identifiers made by the writer are checked too: a bank reference may have the text of a
@@ -184,7 +258,7 @@ TEST_F(OFXIdentifierTest, MadeIdentifiersAndReferencesNeverMeet) {
   TParsedAccount* second = Account(ACCOUNT_TYPE_CHEQUING, u"5");
   Txn(first, kJan12, -5, u"ATM");
   Txn(second, kJan10, -1, u"x")->SetReference(made[2]);
-  EXPECT_EQ(Fitids(WriteOFXFile({first, second})), (std::vector<u16>{made[2], made[2] + u"-2"}));
+  EXPECT_EQ(Fitids(WriteOFXFile({first, second})), (std::vector<u16>{made[2], made[2] + u"-20240110"}));
 
   // Identifiers made from the clock: the next one is predictable under the fixed clock.
   TOFXParser::SetDeterministicReference(false);
@@ -192,35 +266,40 @@ TEST_F(OFXIdentifierTest, MadeIdentifiersAndReferencesNeverMeet) {
   const u16 next = u"R20240115102030456" + IntToStr(TOFXParser::RowCounter() + 1);
   Txn(c, kJan10, -1, u"x")->SetReference(next);
   Txn(c, kJan10, -1, u"x");
-  Txn(c, kJan10, -1, u"x")->SetReference(next);
-  EXPECT_EQ(Fitids(WriteOFXFile({c})), (std::vector<u16>{next, next + u"-2", next + u"-3"}));
+  EXPECT_EQ(Fitids(WriteOFXFile({c})), (std::vector<u16>{next, next + u"-2"}));
 }
 
 // A reference repeated on thousands of lines, among others that repeat and a few that hold
 // the text of a suffix: every record gets an identifier of its own, a reference no other line
-// has is kept, and a later repeat is its reference with a suffix.
+// has is kept, a repeat is its reference with its date, and the file reversed gives the same set.
 TEST_F(OFXIdentifierTest, ManyRepeatsGiveAsManyIdentifiers) {
-  TParsedAccount* a = Account(ACCOUNT_TYPE_CHEQUING);
   std::vector<u16> references;
   for (int i = 0; i < 2000; ++i) {
     u16 reference = i % 3 == 0 ? u16(u"0.00") : u"INV-" + IntToStr(i % 400);
-    if (i % 997 == 0) reference = u"0.00-" + IntToStr(i / 10 + 2);
+    if (i % 997 == 0) reference = u"0.00-20240110-" + IntToStr(i / 10 + 2);
     if (i % 1009 == 0) reference = u"UNIQUE-" + IntToStr(i);
     references.push_back(reference);
-    Txn(a, kJan10, -1, u"x")->SetReference(reference);
   }
-  const auto ids = Fitids(WriteOFXFile({a}));
-  ASSERT_EQ(ids.size(), references.size());
-  EXPECT_EQ(std::set<u16>(ids.begin(), ids.end()).size(), ids.size());
-  std::set<u16> seen;
-  for (size_t i = 0; i < ids.size(); ++i) {
-    if (seen.insert(references[i]).second) {
-      EXPECT_EQ(ids[i], references[i]) << "row " << i;
-    } else {
-      EXPECT_TRUE(StartsWith(ids[i], references[i] + u"-")) << "row " << i << ": " << Utf16ToUtf8(ids[i]);
+  std::vector<u16> forward;
+  for (bool reversed : {false, true}) {
+    TParsedAccount* a = Account(ACCOUNT_TYPE_CHEQUING);
+    for (size_t k = 0; k < references.size(); ++k)
+      Txn(a, kJan10, -1, u"x")->SetReference(references[reversed ? references.size() - 1 - k : k]);
+    std::vector<u16> ids = Fitids(WriteOFXFile({a}));
+    ASSERT_EQ(ids.size(), references.size());
+    EXPECT_EQ(Fitids(WriteOFXFile({a})), ids);
+    if (reversed) std::reverse(ids.begin(), ids.end());
+    EXPECT_EQ(std::set<u16>(ids.begin(), ids.end()).size(), ids.size());
+    for (size_t i = 0; i < ids.size(); ++i) {
+      if (std::count(references.begin(), references.end(), references[i]) == 1) {
+        EXPECT_EQ(ids[i], references[i]) << "row " << i;
+      } else {
+        EXPECT_TRUE(StartsWith(ids[i], references[i] + u"-20240110")) << "row " << i << ": " << Utf16ToUtf8(ids[i]);
+      }
     }
+    if (!reversed) forward = ids;
+    else EXPECT_EQ(std::set<u16>(ids.begin(), ids.end()), std::set<u16>(forward.begin(), forward.end()));
   }
-  EXPECT_EQ(Fitids(WriteOFXFile({a})), ids);
 }
 
 }  // namespace

@@ -295,21 +295,51 @@ TEST_F(OfxdumpTest, BankReferencesAndRepeatedLines) {
   ExpectReport(run, bytes, {{"000001", "CHECKING"}}, {deli, deli, deli, later});
 }
 
+// The FITIDs ofxdump reports for the file name of the test's folder, in the order of its records.
+std::vector<std::string> DumpedFitids(const TRun& Run) {
+  std::vector<std::string> ids;
+  for (const TBlock& t : ParseReport(Run.Out, "transaction")) ids.push_back(t["Financial institution's ID for this transaction"]);
+  return ids;
+}
+
+// The lines of a statement after its title line in the other order: the same export listed
+// newest first instead of oldest first.
+std::string Reversed(const std::string& Statement) {
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < Statement.size();) {
+    const size_t end = std::min(Statement.find('\n', at), Statement.size());
+    std::string line = Statement.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+    at = end + 1;
+  }
+  std::reverse(lines.begin() + 1, lines.end());
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
 // A finance program skips a record whose FITID it has already seen in the account, so a bank
-// reference that repeats over several lines must not make the repeats vanish: the first line
-// keeps the reference, each later one gets it with "-2", "-3", ... in the order of the lines,
-// the same at every save, and a reference no other line has is written as it is. Both shapes
-// come from real exports: an invoice number repeated over the payments of the invoice, and a
-// column of refunds, all 0.00, that its title makes the reference.
+// reference that repeats over several lines must not make the repeats vanish: each of its lines
+// gets it with its own date, and lines of one date "-2", "-3", ... in the order of their
+// amounts and names, the same at every save and whichever way the file lists them; a reference
+// no other line has is written as it is. Both shapes come from real exports: an invoice number
+// repeated over the payments of the invoice, and a column of refunds, all 0.00, that its title
+// makes the reference.
 TEST_F(OfxdumpTest, RepeatedReferencesStayRecordsOfTheirOwn) {
   const struct {
     const char* file;
     std::vector<std::string> fitids;  // one a row, in the order of the rows
   } cases[] = {
       {"repeated_references/invoice_payments.csv",
-       {"INV-1041", "INV-1041-2", "INV-1042", "INV-1043", "INV-1041-3", "INV-1043-2", "INV-1044", "INV-1043-3",
-        "INV-1045", "INV-1044-2", "INV-1043-4", "INV-1046", "INV-1046-2"}},
-      {"repeated_references/card_payments.csv", {"0.00", "0.00-2", "0.00-3", "0.00-4", "0.00-5", "0.00-6", "0.00-7"}},
+       {"INV-1041-20240103", "INV-1041-20240105", "INV-1042", "INV-1043-20240109", "INV-1041-20240110",
+        "INV-1043-20240112", "INV-1044-20240115", "INV-1043-20240116", "INV-1045", "INV-1044-20240122",
+        "INV-1043-20240123", "INV-1046-20240126", "INV-1046-20240130"}},
+      // Two payments on 1 February and two on 3 February: the smaller amount first, then the
+      // name ("Order 5515" before "Order 5516").
+      {"repeated_references/card_payments.csv",
+       {"0.00-20240201-2", "0.00-20240201", "0.00-20240202", "0.00-20240203", "0.00-20240203-2", "0.00-20240205",
+        "0.00-20240206"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -328,21 +358,102 @@ TEST_F(OfxdumpTest, RepeatedReferencesStayRecordsOfTheirOwn) {
     }
     EXPECT_EQ(TagValues(Save("again.qfx", u"Western (ANSI)"), "<FITID>"), written);
 
-    std::set<std::string> dumped;
-    for (const TBlock& t : ParseReport(Dump("repeats.qfx").Out, "transaction"))
-      dumped.insert(t["Financial institution's ID for this transaction"]);
-    EXPECT_EQ(dumped, std::set<std::string>(written.begin(), written.end()));
-    EXPECT_EQ(dumped.size(), rows);
+    const std::vector<std::string> dumped = DumpedFitids(Dump("repeats.qfx"));
+    EXPECT_EQ(dumped, written);
+    EXPECT_EQ(std::set<std::string>(dumped.begin(), dumped.end()).size(), rows);
 
     // The program's own reader gets every record back, each with its identifier.
     std::set<std::string> read;
     const int kept = TOFXParser::ParseFile(U((FDir / "repeats.qfx").string()), nullptr,
                                            [&read](TParsedTransaction* T) { read.insert(Utf16ToUtf8(T->Reference())); });
     EXPECT_EQ(kept, static_cast<int>(rows));
-    EXPECT_EQ(read, dumped);
+    EXPECT_EQ(read, std::set<std::string>(dumped.begin(), dumped.end()));
     // The accounts the reader made go before the next statement is loaded.
     TParsedAccount::ClearRegistry();
     FConverter.ClearTransactions();
+
+    // The same export listed newest first gives each record the identifier it had.
+    ASSERT_EQ(Load(Write("reversed.csv", Reversed(ReadFileBytes(fs::path(Utf16ToUtf8(Fixture(c.file))))))),
+              static_cast<int>(rows));
+    Save("reversed.qfx", u"Western (ANSI)");
+    std::vector<std::string> reversed = DumpedFitids(Dump("reversed.qfx"));
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(reversed, written);
+    FConverter.ClearTransactions();
+  }
+}
+
+// Two monthly exports of one account: the records of one month never take the identifiers of
+// the other's, whichever way each lists its lines. An invoice paid once in January (listed
+// oldest first) and once more in February (listed newest first, the January payment below the
+// new one): the new payment must not come out with the identifier January gave the old one, or
+// the finance program skips it as seen. And a card export whose reference column is 0.00 on
+// every line: May must not repeat April's identifiers.
+TEST_F(OfxdumpTest, RepeatedReferencesOfTwoMonthsNeverMeet) {
+  std::string april = "created,description,amount,amount_refunded\r\n";
+  std::string may = april;
+  for (int day = 1; day <= 9; ++day) {
+    const std::string amount = std::to_string(10 + day) + ".00";
+    april += "2024-04-0" + std::to_string(day) + " 10:00:00,Order 40" + std::to_string(day) + "," + amount + ",0.00\r\n";
+    may += "2024-05-0" + std::to_string(day) + " 10:00:00,Order 50" + std::to_string(day) + "," + amount + ",0.00\r\n";
+  }
+  const struct {
+    const char* name;
+    std::string first, second;
+    size_t fresh;  // the second month's first lines that are records of its own
+  } cases[] = {
+      {"invoice paid in two months",
+       "Date,Description,Reference,Amount\r\n"
+       "01/10/2024,PAYMENT RECEIVED HARBOR DESIGN,INV-1041,500.00\r\n"
+       "01/12/2024,PAYMENT RECEIVED CALDERA FOODS,INV-1042,1200.00\r\n",
+       "Date,Description,Reference,Amount\r\n"
+       "02/05/2024,PAYMENT RECEIVED HARBOR DESIGN,INV-1041,500.00\r\n"
+       "01/12/2024,PAYMENT RECEIVED CALDERA FOODS,INV-1042,1200.00\r\n"
+       "01/10/2024,PAYMENT RECEIVED HARBOR DESIGN,INV-1041,500.00\r\n",
+       1},
+      {"card months", april, may, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> months[2];
+    int n = 0;
+    for (const std::string* statement : {&c.first, &c.second}) {
+      const std::string name = "month" + std::to_string(n);
+      ASSERT_GT(Load(Write(name + ".csv", *statement)), 0);
+      Save(name + ".qfx", u"Western (ANSI)");
+      months[n] = DumpedFitids(Dump(name + ".qfx"));
+      EXPECT_EQ(std::set<std::string>(months[n].begin(), months[n].end()).size(), months[n].size());
+      FConverter.ClearTransactions();
+      ++n;
+    }
+    const std::set<std::string> first(months[0].begin(), months[0].end());
+    ASSERT_GE(months[1].size(), c.fresh);
+    for (size_t i = 0; i < c.fresh; ++i) EXPECT_EQ(first.count(months[1][i]), 0u) << months[1][i] << " was given in the first month";
+  }
+}
+
+// Identifiers are told apart in the bytes the file holds: under "Western (ANSI)" a Cyrillic
+// reference is written with "?" for each letter windows-1252 lacks, so "Ж1", "Щ1" and "?1" are
+// one FITID to the reader and their lines take the suffixes of a repeated reference. In UTF-8
+// each keeps its letters and is written as it is.
+TEST_F(OfxdumpTest, ReferencesAreComparedInTheBytesWritten) {
+  const std::string statement =
+      "Date,Description,Reference,Amount\r\n"
+      "01/02/2024,PAYMENT ONE,\xD0\x96" "1,-4.50\r\n"
+      "01/02/2024,PAYMENT TWO,\xD0\xA9" "1,-5.50\r\n"
+      "01/03/2024,PAYMENT THREE,?1,-6.50\r\n";
+  const struct {
+    const char16_t* encoding;
+    std::vector<std::string> fitids;  // as ofxdump reports them (UTF-8)
+  } cases[] = {
+      {u"Western (ANSI)", {"?1-20240102-2", "?1-20240102", "?1-20240103"}},
+      {u"UTF8", {"\xD0\x96" "1", "\xD0\xA9" "1", "?1"}},
+  };
+  ASSERT_EQ(Load(Write("cyrillic.csv", statement)), 3);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.encoding));
+    Save("cyrillic.qfx", c.encoding);
+    EXPECT_EQ(DumpedFitids(Dump("cyrillic.qfx")), c.fitids);
   }
 }
 

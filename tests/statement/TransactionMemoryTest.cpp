@@ -1,7 +1,8 @@
 // What a statement's transactions and their identifiers take from the heap: a bank line's rare
 // fields (a reference, a check number) live in side records carved from the transactions'
 // pools, so a statement of many rows does not grow the heap a small block at a time for them;
-// the references an account reserves fill room made for them ahead.
+// the references an account reserves fill room made for them ahead; the identifiers the writer
+// makes from the clock keep nothing, and a file's texts go once it is written.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -10,7 +11,11 @@
 #include <vector>
 
 #include "LargestAllocation.h"
+#include "OFXTestFixture.h"
+#include "platform/Encoding.h"
 #include "statement/FileIdentifiers.h"
+#include "statement/OFXParser.h"
+#include "statement/OFXWriterShared.h"
 #include "statement/ParsedTransaction.h"
 
 namespace moravex {
@@ -18,6 +23,7 @@ namespace {
 
 using testing::gLargeAllocations;
 using testing::gLargeFrom;
+using testing::gLiveBytes;
 
 // Short enough to live inside the text object itself: the row then needs no block of its own
 // for the characters, and every block it takes is one of its records.
@@ -86,6 +92,79 @@ TEST(TransactionMemory, ReservedTextsFillTheirRoomWithoutGrowingIt) {
   EXPECT_EQ(grown, 0u);
   for (int i = 0; i < kTexts; i += 7) EXPECT_EQ(set.Find(nth(i)), i);
   EXPECT_EQ(set.Find(u"absent"), -1);
+}
+
+// The statement of the tests below: kLines lines of one account, dated across a month, with a
+// reference each when given one.
+class TIdentifierMemory : public ::testing::Test {
+ protected:
+  static constexpr int kLines = 20000;
+  void SetUp() override {
+    SetFixedClock(TFixedClock{EncodeDate(2024, 2, 1), 0});
+    FAccount = testing::MakeAccount(ACCOUNT_TYPE_CHEQUING, u"1234");
+  }
+  void TearDown() override {
+    FRows.clear();
+    testing::ResetProgramState();
+    SetFixedClock(std::nullopt);
+  }
+  void AddLines(bool References) {
+    for (int i = 0; i < kLines; ++i) {
+      TParsedTransaction* t = testing::AddRow(FRows, FAccount, EncodeDate(2024, 1, 1 + i % 28), -1 - i % 7, u"CORNER DELI");
+      if (References) t->SetReference(u"REF-" + IntToStr(i));
+    }
+  }
+
+  TParsedTransactionList FRows;
+  TParsedAccount* FAccount = nullptr;
+  // The file's bytes, dropped after each record: only the writer's own memory is watched.
+  TOFXByteBuffer FBytes;
+  TOFXLineSink FSink{FBytes, CP_ANSI};
+};
+
+// The window's default road (deterministic identifiers off) makes each line's FITID from the
+// clock: "R", the time and the record counter, distinct by construction. They are checked
+// against the account's references, and writing a statement of them keeps nothing per line.
+TEST_F(TIdentifierMemory, ClockMadeIdentifiersKeepNothingPerLine) {
+  AddLines(false);
+  // One reference, so that every made identifier is looked up among the account's texts.
+  FRows.front()->SetReference(u"REF-0");
+  TOFXParser::AddOFXHeader(FSink, u"3000");
+  TOFXParser::ExpectRecords(kLines);
+  TOFXParser::AddAccountHeader(FSink, FAccount);
+  // The first records make the writer's work texts, which serve every record after them.
+  TOFXParser::AddTransaction(FSink, FRows[0].get());
+  TOFXParser::AddTransaction(FSink, FRows[1].get());
+  FBytes.Clear();
+  testing::ResetPeak();
+  for (size_t i = 2; i < FRows.size(); ++i) {
+    TOFXParser::AddTransaction(FSink, FRows[i].get());
+    FBytes.Clear();
+  }
+  // Some 20 units a line kept would be near a megabyte.
+  EXPECT_LT(testing::PeakSinceReset(), size_t{16} << 10);
+  EXPECT_EQ(ofx_writer::FileIdentifiers().KeptTexts(), 1u);
+}
+
+// The references of a statement are kept while its file is written, to tell its identifiers
+// apart, and go with the file's footer: not held until the next save.
+TEST_F(TIdentifierMemory, AFilesTextsGoWhenItIsWritten) {
+  AddLines(true);
+  TOFXParser::AddOFXHeader(FSink, u"3000");
+  const size_t before = gLiveBytes.load();
+  TOFXParser::AddAccountHeader(FSink, FAccount);
+  for (const auto& row : FRows) {
+    TOFXParser::AddTransaction(FSink, row.get());
+    FBytes.Clear();
+  }
+  TOFXParser::AddAccountFooter(FSink, FAccount);
+  EXPECT_EQ(ofx_writer::FileIdentifiers().KeptTexts(), static_cast<size_t>(kLines));
+  // The references' units alone are some 200 kB.
+  EXPECT_GT(gLiveBytes.load() - before, size_t{200} << 10);
+  TOFXParser::AddOFXFooter(FSink);
+  EXPECT_EQ(ofx_writer::FileIdentifiers().KeptTexts(), 0u);
+  // What stays is the writer's work texts for the sink.
+  EXPECT_LT(gLiveBytes.load() - before, size_t{16} << 10);
 }
 
 }  // namespace
