@@ -284,9 +284,10 @@ class TOFXParser {
   // FITID, first that applies: T's bank reference (unless always-generated references are
   // on, or it is nothing but markup and blanks); with deterministic references "R" + a hash
   // of the written date, amount and name, with "-2", "-3", ... on later repeats within the
-  // file; else "R" + the current date-time to the millisecond + RowCounter. An identifier
-  // that another record of the account has (or that a reference of the account holds) gets
-  // "-n" appended, the first n from 2 on that makes it distinct (see FileIdentifiers.h).
+  // file; else "R" + the current date-time to the millisecond + RowCounter. A reference that
+  // several records of the account hold gets a suffix from each record's date and content,
+  // and a made identifier that a reference of the account holds gets "-n" appended (see
+  // FileIdentifiers.h).
   static void AddTransaction(TStringList& OFXLines, TParsedTransaction* T);
   static void AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T);
   // OFXValue trimmed and without "<" and ">", written with AddOFXTag (nothing when empty).
