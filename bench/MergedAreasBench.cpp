@@ -24,15 +24,26 @@ namespace {
 
 using namespace moravex;
 
-enum TOrder { InOrder, Reversed, Random };
-constexpr const char* kOrderNames[] = {"in order", "reversed", "random"};
+enum TOrder { InOrder, Reversed, Random, TinyThenTall };
+constexpr const char* kOrderNames[] = {"in order", "reversed", "random", "tiny then tall"};
 
 std::vector<TXlsCellRange> Areas(int count, TOrder order) {
   std::vector<TXlsCellRange> areas;
   areas.reserve(static_cast<size_t>(count));
   std::mt19937 random(5);
   for (int k = 0; k < count; ++k) {
-    if (order == InOrder) {
+    if (order == TinyThenTall) {
+      // Many two-cell areas in the even columns, then whole-height single columns between
+      // them: each tall one spans more tiles of the small areas' grid than that grid holds.
+      const int tall = std::min(count / 2, 8192);
+      if (k < count - tall) {
+        const int32_t top = 2 * (k / 8192), left = 2 * (k % 8192);
+        areas.push_back(TXlsCellRange::Create(top, left, top + 1, left));
+      } else {
+        const int32_t left = 2 * (k - (count - tall)) + 1;
+        areas.push_back(TXlsCellRange::Create(0, left, 1048575, left));
+      }
+    } else if (order == InOrder) {
       const int32_t top = 2 * (k / 4000), left = 4 * (k % 4000);
       areas.push_back(TXlsCellRange::Create(top, left, top + 1, left + 1));
     } else {
@@ -59,7 +70,7 @@ void Merge(benchmark::State& state) {
   state.counters["areas_per_s"] = benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(Merge)
-    ->ArgsProduct({{InOrder, Random}, {10000, 40000, 160000}})
+    ->ArgsProduct({{InOrder, Random, TinyThenTall}, {10000, 40000, 160000}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.2);
 

@@ -172,5 +172,32 @@ TEST(MergedCellsTest, AnswersAsTheOneByOneCheckOnAreasOfEverySize) {
   ASSERT_EQ(Texts(merged), reference.Texts());
 }
 
+// Long thin areas across a field crowded with small ones: the search reads the small areas'
+// tiles by the band of rows or columns the long area spans, both ways and at the band's edges.
+TEST(MergedCellsTest, AnswersAsTheOneByOneCheckOnLongAreasAcrossManySmallOnes) {
+  std::mt19937 random(11);
+  const auto pick = [&](int32_t n) { return static_cast<int32_t>(random() % static_cast<uint32_t>(n)); };
+  TMergedCells merged;
+  TReferenceMerged reference;
+  const auto both = [&](const TXlsCellRange& a) {
+    merged.Merge(a);
+    reference.Merge(a);
+  };
+  for (int k = 0; k < 1500; ++k) {
+    const int32_t t = pick(400), l = pick(400);
+    both(Area(t, l, t + pick(2), l + 1));
+  }
+  for (int step = 0; step < 400; ++step) {
+    const int32_t at = pick(420), from = pick(300), length = 50 + pick(2000), thick = pick(2);
+    if (step % 2 == 0)
+      both(Area(from, at, from + length, at + thick));
+    else
+      both(Area(at, from, at + thick, from + length));
+    const int32_t t = pick(400), l = pick(400);
+    both(Area(t, l, t + 1, l + pick(2)));
+    ASSERT_EQ(Texts(merged), reference.Texts()) << "step " << step;
+  }
+}
+
 }  // namespace
 }  // namespace moravex
