@@ -73,6 +73,14 @@ inline std::string Prefix(const std::string& text, size_t bytes) {
   return text.substr(0, bytes);
 }
 
+// A SEPA creditor id as direct debits carry it: "DE", two check digits, "ZZZ", the number.
+inline void CreditorId(TBankRandom& random, std::string& s) {
+  s += "DE";
+  random.Digits(s, 2);
+  s += "ZZZ0000";
+  random.Digits(s, 7);
+}
+
 template <size_t N>
 constexpr size_t Count(const char* const (&)[N]) {
   return N;
@@ -207,6 +215,15 @@ struct TBankLine {
   int64_t Cents = 0;
   int64_t Balance = 0;
   std::string Type;  // what the bank calls the entry (DEBIT, CREDIT, CHECK, ATM, FEE, ...)
+
+  // The line of row `index`, dated: 70 lines a day, the days 1 to 28 of each month.
+  static TBankLine OfRow(int index) {
+    TBankLine line;
+    line.Month = 1 + (index / 2000) % 12;
+    line.Day = 1 + (index / 70) % 28;
+    line.Year = 2015 + (index / 24000) % 10;
+    return line;
+  }
 };
 
 // Draws the lines of one account's statement, in date order.
@@ -223,10 +240,7 @@ class TBankStatementRows {
         FPersonTail(Count(kFirstNames) * Count(kLastNames), 0.8) {}
 
   TBankLine Next(int index) {
-    TBankLine line;
-    line.Month = 1 + (index / 2000) % 12;
-    line.Day = 1 + (index / 70) % 28;
-    line.Year = 2015 + (index / 24000) % 10;
+    TBankLine line = TBankLine::OfRow(index);
     int64_t cents = static_cast<int64_t>(FRandom.Below(25000)) + 1;
     const uint32_t form = FRandom.Below(1000);
     bool credit = false;
@@ -487,10 +501,8 @@ class TBankStatementRows {
       d = "LASTSCHRIFT " + std::string(kEuOwners[FNameTail.Pick(FRandom)]) + ' ' +
           kEuCompanyKinds[FRandom.Below(Count(kEuCompanyKinds))] + " MANDAT ";
       FRandom.Code(d, 9);
-      d += " GLÄUBIGER-ID DE";
-      FRandom.Digits(d, 2);
-      d += "ZZZ0000";
-      FRandom.Digits(d, 7);
+      d += " GLÄUBIGER-ID ";
+      CreditorId(FRandom, d);
       d += " EREF ";
       FRandom.Code(d, 12);
       return false;

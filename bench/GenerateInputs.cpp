@@ -5,10 +5,16 @@
 //                                                    descriptions read as banks write them;
 //                                                    de: the European rows under a German
 //                                                    bank's titles
+//   bench_GenerateInputs bank de-dates|eu-dates ROWS FILE
+//                                                    a German bank's four-column export,
+//                                                    descriptions in mixed case with days,
+//                                                    times and IBANs in them; eu-dates: the
+//                                                    same rows under English titles
 //   bench_GenerateInputs bank-workbook-csv ROWS FILE the same rows as an eight-column
 //                                                    workbook statement in CSV, for a
 //                                                    spreadsheet program to convert
-//   bench_GenerateInputs figures us|eu|de FILE       prints how varied a statement CSV's
+//   bench_GenerateInputs figures us|eu|de|de-dates|eu-dates FILE
+//                                                    prints how varied a statement CSV's
 //                                                    descriptions are and how many payees
 //                                                    the converter derives from it
 //   bench_GenerateInputs statement us|eu ROWS FILE   the statement of 16 description
@@ -30,6 +36,7 @@
 #include <vector>
 
 #include "BankStatement.h"
+#include "GermanStatement.h"
 #include "GeneratedStatement.h"
 #include "OlderStatementWorkbook.h"
 #include "XlsStatementWorkbook.h"
@@ -98,8 +105,15 @@ size_t DerivedPayees(const char* file, bool european) {
   return payees.size();
 }
 
-// The European conventions: "eu", and "de" (the same under German titles).
-bool European(const char* layout) { return std::strcmp(layout, "eu") == 0 || std::strcmp(layout, "de") == 0; }
+// The German export's rows: under German titles ("de-dates") or English ones ("eu-dates").
+bool GermanExport(const char* layout) {
+  return std::strcmp(layout, "de-dates") == 0 || std::strcmp(layout, "eu-dates") == 0;
+}
+
+// The European conventions: "eu", "de" (the same under German titles), and the German export.
+bool European(const char* layout) {
+  return std::strcmp(layout, "eu") == 0 || std::strcmp(layout, "de") == 0 || GermanExport(layout);
+}
 
 int PrintFigures(const char* layout, const char* file) {
   const bool european = European(layout);
@@ -128,8 +142,8 @@ int PrintFigures(const char* layout, const char* file) {
 int main(int argc, char** argv) {
   const auto usage = [] {
     std::fprintf(stderr,
-                 "usage: bench_GenerateInputs bank us|eu|de ROWS FILE | statement us|eu ROWS FILE |\n"
-                 "       bench_GenerateInputs figures us|eu|de FILE |\n"
+                 "usage: bench_GenerateInputs bank us|eu|de|de-dates|eu-dates ROWS FILE | statement us|eu ROWS FILE |\n"
+                 "       bench_GenerateInputs figures us|eu|de|de-dates|eu-dates FILE |\n"
                  "       bench_GenerateInputs bank-workbook-csv|workbook-csv|xls|xlsx|biff5|biff2 ROWS FILE\n");
     return 2;
   };
@@ -137,7 +151,11 @@ int main(int argc, char** argv) {
   const std::string kind = argv[1];
   if (kind == "figures" && argc == 4) return PrintFigures(argv[2], argv[3]);
   std::string bytes;
-  if (kind == "bank" && argc == 5) {
+  if (kind == "bank" && argc == 5 && GermanExport(argv[2])) {
+    const bool german = std::strcmp(argv[2], "de-dates") == 0;
+    bytes = bench::MakeGermanStatement(std::atoi(argv[3]),
+                                       german ? bench::kGermanExportTitles : bench::kGermanExportEnglishTitles);
+  } else if (kind == "bank" && argc == 5) {
     const bool eu = European(argv[2]);
     const bool german = std::strcmp(argv[2], "de") == 0;
     bytes = bench::MakeBankStatement(std::atoi(argv[3]), eu ? bench::kEuropeanLayout : bench::kUsLayout,

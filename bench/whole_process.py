@@ -21,7 +21,10 @@ Files (kept in --work between runs; bench/make_workbooks.py writes the workbooks
                statement rows in the US and the European layout, and the European rows
                again under a German bank's titles (bank-de: "Buchungstag", "Verwendungszweck",
                "Schecknummer", "Betrag", "Saldo", where the date and description titles are
-               in no title list the converter holds); the first 200,000 rows as .xlsx by
+               in no title list the converter holds); bank-de-dates: a German bank's
+               four-column export (no check number) whose mixed-case descriptions carry
+               days, times, pay periods and IBANs, balances in the millions, and
+               bank-eu-dates, its rows under English titles; the first 200,000 rows as .xlsx by
                LibreOffice and by openpyxl, the first 65,000 as .xls by LibreOffice
   templates-*  the earlier benchmark's files (16 description templates; the workbooks 8
                payees), the second row of every table
@@ -39,6 +42,8 @@ Roads (--road, repeatable; all by default; each on both kinds of file):
                   distinct; the byte-for-byte comparisons are made on deterministic references
   csv-de          the same on the German-titled file (bank only), whose QFX must be the
                   European file's byte for byte
+  csv-de-dates    the same on the German export (bank only), whose QFX must be its
+                  English-titled twin's byte for byte
   xlsx-lo, xlsx-openpyxl, xls-lo
                   the workbook reader alone (open, the active sheet as text into memory):
                   bench_WorkbookToText, bench_XlsxFloor / bench_XlsFloor, openpyxl
@@ -176,9 +181,12 @@ class _Parser(CsvStatementParser):
 
 class _Plugin(Plugin):
     european = False
+    four = False  # Date, Description, Amount, Balance
 
     def get_parser(self, filename):
         parser = _Parser(open(filename, encoding="utf-8", newline=""), self.european)
+        if self.four:
+            parser.mappings = {"date": 0, "memo": 1, "payee": 1, "amount": 2}
         parser.statement.currency = "USD"
         parser.statement.account_id = "1"
         return parser
@@ -190,6 +198,11 @@ class UsPlugin(_Plugin):
 
 class EuPlugin(_Plugin):
     european = True
+
+
+class EuFourPlugin(_Plugin):
+    european = True
+    four = True
 '''
 
 
@@ -204,7 +217,8 @@ def ofxstatement_env(work):
     with open(os.path.join(dist, 'METADATA'), 'w') as f:
         f.write('Metadata-Version: 2.1\nName: moravex-bench-csv\nVersion: 1.0\n')
     with open(os.path.join(dist, 'entry_points.txt'), 'w') as f:
-        f.write('[ofxstatement]\nmoravex-us = moravex_bench_csv:UsPlugin\nmoravex-eu = moravex_bench_csv:EuPlugin\n')
+        f.write('[ofxstatement]\nmoravex-us = moravex_bench_csv:UsPlugin\nmoravex-eu = moravex_bench_csv:EuPlugin\n'
+                'moravex-eu4 = moravex_bench_csv:EuFourPlugin\n')
     env = dict(os.environ)
     env['PYTHONPATH'] = folder
     env['HOME'] = work  # no user configuration of ofxstatement is read
@@ -410,10 +424,10 @@ def bin_(args, name):
     return os.path.join(args.build, name)
 
 
-def same_qfx_as_english(args, path, rows, layout):
-    """Raises unless the file writes the QFX its rows write under the English titles, so that
-    the road times a conversion that found every column."""
-    english = generate(args.build, ['bank', layout, str(rows)], os.path.join(args.work, 'bank-%s-%d.csv' % (layout, rows)))
+def same_qfx_as_english(args, path, rows, layout, twin):
+    """Raises unless the file writes the QFX its rows write under the English titles (the
+    generator's file `twin`), so that the road times a conversion that found every column."""
+    english = generate(args.build, ['bank', twin, str(rows)], os.path.join(args.work, 'bank-%s-%d.csv' % (twin, rows)))
     written = []
     for source in (english, path):
         written.append(os.path.join(args.work, 'out-titles-%s.QFX' % os.path.basename(source)[:-4]))
@@ -451,14 +465,14 @@ def clock_made_as_deterministic(clock, deterministic, rows):
 
 
 def csv_road(args, name, kind):
-    titles = name[4:]  # us, eu, or de: the European rows under German titles
-    layout = 'eu' if titles == 'de' else titles
+    titles = name[4:]  # us, eu, de (the European rows under German titles), or de-dates
+    layout = 'eu' if titles in ENGLISH_TWIN else titles
     rows = 100000 if args.quick else 1000000
     mode = 'bank' if kind == 'bank' else 'statement'
     path = generate(args.build, [mode, titles, str(rows)], os.path.join(args.work, '%s-%s-%d.csv' % (kind, titles, rows)))
     small = generate(args.build, [mode, titles, '20'], os.path.join(args.work, '%s-%s-20.csv' % (kind, titles)))
-    if titles != layout:
-        same_qfx_as_english(args, path, rows, layout)
+    if titles in ENGLISH_TWIN:
+        same_qfx_as_english(args, path, rows, layout, ENGLISH_TWIN[titles])
     out = os.path.join(args.work, 'out-%s-%s' % (name, kind))
     # The window's default (clock-made identifiers) is the road; deterministic references, whose
     # file is the same at every run, its second row.
@@ -473,8 +487,9 @@ def csv_road(args, name, kind):
     clock_made_as_deterministic(out + '-ours.QFX', out + '-deterministic.QFX', rows)
     if not args.no_peers:
         if shutil.which('ofxstatement'):
+            plugin = 'moravex-' + layout + ('4' if titles == 'de-dates' else '')  # four columns: no check number
             progs.append(program('ofxstatement', ['/usr/bin/python3', shutil.which('ofxstatement'), 'convert', '-t',
-                                                  'moravex-' + layout, path, out + '-peer.ofx'],
+                                                  plugin, path, out + '-peer.ofx'],
                                  env=ofxstatement_env(args.work), check=expect_qfx(out + '-peer.ofx', rows), peer=True))
         else:
             print('  ofxstatement missing (apt-get install ofxstatement): peer skipped')
@@ -489,8 +504,8 @@ def csv_road(args, name, kind):
         return judge
     default = (6.5, 2.7) if layout == 'us' else (10, 3)
     return {'name': name, 'label': '%s, %s layout%s, %s rows, %.1f MiB' % (
-                KIND_LABEL[kind], layout.upper() if layout == 'us' else 'European',
-                ', German titles' if titles == 'de' else '', format(rows, ','), size / MiB),
+                KIND_LABEL[kind], layout.upper() if layout == 'us' else 'European', TITLES_LABEL.get(titles, ''),
+                format(rows, ','), size / MiB),
             'rows': rows, 'programs': progs, 'basis': (size, 'the file'), 'throughput': (size, 'file'),
             'targets': targets('Moravex', *default),
             'second': {'ours': 'deterministic', 'road': name + ', deterministic references',
@@ -498,6 +513,11 @@ def csv_road(args, name, kind):
             'fixed': [bin_(args, 'bench_StatementToQfx'), '--layout', layout, small, out + '-small.QFX'],
             'figures': figures(args.build, titles, path, '%s-%s-%d.csv' % (kind, titles, rows)),
             'rounds': args.rounds or (3 if args.quick or rows >= 1000000 else 5)}
+
+
+# The files under German titles, and the generator's name of their rows under English ones.
+ENGLISH_TWIN = {'de': 'eu', 'de-dates': 'eu-dates'}
+TITLES_LABEL = {'de': ', German titles', 'de-dates': ', German export with dates in its descriptions'}
 
 
 WRITER = {'xlsx-lo': 'lo-xlsx', 'xlsx-openpyxl': 'openpyxl-xlsx', 'xls-lo': 'lo-xls',
@@ -633,7 +653,7 @@ def older_road(args, name, kind):
             'rounds': args.rounds or (3 if args.quick else 5)}
 
 
-ROADS = ['csv-us', 'csv-eu', 'csv-de', 'xlsx-lo', 'xlsx-openpyxl', 'xls-lo', 'qfx-xlsx-lo', 'qfx-xls-lo', 'xls-biff5',
+ROADS = ['csv-us', 'csv-eu', 'csv-de', 'csv-de-dates', 'xlsx-lo', 'xlsx-openpyxl', 'xls-lo', 'qfx-xlsx-lo', 'qfx-xls-lo', 'xls-biff5',
          'xls-biff2']
 
 
@@ -690,7 +710,8 @@ def summary(rows, files, started, args):
     return '\n'.join(lines) + '\n'
 
 
-FLOOR_NAME = {'csv-us': 'bench_CsvFloor', 'csv-eu': 'bench_CsvFloor', 'csv-de': 'bench_CsvFloor', 'xlsx-lo': 'bench_XlsxFloor',
+FLOOR_NAME = {'csv-us': 'bench_CsvFloor', 'csv-eu': 'bench_CsvFloor', 'csv-de': 'bench_CsvFloor',
+              'csv-de-dates': 'bench_CsvFloor', 'xlsx-lo': 'bench_XlsxFloor',
               'xlsx-openpyxl': 'bench_XlsxFloor', 'xls-lo': 'bench_XlsFloor'}
 LOADS = []
 
@@ -719,7 +740,7 @@ def main():
     for name in args.road or ROADS:
         for kind in args.kind or ['bank', 'templates']:
             # The older formats and the German titles are bank files only.
-            if not ((name.startswith('xls-biff') or name == 'csv-de') and kind != 'bank'):
+            if not ((name.startswith('xls-biff') or name.startswith('csv-de')) and kind != 'bank'):
                 road = make_road(args, name, kind)
                 road.update(kind=kind, log=[])
                 roads.append(road)
