@@ -80,7 +80,7 @@ enum class TKind : uint8_t {
   Digit,   // never removed
   Slash,   // "/": never removed
   Dash,    // "-": stays, or becomes "/"
-  Mark,    // "," or ".": stays, or (a dot) becomes "/"
+  Mark,    // "," or ".": becomes "/" by the end (a dot may sooner), or a dot refuses the text
   Blank,   // " ": in the end every blank is gone, each turned into "/" or removed
   Sign,    // removed ("#", "*", the no-break spaces, U+00E2 upper-cased to one of them),
            // turned into "/" ("'"), or removed at an end of the text (control characters)
@@ -421,6 +421,7 @@ int PartsAsGiven(u16v s, size_t end, int enough) {
         open = false;
         break;
       case TKind::Mark:
+        ++parts;
         open = false;
         break;
       case TKind::Blank:
@@ -458,9 +459,11 @@ int PartsAsGiven(u16v s, size_t end, int enough) {
 //   English names, never empty: every run of such units stays one between the same
 //   neighbours;
 // - then a "/" goes wherever a digit and such a unit meet (SeparateDigitsFromLetters);
-// - dots, ", ", commas and the date separators (one unit each) become "/".
-// So the "/" already there plus the places where a digit and such a unit meet are "/" the
-// text will hold. Reading the parts takes one or two. With more it only cuts six or eight
+// - dots, ", ", commas and the date separators (one unit each) become "/": a comma always,
+//   a dot while dots may separate (the dot is then one of the separators), and while they
+//   may not, a dot left refuses the text.
+// So the "/" already there, the dots and commas, and the places where a digit and such a
+// unit meet are "/" the text will hold, or it is refused. Reading the parts takes one or two. With more it only cuts six or eight
 // units into pieces of two, two and the rest, and none of them may hold a "/": no order
 // puts the month last, the first two pieces are too short for a month name (three units
 // at least), and a number holds no "/". From three on the text is no date. A long
@@ -475,7 +478,8 @@ int PartsAsGiven(u16v s, size_t end, int enough) {
 bool MayStillBeDate(u16v t, int YearToUse) {
   int slashes = 0;
   for (size_t k = 0; k < t.size(); ++k) {
-    if (t[k] == u'/' || (k > 0 && DigitMeetsLetter(t[k - 1], t[k]))) ++slashes;
+    const char16_t c = t[k];
+    if (c == u'/' || c == u'.' || c == u',' || (k > 0 && DigitMeetsLetter(t[k - 1], c))) ++slashes;
     if (slashes > 2) return false;
   }
   return !(LacksDayOrYear(slashes, CountNumberRuns(t), YearToUse) && NoDigitSeparator());
@@ -486,6 +490,8 @@ bool MayStillBeDate(u16v t, int YearToUse) {
 // back after the first "/": MayCutRange), leave at least as many "/" and places where a digit and a unit that is
 // no digit, blank, comma, dash, dot or slash meet as counted here:
 // - every "/" of s is still there;
+// - every dot and comma is still there or has become a "/" (no rewrite before removes one),
+//   and so makes a "/" more or refuses the text;
 // - a dash makes at least one "/" more (the first "-", or " - ", becomes one);
 // - some units are sure to stay: digits and firm units, and of the letters of dropped words
 //   one of two next to each other (with only signs between) that no word holds side by side,
@@ -501,7 +507,7 @@ bool MayStillBeDate(u16v t, int YearToUse) {
 //   units that are no digit, blank, comma, dash or dot (blanks are all gone, no dash, comma or
 //   dot was there, and only "/" and blanks are written): a "/" there, or else the digit meets
 //   the unit next to it. Each such stretch gives its own one, and none of them is a "/" of s
-//   or from a dash.
+//   or from a dash, a dot or a comma.
 // From three on, the text is refused there whatever its way (see MayStillBeDate). And the
 // significant digits, currency signs and plus signs are never removed nor written but by the
 // cuts and the time rule, so a text that the first cut leaves without a significant digit,

@@ -3,6 +3,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -641,6 +642,74 @@ TEST_P(DateHelperConvertTest, LongTextAskedAgainGetsTheFirstAnswer) {
     TDate d = -1;
     EXPECT_EQ(TDateHelper::ConvertDate(r.text, d, r.order, r.year), r.date);
     EXPECT_EQ(d, cold[k]);
+  }
+}
+
+// German descriptions carry the card payment's day and time, pay periods, exchange rates and
+// dates with month names; their dots and commas each become a "/" on the way (or a dot
+// refuses the text while dots may not separate), so they count among the parts to come. The
+// sweep pieces such descriptions together, in mixed case and upper-cased, with dots allowed
+// and not, in both orders and with every year given: the answer on the text as given (early
+// refusals on) is the whole way's, a text refused as given is refused by the whole way, and
+// a text gets the answer of its upper-cased form (which the content guess notes for the scan).
+TEST_P(DateHelperConvertTest, DescriptionsWithDaysAndTimesAgreeWithTheWholeWay) {
+  static const char16_t* const kPieces[] = {
+      u"Kartenzahlung ", u"Baumarkt ", u"M\u00FCnchen ", u"Stra\u00DFe ", u"Gehalt/Lohn ", u"Abrechnung ",
+      u"Karte ", u"Kurs ", u"des ", u"Juni ", u"M\u00E4rz ", u"Mai ", u"Okt. ", u"Dez ", u"Mon, ", u"am ",
+      u"01.05. ", u"31.12.", u"1.", u"17. ", u"11:57 ", u"10:30:00", u"3372", u"10/2015 ", u"2015",
+      u"DE09370501981234567890 ", u"1,4670", u"12,", u", ", u".", u",", u" ", u"5", u"31", u"/",
+      u"-", u"2015-05-01T11:57 ", u"Jan 5/Jan 10 ", u"(UTC) ", u"e.K. ", u"Nr. ", u"'20"};
+  std::mt19937 random(20261216);
+  std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<int> count(1, 7);
+  static const int kYears[] = {0, -1, 5, 2026};
+  const auto convert = [](u16v text, const char16_t* order, int year, bool dots, bool early) {
+    TDateHelper::Reset();
+    TDateHelper::ConsiderDotAsSeparator(dots);
+    date_recogniser::EarlyRefusal() = early;
+    TDateHelper::SetConfirmedDateFormat(u"none");
+    TDate d = 0;
+    const bool ok = TDateHelper::ConvertDate(text, d, order, year);
+    const std::string confirmed = Utf16ToUtf8(TDateHelper::ConfirmedDateFormat());
+    date_recogniser::EarlyRefusal() = true;
+    return std::make_tuple(ok, d, confirmed);
+  };
+  int dates = 0;
+  int refusedAsGiven = 0;
+  for (int i = 0; i < 30000; ++i) {
+    u16 text;
+    for (int n = count(random); n > 0; --n) text += kPieces[piece(random)];
+    if (i % 2) UpperCaseIn(text);
+    const char16_t* order = i % 3 ? u"d/m/y" : u"m/d/y";
+    const int year = kYears[i % 4];
+    const bool dots = i % 5 != 0;
+    const auto fast = convert(text, order, year, dots, true);
+    const auto whole = convert(text, order, year, dots, false);
+    ASSERT_EQ(fast, whole) << Utf16ToUtf8(text) << " year " << year << (dots ? "" : " no dots");
+    u16 upper = text;
+    UpperCaseIn(upper);
+    ASSERT_EQ(convert(upper, order, year, dots, true), fast) << Utf16ToUtf8(text) << " upper-cased";
+    TDateHelper::Reset();
+    TDateHelper::ConsiderDotAsSeparator(dots);
+    const bool refused = date_recogniser::RefusedAsGiven(text, year == 0 ? TDateHelper::DefaultYear : year);
+    ASSERT_FALSE(refused && std::get<0>(whole)) << Utf16ToUtf8(text) << " year " << year << (dots ? "" : " no dots");
+    dates += std::get<0>(fast) ? 1 : 0;
+    refusedAsGiven += refused ? 1 : 0;
+  }
+  // The sweep holds dates, and the refusal on the text as given turns most descriptions away.
+  EXPECT_GT(dates, 300);
+  EXPECT_GT(refusedAsGiven, 15000);
+
+  // What it is for: a card payment's day and time, and a payment's day before its time.
+  for (const char16_t* text : {u"Kartenzahlung Baumarkt Eichenhain M\u00FCnchen 01.05. 11:57 Karte 3372",
+                               u"Bargeldauszahlung GA Nr. 91517362 BLZ 23169801 Dresden 09.01. 18:12",
+                               u"Gutschrift R\u00FCckgabe Kartenzahlung Optik Becker e.K. Dresden 03.01. 10:22 Karte 9742"})
+    EXPECT_TRUE(date_recogniser::RefusedAsGiven(text, 2026)) << Utf16ToUtf8(text);
+  // Dates whose dots and commas are all the parts they have.
+  for (const char16_t* text : {u"31.12.2020", u"Dec. 31, 2020", u"1. M\u00E4rz 2021", u"5,1,2020"}) {
+    SCOPED_TRACE(Utf16ToUtf8(text));
+    EXPECT_TRUE(std::get<0>(convert(text, u"d/m/y", 0, true, true)));
+    EXPECT_FALSE(date_recogniser::RefusedAsGiven(text, 2026));
   }
 }
 
