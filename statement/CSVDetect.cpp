@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <exception>
 #include <set>
 #include <unordered_map>
@@ -758,10 +757,10 @@ bool GuessColumnsByContentIn(const TLines& Lines, TCSVConfig& Config, TKnownRefu
       upper.assign(fields[c]);
       UpperCaseIn(upper);
       GuessFromValue(upper, c, header, Config, guess);
-      // The scan asks the recogniser about the field as it stands: a refusal of the same text
-      // is noted for it.
-      if (Refusals && upper.size() == fields[c].size() && TDateHelper::KnownRefusal(upper) &&
-          std::memcmp(upper.data(), fields[c].data(), upper.size() * sizeof(char16_t)) == 0)
+      // The scan asks the recogniser about the field as it stands, in mixed case as banks
+      // write descriptions: the recogniser reads every text upper-cased before anything that
+      // may accept it, so a refusal of the upper-cased text is one of the field too.
+      if (Refusals && TDateHelper::KnownRefusal(upper))
         Refusals->Note(r, c, Config.CFieldSeparator, TDateHelper::RefusalStamp());
     }
     if (guess.Taken.Count() == header.Count()) return true;

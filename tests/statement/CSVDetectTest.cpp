@@ -535,10 +535,17 @@ TStringList RandomStatement(std::mt19937& rng, bool european) {
         case 3:
           text += european ? pick({"2.455,76", "1.234.567,89", "0,50", "12,3"}) : pick({"2,455.76", "0.50", "12.3", "1e9"});
           break;
-        default:
+        case 4:
           text += pick({"CARD ", "ONLINE-KAUF ", "REF ", "SEPA ", "OPENING BALANCE ", "JAN ", "Dec "}) +
                   pick({"SCHUHHAUS ", "12/31 ", "01.01 ", "15-Jan-21 ", "NR38797140 ", "DEBIT ", "", "2.455,76 "}) +
                   pick({"KUNDENNR. 63822248", "DÜSSELDORF 01.01", "MAY 5/MAY 10", "X", "#123456", "19:30:00"});
+          break;
+        default:  // in mixed case, as German exports write them, with days, times and dates inside
+          text += pick({"Kartenzahlung Baumarkt ", "Gehalt/Lohn Stadtwerke ", "Dauerauftrag Miete ", "Mon, ",
+                        "Entgelt Auslandseinsatz ", "Dec ", ""}) +
+                  pick({"München 01.05. 11:57 ", "Abrechnung 10/2015 ", "Straße des 17. Juni ", "31.12.2020 ",
+                        "Kurs 1,4670 ", "jan 5/jan 10 ", "e.K. Köln 1.5. ", ""}) +
+                  pick({"Karte 3372", "DE09370501981234567890", "Pers.-Nr. 496301", "10:30", "Oktober 2015", "X"});
           break;
       }
     }
