@@ -344,13 +344,17 @@ void NoteText(const u16& v, const u16& t, const TCSVConfig& Config, TContentGues
   g.LongestTitle = t;
 }
 
-// What the upper-cased, trimmed, non-empty value v of column c tells about the column.
-void GuessFromValue(const u16& v, int c, const TStringList& header, TCSVConfig& Config,
+// What the upper-cased, trimmed, non-empty value v of column c tells about the column;
+// asGiven is the value before upper-casing. The date recogniser reads every text upper-cased
+// before anything that may accept it, so it gives asGiven v's answer and teaches the same; it
+// is asked about asGiven, the text the splitter's dot watch may have just asked about, whose
+// refusal it still remembers.
+void GuessFromValue(const u16& v, u16v asGiven, int c, const TStringList& header, TCSVConfig& Config,
                     TContentGuess& g) {
   const u16& t = header[c];
   CheckTitledTypeColumn(v, t, Config, g);
   if (g.IsTaken(t)) return;
-  if (ConvertsAsDate(v)) {
+  if (ConvertsAsDate(asGiven)) {
     if (Config.DateField.empty()) g.Take(Config.DateField, t);
     return;
   }
@@ -756,11 +760,10 @@ bool GuessColumnsByContentIn(const TLines& Lines, TCSVConfig& Config, TKnownRefu
       if (taken[c] && header[c] != Config.ColumnTypeField) continue;
       upper.assign(fields[c]);
       UpperCaseIn(upper);
-      GuessFromValue(upper, c, header, Config, guess);
-      // The scan asks the recogniser about the field as it stands, in mixed case as banks
-      // write descriptions: the recogniser reads every text upper-cased before anything that
-      // may accept it, so a refusal of the upper-cased text is one of the field too.
-      if (Refusals && TDateHelper::KnownRefusal(upper))
+      GuessFromValue(upper, fields[c], c, header, Config, guess);
+      // The scan asks the recogniser about the field as it stands, as the guess just did: a
+      // refusal of it is noted.
+      if (Refusals && TDateHelper::KnownRefusal(fields[c]))
         Refusals->Note(r, c, Config.CFieldSeparator, TDateHelper::RefusalStamp());
     }
     if (guess.Taken.Count() == header.Count()) return true;
