@@ -451,6 +451,23 @@ int PartsAsGiven(u16v s, size_t end, int enough) {
   return parts;
 }
 
+// The "/", dots and commas of s[0, end): parts PartsAsGiven counts each, so when they are
+// enough its walk is not needed. Counted without a branch per unit, which the compiler turns
+// into a few units at a time.
+int SlashesAndMarks(u16v s, size_t end) {
+  int n = 0;
+  for (size_t k = 0; k < end; ++k) {
+    const char16_t c = s[k];
+    n += static_cast<int>(c == u'/') + static_cast<int>(c == u'.') + static_cast<int>(c == u',');
+  }
+  return n;
+}
+
+// Whether the parts of s[0, end), counted as PartsAsGiven counts them, reach `enough`.
+bool PartsReach(u16v s, size_t end, int enough) {
+  return SlashesAndMarks(s, end) >= enough || PartsAsGiven(s, end, enough) >= enough;
+}
+
 }  // namespace
 
 // Whether the rest of the way can still end in a date. From here on no "/" is removed and
@@ -516,7 +533,7 @@ bool TooManyPartsAsGiven(u16v s) {
   const TLandmarks landmarks = FindLandmarks(s);
   const TKept kept = KeptWhole(s, landmarks);
   if (kept.exact && landmarks.NoDateBefore(kept.cut)) return true;
-  return PartsAsGiven(s, kept.end, 3) > 2 && !MayCutRange(s, kept.end);
+  return PartsReach(s, kept.end, 3) && !MayCutRange(s, kept.end);
 }
 
 // Beyond TooManyPartsAsGiven: a text whose rewrites leave one or two "/" is still no date
@@ -541,7 +558,7 @@ bool RefusedAsGiven(u16v s, int YearToUse) {
     enough = LacksDayOrYear(1, runs, YearToUse) ? 1 : LacksDayOrYear(2, runs, YearToUse) ? 2 : 3;
     if (enough < 3 && !NoDigitSeparator()) enough = 3;
   }
-  return PartsAsGiven(s, kept.end, enough) >= enough && !MayCutRange(s, kept.end);
+  return PartsReach(s, kept.end, enough) && !MayCutRange(s, kept.end);
 }
 
 }  // namespace moravex::date_recogniser
