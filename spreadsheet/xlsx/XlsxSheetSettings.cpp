@@ -13,13 +13,10 @@ namespace moravex {
 
 namespace XlsxSheetSettings {
 
-namespace {
-
 // Every attribute read here is a setting that decides nothing of the cells: a value a writer
-// damaged reads as its default (TOpenXmlReader's rule for settings).
-bool Flag(const TOpenXmlReader& reader, u16v name, bool defaultValue) {
-  return reader.GetSettingAsBool(name, defaultValue);
-}
+// damaged reads as its default (TOpenXmlReader's rule for settings, its GetSetting readers).
+
+namespace {
 
 // A range inside the grid, else none: a damaged reference must not become an area
 // reaching outside the sheet.
@@ -36,15 +33,7 @@ TXlsCellRange RangeAttribute(const TOpenXmlReader& reader, u16v name) {
 }
 
 int32_t Bit(const TOpenXmlReader& reader, u16v name, bool defaultValue, int32_t bit) {
-  return Flag(reader, name, defaultValue) ? bit : 0;
-}
-
-int32_t Int(const TOpenXmlReader& reader, u16v name, int32_t defaultValue) {
-  return reader.GetSettingAsInt(name, defaultValue);
-}
-
-double FiniteDouble(const TOpenXmlReader& reader, u16v name, double defaultValue) {
-  return reader.GetSettingAsDouble(name, defaultValue);
+  return reader.GetSettingAsBool(name, defaultValue) ? bit : 0;
 }
 
 // A cell attribute as 0-based row and column; left as they are when it is missing or no
@@ -68,7 +57,7 @@ void CellAttribute(const TOpenXmlReader& reader, u16v name, std::optional<TSheet
 
 // A zoom in percent; 0 (the default) when missing, damaged or not a zoom (10..400).
 int32_t Zoom(const TOpenXmlReader& reader, u16v name) {
-  const int32_t zoom = Int(reader, name, 0);
+  const int32_t zoom = reader.GetSettingAsInt(name, 0);
   return zoom >= 10 && zoom <= 400 ? zoom : 0;
 }
 
@@ -118,7 +107,7 @@ THashedPassword HashedPassword(const TOpenXmlReader& reader, const THashedPasswo
   if (password.HashValue.empty()) return password;
   password.AlgorithmName = u16(reader.GetAttribute(names.AlgorithmName));
   password.SaltValue = u16(reader.GetAttribute(names.SaltValue));
-  password.SpinCount = Int(reader, names.SpinCount, 0);
+  password.SpinCount = reader.GetSettingAsInt(names.SpinCount, 0);
   return password;
 }
 
@@ -168,7 +157,7 @@ int32_t PageSetupOptions(const TOpenXmlReader& reader) {
   if (reader.GetAttribute(u"pageOrder") == u"overThenDown") options |= B::LeftToRight;
   // Without the printer's defaults the paper, scale, resolutions and copies are the page
   // setup's own.
-  if (!Flag(reader, u"usePrinterDefaults", true)) options |= B::NoPrinterSettings;
+  if (!reader.GetSettingAsBool(u"usePrinterDefaults", true)) options |= B::NoPrinterSettings;
   options |= Bit(reader, u"blackAndWhite", false, B::BlackAndWhite);
   options |= Bit(reader, u"draft", false, B::Draft);
   const u16v comments = reader.GetAttribute(u"cellComments");
@@ -183,14 +172,14 @@ int32_t PageSetupOptions(const TOpenXmlReader& reader) {
 
 void ReadPageSetup(TOpenXmlReader& reader, TSheetSettings& settings) {
   TPageSetup& setup = settings.PageSetup;
-  setup.PaperSize = Int(reader, u"paperSize", 1);
-  setup.Scale = Int(reader, u"scale", 100);
-  setup.FirstPageNumber = Int(reader, u"firstPageNumber", 1);
-  setup.FitWidth = Int(reader, u"fitToWidth", 1);
-  setup.FitHeight = Int(reader, u"fitToHeight", 1);
-  setup.XResolution = Int(reader, u"horizontalDpi", 600);
-  setup.YResolution = Int(reader, u"verticalDpi", 600);
-  setup.Copies = Int(reader, u"copies", 1);
+  setup.PaperSize = reader.GetSettingAsInt(u"paperSize", 1);
+  setup.Scale = reader.GetSettingAsInt(u"scale", 100);
+  setup.FirstPageNumber = reader.GetSettingAsInt(u"firstPageNumber", 1);
+  setup.FitWidth = reader.GetSettingAsInt(u"fitToWidth", 1);
+  setup.FitHeight = reader.GetSettingAsInt(u"fitToHeight", 1);
+  setup.XResolution = reader.GetSettingAsInt(u"horizontalDpi", 600);
+  setup.YResolution = reader.GetSettingAsInt(u"verticalDpi", 600);
+  setup.Copies = reader.GetSettingAsInt(u"copies", 1);
   setup.Options = PageSetupOptions(reader);
   settings.DriverPaper = DriverPaper(reader);
   reader.FinishTagAndIgnoreChildren();
@@ -201,14 +190,14 @@ void ReadSheetPrAttributes(const TOpenXmlReader& reader, TSheetSettings& setting
   // The window this one scrolls with, and in which directions.
   settings.Sync.reset();
   CellAttribute(reader, u"syncRef", settings.Sync);
-  flags.SyncHoriz = Flag(reader, u"syncHorizontal", false);
-  flags.SyncVert = Flag(reader, u"syncVertical", false);
+  flags.SyncHoriz = reader.GetSettingAsBool(u"syncHorizontal", false);
+  flags.SyncVert = reader.GetSettingAsBool(u"syncVertical", false);
   // The transition options are those of the binary WSBOOL record.
-  flags.AltFormulaEntry = Flag(reader, u"transitionEntry", false);
-  flags.AltExprEval = Flag(reader, u"transitionEvaluation", false);
-  settings.Published = Flag(reader, u"published", true);
-  settings.EnableFormatConditionsCalculation = Flag(reader, u"enableFormatConditionsCalculation", true);
-  settings.FilterMode = Flag(reader, u"filterMode", false);
+  flags.AltFormulaEntry = reader.GetSettingAsBool(u"transitionEntry", false);
+  flags.AltExprEval = reader.GetSettingAsBool(u"transitionEvaluation", false);
+  settings.Published = reader.GetSettingAsBool(u"published", true);
+  settings.EnableFormatConditionsCalculation = reader.GetSettingAsBool(u"enableFormatConditionsCalculation", true);
+  settings.FilterMode = reader.GetSettingAsBool(u"filterMode", false);
 }
 
 std::optional<TExcelColor> ReadTabColor(TOpenXmlReader& reader, const TColorPalette& palette) {
@@ -235,15 +224,15 @@ std::optional<TExcelColor> ReadTabColor(TOpenXmlReader& reader, const TColorPale
 }
 
 void ReadViewSettings(const TOpenXmlReader& reader, TSheetSettings& settings) {
-  settings.ZoomToFit = Flag(reader, u"zoomToFit", false);
+  settings.ZoomToFit = reader.GetSettingAsBool(u"zoomToFit", false);
   settings.ZoomNormal = Zoom(reader, u"zoomScaleNormal");
   settings.ZoomPageBreakPreview = Zoom(reader, u"zoomScaleSheetLayoutView");
   settings.PageLayoutView.reset();
   if (reader.GetAttribute(u"view") == u"pageLayout") {
     TPageLayoutView& view = settings.PageLayoutView.emplace();
     view.Zoom = Zoom(reader, u"zoomScalePageLayoutView");
-    view.ShowRuler = Flag(reader, u"showRuler", true);
-    view.ShowWhiteSpace = Flag(reader, u"showWhiteSpace", true);
+    view.ShowRuler = reader.GetSettingAsBool(u"showRuler", true);
+    view.ShowWhiteSpace = reader.GetSettingAsBool(u"showWhiteSpace", true);
   }
 }
 
@@ -251,21 +240,21 @@ void ReadPageMargins(TOpenXmlReader& reader, TSheetSettings& settings) {
   // The element gives the whole setting: a margin it leaves out is 0, not what the sheet
   // had before it (the model's defaults, or an earlier pageMargins).
   TPrintMargins& m = settings.Margins;
-  m.Left = FiniteDouble(reader, u"left", 0);
-  m.Right = FiniteDouble(reader, u"right", 0);
-  m.Top = FiniteDouble(reader, u"top", 0);
-  m.Bottom = FiniteDouble(reader, u"bottom", 0);
-  m.Header = FiniteDouble(reader, u"header", 0);
-  m.Footer = FiniteDouble(reader, u"footer", 0);
+  m.Left = reader.GetSettingAsDouble(u"left", 0);
+  m.Right = reader.GetSettingAsDouble(u"right", 0);
+  m.Top = reader.GetSettingAsDouble(u"top", 0);
+  m.Bottom = reader.GetSettingAsDouble(u"bottom", 0);
+  m.Header = reader.GetSettingAsDouble(u"header", 0);
+  m.Footer = reader.GetSettingAsDouble(u"footer", 0);
   reader.FinishTagAndIgnoreChildren();
 }
 
 void ReadPrintOptions(TOpenXmlReader& reader, TSheetSettings& settings) {
-  settings.PrintHCentered = Flag(reader, u"horizontalCentered", false);
-  settings.PrintVCentered = Flag(reader, u"verticalCentered", false);
-  settings.PrintHeadings = Flag(reader, u"headings", false);
-  settings.PrintGridLines = Flag(reader, u"gridLines", false);
-  settings.PrintGridLinesSet = Flag(reader, u"gridLinesSet", true);
+  settings.PrintHCentered = reader.GetSettingAsBool(u"horizontalCentered", false);
+  settings.PrintVCentered = reader.GetSettingAsBool(u"verticalCentered", false);
+  settings.PrintHeadings = reader.GetSettingAsBool(u"headings", false);
+  settings.PrintGridLines = reader.GetSettingAsBool(u"gridLines", false);
+  settings.PrintGridLinesSet = reader.GetSettingAsBool(u"gridLinesSet", true);
   reader.FinishTagAndIgnoreChildren();
 }
 
@@ -275,10 +264,10 @@ void ReadHeaderFooter(TOpenXmlReader& reader, TSheetSettings& settings) {
   pages = THeaderFooterPages();
   settings.PageHeader.clear();
   settings.PageFooter.clear();
-  pages.DifferentOddEven = Flag(reader, u"differentOddEven", false);
-  pages.DifferentFirst = Flag(reader, u"differentFirst", false);
-  pages.ScaleWithDoc = Flag(reader, u"scaleWithDoc", true);
-  pages.AlignWithMargins = Flag(reader, u"alignWithMargins", true);
+  pages.DifferentOddEven = reader.GetSettingAsBool(u"differentOddEven", false);
+  pages.DifferentFirst = reader.GetSettingAsBool(u"differentFirst", false);
+  pages.ScaleWithDoc = reader.GetSettingAsBool(u"scaleWithDoc", true);
+  pages.AlignWithMargins = reader.GetSettingAsBool(u"alignWithMargins", true);
   ForEachChildElement(reader, [&] {
     u16* text = nullptr;
     switch (XlsAdapterSwitch::HashReadHeaderFooter(reader.RecordName())) {
@@ -302,9 +291,9 @@ void ReadBreaks(TOpenXmlReader& reader, std::vector<TPageBreak>& Found) {
     if (reader.RecordName() == u"brk") {
       // Only a manual break is one; the others are where the last writer's pagination fell.
       // The id is the first row (column) of the new page, 0-based.
-      const int32_t id = Int(reader, u"id", -1);
-      if (Flag(reader, u"man", false) && id >= 0 && id <= TVadConsts::Get_Max_Rows() + 1)
-        Found.push_back(TPageBreak{id, Int(reader, u"min", 0), Int(reader, u"max", 0)});
+      const int32_t id = reader.GetSettingAsInt(u"id", -1);
+      if (reader.GetSettingAsBool(u"man", false) && id >= 0 && id <= TVadConsts::Get_Max_Rows() + 1)
+        Found.push_back(TPageBreak{id, reader.GetSettingAsInt(u"min", 0), reader.GetSettingAsInt(u"max", 0)});
       reader.FinishTagAndIgnoreChildren();
     } else {
       reader.Skip();
@@ -333,7 +322,7 @@ void ReadSheetProtection(TOpenXmlReader& reader, TSheetSettings& settings) {
       {u"selectUnlockedCells", false, B::SelectUnlockedCells},
   };
   for (const auto& a : allowed)
-    if (!Flag(r, a.Name, a.LockedByDefault)) options |= a.Bit;
+    if (!r.GetSettingAsBool(a.Name, a.LockedByDefault)) options |= a.Bit;
   settings.Protection.Options = options;
   // The hashed form, where the file gives one, stands in place of the short hash.
   settings.Protection.Hashed = HashedPassword(r, {u"algorithmName", u"hashValue", u"saltValue", u"spinCount"});
@@ -359,7 +348,7 @@ int32_t PanePosition(u16v text) {
 // A split position, truncated; one a split cannot have (negative, or past what a position
 // holds) reads as no split.
 int32_t SplitAttribute(const TOpenXmlReader& reader, u16v name) {
-  const double value = FiniteDouble(reader, name, 0);
+  const double value = reader.GetSettingAsDouble(name, 0);
   return value >= 0 && value < 2147483648.0 ? static_cast<int32_t>(value) : 0;
 }
 
@@ -379,7 +368,7 @@ void ReadSelection(TOpenXmlReader& reader, TSheetSettings& settings) {
   TSheetSelection selection;
   selection.Pane = PanePosition(reader.GetAttribute(u"pane"));
   CellAttribute(reader, u"activeCell", selection.ActiveRow, selection.ActiveCol);
-  selection.ActiveCellId = Int(reader, u"activeCellId", 0);
+  selection.ActiveCellId = reader.GetSettingAsInt(u"activeCellId", 0);
   // Without a list the file format's default stands: the cell A1.
   if (reader.HasAttribute(u"sqref"))
     selection.Ranges = RangesAttribute(reader, u"sqref");
