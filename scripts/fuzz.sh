@@ -9,7 +9,7 @@
 #   TARGET: TextRoad, StatementLines, LinePacking, BankDirectoryLine, IniFile, OFXReader, BiffStrings, ModelRecords,
 #   FormulaText, FormulaRecords, NumberFormat, WorkbookStream, CompoundFile, RecordLoader,
 #   ZipReader, XmlReader, PackageReader, XlsxOpen, XlsxCellScan, FilePass, EncryptionInfo,
-#   WorkbookEditing or OlderFormats
+#   WorkbookEditing, SheetLists or OlderFormats
 #   (tests/fuzz/<TARGET>Fuzz.cpp)
 # Environment: MORAVEX_FUZZ_BUILD (build folder, default build-fuzz), MORAVEX_FUZZ_JOBS
 # (compile jobs, default 3).

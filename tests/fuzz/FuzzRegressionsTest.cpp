@@ -51,6 +51,7 @@ constexpr TFuzzTarget kFuzzTargets[] = {
     {"FilePass", FilePassFuzz},
     {"EncryptionInfo", EncryptionInfoFuzz},
     {"WorkbookEditing", WorkbookEditingFuzz},
+    {"SheetLists", SheetListsFuzz},
     {"OlderFormats", OlderFormatsFuzz},
 };
 

@@ -70,6 +70,9 @@ void FilePassFuzz(std::string_view bytes);
 void EncryptionInfoFuzz(std::string_view bytes);
 // Random editing operations on a small new workbook, then saved as delimited text.
 void WorkbookEditingFuzz(std::string_view bytes);
+// A sheet's merged areas and page breaks added as a file lists them, checked against adding
+// them one at a time.
+void SheetListsFuzz(std::string_view bytes);
 // The older workbook formats, the first byte picking the road: Excel 2-5 formula tokens
 // converted to BIFF8, or an Excel 5/95 "Book" stream opened and saved as delimited text.
 void OlderFormatsFuzz(std::string_view bytes);
