@@ -108,6 +108,14 @@ std::byte* TLineBlock::Room(size_t Units, size_t MostPerUnit, TNeed&& Need) {
 }
 
 void TLineBlock::Append(u16v Line) {
+  if (IsAsciiText(Line)) {
+    // Nearly every line of a statement: a byte a unit, narrowed in one pass the compiler
+    // turns into vector code, where the unit-by-unit layout below branches on each unit.
+    std::byte* const start = Room(Line.size(), 1, [Line] { return Line.size(); });
+    std::transform(Line.begin(), Line.end(), start, [](char16_t c) { return std::byte(c); });
+    FStarts.push_back(static_cast<uint32_t>(static_cast<size_t>(start - FOpen.Data()) + Line.size()));
+    return;
+  }
   std::byte* const start = Room(Line.size(), kMostUnitBytes, [Line] {
     size_t need = 0;
     for (char16_t c : Line) need += UnitBytes(c);

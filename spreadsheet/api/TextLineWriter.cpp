@@ -2,7 +2,70 @@
 
 #include <algorithm>
 
+#include <cstdint>
+#include <cstring>
+
 namespace moravex {
+
+namespace {
+
+// What a field holds that matters to the line writer.
+struct TFieldUnits {
+  bool Stops = false;       // the delimiter, a double quote, CR or LF: the field must be quoted
+  bool Surrogates = false;  // a surrogate, paired or not
+};
+
+// Fields are looked at eight units at a time, through the vector types of GCC and Clang
+// (SSE2 on x86-64, plain code where a target has no such registers): nearly every field of
+// a statement is plain, so it is read to its end anyway, and a unit-by-unit loop branches on
+// every unit.
+using TUnitBlock = uint16_t __attribute__((vector_size(16)));
+using TWordPair = uint64_t __attribute__((vector_size(16)));
+constexpr size_t UnitBlock = 8;
+
+TUnitBlock Splat(char16_t c) { return TUnitBlock{c, c, c, c, c, c, c, c}; }
+
+bool AnyLane(TUnitBlock lanes) {
+  uint64_t halves[2];
+  std::memcpy(halves, &lanes, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+TFieldUnits LookAtField(u16v text, char16_t delimiter) {
+  const char16_t* const chars = text.data();
+  const size_t count = text.size();
+  TUnitBlock stops{}, surrogates{};
+  const auto look = [&](TUnitBlock units) {
+    stops |= (units == Splat(delimiter)) | (units == Splat(u'"')) | (units == Splat(u'\r')) | (units == Splat(u'\n'));
+    surrogates |= (units - Splat(0xD800)) < Splat(0x800);
+  };
+  if (count >= UnitBlock) {
+    // Whole blocks, the last one ending at the end (it may cover units looked at already).
+    for (size_t i = 0;; i += UnitBlock) {
+      if (i > count - UnitBlock) i = count - UnitBlock;
+      TUnitBlock units;
+      std::memcpy(&units, chars + i, sizeof units);
+      look(units);
+      if (i == count - UnitBlock) break;
+    }
+  } else if (count >= UnitBlock / 2) {
+    // The first four units and the last four, overlapping below eight, in one block.
+    uint64_t first = 0, last = 0;
+    std::memcpy(&first, chars, sizeof first);
+    std::memcpy(&last, chars + count - UnitBlock / 2, sizeof last);
+    look(reinterpret_cast<TUnitBlock>(TWordPair{first, last}));
+  } else {
+    TFieldUnits units;
+    for (const char16_t c : text) {
+      units.Stops |= c == delimiter || c == u'"' || c == u'\r' || c == u'\n';
+      units.Surrogates |= c >= 0xD800 && c <= 0xDFFF;
+    }
+    return units;
+  }
+  return TFieldUnits{AnyLane(stops), AnyLane(surrogates)};
+}
+
+}  // namespace
 
 void TTextLineWriter::Write(u16v text) {
   while (!text.empty()) {
@@ -20,17 +83,11 @@ void TTextLineWriter::Write(u16v text) {
 }
 
 bool TTextLineWriter::TryWritePlainField(u16v text, char16_t delimiter) {
-  // Nearly every character of a statement (digits, letters) lies above the four sought, so
-  // one comparison clears each of them.
-  const char16_t highest = std::max(delimiter, u'"');
-  bool surrogates = false;
-  for (const char16_t c : text) {
-    if (c <= highest && (c == delimiter || c == u'"' || c == u'\r' || c == u'\n')) return false;
-    surrogates |= c >= 0xD800 && c <= 0xDFFF;
-  }
+  const TFieldUnits units = LookAtField(text, delimiter);
+  if (units.Stops) return false;
   if (text.empty()) return true;
   FAfterCR = false;
-  FSurrogates |= surrogates;
+  FSurrogates |= units.Surrogates;
   FLine.append(text);
   return true;
 }

@@ -128,6 +128,42 @@ TEST(SheetLinesTest, PlainFieldsOnlyWithoutWhatMustBeQuoted) {
   }
 }
 
+// Every length and every place of a unit that matters, for each of the ways a field is
+// looked at (short, half a block, whole blocks and an overlapping last one): a unit that must
+// be quoted is seen wherever it stands, its neighbours below and above are not, and a lone
+// surrogate written plain still becomes "?" when the line is handed over.
+TEST(SheetLinesTest, EveryPlaceOfAFieldIsLookedAt) {
+  struct TUnit {
+    char16_t Unit;
+    bool Plain;
+    char16_t Handed;  // what the line holds in its place
+  };
+  const TUnit units[] = {{u';', false, 0},      {u'"', false, 0},     {u'\r', false, 0},
+                         {u'\n', false, 0},     {u':', true, u':'},   {u'#', true, u'#'},
+                         {u'\v', true, u'\v'},  {u'\f', true, u'\f'}, {char16_t(0xD800), true, u'?'},
+                         {char16_t(0xDFFF), true, u'?'}, {char16_t(0xD7FF), true, char16_t(0xD7FF)},
+                         {char16_t(0xE000), true, char16_t(0xE000)}};
+  for (size_t length = 1; length <= 26; ++length) {
+    for (size_t at = 0; at < length; ++at) {
+      for (const TUnit& u : units) {
+        SCOPED_TRACE(::testing::Message() << "length " << length << " at " << at << " unit " << int(u.Unit));
+        u16 field(length, u'x');
+        field[at] = u.Unit;
+        std::vector<u16> lines;
+        TTextLineWriter writer([&](u16v line) { lines.emplace_back(line); });
+        ASSERT_EQ(writer.TryWritePlainField(field, u';'), u.Plain);
+        writer.Flush();
+        if (!u.Plain) {
+          EXPECT_TRUE(lines.empty());
+          continue;
+        }
+        field[at] = u.Handed;
+        EXPECT_EQ(lines, std::vector<u16>{field});
+      }
+    }
+  }
+}
+
 // Reading a workbook pulses once per sheet row (XLSX) or record (XLS), and writing its
 // sheet as lines once per row, so that a window can repaint in the middle of either.
 TEST(SheetLinesTest, ReadingAndWritingASheetPulse) {
