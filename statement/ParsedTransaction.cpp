@@ -1,7 +1,9 @@
 #include "statement/ParsedTransaction.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstddef>
 #include <cstring>
 
@@ -398,27 +400,42 @@ void TParsedTransaction::SetPayee(u16v v) {
 
 namespace {
 
+// How many units a and b have alike from their start, at most Most: eight at a time, as the
+// pieces of a payee run for a word or more.
+size_t CommonPrefix(const unsigned char* a, const unsigned char* b, size_t Most) {
+  size_t n = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; n + 8 <= Most; n += 8) {
+      uint64_t x, y;
+      std::memcpy(&x, a + n, sizeof x);
+      std::memcpy(&y, b + n, sizeof y);
+      if (x != y) return n + static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
+    }
+  }
+  while (n < Most && a[n] == b[n]) ++n;
+  return n;
+}
+
 // Pieces of Memo, in the memo's order, that read Text one after the other, at most Most of
-// them: the count, or 0 when Text is not so made (or holds a unit from U+0100 up, which equals
-// no byte). Any pieces that read Text would do, so each is the first place past the last
-// piece that reads on for kGoodPiece units (or the rest of Text), else the longest found:
-// one look along the memo for most payees.
+// them: the count, or 0 when Text is not so made. Any pieces that read Text would do, so each
+// is the first place past the last piece that reads on for kGoodPiece units (or the rest of
+// Text), else the longest found: one look along the memo for most payees.
 constexpr size_t kGoodPiece = 3;
 
-size_t PiecesOf(std::basic_string_view<unsigned char> Memo, u16v Text, TSharedTextOrPiece::TPiece* Pieces,
-                size_t Most) {
+size_t PiecesOf(std::basic_string_view<unsigned char> Memo, std::basic_string_view<unsigned char> Text,
+                TSharedTextOrPiece::TPiece* Pieces, size_t Most) {
   size_t count = 0;
   size_t from = 0;  // in Memo, past the last piece
   for (size_t done = 0; done < Text.size();) {
-    if (count == Most || Text[done] >= 0x100) return 0;
+    if (count == Most) return 0;
     TSharedTextOrPiece::TPiece best;
     const size_t left = Text.size() - done;
     for (size_t at = from; at < Memo.size(); ++at) {
       const void* found = std::memchr(Memo.data() + at, Text[done], Memo.size() - at);
       if (!found) break;
       at = static_cast<size_t>(static_cast<const unsigned char*>(found) - Memo.data());
-      size_t length = 1;
-      while (length < left && at + length < Memo.size() && Memo[at + length] == Text[done + length]) ++length;
+      const size_t length =
+          1 + CommonPrefix(Memo.data() + at + 1, Text.data() + done + 1, std::min(left, Memo.size() - at) - 1);
       if (length > best.Length) best = {at, length};
       if (length >= std::min<size_t>(left, kGoodPiece)) break;
     }
@@ -428,6 +445,18 @@ size_t PiecesOf(std::basic_string_view<unsigned char> Memo, u16v Text, TSharedTe
     done += best.Length;
   }
   return count;
+}
+
+// Text a byte a unit in Out, when every unit of it is below U+0100 (else false): only such a
+// text can be read from pieces of a memo kept a byte a unit.
+bool NarrowInto(u16v Text, std::basic_string<unsigned char>& Out) {
+  Out.resize(Text.size());
+  char16_t any = 0;
+  for (size_t i = 0; i < Text.size(); ++i) {
+    any |= Text[i];
+    Out[i] = static_cast<unsigned char>(Text[i]);
+  }
+  return any < 0x100;
 }
 
 }  // namespace
@@ -447,18 +476,19 @@ bool TParsedTransaction::SetCleanPayeeInRawMemo(u16v v, size_t MostPieces) {
       return pieces[0].Start == u16v::npos ? 0 : 1;
     } else {
       // A unit from U+0100 up equals no byte, so a payee holding one is not found.
-      if (v.size() > memo.size() || v[0] >= 0x100) return 0;
+      thread_local std::basic_string<unsigned char> narrow;
+      if (v.size() > memo.size() || !NarrowInto(v, narrow)) return 0;
       const size_t last = memo.size() - v.size();
       for (size_t at = 0; at <= last; ++at) {
-        const void* first = std::memchr(memo.data() + at, v[0], last - at + 1);
+        const void* first = std::memchr(memo.data() + at, narrow[0], last - at + 1);
         if (!first) break;
         at = static_cast<size_t>(static_cast<const unsigned char*>(first) - memo.data());
-        if (std::equal(v.begin() + 1, v.end(), memo.begin() + static_cast<std::ptrdiff_t>(at) + 1)) {
+        if (std::memcmp(narrow.data() + 1, memo.data() + at + 1, narrow.size() - 1) == 0) {
           pieces[0] = {at, v.size()};
           return 1;
         }
       }
-      return most > 1 ? PiecesOf(memo, v, pieces, most) : 0;
+      return most > 1 ? PiecesOf(memo, narrow, pieces, most) : 0;
     }
   });
   if (count == 1 && TSharedTextOrPiece::Fits(pieces[0].Start, pieces[0].Length))

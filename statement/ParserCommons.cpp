@@ -98,19 +98,16 @@ class TWordIndex {
     // as one): the rest is looked at only for them.
     const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
     for (size_t i = from; i < paired; ++i)
-      if (FStarts[PairAt(bytes + i)]) MarkPlace(s, i, set);
+      if (const uint8_t pair = FPairIds[PairAt(bytes + i)]) MarkPlace(s, i, pair, set);
     if (paired >= from && paired < to && FShortFirst[Byte(s, paired)]) MarkShort(Byte(s, paired), set);
   }
 
  private:
-  // Far more slots than the distinct runs that begin a word, so that a run of a text that
-  // begins none (nearly every run) meets an empty slot at once.
-  static constexpr size_t kSlots = 1024;
+  // The pair id of the pairs that only a short word's first unit begins; the pairs that begin
+  // a longer word have the ids after it, up to the most a byte holds.
+  static constexpr uint8_t kShortOnly = 1;
   // The most words that begin with one run of three units.
   static constexpr size_t kMostPerRun = 24;
-  // The words of a slot's run. Kept apart from the keys: nearly every probe of a text meets
-  // an empty slot or another run, and reads only the keys, which then fit the nearest cache
-  // (the slots whole do not, and a probe missed it).
   struct TRunWords {
     uint8_t Count = 0;
     uint16_t Words[kMostPerRun] = {};
@@ -128,30 +125,23 @@ class TWordIndex {
       return PairKey(p[0], p[1]);
     }
   }
-  // The words that begin at place i of s, which has a next unit, where the pair there is one
-  // of FStarts. A byte past ASCII begins no word, and no run that holds one does.
-  void MarkPlace(std::string_view s, size_t i, TWordSet& set) const {
-    const uint8_t a = Byte(s, i), b = Byte(s, i + 1);
+  // The words that begin at place i of s, which has a next unit, where the pair there has
+  // the id pair. The run of three units is looked up by the pair's id and the third unit
+  // straight away: a byte past ASCII begins no word, and no run that holds one does.
+  void MarkPlace(std::string_view s, size_t i, uint8_t pair, TWordSet& set) const {
+    const uint8_t a = Byte(s, i);
     if (FShortFirst[a]) MarkShort(a, set);
-    if (b >= 0x80) return;
-    const unsigned pair = (unsigned{a} << 7) | b;
-    if (((FPairs[pair >> 6] >> (pair & 63)) & 1) && i + 2 < s.size()) MarkRun(Key(a, b, Byte(s, i + 2)), s.substr(i), set);
+    if (i + 2 >= s.size()) return;
+    const uint8_t c = Byte(s, i + 2);
+    if (c >= 0x80) return;
+    if (const uint8_t run = FRunIds[size_t{pair} * 128 + c]) MarkRun(FRuns[run], s.substr(i), set);
   }
-  // Adds the words that begin with the run of key and whose first units (up to kPrefix) stand
-  // at the start of at.
-  void MarkRun(uint64_t key, std::string_view at, TWordSet& set) const {
-    for (size_t h = Slot(key);; h = (h + 1) % kSlots) {
-      const uint32_t slotKey = FKeys[h];
-      if (slotKey == key) {
-        const TRunWords& slot = FRuns[h];
-        const uint64_t units = Packed(at);
-        for (size_t k = 0; k < slot.Count; ++k) {
-          const size_t id = slot.Words[k];
-          if ((units & FPrefixMasks[id]) == FPrefixes[id]) set.Add(id);
-        }
-        return;
-      }
-      if (slotKey == 0) return;
+  // Adds the words of run whose first units (up to kPrefix) stand at the start of at.
+  void MarkRun(const TRunWords& run, std::string_view at, TWordSet& set) const {
+    const uint64_t units = Packed(at);
+    for (size_t k = 0; k < run.Count; ++k) {
+      const size_t id = run.Words[k];
+      if ((units & FPrefixMasks[id]) == FPrefixes[id]) set.Add(id);
     }
   }
   // The first kPrefix bytes of s, the first in the lowest byte, a place past the end of s as
@@ -170,25 +160,19 @@ class TWordIndex {
     for (size_t k = 0; k < s.size(); ++k) packed |= uint64_t{Byte(s, k)} << (8 * k);
     return packed;
   }
-  static uint64_t Key(uint8_t a, uint8_t b, uint8_t c) {
-    return (uint64_t{1} << 24) | (uint64_t{a} << 16) | (uint64_t{b} << 8) | c;
-  }
-  static size_t Slot(uint64_t key) { return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 54); }
 
   TWordIndex() {
     size_t id = 0;
     for (auto list : {std::span<const u16v>(kMemoWords), std::span<const u16v>(kPayeePhrases),
                       std::span<const u16v>(kPayeeWords), std::span<const u16v>(kLastWords)})
       for (u16v w : list) Add(id++, UpperCase(w));
-    // The pairs of bytes where MarkPlace may add a word: a short word's first unit with any
-    // byte after it, or a pair of ASCII units that begins a longer word.
+    // A short word's first unit with any byte after it begins a place to look at too.
     for (unsigned a = 0; a < 0x80; ++a)
-      for (unsigned b = 0; b < 0x100; ++b) {
-        const unsigned pair = (a << 7) | b;
-        if (FShortFirst[a] || (b < 0x80 && ((FPairs[pair >> 6] >> (pair & 63)) & 1))) {
-          FStarts[PairKey(static_cast<uint8_t>(a), static_cast<uint8_t>(b))] = true;
+      if (FShortFirst[a])
+        for (unsigned b = 0; b < 0x100; ++b) {
+          uint8_t& pair = FPairIds[PairKey(static_cast<uint8_t>(a), static_cast<uint8_t>(b))];
+          if (pair == 0) pair = kShortOnly;
         }
-      }
   }
   void Add(size_t id, const u16& upper) {
     FWords[id].assign(upper.begin(), upper.end());  // ASCII: a byte a unit
@@ -196,23 +180,33 @@ class TWordIndex {
     if (w.size() < 3) {
       FShortFirst[Byte(w, 0)] = true;
       FShort.emplace_back(Byte(w, 0), id);
-      for (uint8_t b = 0; b < 0x80; ++b) AddPair(Byte(w, 0), b);
       return;
     }
-    AddPair(Byte(w, 0), Byte(w, 1));
-    const uint64_t key = Key(Byte(w, 0), Byte(w, 1), Byte(w, 2));
-    size_t h = Slot(key);
-    while (FKeys[h] != 0 && FKeys[h] != key) h = (h + 1) % kSlots;
-    FKeys[h] = static_cast<uint32_t>(key);
     const size_t prefix = std::min(w.size(), kPrefix);
     FPrefixes[id] = Packed(w.substr(0, prefix));
     FPrefixMasks[id] = prefix == 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * prefix)) - 1;
-    if (FRuns[h].Count == kMostPerRun) throw std::logic_error("too many payee words begin alike");
-    FRuns[h].Words[FRuns[h].Count++] = static_cast<uint16_t>(id);
+    TRunWords& run = FRuns[RunOf(PairOf(Byte(w, 0), Byte(w, 1)), Byte(w, 2))];
+    if (run.Count == kMostPerRun) throw std::logic_error("too many payee words begin alike");
+    run.Words[run.Count++] = static_cast<uint16_t>(id);
   }
-  void AddPair(uint8_t a, uint8_t b) {
-    const unsigned pair = (unsigned{a} << 7) | b;
-    FPairs[pair >> 6] |= uint64_t{1} << (pair & 63);
+  // The id of the pair a, b of a longer word, given it on first sight.
+  uint8_t PairOf(uint8_t a, uint8_t b) {
+    uint8_t& pair = FPairIds[PairKey(a, b)];
+    if (pair != 0) return pair;
+    if (FPairCount == 0xFF) throw std::logic_error("too many pairs begin payee words");
+    pair = ++FPairCount;
+    FRunIds.resize((size_t{FPairCount} + 1) * 128);
+    return pair;
+  }
+  // The index in FRuns of the run of the pair's id and the unit c, made on first sight.
+  size_t RunOf(uint8_t pair, uint8_t c) {
+    uint8_t& run = FRunIds[size_t{pair} * 128 + c];
+    if (run == 0) {
+      if (FRuns.size() > 0xFF) throw std::logic_error("too many runs begin payee words");
+      run = static_cast<uint8_t>(FRuns.size());
+      FRuns.emplace_back();
+    }
+    return run;
   }
   void MarkShort(uint8_t c, TWordSet& set) const {
     for (const auto& [first, id] : FShort)
@@ -223,14 +217,16 @@ class TWordIndex {
   // The first units of each word packed as Packed packs them, and the bytes they fill.
   std::array<uint64_t, kWordCount> FPrefixes{};
   std::array<uint64_t, kWordCount> FPrefixMasks{};
-  std::array<uint32_t, kSlots> FKeys{};  // 0 for an empty slot; a run's key is never 0
-  std::array<TRunWords, kSlots> FRuns{};
   bool FShortFirst[256] = {};
-  // The pairs of ASCII units that begin a word, a bit each.
-  uint64_t FPairs[128 * 128 / 64] = {};
-  // The pairs of bytes where MarkPlace may add a word, by PairKey. A byte a pair, not a bit:
-  // the test is made at every place of every memo, and picking out a bit costs more steps.
-  bool FStarts[256 * 256] = {};
+  // The pairs of bytes where MarkPlace may add a word, by PairKey: 0 for the rest (nearly every
+  // pair of a text), else the pair's id. A byte a pair: the test is made at every place of
+  // every memo.
+  uint8_t FPairIds[256 * 256] = {};
+  uint8_t FPairCount = kShortOnly;
+  // By a pair's id and a third ASCII unit, 128 a pair: the index in FRuns of the words that
+  // begin with the three, 0 for none. The rows of kShortOnly and of no pair stay 0.
+  std::vector<uint8_t> FRunIds = std::vector<uint8_t>(size_t{kShortOnly + 1} * 128);
+  std::vector<TRunWords> FRuns = std::vector<TRunWords>(1);  // the first stands for none
   std::vector<std::pair<uint8_t, size_t>> FShort;
 };
 
@@ -440,7 +436,18 @@ void RemovePayeePhrases(TCaseText& text) {
   }
 }
 
-bool IsNumberRunChar(char16_t c) { return (c >= u'0' && c <= u'9') || c == u'-' || c == u'/'; }
+// What the last steps make of a unit: a space or comma ends a word, a digit, "-" or "/" is part
+// of a run of numbers, anything else (every unit past ASCII among them) is copied. One look-up
+// a unit, not five comparisons: the walk reads every unit of every payee.
+enum class TTidyClass : uint8_t { Other, Break, RunChar };
+constexpr std::array<TTidyClass, 128> kTidyClasses = [] {
+  std::array<TTidyClass, 128> classes{};
+  for (char c = '0'; c <= '9'; ++c) classes[static_cast<size_t>(c)] = TTidyClass::RunChar;
+  classes['-'] = classes['/'] = TTidyClass::RunChar;
+  classes[' '] = classes[','] = TTidyClass::Break;
+  return classes;
+}();
+TTidyClass TidyClassOf(char16_t c) { return c < kTidyClasses.size() ? kTidyClasses[c] : TTidyClass::Other; }
 
 // The last steps of the payee on s (the text the removals left, trimmed): "AT " and a comma
 // in front go; the card, store and reference numbers written after the first word go (a run
@@ -459,26 +466,29 @@ u16v TidyPayee(u16v s, u16& out) {
   if (s.starts_with(u"AT ")) s.remove_prefix(3);
   if (s.starts_with(u",")) s.remove_prefix(1);
   out.resize(s.size());
+  char16_t* const o = out.data();
+  const size_t n = s.size();
   size_t i = 0, w = 0;
-  for (; i < s.size() && s[i] != u' ' && s[i] != u','; ++i) out[w++] = s[i];
+  for (; i < n && TidyClassOf(s[i]) != TTidyClass::Break; ++i) o[w++] = s[i];
   size_t runStart = u16::npos;  // in out, as runLast
   size_t runLast = 0;
-  for (; i < s.size(); ++i) {
+  for (; i < n; ++i) {
     const char16_t c = s[i];
-    if (c == u' ' || c == u',') {
+    const TTidyClass kind = TidyClassOf(c);
+    if (kind == TTidyClass::Break) {
       if (runStart != u16::npos && runLast - runStart + 1 >= 3) {
-        std::copy(out.begin() + runLast + 1, out.begin() + w, out.begin() + runStart);
+        std::copy(o + runLast + 1, o + w, o + runStart);
         w -= runLast + 1 - runStart;
       }
       runStart = u16::npos;
-      if (w == 0 || out[w - 1] != u' ') out[w++] = u' ';
+      if (w == 0 || o[w - 1] != u' ') o[w++] = u' ';
       continue;
     }
-    if (IsNumberRunChar(c)) {
+    if (kind == TTidyClass::RunChar) {
       if (runStart == u16::npos) runStart = w;
       runLast = w;
     }
-    out[w++] = c;
+    o[w++] = c;
   }
   if (runStart != u16::npos && runLast + 1 == w) w = runStart;
   u16v r = TrimView(u16v(out).substr(0, w));

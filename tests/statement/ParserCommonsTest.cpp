@@ -10,8 +10,11 @@
 #include "platform/NumberText.h"
 #include "statement/DateHelper.h"
 #include "statement/MatchHelper.h"
+#include "statement/ParsedTransaction.h"
 #include "statement/ParserCommons.h"
 #include "statement/PayeeWords.h"
+#include "bench/BankStatement.h"
+#include "bench/GermanStatement.h"
 #include "TestSettings.h"
 
 namespace moravex {
@@ -73,6 +76,8 @@ TEST_P(ParserCommonsTest, CleanupPayee) {
       {u"STORE 12", u"STORE"},
       {u"7-ELEVEN 1234", u"7-ELEVEN"},
       {u"BEST BUY 00012345, MIAMI", u"BEST BUY MIAMI"},
+      // A slash is part of a run: it makes one long enough, and one that ends the text.
+      {u"SHOP 12/ A/", u"SHOP A"},
       {u"- ACME - ", u"ACME"},
       {u"AMAZON\u2022MKTPLACE", u"AMAZON-MKTPLACE"},
       {u"", u""},
@@ -213,6 +218,54 @@ TEST_P(ParserCommonsTest, CleanupPayeeFollowsTheRule) {
         CleanupPayee(memo, payee);
         ASSERT_EQ(payee, PayeeByTheRule(memo)) << Utf16ToUtf8(memo);
       }
+}
+
+// The descriptions real statements carry, as the benchmark's generators write them (US and
+// German card lines, transfers, fees, with card numbers, codes, dates and times), and the
+// same with pieces of them swapped, cut or joined, letter case changed and units past ASCII
+// put in: the clean-up gives what the rule gives for every one, and the transaction that
+// keeps its payee as pieces of the memo reads it back as derived.
+TEST_P(ParserCommonsTest, CleanupPayeeFollowsTheRuleOnStatementDescriptions) {
+  std::vector<u16> memos;
+  bench::TBankStatementRows us(false), eu(true);
+  bench::TGermanStatementRows de;
+  for (int i = 0; i < 1000; ++i)
+    for (const bench::TBankLine& line : {us.Next(i), eu.Next(i), de.Next(i)})
+      memos.push_back(Utf8ToUtf16(line.Description));
+  bench::TBankRandom random(65);
+  const size_t generated = memos.size();
+  constexpr char16_t kOdd[] = {u'*', u'#', u'/', u'-', u',', u' ', u'\u00DF', u'\u0131', u'\u2022', u'a', u'0'};
+  for (int i = 0; i < 2000; ++i) {
+    u16 memo = memos[random.Below(static_cast<uint32_t>(generated))];
+    const u16v other = memos[random.Below(static_cast<uint32_t>(generated))];
+    const size_t at = random.Below(static_cast<uint32_t>(memo.size() + 1));
+    switch (random.Below(4)) {
+      case 0:  // another description's tail joined on
+        memo.insert(at, other.substr(random.Below(static_cast<uint32_t>(other.size() + 1))));
+        break;
+      case 1:  // cut short
+        memo.resize(at);
+        break;
+      case 2:  // lower case from a place on
+        for (size_t k = at; k < memo.size(); ++k) memo[k] = LowerCase(u16v(&memo[k], 1))[0];
+        break;
+      default:  // an odd unit put in
+        memo.insert(memo.begin() + static_cast<std::ptrdiff_t>(at), kOdd[random.Below(std::size(kOdd))]);
+        break;
+    }
+    memos.push_back(std::move(memo));
+  }
+  u16 payee;
+  for (const u16& memo : memos) {
+    CleanupPayee(memo, payee);
+    ASSERT_EQ(payee, PayeeByTheRule(memo)) << Utf16ToUtf8(memo);
+    TParsedTransaction row;
+    row.SetRawMemo(memo);
+    row.SetMemoToRawMemo();
+    const u16 stored = CleanupText(payee);
+    if (!row.SetCleanPayeeInRawMemo(stored, TSharedTextOrPiece::kMostPieces)) row.SetPayee(stored);
+    ASSERT_EQ(row.Payee(), stored) << Utf16ToUtf8(memo);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, ParserCommonsTest, ::testing::Values(false, true),
