@@ -10,6 +10,7 @@
 #include "platform/BulkMemory.h"
 #include "platform/FormatSettings.h"
 #include "platform/NumberText.h"
+#include "platform/TextSearch.h"
 #include "statement/MatchHelper.h"
 #include "statement/ParserCommons.h"
 
@@ -447,18 +448,6 @@ size_t PiecesOf(std::basic_string_view<unsigned char> Memo, std::basic_string_vi
   return count;
 }
 
-// Text a byte a unit in Out, when every unit of it is below U+0100 (else false): only such a
-// text can be read from pieces of a memo kept a byte a unit.
-bool NarrowInto(u16v Text, std::basic_string<unsigned char>& Out) {
-  Out.resize(Text.size());
-  char16_t any = 0;
-  for (size_t i = 0; i < Text.size(); ++i) {
-    any |= Text[i];
-    Out[i] = static_cast<unsigned char>(Text[i]);
-  }
-  return any < 0x100;
-}
-
 }  // namespace
 
 bool TParsedTransaction::SetCleanPayeeInRawMemo(u16v v, size_t MostPieces) {
@@ -476,8 +465,10 @@ bool TParsedTransaction::SetCleanPayeeInRawMemo(u16v v, size_t MostPieces) {
       return pieces[0].Start == u16v::npos ? 0 : 1;
     } else {
       // A unit from U+0100 up equals no byte, so a payee holding one is not found.
+      if (v.size() > memo.size() || !AllUnitsBelow(v, 0x100)) return 0;
       thread_local std::basic_string<unsigned char> narrow;
-      if (v.size() > memo.size() || !NarrowInto(v, narrow)) return 0;
+      narrow.resize(v.size());
+      NarrowInto(v, narrow.data());
       const size_t last = memo.size() - v.size();
       for (size_t at = 0; at <= last; ++at) {
         const void* first = std::memchr(memo.data() + at, narrow[0], last - at + 1);

@@ -96,9 +96,10 @@ class TWordIndex {
     const size_t paired = std::min(to, s.size() - (s.empty() ? 0 : 1));
     // Few pairs of bytes begin a word (a short word's first unit with any next unit counts
     // as one): the rest is looked at only for them.
-    const auto* bytes = reinterpret_cast<const uint8_t*>(s.data());
-    for (size_t i = from; i < paired; ++i)
-      if (const uint8_t pair = FPairIds[PairAt(bytes + i)]) MarkPlace(s, i, pair, set);
+    const auto* const bytes = reinterpret_cast<const uint8_t*>(s.data());
+    const uint8_t* const ids = FPairIds;
+    for (const uint8_t *at = bytes + from, *end = bytes + paired; at < end; ++at)
+      if (const uint8_t pair = ids[PairAt(at)]) MarkPlace(s, static_cast<size_t>(at - bytes), pair, set);
     if (paired >= from && paired < to && FShortFirst[Byte(s, paired)]) MarkShort(Byte(s, paired), set);
   }
 
@@ -307,8 +308,17 @@ class TCaseText {
   // Replaces n units at p with one blank. Cut at the same place, the copy stays what
   // upper-casing the text would give.
   void Blank(size_t p, size_t n) {
-    FText.replace(p, n, 1, u' ');
-    FUpper.replace(p, n, 1, ' ');
+    if (n == 0) {
+      FText.insert(p, 1, u' ');
+      FUpper.insert(p, 1, ' ');
+    } else {
+      // The units after the cut move down in place: no general replacement for a cut.
+      FText[p] = u' ';
+      FUpper[p] = ' ';
+      Move(p + n, FText.size(), p + 1);
+      FText.resize(FText.size() - (n - 1));
+      FUpper.resize(FUpper.size() - (n - 1));
+    }
     MarkChanged(p, p + 1);
   }
   // Every unit c of the text becomes the blank. c is ASCII and no half of a pair, and only c
@@ -475,6 +485,11 @@ u16v TidyPayee(u16v s, u16& out) {
   for (; i < n; ++i) {
     const char16_t c = s[i];
     const TTidyClass kind = TidyClassOf(c);
+    // Most units are letters, copied as they are.
+    if (kind == TTidyClass::Other) [[likely]] {
+      o[w++] = c;
+      continue;
+    }
     if (kind == TTidyClass::Break) {
       if (runStart != u16::npos && runLast - runStart + 1 >= 3) {
         std::copy(o + runLast + 1, o + w, o + runStart);
@@ -484,10 +499,8 @@ u16v TidyPayee(u16v s, u16& out) {
       if (w == 0 || o[w - 1] != u' ') o[w++] = u' ';
       continue;
     }
-    if (kind == TTidyClass::RunChar) {
-      if (runStart == u16::npos) runStart = w;
-      runLast = w;
-    }
+    if (runStart == u16::npos) runStart = w;
+    runLast = w;
     o[w++] = c;
   }
   if (runStart != u16::npos && runLast + 1 == w) w = runStart;

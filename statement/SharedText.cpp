@@ -126,8 +126,8 @@ bool GiveBack(std::byte* Room, size_t Bytes) noexcept {
   return true;
 }
 
+}  // namespace
 
-// Text's units, each below U+0100, as bytes at Out.
 void NarrowInto(u16v Text, unsigned char* Out) {
   size_t i = 0;
 #if defined(__SSE2__)
@@ -138,8 +138,6 @@ void NarrowInto(u16v Text, unsigned char* Out) {
 #endif
   for (; i < Text.size(); ++i) Out[i] = static_cast<unsigned char>(Text[i]);
 }
-
-}  // namespace
 
 TSharedText TSharedText::Make(u16v Text, bool Narrow) {
   TSharedText made;
