@@ -602,7 +602,14 @@ void CleanupTextIn(u16& r) {
 // it nothing (see TPayeeCleaner).
 thread_local uint64_t gDatesRecognised = 0;
 
+bool HoldsDigitOneToNine(u16v s) {
+  return std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= u'1' && c <= u'9'; });
+}
+
 bool IsDateCounted(u16v s) {
+  // Every date has a digit 1-9, and the recogniser refuses a text without one before it
+  // learns anything: a word such as CHECKCARD is refused here, without the settings looked up.
+  if (!HoldsDigitOneToNine(s)) return false;
   const bool date = TDateHelper::IsDate(s);
   if (date) ++gDatesRecognised;
   return date;
@@ -786,8 +793,7 @@ u16 CleanUpCheck(u16v S) {
 void ExtractCheckFromMemo(u16v Memo, u16& Check) {
   Check.clear();
   // A check number has a digit 1-9 (it is not 0), and nothing below writes one.
-  if (std::none_of(Memo.begin(), Memo.end(), [](char16_t c) { return c >= u'1' && c <= u'9'; }))
-    return;
+  if (!HoldsDigitOneToNine(Memo)) return;
   // Without a check word there is no check number (and the clean-up of an empty one is
   // empty); most memos are ruled out here, before any copy is made.
   if (!MayHoldCheckWord(Memo)) return;

@@ -51,6 +51,7 @@ TEST_P(ParserCommonsTest, CleanupMemoForPayeeDropsPhrasesAndDates) {
       {u"BILL PAYMENT TO #ACME^ ", u"ACME"},
       {u"bill payment to Acme", u"Acme"},
       {u"1/2/24 SHELL", u"1/2/24 SHELL"},           // too short to be taken for a leading date
+      {u"11/11/11 SHELL OIL", u"SHELL OIL"},         // a date whose only digits are 1s
       {u"12345678 SHELL", u"12345678 SHELL"},       // a number, not a date
       {u"SHELL OIL 99/99/2024", u"SHELL OIL 99/99/2024"},
   };
