@@ -26,6 +26,10 @@ namespace moravex {
 
 namespace {
 
+// Literals as views whose length is known when compiled: a plain literal made a view is
+// measured unit by unit at run time, and these are read for every unit of every payee.
+using namespace std::string_view_literals;
+
 u16 RemoveAllText(u16v s, u16v what) { return ReplaceAllText(s, what, u""); }
 
 using namespace payee_words;
@@ -414,13 +418,13 @@ constexpr std::array<const char16_t*, 4> kCheckWords = {u"CHECK", u"CHEQUE", u"C
 // follows a boiler-plate phrase ending at runStart.
 bool InPhraseTail(u16v s, size_t i, size_t runStart) {
   const char16_t c = s[i];
-  if (IsDigit(c) || u16v(u" #,-./:").find(c) != u16v::npos) return true;
+  if (IsDigit(c) || u" #,-./:"sv.find(c) != u16v::npos) return true;
   if (i == runStart) return false;
   const char16_t prev = s[i - 1];
   const bool nextIsSpace = i + 1 < s.size() && s[i + 1] == u' ';
   const bool nextIsDigit = i + 1 < s.size() && IsDigit(s[i + 1]);
   // The A or P of a time's AM/PM mark, as in 10:30A.
-  if (u16v(u"APap").find(c) != u16v::npos && prev != u' ' && nextIsSpace) return true;
+  if (u"APap"sv.find(c) != u16v::npos && prev != u' ' && nextIsSpace) return true;
   // A letter in front of a number, as in X1234 or T12.
   return IsLetterChar(c) && prev == u' ' && nextIsDigit;
 }
@@ -439,7 +443,7 @@ void RemovePayeePhrases(TCaseText& text) {
     size_t i = runStart;
     while (i < payee.size() && InPhraseTail(payee, i, runStart)) ++i;
     if (i == runStart) continue;
-    if (u16v(payee).substr(i, 3) == u"AT ") i += 3;
+    if (u16v(payee).substr(i, 3) == u"AT "sv) i += 3;
     // The phrase begins with a unit that is no half of a pair, and so does the tail's last
     // unit: the blank joins or splits no pair.
     text.Blank(p, i - p);
@@ -473,8 +477,8 @@ TTidyClass TidyClassOf(char16_t c) { return c < kTidyClasses.size() ? kTidyClass
 // written before; the space or comma is then made one with a space before the run if the run
 // was the whole word.
 u16v TidyPayee(u16v s, u16& out) {
-  if (s.starts_with(u"AT ")) s.remove_prefix(3);
-  if (s.starts_with(u",")) s.remove_prefix(1);
+  if (s.starts_with(u"AT "sv)) s.remove_prefix(3);
+  if (s.starts_with(u',')) s.remove_prefix(1);
   out.resize(s.size());
   char16_t* const o = out.data();
   const size_t n = s.size();
@@ -574,7 +578,7 @@ void BlankNumberWordsIn(u16& s) {
       r += taken;
       continue;
     }
-    s[w] = u16v(u".,#:-/").find(c) != u16v::npos ? u' ' : c;
+    s[w] = u".,#:-/"sv.find(c) != u16v::npos ? u' ' : c;
     ++r;
   }
   s.resize(w);
@@ -712,7 +716,7 @@ void CleanupPayee(u16v Memo, u16& Payee) {
     return;
   }
   fallback.assign(work);
-  if (UpperStartsWith(Memo, u"LOAN PAYMENT NO")) fallback.assign(Memo);
+  if (UpperStartsWith(Memo, u"LOAN PAYMENT NO"sv)) fallback.assign(Memo);
 
   RemovePayeePhrases(text);
   text.Trim();
