@@ -10,7 +10,6 @@
 #include "platform/BulkMemory.h"
 #include "platform/FormatSettings.h"
 #include "platform/NumberText.h"
-#include "platform/TextSearch.h"
 #include "statement/MatchHelper.h"
 #include "statement/ParserCommons.h"
 
@@ -465,10 +464,10 @@ bool TParsedTransaction::SetCleanPayeeInRawMemo(u16v v, size_t MostPieces) {
       return pieces[0].Start == u16v::npos ? 0 : 1;
     } else {
       // A unit from U+0100 up equals no byte, so a payee holding one is not found.
-      if (v.size() > memo.size() || !AllUnitsBelow(v, 0x100)) return 0;
+      if (v.size() > memo.size()) return 0;
       thread_local std::basic_string<unsigned char> narrow;
       narrow.resize(v.size());
-      NarrowInto(v, narrow.data());
+      if (!NarrowInto(v, narrow.data())) return 0;
       const size_t last = memo.size() - v.size();
       for (size_t at = 0; at <= last; ++at) {
         const void* first = std::memchr(memo.data() + at, narrow[0], last - at + 1);

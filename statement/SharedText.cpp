@@ -128,15 +128,27 @@ bool GiveBack(std::byte* Room, size_t Bytes) noexcept {
 
 }  // namespace
 
-void NarrowInto(u16v Text, unsigned char* Out) {
+bool NarrowInto(u16v Text, unsigned char* Out) {
   size_t i = 0;
+  char16_t any = 0;
 #if defined(__SSE2__)
+  __m128i anyUnit = _mm_setzero_si128();
   for (; i + 8 <= Text.size(); i += 8) {
     const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text.data() + i));
+    anyUnit = _mm_or_si128(anyUnit, units);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(Out + i), _mm_packus_epi16(units, units));
   }
+  // A unit from U+0100 up has a bit of 0xFF00 set in the units or'ed together.
+  any = static_cast<char16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(anyUnit, _mm_set1_epi16(static_cast<short>(0xFF00))),
+                                                              _mm_setzero_si128())) != 0xFFFF
+                                  ? 0x100
+                                  : 0);
 #endif
-  for (; i < Text.size(); ++i) Out[i] = static_cast<unsigned char>(Text[i]);
+  for (; i < Text.size(); ++i) {
+    any |= Text[i];
+    Out[i] = static_cast<unsigned char>(Text[i]);
+  }
+  return any < 0x100;
 }
 
 TSharedText TSharedText::Make(u16v Text, bool Narrow) {

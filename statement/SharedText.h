@@ -191,8 +191,9 @@ class TSharedTextOrPiece {
 // Text as a shared text of its own (null when empty).
 inline TSharedText MakeSharedText(u16v Text) { return TSharedText::Make(Text); }
 
-// Text's units, each below U+0100, as bytes at Out (room for Text.size() of them).
-void NarrowInto(u16v Text, unsigned char* Out);
+// Text's units as bytes at Out (room for Text.size() of them): whether each was below U+0100,
+// else what a unit from U+0100 up became is unspecified.
+bool NarrowInto(u16v Text, unsigned char* Out);
 
 // Hands out one shared text for equal texts, for the life of the interner (one scan, one
 // fill of the payees); the texts themselves live as long as a row holds them. Past

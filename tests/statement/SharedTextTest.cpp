@@ -347,6 +347,7 @@ TEST(PayeePieceTest, PayeeOfSeveralPiecesReadsAsATextOfItsOwn) {
       {u"\u0141\u00f3d\u017a KAWIARNIA 12 NOWA", u"KAWIARNIA NOWA", false},             // a wide memo
       {u"SMILE SHOP 12", u"SMILE \u0141", false},                                      // a wide payee
       {u"SMILE A SHOP", u"SMILE \u0141", false},  // a wide unit cut to a byte would be found
+      {u"SMILEY \u00ff SHOP", u"SMILEY \u0141 SHOP", false},  // or saturated to one
       {xs(126) + u"-NORTH", u"xNORTH", true},                                         // a piece at 127
       {xs(127) + u"-NORTH", u"xNORTH", false},                                        // at 128
       {u"Z-" + xs(127), u"Z" + xs(127), true},                                        // a piece of 127
