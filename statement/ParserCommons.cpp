@@ -274,11 +274,23 @@ void UpperBytesOf(u16v text, std::string& upper) {
     out[i] = static_cast<char>(c - (static_cast<char16_t>(c - u'a') < 26 ? 32 : 0));
   }
   if (any < 0x80) return;
-  for (i = 0; i < n; ++i)
-    if (in[i] >= 0x80) {
-      const char16_t u = UpperCaseChar(in[i]);
-      out[i] = u < 0x80 ? static_cast<char>(u) : kBeyondAscii;
-    }
+  const auto beyond = [&](size_t k) {
+    const char16_t u = UpperCaseChar(in[k]);
+    out[k] = u < 0x80 ? static_cast<char>(u) : kBeyondAscii;
+  };
+  i = 0;
+#if defined(__SSE2__)
+  // The units past ASCII are found eight places at a time: a text that has one has few.
+  for (; i + 8 <= n; i += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(static_cast<short>(0xFF80))),
+                                          _mm_setzero_si128());
+    for (auto past = static_cast<unsigned>(~_mm_movemask_epi8(ascii) & 0xFFFF); past; past &= past - 1, past &= past - 1)
+      beyond(i + static_cast<size_t>(std::countr_zero(past)) / 2);
+  }
+#endif
+  for (; i < n; ++i)
+    if (in[i] >= 0x80) beyond(i);
 }
 
 // A text and its upper-cased copy, kept in step through many case-insensitive removals
@@ -592,13 +604,30 @@ namespace {
 // replaces again, so one pass.
 void CleanupTextIn(u16& r) {
   if (IsAsciiText(r)) return;
-  for (char16_t& c : r) {
-    if (c < 0x80) continue;
+  const auto clean = [](char16_t& c) {
     if (c == u'\u00B7' || c == u'\u2022')
       c = u'-';
     else if (c == u'\u2018')
       c = u'\'';
+  };
+  char16_t* const units = r.data();
+  const size_t n = r.size();
+  size_t i = 0;
+#if defined(__SSE2__)
+  // Eight units at a time: the three are rare, and a block without them is passed over with
+  // one test (a statement in German or French has a letter past ASCII in nearly every row).
+  const __m128i dot = _mm_set1_epi16(static_cast<short>(u'\u00B7'));
+  const __m128i bullet = _mm_set1_epi16(static_cast<short>(u'\u2022'));
+  const __m128i quote = _mm_set1_epi16(static_cast<short>(u'\u2018'));
+  for (; i + 8 <= n; i += 8) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, dot), _mm_cmpeq_epi16(block, bullet)),
+                                      _mm_cmpeq_epi16(block, quote));
+    if (_mm_movemask_epi8(hits) == 0) continue;
+    for (size_t k = i; k < i + 8; ++k) clean(units[k]);
   }
+#endif
+  for (; i < n; ++i) clean(units[i]);
 }
 
 // How many texts the payee clean-up has recognised as dates on this thread. The recogniser

@@ -274,6 +274,16 @@ INSTANTIATE_TEST_SUITE_P(Settings, ParserCommonsTest, ::testing::Values(false, t
 
 TEST(CleanupTextTest, BulletsAndQuote) {
   EXPECT_EQ(CleanupText(u"A\u2022B\u00B7C\u2018D"), u"A-B-C'D");
+  // Each of the three alone among other units past ASCII, anywhere in a long text.
+  for (const char16_t c : {u'\u2022', u'\u00B7', u'\u2018'}) {
+    const char16_t clean = c == u'\u2018' ? u'\'' : u'-';
+    for (size_t at = 0; at < 20; ++at) {
+      u16 text(20, u'\u00E9'), expected(20, u'\u00E9');
+      text[at] = c;
+      expected[at] = clean;
+      EXPECT_EQ(CleanupText(text), expected) << at;
+    }
+  }
   // Everything else, right quote and accents included, stays.
   EXPECT_EQ(CleanupText(u"Caf\u00E9 \u2019s #1 \U0001F600"), u"Caf\u00E9 \u2019s #1 \U0001F600");
 }
