@@ -603,7 +603,6 @@ namespace {
 // CleanupText in place: three replacements of one unit by another that none of them
 // replaces again, so one pass.
 void CleanupTextIn(u16& r) {
-  if (IsAsciiText(r)) return;
   const auto clean = [](char16_t& c) {
     if (c == u'\u00B7' || c == u'\u2022')
       c = u'-';
@@ -612,22 +611,29 @@ void CleanupTextIn(u16& r) {
   };
   char16_t* const units = r.data();
   const size_t n = r.size();
-  size_t i = 0;
 #if defined(__SSE2__)
-  // Eight units at a time: the three are rare, and a block without them is passed over with
-  // one test (a statement in German or French has a letter past ASCII in nearly every row).
-  const __m128i dot = _mm_set1_epi16(static_cast<short>(u'\u00B7'));
-  const __m128i bullet = _mm_set1_epi16(static_cast<short>(u'\u2022'));
-  const __m128i quote = _mm_set1_epi16(static_cast<short>(u'\u2018'));
-  for (; i + 8 <= n; i += 8) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(block, dot), _mm_cmpeq_epi16(block, bullet)),
-                                      _mm_cmpeq_epi16(block, quote));
-    if (_mm_movemask_epi8(hits) == 0) continue;
-    for (size_t k = i; k < i + 8; ++k) clean(units[k]);
+  // Eight units at a time, the last eight as one block (over units already seen: a unit made
+  // clean is none of the three). The three are past ASCII, and a block of ASCII units (nearly
+  // every block, even in German or French) is passed over with one test.
+  if (n >= 8) {
+    const __m128i high = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i dot = _mm_set1_epi16(static_cast<short>(u'\u00B7'));
+    const __m128i bullet = _mm_set1_epi16(static_cast<short>(u'\u2022'));
+    const __m128i quote = _mm_set1_epi16(static_cast<short>(u'\u2018'));
+    const auto block = [&](size_t i) {
+      const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(at, high), _mm_setzero_si128())) == 0xFFFF) return;
+      const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(at, dot), _mm_cmpeq_epi16(at, bullet)),
+                                        _mm_cmpeq_epi16(at, quote));
+      if (_mm_movemask_epi8(hits) == 0) return;
+      for (size_t k = i; k < i + 8; ++k) clean(units[k]);
+    };
+    for (size_t i = 0; i + 8 <= n; i += 8) block(i);
+    block(n - 8);
+    return;
   }
 #endif
-  for (; i < n; ++i) clean(units[i]);
+  for (size_t i = 0; i < n; ++i) clean(units[i]);
 }
 
 // How many texts the payee clean-up has recognised as dates on this thread. The recogniser
