@@ -735,7 +735,12 @@ u16 CleanupMemoForPayee(u16v Memo) {
   return r;
 }
 
-void CleanupPayee(u16v Memo, u16& Payee) {
+namespace {
+
+// CleanupPayee; true when Payee may hold units of Memo as it stands, which CleanupText has
+// not seen: the payee is then the memo itself, or made from it. Else every unit came through
+// CleanupText, and the removals and tidying after it make none of the units it replaces.
+bool CleanupPayeeFrom(u16v Memo, u16& Payee) {
   // Runs for every row of a statement: the work is done in buffers that keep their room
   // from call to call, and Payee is written once, at the end.
   thread_local u16 work;
@@ -748,10 +753,11 @@ void CleanupPayee(u16v Memo, u16& Payee) {
   CleanupMemoForPayeeIn(text, Memo.size());
   if (work.empty()) {
     Payee.assign(Memo);
-    return;
+    return true;
   }
   fallback.assign(work);
-  if (UpperStartsWith(Memo, u"LOAN PAYMENT NO"sv)) fallback.assign(Memo);
+  const bool loan = UpperStartsWith(Memo, u"LOAN PAYMENT NO"sv);
+  if (loan) fallback.assign(Memo);
 
   RemovePayeePhrases(text);
   text.Trim();
@@ -774,12 +780,17 @@ void CleanupPayee(u16v Memo, u16& Payee) {
   const u16v payee = TidyPayee(work, Payee);
   if (payee.empty()) {
     Payee.assign(work);
-    return;
+    return loan;
   }
   const size_t start = static_cast<size_t>(payee.data() - Payee.data());
   Payee.resize(start + payee.size());
   Payee.erase(0, start);
+  return loan;
 }
+
+}  // namespace
+
+void CleanupPayee(u16v Memo, u16& Payee) { CleanupPayeeFrom(Memo, Payee); }
 
 u16v TPayeeCleaner::Derive() {
   // Statements of unrelated or huge lines must not make the table grow without end; past
@@ -804,8 +815,7 @@ u16v TPayeeCleaner::Derive() {
     }
   }
   const uint64_t recognised = gDatesRecognised;
-  CleanupPayee(FMemo, FPayee);
-  CleanupTextIn(FPayee);
+  if (CleanupPayeeFrom(FMemo, FPayee)) CleanupTextIn(FPayee);
   if (worthKeeping && gDatesRecognised == recognised && FKnown.size() < kMostMemos &&
       FMemos.size() + FMemo.size() <= kMostUnits) {
     FTable.ReserveOne();

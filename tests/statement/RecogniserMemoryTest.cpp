@@ -90,7 +90,8 @@ TEST_F(RecogniserMemoryTest, RefusalsLastOnlyWhileTheStateDoes) {
 TEST_F(RecogniserMemoryTest, PayeeCleanerGivesWhatCleanupPayeeGives) {
   const u16 memos[] = {u"POS PURCHASE MAPLE STREET GROCERY #1234", u"CHECK 1001", u"CHECK 1002", u"",
                        u"CHECK 10", u"LOAN PAYMENT NO 5", u"01/02/2024 SHELL OIL", u"Caf\u00E9 \u2022 bar",
-                       u"\u2022", u"ACME 12 SHOP", u"ACME 12 STOP"};
+                       u"\u2022", u"ACME 12 SHOP", u"ACME 12 STOP", u"On\u2022line Banking bill payment to",
+                       u"LOAN PAYMENT NO \u2022 1"};
   TPayeeCleaner cleaner;
   for (int round = 0; round < 3; ++round) {
     for (const u16& memo : memos) {
