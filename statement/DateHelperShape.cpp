@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "statement/DateHelperTables.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace moravex::date_recogniser {
 
@@ -28,6 +33,25 @@ bool IsNoDate(u16v t) {
 namespace {
 
 constexpr size_t npos = u16v::npos;
+
+// The first place in [from, end) of a unit that `Is` accepts, or end. Where SSE2 is there,
+// eight units are tested at a time by `IsEight` (a mask with the lanes of the accepted units
+// set), which must accept exactly what `Is` accepts: descriptions are mostly letters and
+// blanks that every caller passes over.
+template <class TIs, class TIsEight>
+size_t FirstWhere(u16v s, size_t from, size_t end, TIs Is, [[maybe_unused]] TIsEight IsEight) {
+  size_t k = from;
+#if defined(__SSE2__)
+  for (; k + 8 <= end; k += 8) {
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + k));
+    if (const auto hits = static_cast<unsigned>(_mm_movemask_epi8(IsEight(units))); hits != 0)
+      return k + static_cast<size_t>(std::countr_zero(hits)) / 2;
+  }
+#endif
+  for (; k < end; ++k)
+    if (Is(s[k])) return k;
+  return end;
+}
 
 // What the words that the rewrites drop (weekdays, time zones, ordinal endings, "de ") are
 // made of, as sets of the letters A-Z.
@@ -285,9 +309,36 @@ TLandmarks FindLandmarks(u16v s) {
   return l;
 }
 
-TKept KeptWhole(u16v s, const TLandmarks& l) {
+// Where the first colon stands (npos: none) and whether a "(" does: all the cuts read.
+struct TCutMarks {
+  size_t colon = npos;
+  bool paren = false;
+};
+
+TCutMarks FindCutMarks(u16v s) {
+  const size_t first = FirstWhere(
+      s, 0, s.size(), [](char16_t c) { return c == u':' || c == u'('; },
+      [](auto units) {
+#if defined(__SSE2__)
+        return _mm_or_si128(_mm_cmpeq_epi16(units, _mm_set1_epi16(u':')), _mm_cmpeq_epi16(units, _mm_set1_epi16(u'(')));
+#else
+        return units;
+#endif
+      });
+  TCutMarks m;
+  if (first == s.size()) return m;
+  if (s[first] == u':') {
+    m.colon = first;
+    m.paren = s.find(u'(', first + 1) != npos;
+  } else {
+    m.paren = true;
+    m.colon = s.find(u':', first + 1);
+  }
+  return m;
+}
+
+TKept KeptWhole(u16v s, size_t colon, bool paren) {
   TKept kept{s.size(), s.size(), true};
-  const size_t colon = l.colon;
   if (colon != npos) {
     size_t b = npos;
     for (size_t k = colon; k-- > 0;) {
@@ -305,7 +356,7 @@ TKept KeptWhole(u16v s, const TLandmarks& l) {
       kept.exact = false;
     }
   }
-  if (l.paren) kept.end = std::min(kept.end, s.find(u' '));
+  if (paren) kept.end = std::min(kept.end, s.find(u' '));
   return kept;
 }
 
@@ -343,6 +394,47 @@ uint32_t FormsWith(size_t j, char16_t u) {
 
 }  // namespace
 
+namespace {
+
+// What MonthFormsBegin reads of a unit: the forms whose letter j it is, upper-cased, and whether
+// it may have gone before the first three units the rewrites leave.
+struct TFormUnit {
+  uint32_t with[3] = {0, 0, 0};
+  bool skippable = false;
+  bool firm = false;  // a digit or a firm unit: it stays, and is no "/"
+};
+
+constexpr TFormUnit FormUnit(char16_t c, TKind kind, uint32_t with0, uint32_t with1, uint32_t with2) {
+  return {{with0, with1, with2},
+          kind == TKind::Blank || kind == TKind::Letter || (kind == TKind::Sign && c != u'\''),
+          kind == TKind::Digit || kind == TKind::Firm};
+}
+
+TFormUnit FormUnitOf(char16_t c) {
+  const char16_t u = c < 0x80 ? UpperAscii(c) : UpperCaseChar(c);
+  return FormUnit(c, KindOf(c), FormsWith(0, u), FormsWith(1, u), FormsWith(2, u));
+}
+
+// The same for every ASCII unit, looked up instead of worked out unit by unit.
+constexpr std::array<TFormUnit, 128> MakeAsciiFormUnits() {
+  std::array<TFormUnit, 128> m{};
+  for (char16_t c = 0; c < 128; ++c) {
+    const char16_t u = UpperAscii(c);
+    const auto with = [u](size_t j) { return u >= u'A' && u <= u'Z' ? kFormsWithLetter[j][u - u'A'] : 0; };
+    m[c] = FormUnit(c, kAsciiKinds[c], with(0), with(1), with(2));
+  }
+  return m;
+}
+constexpr std::array<TFormUnit, 128> kAsciiFormUnits = MakeAsciiFormUnits();
+
+// The most units the cut of a range keeps after the form: the "/" stands fifth to seventh.
+constexpr int kKeptAfterForm = 3;
+// The most digits and firm units from the beginning's third unit to the third that comes back:
+// those kept, and the form that comes back.
+constexpr int kMostFirmToCome = 2 * kKeptAfterForm;
+
+}  // namespace
+
 // The first three units the rewrites leave are units of s in their order, upper-cased:
 // nothing is written before them but "/" (from a dash, an apostrophe, a dot or a blank) or a
 // blank that goes again, and neither is a letter. Before them and between them only letters,
@@ -353,29 +445,53 @@ uint32_t FormsWith(size_t j, char16_t u) {
 // With `again`, the form must also come back later in s: the cut keeps what stands before
 // the first "/" only when the three units after it are those of the beginning. Those are
 // letters, and no rewrite before the cut writes a letter, so they are units of s after the
-// ones the beginning took, in order, whatever came between: a plain search for the form's
-// letters one after the other, over the whole of s, finds them if they are there.
+// ones the beginning took, in order. Within s[0, end), where nothing but the word drops and
+// the signs removes a unit, only units that may go stand between them; past it anything may
+// have. And the text from the beginning's third unit to the third that comes back is at most
+// the three units before the "/", the "/" and the three after it: digits and firm units stay
+// and are no "/", so at most six stand there (kMostFirmToCome), the letters that come back
+// among them. Once more have followed the last form begun, no form begun can come back.
+//
+// What the cut keeps must also hold a digit 1-9, or it is refused as no date at once
+// (IsNoDate): with one place where a form was begun, the three units before the "/" must hold
+// one, so a cut of a text whose first three digits and firm units after that place hold none
+// cannot end in a date, and is not counted as one that may apply.
 bool MonthFormsBegin(u16v s, size_t end, bool again) {
   constexpr uint32_t kAll = (uint32_t{1} << kForms) - 1;
   uint32_t reached[3] = {kAll, 0, 0};  // reached[j]: the forms whose first j letters matched
   uint32_t back[3] = {0, 0, 0};        // back[j]: the forms begun whose first j letters came back
   bool open = true;                    // whether the beginning may still match a form
+  int firm = 0;                        // digits and firm units of s[0, end) since a form was last begun
+  bool significant = false;            // ... and whether a digit 1-9 was among them
+  int begins = 0;                      // the places where a form was begun
   for (size_t k = 0; k < s.size(); ++k) {
     if (open && k == end) return true;
     if (!open && (back[0] | back[1] | back[2]) == 0) return false;
     const char16_t c = s[k];
-    const char16_t u = c < 0x80 ? UpperAscii(c) : UpperCaseChar(c);
-    if (back[2] & FormsWith(2, u)) return true;
-    back[2] |= back[1] & FormsWith(1, u);
-    back[1] |= back[0] & FormsWith(0, u);
+    const TFormUnit unit = c < 0x80 ? kAsciiFormUnits[c] : FormUnitOf(c);
+    if (back[2] & unit.with[2]) return true;
+    // Within s[0, end) only the units that may go can stand between the letters that come back.
+    const bool loose = k >= end || unit.skippable;
+    back[2] = (loose ? back[2] : 0) | (back[1] & unit.with[1]);
+    back[1] = (loose ? back[1] : 0) | (back[0] & unit.with[0]);
+    if (k < end && unit.firm) {
+      ++firm;
+      significant |= c >= u'1' && c <= u'9';
+      if (firm > kMostFirmToCome || (firm == kKeptAfterForm && !significant && begins == 1))
+        back[0] = back[1] = back[2] = 0;
+    }
     if (!open) continue;
-    const TKind kind = KindOf(c);
-    const bool skippable = kind == TKind::Blank || kind == TKind::Letter || (kind == TKind::Sign && c != u'\'');
-    const uint32_t begun = reached[2] & FormsWith(2, u);
+    const bool skippable = unit.skippable;
+    const uint32_t begun = reached[2] & unit.with[2];
     if (begun && !again) return true;
     back[0] |= begun;
-    const uint32_t two = (skippable ? reached[2] : 0) | (reached[1] & FormsWith(1, u));
-    const uint32_t one = (skippable ? reached[1] : 0) | (reached[0] & FormsWith(0, u));
+    if (begun) {
+      firm = 0;
+      significant = false;
+      ++begins;
+    }
+    const uint32_t two = (skippable ? reached[2] : 0) | (reached[1] & unit.with[1]);
+    const uint32_t one = (skippable ? reached[1] : 0) | (reached[0] & unit.with[0]);
     reached[0] = skippable ? reached[0] : 0;
     reached[1] = one;
     reached[2] = two;
@@ -390,9 +506,34 @@ bool MayCutRange(u16v s, size_t end) { return MonthFormsBegin(s, end, true); }
 
 namespace {
 
+// Whether a unit is a digit, "/", "-", "." or ",": those are the units at which the count of
+// PartsAsGiven may grow once a unit that stays and is no digit has been met (they are the
+// ASCII units from "," to "9").
+constexpr bool IsDigitOrMark(char16_t c) { return static_cast<char16_t>(c - u',') <= u'9' - u','; }
+
+// The first digit, "/", "-", "." or "," of s[from, end), or end.
+size_t NextDigitOrMark(u16v s, size_t from, size_t end) {
+  return FirstWhere(s, from, end, IsDigitOrMark, [](auto units) {
+#if defined(__SSE2__)
+    const __m128i shifted = _mm_subs_epu16(_mm_sub_epi16(units, _mm_set1_epi16(u',')), _mm_set1_epi16(u'9' - u','));
+    return _mm_cmpeq_epi16(shifted, _mm_setzero_si128());
+#else
+    return units;
+#endif
+  });
+}
+
+}  // namespace
+
 // The parts counted on s[0, end) as TooManyPartsAsGiven describes (see there); the count stops
 // once it has reached `enough`.
-int PartsAsGiven(u16v s, size_t end, int enough) {
+//
+// Once a unit that stays and is no digit has been met (open, not digit), the count cannot grow
+// before the next digit, "/", "-", "." or ",": a blank or a sign changes nothing, and a firm
+// unit or a letter that stays is no digit either. Nor does that next unit read what came before
+// it (only a letter reads the unit before it, and the last letter), so with `skip` the walk goes
+// straight there, eight units at a time. The count is the same either way.
+int PartsAsGiven(u16v s, size_t end, int enough, bool skip) {
   int parts = 0;
   bool dash = false;
   bool open = false;   // a unit sure to stay was met, and since then only signs, letters and blanks
@@ -406,6 +547,11 @@ int PartsAsGiven(u16v s, size_t end, int enough) {
   int letter = -1;              // the last letter, when only signs followed it
   TKind kind = end > 0 ? KindOf(s[0]) : TKind::Blank;
   for (size_t k = 0; k < end && parts < enough; ++k) {
+    if (skip && open && !digit) {
+      k = NextDigitOrMark(s, k, end);
+      if (k == end) break;
+      kind = KindOf(s[k]);
+    }
     const char16_t c = s[k];
     // The unit after, as far as the part kept whole goes.
     const TKind after = k + 1 < end ? KindOf(s[k + 1]) : TKind::Blank;
@@ -450,25 +596,6 @@ int PartsAsGiven(u16v s, size_t end, int enough) {
   }
   return parts;
 }
-
-// The "/", dots and commas of s[0, end): parts PartsAsGiven counts each, so when they are
-// enough its walk is not needed. Counted without a branch per unit, which the compiler turns
-// into a few units at a time.
-int SlashesAndMarks(u16v s, size_t end) {
-  int n = 0;
-  for (size_t k = 0; k < end; ++k) {
-    const char16_t c = s[k];
-    n += static_cast<int>(c == u'/') + static_cast<int>(c == u'.') + static_cast<int>(c == u',');
-  }
-  return n;
-}
-
-// Whether the parts of s[0, end), counted as PartsAsGiven counts them, reach `enough`.
-bool PartsReach(u16v s, size_t end, int enough) {
-  return SlashesAndMarks(s, end) >= enough || PartsAsGiven(s, end, enough) >= enough;
-}
-
-}  // namespace
 
 // Whether the rest of the way can still end in a date. From here on no "/" is removed and
 // no unit dropped but the blank of ", ":
@@ -531,9 +658,9 @@ bool MayStillBeDate(u16v t, int YearToUse) {
 // or with such a sign before it, is refused as an amount when the time rule cannot apply.
 bool TooManyPartsAsGiven(u16v s) {
   const TLandmarks landmarks = FindLandmarks(s);
-  const TKept kept = KeptWhole(s, landmarks);
+  const TKept kept = KeptWhole(s, landmarks.colon, landmarks.paren);
   if (kept.exact && landmarks.NoDateBefore(kept.cut)) return true;
-  return PartsReach(s, kept.end, 3) && !MayCutRange(s, kept.end);
+  return PartsAsGiven(s, kept.end, 3) >= 3 && !MayCutRange(s, kept.end);
 }
 
 // Beyond TooManyPartsAsGiven: a text whose rewrites leave one or two "/" is still no date
@@ -547,8 +674,14 @@ bool TooManyPartsAsGiven(u16v s) {
 // of one to four, of the text read holds one of s[0, cut) of its own, and no "$" is written.
 // The "/" to come are at least those counted as TooManyPartsAsGiven counts them.
 bool RefusedAsGiven(u16v s, int YearToUse) {
+  // Most descriptions show three parts or more, enough whatever their digits: so what the cuts
+  // read (the first colon, a "(") is looked for first, and the digits and signs are read only
+  // for a text that shows fewer parts or may be cut as a range.
+  const TCutMarks marks = FindCutMarks(s);
+  const TKept kept = KeptWhole(s, marks.colon, marks.paren);
+  const int parts = PartsAsGiven(s, kept.end, 3);
+  if (parts >= 3 && !MayCutRange(s, kept.end)) return true;
   const TLandmarks landmarks = FindLandmarks(s);
-  const TKept kept = KeptWhole(s, landmarks);
   if (kept.exact && landmarks.NoDateBefore(kept.cut)) return true;
   // The parts it takes: 1 or 2 where the text lacks a day or a year, else 3. A first cut is at
   // or before the first colon, and a count on more of the text is no smaller.
@@ -558,7 +691,9 @@ bool RefusedAsGiven(u16v s, int YearToUse) {
     enough = LacksDayOrYear(1, runs, YearToUse) ? 1 : LacksDayOrYear(2, runs, YearToUse) ? 2 : 3;
     if (enough < 3 && !NoDigitSeparator()) enough = 3;
   }
-  return PartsReach(s, kept.end, enough) && !MayCutRange(s, kept.end);
+  // Three parts were found and the cut may apply (above).
+  if (parts >= 3) return false;
+  return parts >= enough && !MayCutRange(s, kept.end);
 }
 
 }  // namespace moravex::date_recogniser

@@ -40,6 +40,11 @@ bool IsNoDate(u16v t);
 // nothing. The proof is beside the definition.
 bool TooManyPartsAsGiven(u16v s);
 
+// The "/" to come that TooManyPartsAsGiven counts on s[0, end) (see there), counted until
+// they reach `enough`. With `skip` the walk passes over the stretches that cannot add to the
+// count; without, it reads every unit. The count is the same.
+int PartsAsGiven(u16v s, size_t end, int enough, bool skip = true);
+
 // TooManyPartsAsGiven, or a text shown to have one or two parts of which none can be a day
 // (YearToUse as ConvertDate uses it). True: no date. False says nothing.
 bool RefusedAsGiven(u16v s, int YearToUse);
@@ -50,7 +55,8 @@ bool RefusedAsGiven(u16v s, int YearToUse);
 bool MayBeginWithMonth(u16v s, size_t end);
 
 // MayBeginWithMonth, and the form begun may come back after the first "/", as it must for the
-// cut of a range to keep only the first date. True says nothing.
+// cut of a range to keep only the first date, with a digit 1-9 in what the cut keeps (without,
+// the text is refused at once). True says nothing; false: the cut leaves no date.
 bool MayCutRange(u16v s, size_t end);
 
 }  // namespace moravex::date_recogniser

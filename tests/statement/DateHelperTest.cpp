@@ -713,6 +713,84 @@ TEST_P(DateHelperConvertTest, DescriptionsWithDaysAndTimesAgreeWithTheWholeWay) 
   }
 }
 
+// The count of the "/" to come may pass over the letters, blanks and signs after a unit that
+// stays and is no digit, eight units at a time; it is the count of the walk that reads every
+// unit, wherever the text is cut and whatever count is enough. The pieces put long stretches
+// of loose and firm letters between digits, marks and dashes, so that the stretches passed
+// over end in every lane of a block of eight and past its end.
+TEST(DateHelperShapeTest, PartsCountedAlikeWithAndWithoutSkipping) {
+  static const char16_t* const kPieces[] = {
+      u"INSTANT PAYMENT ", u"BLZ", u"X", u"q", u"Maple", u" ", u"  ", u"5", u"12", u"2020", u"0", u"/", u"-",
+      u" - ", u".", u",", u"#", u"*", u"'", u"\u00E9", u"\u00DC", u"\u00A0", u"\u0131", u"MON", u"EST", u"DE ",
+      u"TH", u"ST", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", u"+", u"$", u":", u"(", u"\u017F"};
+  std::mt19937 random(20261218);
+  std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<int> count(1, 12);
+  for (int i = 0; i < 30000; ++i) {
+    u16 text;
+    for (int n = count(random); n > 0; --n) text += kPieces[piece(random)];
+    const size_t end = i % 4 == 0 ? text.size() : std::uniform_int_distribution<size_t>(0, text.size())(random);
+    for (int enough : {1, 2, 3, 1000}) {
+      ASSERT_EQ(date_recogniser::PartsAsGiven(text, end, enough, true),
+                date_recogniser::PartsAsGiven(text, end, enough, false))
+          << Utf16ToUtf8(text) << " to " << end << ", enough " << enough;
+    }
+  }
+}
+
+// A text whose rewrites may begin with a month form is refused on its parts only when the cut
+// of a range ("Jan 5/Jan 10") cannot keep a date: the form must come back after the first "/"
+// with only units that may go between its letters, within the six digits and firm units that
+// the three units before the "/", the "/" and the form can hold, and what the cut keeps must
+// hold a digit 1-9. The table holds dates that each sit at one of those edges; the
+// descriptions beside them begin with a form that comes back too late, broken or after a
+// text that keeps no digit. A sweep of range-like texts checks every refusal against the
+// whole way.
+TEST_P(DateHelperConvertTest, RangeCutIsRuledOutOnlyWhereItCannotKeepADate) {
+  const auto whole = [](u16v text, int year) { return ConvertFromScratch(text, year, false).ok; };
+  const TTextAndYear kDates[] = {
+      {u"JAN05/JAN 10 X1X2X3", 0},     // the digit 1-9 is the second unit kept after the form
+      {u"JAN 5/JMONAN 10 X1X2X3", 0},  // a weekday between the letters that come back
+      {u"JAN 5/J*AN 10 X1X2X3", 0},    // a sign between them
+      {u"JUL 5/JUL 10 X1X2X3", 0},     // firm letters in the form, both times
+      {u"JAN 12/JAN 10 X1X2X3", 0},    // two digits and the firm "J" before the form comes back
+      {u"MON JAN 5/JAN 10 X1X2X3", 0}, // a weekday before the form
+      {u"JAN5/JAN X1X2X3", 5},         // the year given is the day
+  };
+  for (const auto& d : kDates) {
+    SCOPED_TRACE(Utf16ToUtf8(d.text));
+    EXPECT_TRUE(whole(d.text, d.year));
+    EXPECT_FALSE(date_recogniser::RefusedAsGiven(d.text, d.year == 0 ? TDateHelper::DefaultYear : d.year));
+  }
+  for (const char16_t* text :
+       {u"DIRECT DEP MAPLE SCHOOL DIST PAYROLL C14P50N4884", u"JAN 5/JXAN 10 X1X2X3",
+        u"INSTANT PAYMENT FROM SUSAN WILLIAMS ON 04/13 REF # 1JPSRKQ3MZR7", u"JAN XYZ/JAN 10 X1X2X3",
+        u"PAYMENT TO EASTSIDE CARD ENDING IN 2635 CONF GXXAJR92"})
+    EXPECT_TRUE(date_recogniser::RefusedAsGiven(text, 2026)) << Utf16ToUtf8(text);
+
+  static const char16_t* const kPieces[] = {u"JAN", u"Jul", u"DEC", u"D\u00C9C", u"5", u"05", u"0", u"12", u"2020",
+                                            u"X",   u"L",   u"B",   u"MON",       u"EST", u"ST", u"#", u"*", u" ",
+                                            u"/",   u"-",   u"'",   u".",         u"A",   u"N",  u"J", u"X1X2X3"};
+  std::mt19937 random(20261219);
+  std::uniform_int_distribution<size_t> piece(0, std::size(kPieces) - 1);
+  std::uniform_int_distribution<int> count(2, 9);
+  static const int kYears[] = {0, -1, 5, 2026};
+  int refused = 0;
+  int dates = 0;
+  for (int i = 0; i < 20000; ++i) {
+    u16 text = kPieces[piece(random) % 4];  // a form first, most of the time kept
+    for (int n = count(random); n > 0; --n) text += kPieces[piece(random)];
+    const int year = kYears[i % 4];
+    const bool ok = whole(text, year);
+    dates += ok ? 1 : 0;
+    if (!date_recogniser::RefusedAsGiven(text, year == 0 ? TDateHelper::DefaultYear : year)) continue;
+    ++refused;
+    ASSERT_FALSE(ok) << Utf16ToUtf8(text) << " year " << year;
+  }
+  EXPECT_GT(refused, 5000);
+  EXPECT_GT(dates, 100);
+}
+
 // The month forms that the range cut looks for are every three-unit text that the month test
 // accepts: each such text may begin what the rewrites leave, and come back after a "/" for the cut.
 TEST(DateHelperShapeTest, MonthFormsAreAllTheThreeLetterMonths) {
