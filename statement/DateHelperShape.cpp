@@ -401,18 +401,26 @@ namespace {
 struct TFormUnit {
   uint32_t with[3] = {0, 0, 0};
   bool skippable = false;
-  bool firm = false;  // a digit or a firm unit: it stays, and is no "/"
+  bool firm = false;           // a digit or a firm unit: it stays, and is no "/"
+  bool staysNoLetter = false;  // StaysNoLetter of its kind
+  bool blank = false;
+  bool sign = false;
+  int8_t letter = -1;  // a letter of a dropped word: its letter A-Z, from 0
 };
 
-constexpr TFormUnit FormUnit(char16_t c, TKind kind, uint32_t with0, uint32_t with1, uint32_t with2) {
+constexpr TFormUnit FormUnit(char16_t c, char16_t u, TKind kind, uint32_t with0, uint32_t with1, uint32_t with2) {
   return {{with0, with1, with2},
           kind == TKind::Blank || kind == TKind::Letter || (kind == TKind::Sign && c != u'\''),
-          kind == TKind::Digit || kind == TKind::Firm};
+          kind == TKind::Digit || kind == TKind::Firm,
+          StaysNoLetter(kind),
+          kind == TKind::Blank,
+          kind == TKind::Sign,
+          static_cast<int8_t>(kind == TKind::Letter ? u - u'A' : -1)};
 }
 
 TFormUnit FormUnitOf(char16_t c) {
   const char16_t u = c < 0x80 ? UpperAscii(c) : UpperCaseChar(c);
-  return FormUnit(c, KindOf(c), FormsWith(0, u), FormsWith(1, u), FormsWith(2, u));
+  return FormUnit(c, u, KindOf(c), FormsWith(0, u), FormsWith(1, u), FormsWith(2, u));
 }
 
 // The same for every ASCII unit, looked up instead of worked out unit by unit.
@@ -421,7 +429,7 @@ constexpr std::array<TFormUnit, 128> MakeAsciiFormUnits() {
   for (char16_t c = 0; c < 128; ++c) {
     const char16_t u = UpperAscii(c);
     const auto with = [u](size_t j) { return u >= u'A' && u <= u'Z' ? kFormsWithLetter[j][u - u'A'] : 0; };
-    m[c] = FormUnit(c, kAsciiKinds[c], with(0), with(1), with(2));
+    m[c] = FormUnit(c, u, kAsciiKinds[c], with(0), with(1), with(2));
   }
   return m;
 }
@@ -440,7 +448,9 @@ constexpr int kMostFirmToCome = 2 * kKeptAfterForm;
 // blank that goes again, and neither is a letter. Before them and between them only letters,
 // signs that go and blanks can have gone. So this runs, for every month form at once, the
 // matching that may skip such units and nothing else, keeping each count of letters matched
-// that can be reached. Past `end` the truncations and the time rule may have changed anything.
+// that can be reached. A letter that the rules of PartsAsGiven show to stay is not skipped,
+// and the units before the beginning, all gone, hold no two letters of which one stays. Past
+// `end` the truncations and the time rule may have changed anything.
 //
 // With `again`, the form must also come back later in s: the cut keeps what stands before
 // the first "/" only when the three units after it are those of the beginning. Those are
@@ -464,14 +474,35 @@ bool MonthFormsBegin(u16v s, size_t end, bool again) {
   int firm = 0;                        // digits and firm units of s[0, end) since a form was last begun
   bool significant = false;            // ... and whether a digit 1-9 was among them
   int begins = 0;                      // the places where a form was begun
+  bool beforeStays = true;             // the unit before stays and is no letter (the start counts)
+  int letter = -1;                     // the last letter, when only signs followed it
+  const auto unitAt = [s](size_t k) { return s[k] < 0x80 ? kAsciiFormUnits[s[k]] : FormUnitOf(s[k]); };
   for (size_t k = 0; k < s.size(); ++k) {
     if (open && k == end) return true;
     if (!open && (back[0] | back[1] | back[2]) == 0) return false;
     const char16_t c = s[k];
-    const TFormUnit unit = c < 0x80 ? kAsciiFormUnits[c] : FormUnitOf(c);
+    const TFormUnit unit = unitAt(k);
     if (back[2] & unit.with[2]) return true;
+    // A letter of a dropped word that is sure to stay, as PartsAsGiven finds it: after a unit
+    // that stays and is no letter, unless it may begin a word, or before one or a blank, unless
+    // it may end a word. And of two letters side by side that no word holds so, one stays.
+    bool sure = false;
+    bool pair = false;
+    if (k < end && unit.letter >= 0) {
+      const uint32_t bit = 1u << unit.letter;
+      const auto staysAfter = [&] {
+        if (k + 1 == s.size()) return true;
+        if (k + 1 >= end) return false;
+        const TFormUnit next = unitAt(k + 1);
+        return next.staysNoLetter || next.blank;
+      };
+      sure = (!(kWords.first & bit) && beforeStays) || (!(kWords.last & bit) && staysAfter());
+      pair = letter >= 0 && (kSureAfter[static_cast<size_t>(letter)] & bit) != 0;
+    }
+    beforeStays = unit.staysNoLetter;
+    letter = unit.letter >= 0 ? unit.letter : unit.sign ? letter : -1;
     // Within s[0, end) only the units that may go can stand between the letters that come back.
-    const bool loose = k >= end || unit.skippable;
+    const bool loose = k >= end || (unit.skippable && !sure);
     back[2] = (loose ? back[2] : 0) | (back[1] & unit.with[1]);
     back[1] = (loose ? back[1] : 0) | (back[0] & unit.with[0]);
     if (k < end && unit.firm) {
@@ -481,7 +512,7 @@ bool MonthFormsBegin(u16v s, size_t end, bool again) {
         back[0] = back[1] = back[2] = 0;
     }
     if (!open) continue;
-    const bool skippable = unit.skippable;
+    const bool skippable = unit.skippable && !sure;
     const uint32_t begun = reached[2] & unit.with[2];
     if (begun && !again) return true;
     back[0] |= begun;
@@ -492,7 +523,8 @@ bool MonthFormsBegin(u16v s, size_t end, bool again) {
     }
     const uint32_t two = (skippable ? reached[2] : 0) | (reached[1] & unit.with[1]);
     const uint32_t one = (skippable ? reached[1] : 0) | (reached[0] & unit.with[0]);
-    reached[0] = skippable ? reached[0] : 0;
+    // Every unit before the beginning went: not both of a pair.
+    reached[0] = skippable && !pair ? reached[0] : 0;
     reached[1] = one;
     reached[2] = two;
     open = (reached[0] | reached[1] | reached[2]) != 0;

@@ -765,7 +765,7 @@ TEST_P(DateHelperConvertTest, RangeCutIsRuledOutOnlyWhereItCannotKeepADate) {
   for (const char16_t* text :
        {u"DIRECT DEP MAPLE SCHOOL DIST PAYROLL C14P50N4884", u"JAN 5/JXAN 10 X1X2X3",
         u"INSTANT PAYMENT FROM SUSAN WILLIAMS ON 04/13 REF # 1JPSRKQ3MZR7", u"JAN XYZ/JAN 10 X1X2X3",
-        u"PAYMENT TO EASTSIDE CARD ENDING IN 2635 CONF GXXAJR92"})
+        u"PAYMENT TO EASTSIDE CARD ENDING IN 2635 CONF GXXAJR92", u"INSTANT PAYMENT TO BRANDON BROWN CONF# A5MJQ1JRA7"})
     EXPECT_TRUE(date_recogniser::RefusedAsGiven(text, 2026)) << Utf16ToUtf8(text);
 
   static const char16_t* const kPieces[] = {u"JAN", u"Jul", u"DEC", u"D\u00C9C", u"5", u"05", u"0", u"12", u"2020",
