@@ -440,26 +440,7 @@ void TrimStrings(TStringList& Lines) {
 
 bool MayBeDate(u16v s) {
   constexpr size_t kLongestDateText = 128;
-  const size_t n = s.size();
-  if (n > kLongestDateText) return false;
-#if defined(__SSE2__)
-  // Eight units at a time (the last eight as one block, over units already seen): a unit is
-  // a digit 1-9 when, less '1', it is at most 8 unsigned; a saturated subtraction of 8
-  // leaves exactly those at zero.
-  if (n >= 8) {
-    const __m128i one = _mm_set1_epi16(u'1');
-    const __m128i eight = _mm_set1_epi16(8);
-    const __m128i zero = _mm_setzero_si128();
-    const auto holds = [&](size_t i) {
-      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-      return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(units, one), eight), zero)) != 0;
-    };
-    for (size_t i = 0; i + 8 <= n; i += 8)
-      if (holds(i)) return true;
-    return holds(n - 8);
-  }
-#endif
-  return std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= u'1' && c <= u'9'; });
+  return s.size() <= kLongestDateText && TDateHelper::HoldsDayDigit(s);
 }
 
 bool IsListEntry(u16v Text, u16v List) {

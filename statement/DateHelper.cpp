@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/CharPresence.h"
 #include "platform/Clock.h"
 #include "platform/FormatSettings.h"
@@ -660,8 +664,7 @@ bool TDateHelper::ConvertDate(u16v s, TDate& aDate, u16v aDateFormat, int YearTo
   // Every date has a digit 1-9, and the text keeps it to the test for one below: case
   // mapping makes no digit, and no rewrite on the way inserts one. A text without (a
   // payee, a word) is therefore no date, and is answered here without the work.
-  if (std::none_of(s.begin(), s.end(), [](char16_t c) { return c >= u'1' && c <= u'9'; }))
-    return false;
+  if (!HoldsDayDigit(s)) return false;
   if (YearToUse == 0) YearToUse = DefaultYear;
   // Nothing below changes the preferred order, so a view of it is enough.
   const u16v order = aDateFormat.empty() ? u16v(st.preferred) : aDateFormat;
@@ -721,6 +724,28 @@ bool TDateHelper::ConvertDate(u16v s, TDate& aDate, int YearToUse) {
   const int i = std::max(GetDateFormatIndex(u""), 0);
   const TStringList& formats = GetDefaultDateFormats();
   return ConvertDate(s, aDate, i < formats.Count() ? u16v(formats[i]) : u16v(), YearToUse);
+}
+
+bool TDateHelper::HoldsDayDigit(u16v s) {
+  const size_t n = s.size();
+#if defined(__SSE2__)
+  // Eight units at a time (the last eight as one block, over units already seen): a unit is
+  // a digit 1-9 when, less '1', it is at most 8 unsigned; a saturated subtraction of 8
+  // leaves exactly those at zero.
+  if (n >= 8) {
+    const __m128i one = _mm_set1_epi16(u'1');
+    const __m128i eight = _mm_set1_epi16(8);
+    const __m128i zero = _mm_setzero_si128();
+    const auto holds = [&](size_t i) {
+      const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+      return _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(units, one), eight), zero)) != 0;
+    };
+    for (size_t i = 0; i + 8 <= n; i += 8)
+      if (holds(i)) return true;
+    return holds(n - 8);
+  }
+#endif
+  return std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= u'1' && c <= u'9'; });
 }
 
 bool TDateHelper::IsDate(u16v s, bool /*ignorealphas*/) {

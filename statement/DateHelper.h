@@ -38,6 +38,10 @@ class TDateHelper {
   static bool ConvertDate(u16v s, TDate& aDate, u16v aDateFormat, int YearToUse);
   static bool ConvertDate(u16v s, TDate& aDate, int YearToUse);
   static bool IsDate(u16v s, bool ignorealphas = false);
+  // Whether s holds a digit 1-9. Every date does, and no rewrite of the way writes one, so
+  // ConvertDate refuses a text without at once, changing nothing: callers that ask about every
+  // field test this first.
+  static bool HoldsDayDigit(u16v s);
   static bool FindDate(u16v s, TDate& d1);
   static bool FindDateRange(u16v s, TDate& d1, TDate& d2);
   static bool TwoDatesTogether(u16v s, u16& d1, u16& d2);

@@ -83,10 +83,15 @@ const TConversionMemo::TAnswer* TConversionMemo::Find(uint64_t Generation, u16v 
     const bool refused = FRefusedEpoch == FEpoch && FRefusedYear == YearToUse && u16v(FRefusedText) == s;
     return refused ? &kRefusal : nullptr;
   }
-  const TSlot& slot = FSlots[SlotOf(s, Order, YearToUse)];
-  if (slot.epoch != FEpoch || slot.size != s.size() || slot.orderSize != Order.size() || slot.year != YearToUse ||
-      !std::equal(s.begin(), s.end(), slot.text) || !std::equal(Order.begin(), Order.end(), slot.order))
-    return nullptr;
+  const auto holds = [&](const TSlot& slot) {
+    return slot.epoch == FEpoch && slot.size == s.size() && slot.orderSize == Order.size() && slot.year == YearToUse &&
+           std::equal(s.begin(), s.end(), slot.text) && std::equal(Order.begin(), Order.end(), slot.order);
+  };
+  // The rows of a day follow one another: the date column asks for the slot it asked for last.
+  if (FLast != nullptr && holds(*FLast)) return &FLast->answer;
+  TSlot& slot = FSlots[SlotOf(s, Order, YearToUse)];
+  if (!holds(slot)) return nullptr;
+  FLast = &slot;
   return &slot.answer;
 }
 
@@ -106,6 +111,7 @@ void TConversionMemo::Remember(u16v s, u16v Order, int YearToUse, const TAnswer&
     return;
   }
   TSlot& slot = FSlots[SlotOf(s, Order, YearToUse)];
+  FLast = &slot;
   slot.epoch = FEpoch;
   std::copy(s.begin(), s.end(), slot.text);
   std::copy(Order.begin(), Order.end(), slot.order);

@@ -114,6 +114,7 @@ class TConversionMemo {
   uint64_t FSettings = 0;
   uint64_t FEpoch = 0;
   std::unique_ptr<TSlot[]> FSlots;
+  TSlot* FLast = nullptr;  // the slot last found or filled: a slot of FSlots, or none
   // The last refusal of a text the slots do not keep, valid in the epoch FRefusedEpoch.
   uint64_t FRefusedEpoch = 0;
   int FRefusedYear = 0;

@@ -90,8 +90,9 @@ const TStringList& TDateHelper::GetDateSeparators() {
 
 // Kept with the list of separators, and built with it: it speaks of the separators in use.
 bool date_recogniser::NoDigitSeparator() {
-  TDateHelper::GetDateSeparators();
-  return !TDateHelper::Ready().digitSeparator;
+  const TDateState& st = TDateHelper::Ready();
+  if (!st.separatorsBuilt) TDateHelper::GetDateSeparators();
+  return !st.digitSeparator;
 }
 
 u16 TDateHelper::GetDateFormatByIndex(int i, const TStringList* list) {

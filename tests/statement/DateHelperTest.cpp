@@ -645,6 +645,37 @@ TEST_P(DateHelperConvertTest, LongTextAskedAgainGetsTheFirstAnswer) {
   }
 }
 
+// The date column asks about the text of the row before it again and again; a short text asked
+// right after itself in another order or with another year given gets its own answer, not the
+// one remembered last. The rows run in one go, each against a recogniser that starts afresh.
+TEST_P(DateHelperConvertTest, ShortTextAskedAgainKeepsItsOrderAndYear) {
+  const struct {
+    const char16_t* text;
+    const char16_t* order;
+    int year;
+  } rows[] = {
+      {u"03/04/2020", u"m/d/y", 0}, {u"03/04/2020", u"m/d/y", 0}, {u"03/04/2020", u"d/m/y", 0},
+      {u"03/04/2020", u"m/d/y", 0}, {u"03/04", u"m/d/y", 0},      {u"03/04", u"m/d/y", -1},
+      {u"03/04", u"m/d/y", 2019},   {u"03/04", u"y/m/d", 2019},   {u"3 Jan", u"d/m/y", 0},
+      {u"3 Jan", u"d/m/y", -1},     {u"03/04/2020", u"y/m/d", 0}, {u"03/04/2020", u"d/m/y", 0},
+  };
+  std::vector<std::pair<bool, TDate>> cold;
+  for (const auto& r : rows) {
+    TDateHelper::Reset();
+    TDate d = -1;
+    const bool ok = TDateHelper::ConvertDate(r.text, d, r.order, r.year);
+    cold.emplace_back(ok, d);
+  }
+  TDateHelper::Reset();
+  for (size_t k = 0; k < std::size(rows); ++k) {
+    const auto& r = rows[k];
+    SCOPED_TRACE(Utf16ToUtf8(r.text) + " " + Utf16ToUtf8(r.order) + " year " + std::to_string(r.year));
+    TDate d = -1;
+    EXPECT_EQ(TDateHelper::ConvertDate(r.text, d, r.order, r.year), cold[k].first);
+    EXPECT_EQ(d, cold[k].second);
+  }
+}
+
 // German descriptions carry the card payment's day and time, pay periods, exchange rates and
 // dates with month names; their dots and commas each become a "/" on the way (or a dot
 // refuses the text while dots may not separate), so they count among the parts to come. The
