@@ -62,6 +62,12 @@ uint64_t HashUnits(uint64_t h, u16v s) {
   return MixWord(h, tail ^ uint64_t{s.size()} << 56);
 }
 
+// Whether a and b hold the same units, compared as bytes: a description is compared with the
+// last one refused on every row that asks about it twice.
+bool SameUnits(u16v a, u16v b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
 }  // namespace
 
 size_t TConversionMemo::SlotOf(u16v s, u16v Order, int YearToUse) {
@@ -80,7 +86,7 @@ const TConversionMemo::TAnswer* TConversionMemo::Find(uint64_t Generation, u16v 
     FSettings = settings;
   }
   if (!Keeps(s, Order)) {
-    const bool refused = FRefusedEpoch == FEpoch && FRefusedYear == YearToUse && u16v(FRefusedText) == s;
+    const bool refused = FRefusedEpoch == FEpoch && FRefusedYear == YearToUse && SameUnits(FRefusedText, s);
     return refused ? &kRefusal : nullptr;
   }
   const auto holds = [&](const TSlot& slot) {
@@ -98,7 +104,7 @@ const TConversionMemo::TAnswer* TConversionMemo::Find(uint64_t Generation, u16v 
 bool TConversionMemo::RefusedLast(uint64_t Generation, u16v s, int YearToUse) const {
   return FSlots && s.size() > kLongest && FEpoch != 0 && FGeneration == Generation &&
          FSettings == FormatSettingsVersion() && FRefusedEpoch == FEpoch && FRefusedYear == YearToUse &&
-         FRefusedText.size() == s.size() && std::memcmp(FRefusedText.data(), s.data(), s.size() * sizeof(char16_t)) == 0;
+         SameUnits(FRefusedText, s);
 }
 
 void TConversionMemo::Remember(u16v s, u16v Order, int YearToUse, const TAnswer& Answer) {
