@@ -564,7 +564,8 @@ size_t NextDigitOrMark(u16v s, size_t from, size_t end) {
 // before the next digit, "/", "-", "." or ",": a blank or a sign changes nothing, and a firm
 // unit or a letter that stays is no digit either. Nor does that next unit read what came before
 // it (only a letter reads the unit before it, and the last letter), so with `skip` the walk goes
-// straight there, eight units at a time. The count is the same either way.
+// straight there, eight units at a time. Likewise a run of digits after a digit adds nothing,
+// and is passed over to its last. The count is the same either way.
 int PartsAsGiven(u16v s, size_t end, int enough, bool skip) {
   int parts = 0;
   bool dash = false;
@@ -583,6 +584,10 @@ int PartsAsGiven(u16v s, size_t end, int enough, bool skip) {
       k = NextDigitOrMark(s, k, end);
       if (k == end) break;
       kind = KindOf(s[k]);
+    } else if (skip && open && digit && kind == TKind::Digit) {
+      // A digit after a digit changes nothing but what the next unit reads, which is the
+      // last digit of the run as it is for any of them.
+      while (k + 1 < end && IsDigitUnit(s[k + 1])) ++k;
     }
     const char16_t c = s[k];
     // The unit after, as far as the part kept whole goes.
