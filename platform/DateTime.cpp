@@ -142,10 +142,11 @@ TDateTime DateOf(TDateTime dt) {
 namespace {
 
 void AppendNumber(u16& out, int64_t v, int width) {
-  u16 digits = IntToStr(v < 0 ? -v : v);
   if (v < 0) out.push_back(u'-');
-  if (static_cast<int>(digits.size()) < width) out.append(static_cast<size_t>(width) - digits.size(), u'0');
-  out += digits;
+  const size_t start = out.size();
+  AppendInt(out, v < 0 ? -v : v);
+  const size_t digits = out.size() - start;
+  if (static_cast<int>(digits) < width) out.insert(start, static_cast<size_t>(width) - digits, u'0');
 }
 
 char16_t Upper(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }

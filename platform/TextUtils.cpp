@@ -471,9 +471,25 @@ uint32_t Fnv1aOfUtf8(u16v s) {
 }
 
 u16 IntToStr(int64_t v) {
-  char buf[24];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return u16(buf, r.ptr);
+  u16 text;
+  AppendInt(text, v);
+  return text;
+}
+
+void AppendInt(u16& Out, int64_t v) {
+  // The digits are written as units from the last: made as bytes, they would have to be
+  // widened in a pass of their own.
+  char16_t units[24];
+  char16_t* const end = units + sizeof units / sizeof units[0];
+  char16_t* at = end;
+  // The magnitude in unsigned arithmetic, which holds that of the most negative value too.
+  uint64_t magnitude = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  do {
+    *--at = static_cast<char16_t>(u'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (v < 0) *--at = u'-';
+  Out.append(at, static_cast<size_t>(end - at));
 }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }

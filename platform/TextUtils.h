@@ -168,6 +168,8 @@ bool IsValidUtf8(std::string_view s);
 inline u16 U(std::string_view s) { return Utf8ToUtf16(s); }
 
 u16 IntToStr(int64_t v);
+// Appends IntToStr(v) to Out without a string of its own: for texts built a number at a time.
+void AppendInt(u16& Out, int64_t v);
 
 bool IsDigit(char16_t c);  // '0'..'9' only
 

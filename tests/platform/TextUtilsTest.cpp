@@ -332,6 +332,12 @@ TEST(TextUtilsTest, IntToStrAndIsDigit) {
   EXPECT_EQ(IntToStr(0), u"0");
   EXPECT_EQ(IntToStr(-42), u"-42");
   EXPECT_EQ(IntToStr(INT64_MIN), u"-9223372036854775808");
+  EXPECT_EQ(IntToStr(INT64_MAX), u"9223372036854775807");
+  // Appended after what the text holds.
+  u16 text = u"R2024";
+  AppendInt(text, 10);
+  AppendInt(text, -7);
+  EXPECT_EQ(text, u"R202410-7");
   EXPECT_TRUE(IsDigit(u'7'));
   EXPECT_FALSE(IsDigit(u'\u0663'));  // Arabic-Indic three is not a digit here
 }
