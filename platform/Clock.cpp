@@ -26,18 +26,54 @@ std::optional<TFixedClock> CurrentFixed() {
   return Fixed();
 }
 
+// The local date and time of day of a second of the system clock, as the C library's zone
+// rules in force gave them.
+struct TLocalSecond {
+  time_t Secs = 0;
+  // The zone the rules were read for (what tzset leaves behind): a zone read again between
+  // two readings of one second is looked at again.
+  const char* ZoneNames[2] = {nullptr, nullptr};
+  long ZoneOffset = 0;
+  int Daylight = 0;
+  bool Known = false;
+  TDateTime Date = 0;
+  int Hour = 0, Minute = 0, Second = 0;
+};
+
+// Whether Second holds Secs under the zone rules in force now.
+bool SameSecond(const TLocalSecond& Second, time_t Secs) {
+  return Second.Known && Second.Secs == Secs && Second.ZoneNames[0] == tzname[0] &&
+         Second.ZoneNames[1] == tzname[1] && Second.ZoneOffset == timezone && Second.Daylight == daylight;
+}
+
 TDateTime SystemNow() {
   struct timespec ts {};
   clock_gettime(CLOCK_REALTIME, &ts);
-  time_t secs = ts.tv_sec;
-  struct tm local {};
-  if (!localtime_r(&secs, &local)) return 0;
-  TDateTime date = 0, time = 0;
+  // A writer reads the clock for every record it gives an identifier, many times a second:
+  // the local date and time of a second are found once, the milliseconds added each time.
+  thread_local TLocalSecond second;
+  if (!SameSecond(second, ts.tv_sec)) {
+    second.Known = false;
+    time_t secs = ts.tv_sec;
+    struct tm local {};
+    if (!localtime_r(&secs, &local)) return 0;
+    if (!TryEncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, second.Date)) return 0;
+    // A leap second (tm_sec 60) is shown as the last second of its minute.
+    second.Hour = local.tm_hour;
+    second.Minute = local.tm_min;
+    second.Second = local.tm_sec > 59 ? 59 : local.tm_sec;
+    // Read after localtime_r, which sets up the zone on its first use.
+    second.ZoneNames[0] = tzname[0];
+    second.ZoneNames[1] = tzname[1];
+    second.ZoneOffset = timezone;
+    second.Daylight = daylight;
+    second.Secs = ts.tv_sec;
+    second.Known = true;
+  }
+  TDateTime time = 0;
   const int msec = static_cast<int>(ts.tv_nsec / 1000000);
-  // A leap second (tm_sec 60) is shown as the last second of its minute.
-  if (!TryEncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, date)) return 0;
-  TryEncodeTime(local.tm_hour, local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec, msec, time);
-  return date + time;
+  TryEncodeTime(second.Hour, second.Minute, second.Second, msec, time);
+  return second.Date + time;
 }
 
 // Offset of the machine's time zone at a local date-time: mktime settles whether summer

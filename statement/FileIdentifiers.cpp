@@ -1,6 +1,7 @@
 #include "statement/FileIdentifiers.h"
 
 #include <algorithm>
+#include <bit>
 #include <compare>
 #include <limits>
 #include <stdexcept>
@@ -283,6 +284,19 @@ void TFileIdentifiers::MakeDistinct(u16& Id) {
   }
   ++next;
   Give(a, Id);
+}
+
+void TFileIdentifiers::MadeFromClock(TDateTime Time, int Counter, u16& Id) {
+  // Equal bits are the same reading: its text is the same, the one compare that never takes
+  // two readings for one.
+  const auto time = std::bit_cast<uint64_t>(Time);
+  if (FClockText.empty() || time != FClockTime) {
+    FClockText.assign(u"R");
+    FClockText += FormatDateTime(u"YYYYMMDDHHNNSSZZZ", Time);
+    FClockTime = time;
+  }
+  Id.assign(FClockText);
+  AppendInt(Id, Counter);
 }
 
 namespace {

@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "platform/BulkMemory.h"
+#include "platform/DateTime.h"
 #include "platform/Encoding.h"
 #include "platform/OpenTable.h"
 #include "platform/TextUtils.h"
@@ -141,6 +142,11 @@ class TFileIdentifiers {
   bool Held(u16v Id) const;
   // Id, an identifier the writer made that is Held, made distinct with "-n" and taken.
   void MakeDistinct(u16& Id);
+  // Id := the identifier made from the clock for a record without a reference: "R", the
+  // local time Time to the millisecond as yyyymmddhhnnsszzz, and Counter, the program's record
+  // counter. The time's text is made again only when Time is not the last one given: a
+  // million records are written within a few thousand readings of the clock.
+  void MadeFromClock(TDateTime Time, int Counter, u16& Id);
 
   // The texts the file's accounts keep (for tests: the clock's identifiers keep none).
   size_t KeptTexts() const;
@@ -195,6 +201,9 @@ class TFileIdentifiers {
   u16 FKey;
   bool FKeyCut = false;
   std::string FBytes;
+  // The last time given to MadeFromClock, by its bits, and "R" and its text.
+  uint64_t FClockTime = 0;
+  u16 FClockText;
 };
 
 }  // namespace moravex

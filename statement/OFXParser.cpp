@@ -593,7 +593,7 @@ void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
     NumberedFitid(hash, w);
   } else {
     u16& made = w.Fitid.OwnText();
-    made = u"R" + FormatDateTime(u"YYYYMMDDHHNNSSZZZ", Now()) + IntToStr(RowCounter());
+    FileIdentifiers().MadeFromClock(Now(), RowCounter(), made);
     if (FileIdentifiers().Held(made)) FileIdentifiers().MakeDistinct(made);
   }
   if (PutRecordBytes(OFXLines, *T, kind, check, dateText, w)) return;

@@ -84,5 +84,21 @@ TEST_F(ClockTest, UnfixedNowIsTheSystemClockInLocalTime) {
   EXPECT_EQ(UtcOffsetMinutes(), 0);
 }
 
+// The local time of a second is found once for many readings: a zone set between two
+// readings of one second must still be the one they are read in.
+TEST_F(ClockTest, NowFollowsTheZoneSetBetweenTwoReadings) {
+  for (int i = 0; i < 3; ++i) {
+    UseZone("UTC0");
+    const TDateTime utc = Now();
+    UseZone("<+05>-5");
+    const TDateTime east = Now();
+    UseZone("UTC0");
+    const TDateTime back = Now();
+    // Five hours ahead, give or take the time between the readings.
+    EXPECT_NEAR((east - utc) * 24, 5, 0.01);
+    EXPECT_NEAR((back - east) * 24, -5, 0.01);
+  }
+}
+
 }  // namespace
 }  // namespace moravex

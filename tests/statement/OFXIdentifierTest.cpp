@@ -1,5 +1,9 @@
 #include "OFXWriterFixture.h"
 
+#include <iterator>
+
+#include "statement/FileIdentifiers.h"
+
 namespace moravex {
 namespace {
 
@@ -31,6 +35,26 @@ TEST_F(OFXIdentifierTest, GeneratedIdentifiersDifferByTheCounter) {
   EXPECT_EQ(ids[0], u"R20240115102030456" + IntToStr(before + 1));
   EXPECT_EQ(ids[1], u"R20240115102030456" + IntToStr(before + 2));
   EXPECT_EQ(TOFXParser::RowCounter(), before + 3);
+}
+
+// The writer keeps the text of the last reading of the clock: every reading must still give
+// the identifier its own time makes, however close to the last one, back or forth, across a
+// millisecond's, a second's or a day's turn, and whichever the counter.
+TEST_F(OFXIdentifierTest, ClockMadeIdentifiersAreMadeFromEachReadingOfTheClock) {
+  TFileIdentifiers ids;
+  const TDateTime start = EncodeDate(2024, 12, 31) + EncodeTime(23, 59, 59, 998);
+  const TDateTime ms = 1.0 / 86400000;
+  // Steps from a tenth of a millisecond, the readings that share a millisecond's text or fall
+  // either side of its rounding, up to a day.
+  const TDateTime steps[] = {0, ms / 10, ms * 0.45, ms * 0.55, ms, 3 * ms, 1000 * ms, -ms / 3, 1.0, -1.0};
+  TDateTime t = start;
+  u16 id;
+  for (int i = 0; i < 2000; ++i) {
+    t += steps[(static_cast<size_t>(i) * 7 + static_cast<size_t>(i) / 3) % std::size(steps)];
+    const int counter = i % 5 == 4 ? 7 : i;
+    ids.MadeFromClock(t, counter, id);
+    ASSERT_EQ(id, u"R" + FormatDateTime(u"YYYYMMDDHHNNSSZZZ", t) + IntToStr(counter)) << i;
+  }
 }
 
 // A reference that is nothing but markup or blanks would leave the record without the FITID
