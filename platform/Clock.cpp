@@ -3,6 +3,7 @@
 #include <sys/time.h>
 #include <time.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <mutex>
@@ -21,7 +22,12 @@ std::optional<TFixedClock>& Fixed() {
   return fixed;
 }
 
+// Whether a clock is fixed: read first by Now, which a writer calls for every record, so that
+// the system clock is read without taking the lock.
+std::atomic<bool> gFixedSet{false};
+
 std::optional<TFixedClock> CurrentFixed() {
+  if (!gFixedSet.load(std::memory_order_acquire)) return std::nullopt;
   std::lock_guard<std::mutex> lock(ClockMutex());
   return Fixed();
 }
@@ -119,6 +125,7 @@ int UtcOffsetMinutes(TDateTime localTime) {
 void SetFixedClock(std::optional<TFixedClock> clock) {
   std::lock_guard<std::mutex> lock(ClockMutex());
   Fixed() = clock;
+  gFixedSet.store(clock.has_value(), std::memory_order_release);
 }
 
 }  // namespace moravex

@@ -201,9 +201,12 @@ class TFileIdentifiers {
   u16 FKey;
   bool FKeyCut = false;
   std::string FBytes;
-  // The last time given to MadeFromClock, by its bits, and "R" and its text.
+  // The last time given to MadeFromClock, by its bits, and "R" and its text; the last
+  // counter and its digits.
   uint64_t FClockTime = 0;
   u16 FClockText;
+  int FCounter = 0;
+  u16 FCounterText;
 };
 
 }  // namespace moravex

@@ -1,5 +1,6 @@
 #include "OFXWriterFixture.h"
 
+#include <climits>
 #include <iterator>
 
 #include "statement/FileIdentifiers.h"
@@ -37,9 +38,10 @@ TEST_F(OFXIdentifierTest, GeneratedIdentifiersDifferByTheCounter) {
   EXPECT_EQ(TOFXParser::RowCounter(), before + 3);
 }
 
-// The writer keeps the text of the last reading of the clock: every reading must still give
-// the identifier its own time makes, however close to the last one, back or forth, across a
-// millisecond's, a second's or a day's turn, and whichever the counter.
+// The writer keeps the text of the last reading of the clock and the digits of the last
+// counter: every record must still get the identifier its own reading and counter make,
+// however close the reading to the last one, back or forth, across a millisecond's, a
+// second's or a day's turn, and across the counter's carries, jumps and wrap.
 TEST_F(OFXIdentifierTest, ClockMadeIdentifiersAreMadeFromEachReadingOfTheClock) {
   TFileIdentifiers ids;
   const TDateTime start = EncodeDate(2024, 12, 31) + EncodeTime(23, 59, 59, 998);
@@ -49,12 +51,17 @@ TEST_F(OFXIdentifierTest, ClockMadeIdentifiersAreMadeFromEachReadingOfTheClock) 
   const TDateTime steps[] = {0, ms / 10, ms * 0.45, ms * 0.55, ms, 3 * ms, 1000 * ms, -ms / 3, 1.0, -1.0};
   TDateTime t = start;
   u16 id;
+  const auto check = [&](int counter) {
+    ids.MadeFromClock(t, counter, id);
+    ASSERT_EQ(id, u"R" + FormatDateTime(u"YYYYMMDDHHNNSSZZZ", t) + IntToStr(counter)) << counter;
+  };
   for (int i = 0; i < 2000; ++i) {
     t += steps[(static_cast<size_t>(i) * 7 + static_cast<size_t>(i) / 3) % std::size(steps)];
-    const int counter = i % 5 == 4 ? 7 : i;
-    ids.MadeFromClock(t, counter, id);
-    ASSERT_EQ(id, u"R" + FormatDateTime(u"YYYYMMDDHHNNSSZZZ", t) + IntToStr(counter)) << i;
+    // Mostly one up from the record before, now and then another counter's records between.
+    check(i % 97 == 50 ? 7 : i + 1);
   }
+  for (const int counter : {INT_MAX - 1, INT_MAX, 1, 2, 2, 1, 0, -1, 0})
+    check(counter);
 }
 
 // A reference that is nothing but markup or blanks would leave the record without the FITID
