@@ -318,11 +318,19 @@ bool TLineBlock::QuotesMayWrapIn(const std::byte* Bytes, size_t First, size_t En
   // ending. A text of four bytes or more that begins with a quote byte and ends with three
   // holds four distinct one-byte units, so it is four units long too; one of fewer than four
   // bytes is fewer than four units.
+  // A line without a quote is neither: the lines' bytes are searched whole for the next quote,
+  // and only the line it stands in is looked at, rather than each line searched on its own.
+  if (First >= End) return false;
   const auto* const bytes = reinterpret_cast<const char*>(Bytes);
-  for (size_t line = First; line < End; ++line) {
+  const char* const stop = bytes + FStarts[End];
+  const char* at = bytes + FStarts[First];
+  size_t line = First;
+  while (at < stop && (at = static_cast<const char*>(std::memchr(at, '"', static_cast<size_t>(stop - at))))) {
+    // The line holding the quote: the last that starts at or before it (lines may be empty).
+    const auto offset = static_cast<size_t>(at - bytes);
+    while (FStarts[line + 1] <= offset) ++line;
     const std::string_view text(bytes + FStarts[line], FStarts[line + 1] - FStarts[line]);
-    const char* at = text.data();
-    const char* const end = at + text.size();
+    const char* const end = text.data() + text.size();
     size_t quotes = 0;
     while (at < end && (at = static_cast<const char*>(std::memchr(at, '"', static_cast<size_t>(end - at))))) {
       ++quotes;
@@ -330,6 +338,7 @@ bool TLineBlock::QuotesMayWrapIn(const std::byte* Bytes, size_t First, size_t En
     }
     if (quotes % 2 == 1 || (text.size() >= 4 && text.front() == '"' && text.ends_with("\"\"\"")))
       return true;
+    at = end;
   }
   return false;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <string_view>
@@ -219,6 +221,44 @@ TEST(LineBlockTest, PackedPiecesFillSeveralBlocksAndComeBackExactly) {
   }
   TLineBlock::PackBytes = saved;
   EXPECT_EQ(block.Lines(), expected);
+}
+
+// Whether some line holds an odd count of quotes or begins with one and ends with three:
+// what QuotesMayWrap answers, read line by line from the lines themselves.
+bool SomeLineMayWrap(const std::vector<u16>& Lines) {
+  for (const u16& line : Lines) {
+    const auto quotes = std::count(line.begin(), line.end(), u'"');
+    if (quotes % 2 == 1 || (line.size() >= 4 && line.front() == u'"' && line.ends_with(u"\"\"\"")))
+      return true;
+  }
+  return false;
+}
+
+// The block finds such a line by its quotes among the bytes of many lines, packed or still
+// open: lines of quotes, empty lines, wider units and plain text around it, at every place,
+// in pieces from a line to many, give the answer the lines give one by one.
+TEST(LineBlockTest, QuotesMayWrapAnswersAsTheLinesDo) {
+  const size_t saved = TLineBlock::PackBytes;
+  std::mt19937 random(29);
+  const char16_t units[] = {u'"', u'"', u'"', u'a', u',', u' ', u'\u00E9', u'\u20AC'};
+  int wrapping = 0;
+  for (int round = 0; round < 3000; ++round) {
+    TLineBlock::PackBytes = std::vector<size_t>{1, 7, 40, 4096}[random() % 4];
+    std::vector<u16> lines(random() % 12);
+    for (u16& line : lines) {
+      const size_t length = random() % 3 == 0 ? 0 : random() % 9;
+      for (size_t i = 0; i < length; ++i) line += units[random() % std::size(units)];
+    }
+    TLineBlock block;
+    for (const u16& line : lines) block.Append(line);
+    const bool expected = SomeLineMayWrap(lines);
+    wrapping += expected;
+    ASSERT_EQ(block.QuotesMayWrap(), expected) << round;
+  }
+  TLineBlock::PackBytes = saved;
+  // Both answers came often.
+  EXPECT_GT(wrapping, 300);
+  EXPECT_LT(wrapping, 2700);
 }
 
 // A unit that occurs once in a packed piece is found wherever in the piece it stands.
