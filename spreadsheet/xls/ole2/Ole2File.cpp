@@ -188,6 +188,20 @@ const uint8_t* TOle2File::LentSector(uint32_t sector) const {
   return FLender->Memory() + at;
 }
 
+bool TOle2File::InRun(uint32_t sector) const {
+  if (FLender != nullptr) return LentSector(sector) != nullptr;
+  return FHeader->SectToStPos(sector) <= FInput->Size() - FHeader->SectorSize();
+}
+
+const uint8_t* TOle2File::LoadRun(uint32_t first, uint32_t last) {
+  if (FLender != nullptr) return LentSector(first);
+  const size_t bytes = static_cast<size_t>(last - first + 1) << FHeader->SectorShift();
+  // Sized once, for the longest run: the buffer is read into a run at a time thereafter.
+  if (FRun.empty()) FRun.resize(static_cast<size_t>(RunSectors) << FHeader->SectorShift());
+  ReadOle2Run(*FInput, *FHeader, first, std::span<uint8_t>(FRun).first(bytes));
+  return FRun.data();
+}
+
 template <class F>
 int64_t TOle2File::VisitData(int64_t count, bool lend, F&& piece) {
   // Until a unit is loaded below, nothing held is vouched for by this walk.
@@ -201,10 +215,6 @@ int64_t TOle2File::VisitData(int64_t count, bool lend, F&& piece) {
   const int64_t unit = int64_t{1} << unitShift;
   const int32_t perSectorShift = FHeader->SectorShift() - FHeader->MiniSectorShift();
   const uint32_t perSectorMask = (1u << perSectorShift) - 1;
-  // A lent run ends after this many sectors, so that a read never walks the chain far
-  // beyond the bytes it needs; a large stream still crosses into a new run once in 32 KB
-  // of 512-byte sectors instead of once a sector.
-  constexpr int32_t LentRunSectors = 64;
   int64_t pos = FPosition;
   int64_t done = 0;
   uint32_t s = small ? FMiniFat->FindSector(FSelected->GetSectStart(), pos >> unitShift)
@@ -220,14 +230,15 @@ int64_t TOle2File::VisitData(int64_t count, bool lend, F&& piece) {
       const int64_t base = static_cast<int64_t>(s & perSectorMask) * unit;
       CheckByteRange(base, to - from, FBuffer->Size());  // the run never leaves the buffer
       data = FBuffer->Data() + base;
-    } else if (lend && (data = LentSector(s)) != nullptr) {
+    } else if (lend && InRun(s)) {
       // The chain was checked up to the stream's size when the stream was selected.
-      for (int32_t k = 1; k < LentRunSectors && to < length; ++k) {
+      for (int32_t k = 1; k < RunSectors && to < length; ++k) {
         const uint32_t next = FFat->GetNextSector(last);
-        if (next != last + 1 || LentSector(next) == nullptr) break;
+        if (next != last + 1 || !InRun(next)) break;
         last = next;
         to = std::min(to + unit, length);
       }
+      data = LoadRun(s, last);
     } else {
       FBuffer->Load(s);
       CheckByteRange(0, to - from, FBuffer->Size());

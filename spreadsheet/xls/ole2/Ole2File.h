@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "platform/Stream.h"
 #include "platform/TextUtils.h"
@@ -161,11 +162,18 @@ class TOle2File {
   // or when the sector is not wholly inside it (one cut short is read into the buffer,
   // which pads it with zeros).
   const uint8_t* LentSector(uint32_t sector) const;
+  // Whether sector can join a run: wholly inside the input (lent, or read with its run).
+  bool InRun(uint32_t sector) const;
+  // The sectors first..last, which follow each other in the input and are InRun: where
+  // they lie when the input lends them, else read into the run buffer with one read.
+  const uint8_t* LoadRun(uint32_t first, uint32_t last);
   // Walks the units holding count bytes from the position and hands piece (where the next
   // bytes lie, byte count, bytes before them) every run; returns the position after them.
   // Each unit is loaded into the sector buffer, except that with lend the sectors of a
-  // large stream are read where they lie when the input lends them, a run of sectors that
-  // follow each other in the input at a time. Past the stream's end: error 13.
+  // large stream come a run of sectors that follow each other in the input at a time:
+  // where they lie when the input lends them, else with one read of the input per run
+  // (a file read a sector at a time paid a seek and a read call for every 512 bytes).
+  // Past the stream's end: error 13.
   template <class F>
   int64_t VisitData(int64_t count, bool lend, F&& piece);
 
@@ -174,6 +182,13 @@ class TOle2File {
   std::unique_ptr<TOle2FAT> FFat;
   std::unique_ptr<TOle2MiniFAT> FMiniFat;
   std::unique_ptr<TSectorBuffer> FBuffer;
+  // A run ends after this many sectors, so that a read never walks the chain far beyond
+  // the bytes it needs; a large stream still crosses into a new run once in 32 KB of
+  // 512-byte sectors instead of once a sector.
+  static constexpr int32_t RunSectors = 64;
+  // The sectors of the last run read from an input that does not lend its bytes; made on
+  // the first such run, RunSectors sectors long.
+  std::vector<uint8_t> FRun;
   std::unique_ptr<TOle2Directory> FRoot;
   std::unique_ptr<TOle2Directory> FSelected;
   // The input when it is a memory stream: its bytes are read where they lie.

@@ -62,10 +62,14 @@ void ReadOle2Sector(TStream& stream, const TOle2Header& header, uint32_t sector,
   if (static_cast<int64_t>(buffer.size()) < size) RaiseByteRange();
   const int64_t pos = header.SectToStPos(sector);
   if (pos >= stream.Size()) TVadMessages::ThrowException(TVadErr::EndOfStream, size);
-  stream.Seek(pos, TSeekOrigin::soBeginning);
-  const int64_t got = ReadUpTo(stream, buffer.data(), size);
+  ReadOle2Run(stream, header, sector, buffer.first(static_cast<size_t>(size)));
+}
+
+void ReadOle2Run(TStream& stream, const TOle2Header& header, uint32_t first, std::span<uint8_t> buffer) {
+  stream.Seek(header.SectToStPos(first), TSeekOrigin::soBeginning);
+  const int64_t got = ReadUpTo(stream, buffer.data(), static_cast<int64_t>(buffer.size()));
   // Zeros, never what the buffer held from an earlier sector.
-  std::fill(buffer.begin() + got, buffer.begin() + size, uint8_t{0});
+  std::fill(buffer.begin() + got, buffer.end(), uint8_t{0});
 }
 
 }  // namespace moravex

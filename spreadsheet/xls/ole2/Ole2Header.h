@@ -83,5 +83,9 @@ class TOle2Header {
 // end of the input raises core message 100 ("End of stream reached with {0} bytes left to
 // read"); the missing bytes of a last sector cut short read as zeros.
 void ReadOle2Sector(TStream& stream, const TOle2Header& header, uint32_t sector, std::span<uint8_t> buffer);
+// Reads the sectors that follow each other in the input from `first` on, as many as fill
+// `buffer` (a whole number of sectors), in one read; the caller has made sure they all lie
+// wholly inside the input. Bytes the input fails to give read as zeros.
+void ReadOle2Run(TStream& stream, const TOle2Header& header, uint32_t first, std::span<uint8_t> buffer);
 
 }  // namespace moravex

@@ -219,8 +219,7 @@ struct TDamage {
   TFails Expected;
 };
 
-TFails Outcome(const std::string& bytes, std::u16string_view name) {
-  TMemoryStream input(bytes);
+TFails Outcome(TStream& input, std::u16string_view name) {
   auto run = [&] {
     TOle2File f(input);
     if (f.SelectStream(name, true)) ReadAll(f);
@@ -314,7 +313,14 @@ TEST_P(Ole2DamagedFileTest, FailsWithItsError) {
   const TDamage& d = GetParam();
   TSample s(9);
   d.Break(s);
-  EXPECT_EQ(Outcome(s.Bytes, d.Select), d.Expected);
+  // A memory input lends its sectors; any other input is read a run of sectors at a time
+  // into a buffer of the reader's own, and must fail alike (a sector past the input's end
+  // is no run of zeros).
+  TMemoryStream lending(s.Bytes);
+  EXPECT_EQ(Outcome(lending, d.Select), d.Expected);
+  TMemoryStream behind(s.Bytes);
+  TBufferedReadStream notLending(behind);
+  EXPECT_EQ(Outcome(notLending, d.Select), d.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Ole2DamagedFileTest, ::testing::ValuesIn(kDamages),
@@ -351,13 +357,13 @@ TEST(Ole2DamagedFileTest, ALastSectorCutShortReadsZerosNotStaleBytes) {
   EXPECT_EQ(got.substr(kept), std::string(data.size() - kept, '\0'));
 }
 
-// A memory input lends its bytes: runs of sectors that follow each other in the chain and
-// in the input are read where they lie, and anything else goes through the sector buffer,
-// which every other input uses. Both must give the stream's bytes and errors alike: a long
-// stream (runs longer than the reader takes at once), its chain in order, broken into
-// pieces that run backwards, and with its last sector cut short; read record by record,
-// and across the breaks.
-TEST(Ole2DamagedFileTest, LentSectorRunsAndTheSectorBufferReadAlike) {
+// Runs of sectors that follow each other in the chain and in the input are read where they
+// lie when a memory input lends its bytes, and with one read into the reader's run buffer
+// from any other input; a sector cut short goes through the sector buffer. All must give
+// the stream's bytes and errors alike: a long stream (runs longer than the reader takes at
+// once), its chain in order, broken into pieces that run backwards, and with its last
+// sector cut short; read record by record, and across the breaks.
+TEST(Ole2DamagedFileTest, LentRunsReadRunsAndTheSectorBufferReadAlike) {
   TOle2Builder b;
   const std::string data = Pattern(150 * 512 + 100, 6);
   const int32_t wb = b.AddStream(u"Workbook", data);
@@ -390,9 +396,9 @@ TEST(Ole2DamagedFileTest, LentSectorRunsAndTheSectorBufferReadAlike) {
     SCOPED_TRACE(layout.Name);
     TMemoryStream lending(layout.Bytes);
     TMemoryStream behind(layout.Bytes);
-    TBufferedReadStream notLending(behind);  // a stream of another kind: read sector by sector
+    TBufferedReadStream notLending(behind);  // a stream of another kind: read into the run buffer
     for (TStream* input : {static_cast<TStream*>(&lending), static_cast<TStream*>(&notLending)}) {
-      SCOPED_TRACE(input == &lending ? "lent" : "buffered");
+      SCOPED_TRACE(input == &lending ? "lent" : "read");
       TOle2File f(*input);
       ASSERT_TRUE(f.SelectStream(u"Workbook"));
       TBytes body;
