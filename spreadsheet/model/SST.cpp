@@ -242,28 +242,40 @@ void TSST::Load(TxBaseRecord& sst) {
   TxBaseRecord* current = &sst;
   int32_t pos = 8;
   while (current->Continuation() != nullptr || pos < current->Get_DataSize()) {
-    if (!TryLoadPlainString(*current, pos))
+    if (TryLoadPlainStrings(*current, pos) == 0)
       FIndex.push_back(Intern(TSSTKey::Of(ReadExcelString(2, current, pos, true))));
   }
 }
 
-bool TSST::TryLoadPlainString(const TxBaseRecord& record, int32_t& pos) {
+int32_t TSST::TryLoadPlainStrings(const TxBaseRecord& record, int32_t& pos) {
   // Nearly every string of a statement is stored one byte a character, without runs or
   // far-east data, whole within one record: it is looked up and kept from where it lies,
   // as the same entry the general reading makes (same option flags, hash and characters),
   // without a UTF-16 copy of its own. Any other string is left to ReadExcelString.
+  //
+  // A batch of such strings is read and hashed before any is looked up, and the lookup's
+  // slots they will probe are fetched meanwhile: the slots of a large table lie far apart
+  // in memory, and looked up one string at a time, each waited for its slot to arrive. The
+  // strings are then interned in the stored order, so each gets the entry it would alone.
   constexpr int32_t HeaderBytes = 3;  // the 16-bit count and the option byte
+  constexpr int32_t Batch = 16;
+  TSSTKey keys[Batch];
+  int32_t count = 0;
   const TBytes& data = record.Data();
-  const int64_t left = static_cast<int64_t>(data.size()) - pos;
-  if (pos < 0 || left < HeaderBytes || data[static_cast<size_t>(pos) + 2] != 0) return false;
-  const size_t at = static_cast<size_t>(pos);
-  const int64_t count = data[at] | (data[at + 1] << 8);
-  if (count > left - HeaderBytes) return false;
-  const char* const first = reinterpret_cast<const char*>(data.data()) + at + HeaderBytes;
-  const std::string_view chars(first, static_cast<size_t>(count));
-  FIndex.push_back(InternNarrow(chars));
-  pos += static_cast<int32_t>(HeaderBytes + count);
-  return true;
+  const size_t mask = FSlots.size() - 1;
+  for (; count < Batch; ++count) {
+    const int64_t left = static_cast<int64_t>(data.size()) - pos;
+    if (pos < 0 || left < HeaderBytes || data[static_cast<size_t>(pos) + 2] != 0) break;
+    const size_t at = static_cast<size_t>(pos);
+    const int64_t length = data[at] | (data[at + 1] << 8);
+    if (length > left - HeaderBytes) break;
+    const char* const first = reinterpret_cast<const char*>(data.data()) + at + HeaderBytes;
+    keys[count] = NarrowKey({first, static_cast<size_t>(length)});
+    __builtin_prefetch(&FSlots[static_cast<uint32_t>(keys[count].Hash) & mask]);
+    pos += static_cast<int32_t>(HeaderBytes + length);
+  }
+  for (int32_t i = 0; i < count; ++i) FIndex.push_back(Intern(keys[i]));
+  return count;
 }
 
 uint32_t TSST::InternText(TExcelFileQueries* fonts, u16v text, std::span<const TRTFRun> runs) {
@@ -279,13 +291,15 @@ uint32_t TSST::InternText(TExcelFileQueries* fonts, u16v text, std::span<const T
   return Intern(key);
 }
 
-uint32_t TSST::InternNarrow(std::string_view chars) {
+TSSTKey TSST::NarrowKey(std::string_view chars) {
   TSSTKey key;
   key.Hash = VevoZedHashNarrow(chars);
   key.NarrowText = chars;
   key.Narrow = true;
-  return Intern(key);
+  return key;
 }
+
+uint32_t TSST::InternNarrow(std::string_view chars) { return Intern(NarrowKey(chars)); }
 
 void TSST::LoadXml(TExcelFileQueries* fonts, u16v text, std::span<const TRTFRun> runs) {
   FIndex.push_back(InternText(fonts, text, runs));

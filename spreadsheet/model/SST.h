@@ -199,9 +199,12 @@ class TSST {
   // (a text over 65535 characters raises reader message 15), with the runs' bytes.
   uint32_t InternText(TExcelFileQueries* fonts, u16v text, std::span<const TRTFRun> runs);
   uint32_t InternNarrow(std::string_view chars);
-  // Load's reading of a plain 8-bit string lying whole in record at pos: its entry joins
-  // the index list and pos moves past it. False, nothing read, for any other string.
-  bool TryLoadPlainString(const TxBaseRecord& record, int32_t& pos);
+  // The key of a plain text given one byte a character, hashed.
+  static TSSTKey NarrowKey(std::string_view chars);
+  // Load's reading of the plain 8-bit strings lying whole in record from pos on, up to a
+  // batch of them: their entries join the index list in order and pos moves past them.
+  // Returns how many were read; 0, nothing read, when the string at pos is of another kind.
+  int32_t TryLoadPlainStrings(const TxBaseRecord& record, int32_t& pos);
   void Reserve(int64_t count);
   void Rehash(size_t slotCount);
 

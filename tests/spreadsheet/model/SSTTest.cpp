@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,53 @@ TEST(SST, AStringReadInPlaceIsTheEntryOfTheSameStringAcrossABoundary) {
   EXPECT_EQ(sst.Entry(sst.AttachToSST(3)).Text(), u"caf");
   // The text given in UTF-16 names the same entry.
   EXPECT_EQ(sst.AddString(nullptr, text, {}), first);
+}
+
+// Plain strings lying whole in their record are read a batch at a time and looked up once
+// the batch is read; a string of another kind, or a record's end, ends a batch. Whatever the
+// batches, every position must name the entry that adding the strings one at a time in
+// stored order gives (entries numbered as first met, a repeat inside one batch or far
+// behind it the same entry), in records long and short, and in a table that must grow
+// while it loads because its record declares one string.
+TEST(SST, BatchedLoadingNamesTheEntriesThatAddingOneAtATimeGives) {
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t below) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % below;
+  };
+  std::vector<TStoredString> strings;
+  for (int i = 0; i < 2000; ++i) {
+    const uint32_t kind = next(10);
+    if (!strings.empty() && kind < 3) {
+      // A repeat of one of the last few strings (often inside the same batch), or of any.
+      const auto count = static_cast<uint32_t>(strings.size());
+      const size_t at = kind < 2 ? count - 1 - next(std::min<uint32_t>(20, count)) : next(count);
+      strings.push_back(strings[at]);
+      continue;
+    }
+    u16 text = kind == 3 ? u"\u0417\u0430\u0440 " : kind == 4 ? u"CAF\u00C9 " : u"PAYEE ";
+    for (char c : std::to_string(next(700))) text += static_cast<char16_t>(c);
+    text += u16(next(40), u'x');
+    strings.push_back(S(text));
+  }
+  TSST oracle;
+  std::vector<uint32_t> expected;
+  for (const TStoredString& s : strings) expected.push_back(oracle.AddString(nullptr, s.Text, {}));
+  for (const size_t capacity : {size_t{8224}, size_t{301}, size_t{37}}) {
+    for (const uint32_t unique : {static_cast<uint32_t>(oracle.Get_Count()), 1u}) {
+      SCOPED_TRACE(::testing::Message() << "records of " << capacity << ", declared " << unique);
+      auto record = MakeSST(strings, unique, capacity);
+      TSST loaded;
+      loaded.Load(*record);
+      ASSERT_EQ(loaded.Get_Count(), oracle.Get_Count());
+      ASSERT_EQ(loaded.StoredCount(), static_cast<int64_t>(strings.size()));
+      for (size_t i = 0; i < strings.size(); ++i) {
+        const uint32_t entry = loaded.AttachToSST(static_cast<int64_t>(i));
+        ASSERT_EQ(entry, expected[i]) << "position " << i;
+        ASSERT_EQ(loaded.Entry(entry).Text(), strings[i].Text) << "position " << i;
+      }
+    }
+  }
 }
 
 TEST(SST, CellsStoredBeforeASecondSSTRecordKeepTheirText) {
