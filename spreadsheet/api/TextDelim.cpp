@@ -221,7 +221,10 @@ class TRowWriter {
     // Shared strings and a formula's cached text are written from where they are stored.
     const TSST* sst = FCells->Get_SST();
     if (cell.IsSST() && sst != nullptr && format.ShowsTextAsIs) {
-      WriteField(sst->Entry(cell.SSTIndex()).Text(FSSTText));
+      const TSSTEntry& entry = sst->Entry(cell.SSTIndex());
+      const std::optional<std::string_view> narrow = entry.NarrowText();
+      if (narrow && FWriter.TryWritePlainField(*narrow, FDelimiter)) return;
+      WriteField(entry.Text(FSSTText));
       return;
     }
     // Numbers, most of the rest, are read from the cell or its record as they are stored:

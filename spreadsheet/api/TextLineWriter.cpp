@@ -92,6 +92,21 @@ bool TTextLineWriter::TryWritePlainField(u16v text, char16_t delimiter) {
   return true;
 }
 
+bool TTextLineWriter::TryWritePlainField(std::string_view chars, char16_t delimiter) {
+  // No byte is a surrogate; the stops are those of the UTF-16 field.
+  const char16_t highest = std::max(delimiter, u'"');
+  for (const char b : chars) {
+    const auto c = static_cast<char16_t>(static_cast<uint8_t>(b));
+    if (c <= highest && (c == delimiter || c == u'"' || c == u'\r' || c == u'\n')) return false;
+  }
+  if (chars.empty()) return true;
+  FAfterCR = false;
+  const size_t at = FLine.size();
+  FLine.resize(at + chars.size());
+  for (size_t i = 0; i < chars.size(); ++i) FLine[at + i] = static_cast<uint8_t>(chars[i]);
+  return true;
+}
+
 void TTextLineWriter::Break(char16_t c) {
   // CR LF is one break: the LF after a CR that ended a line ends nothing more.
   if (c == u'\n' && FAfterCR) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 #include <utility>
 
 #include "platform/TextUtils.h"
@@ -40,6 +41,9 @@ class TTextLineWriter {
   // Writes text and returns true when it holds neither delimiter, a double quote, CR nor LF;
   // otherwise returns false with nothing written (the field must be quoted).
   bool TryWritePlainField(u16v text, char16_t delimiter);
+  // The same for a text given one byte a character (U+0000-U+00FF): widened straight into
+  // the line.
+  bool TryWritePlainField(std::string_view chars, char16_t delimiter);
   // Hands over the text after the last line break, as its own line, when there is any.
   void Flush();
 

@@ -43,6 +43,12 @@ constexpr size_t UnitBlock = 8;
 
 TUnitBlock Splat(char16_t c) { return TUnitBlock{c, c, c, c, c, c, c, c}; }
 
+// Characters kept one byte each are checked sixteen at a time.
+using TCharBlock = uint8_t __attribute__((vector_size(16)));
+constexpr size_t CharBlock = 16;
+
+TCharBlock SplatChar(uint8_t c) { return TCharBlock{c, c, c, c, c, c, c, c, c, c, c, c, c, c, c, c}; }
+
 // The units a plain field cannot hold: any above 0x7F, and four ASCII ones. A delimiter
 // above 0x7F is caught as a non-ASCII unit; the quote stands in for it among the four.
 class TFieldStops {
@@ -50,6 +56,38 @@ class TFieldStops {
   explicit TFieldStops(char16_t delimiter) : FDelimiter(delimiter < 0x80 ? delimiter : u'"') {}
 
   bool Rejects(char16_t c) const { return c > 0x7F || c == FDelimiter || c == u'"' || c == u'\r' || c == u'\n'; }
+
+  // Whether none of the count characters at chars (one byte each) is rejected: sixteen at a
+  // time, the last block ending at the end (it may cover characters checked already); below
+  // sixteen, the first eight and the last eight (overlapping) in one block.
+  bool Passes(const char* chars, size_t count) const {
+    TCharBlock block;
+    if (count >= CharBlock) {
+      for (size_t i = 0;; i += CharBlock) {
+        if (i > count - CharBlock) i = count - CharBlock;
+        std::memcpy(&block, chars + i, sizeof block);
+        if (!PassesBlock(block)) return false;
+        if (i == count - CharBlock) return true;
+      }
+    }
+    if (count >= CharBlock / 2) {
+      uint64_t first = 0, last = 0;
+      std::memcpy(&first, chars, sizeof first);
+      std::memcpy(&last, chars + count - CharBlock / 2, sizeof last);
+      return PassesBlock(reinterpret_cast<TCharBlock>(TWordPair{first, last}));
+    }
+    for (size_t i = 0; i < count; ++i)
+      if (Rejects(static_cast<uint8_t>(chars[i]))) return false;
+    return true;
+  }
+
+  bool PassesBlock(TCharBlock chars) const {
+    const auto rejected = (chars > SplatChar(0x7F)) | (chars == SplatChar(static_cast<uint8_t>(FDelimiter))) |
+                          (chars == SplatChar('"')) | (chars == SplatChar('\r')) | (chars == SplatChar('\n'));
+    uint64_t halves[2];
+    std::memcpy(halves, &rejected, sizeof halves);
+    return (halves[0] | halves[1]) == 0;
+  }
 
   // Narrows units to out (eight bytes); true when none of them is rejected.
   bool NarrowBlock(TUnitBlock units, TByteBlock& out) const {
@@ -182,6 +220,18 @@ bool TXmlStreamWriter::TryWritePlainField(u16v text, char16_t delimiter) {
   }
   if (!TFieldStops(delimiter).Narrow(text.data(), text.size(), FBytes.data() + FBytesUsed)) return false;
   FBytesUsed += text.size();
+  return true;
+}
+
+bool TXmlStreamWriter::TryWritePlainField(std::string_view chars, char16_t delimiter) {
+  if (!FDirectUtf8 || FCharsUsed > 0) return false;
+  if (!TFieldStops(delimiter).Passes(chars.data(), chars.size())) return false;
+  if (FBytes.size() - FBytesUsed < chars.size()) {
+    WriteOutBytes();
+    if (FBytes.size() < chars.size()) return false;
+  }
+  std::memcpy(FBytes.data() + FBytesUsed, chars.data(), chars.size());
+  FBytesUsed += chars.size();
   return true;
 }
 

@@ -52,6 +52,10 @@ class TXmlStreamWriter {
   // a text longer than the byte buffer. Nearly every field of a statement passes here, and
   // one pass over it both checks it and narrows it into the byte buffer.
   bool TryWritePlainField(u16v text, char16_t delimiter);
+  // The same for a text given one byte a character (U+0000-U+00FF), as a shared string keeps
+  // nearly every text of a statement: its bytes are written as they are, never widened to be
+  // narrowed again. A byte above 0x7F is a character UTF-8 writes in two bytes: false.
+  bool TryWritePlainField(std::string_view chars, char16_t delimiter);
   // "-1" for true, "0" for false.
   void Write(bool value);
   void Write(int32_t value);

@@ -133,6 +133,12 @@ u16v TSSTEntry::Text(u16& room) const {
   return room;
 }
 
+std::optional<std::string_view> TSSTEntry::NarrowText() const {
+  const THeader header = Header();
+  if ((header.Form & Narrow) == 0) return std::nullopt;
+  return std::string_view(reinterpret_cast<const char*>(Chars()), header.Length);
+}
+
 u16 TSSTEntry::Text() const {
   u16 text;
   return u16(Text(text));

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -101,6 +102,9 @@ class TSSTEntry {
   u16v Text(u16& room) const;
   // A copy of the characters.
   u16 Text() const;
+  // The characters where they lie, one byte each (U+0000-U+00FF), when the entry keeps them
+  // so; nullopt for an entry kept in UTF-16. A writer of text takes them without widening.
+  std::optional<std::string_view> NarrowText() const;
   size_t Length() const { return Header().Length; }
   uint8_t OptionFlags() const { return Header().OptionFlags; }
   // The hash the table's key of these characters carries (VevoZedHash of the text).

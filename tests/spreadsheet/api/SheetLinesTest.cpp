@@ -117,14 +117,21 @@ TEST(SheetLinesTest, PlainFieldsOnlyWithoutWhatMustBeQuoted) {
   };
   const TCase cases[] = {{u',', u"12.50", true},  {u',', u"1,250", false}, {u',', u"a\"b", false},
                          {u',', u"a\nb", false}, {u',', u"a\rb", false}, {u',', u"a;b|c\td", true},
-                         {u'\t', u"a\tb", false}, {u'\t', u"a,b", true}, {u';', u"", true}};
+                         {u'\t', u"a\tb", false}, {u'\t', u"a,b", true}, {u';', u"", true},
+                         {u',', u"caf\u00E9 \u00A3", true}, {u'\u00A7', u"a\u00A7b", false}};
   for (const TCase& c : cases) {
-    std::vector<u16> lines;
-    TTextLineWriter writer([&](u16v line) { lines.emplace_back(line); });
-    writer.Write(u"<");
-    EXPECT_EQ(writer.TryWritePlainField(c.Text, c.Delimiter), c.Plain) << int(c.Delimiter);
-    writer.Flush();
-    EXPECT_EQ(lines, std::vector<u16>{c.Plain ? u"<" + c.Text : u16(u"<")});
+    // Given in UTF-16, and one byte a character as a shared string keeps it: the same line.
+    for (const bool bytes : {false, true}) {
+      std::vector<u16> lines;
+      TTextLineWriter writer([&](u16v line) { lines.emplace_back(line); });
+      writer.Write(u"<");
+      const std::string narrow(c.Text.begin(), c.Text.end());
+      EXPECT_EQ(bytes ? writer.TryWritePlainField(narrow, c.Delimiter) : writer.TryWritePlainField(c.Text, c.Delimiter),
+                c.Plain)
+          << int(c.Delimiter) << (bytes ? " bytes" : "");
+      writer.Flush();
+      EXPECT_EQ(lines, std::vector<u16>{c.Plain ? u"<" + c.Text : u16(u"<")}) << (bytes ? "bytes" : "");
+    }
   }
 }
 

@@ -127,8 +127,10 @@ TEST(XmlStreamWriter, WritesUtf8AsThePlatformEncodesIt) {
 }
 
 // The field path checks and narrows in blocks of eight units, four and four, or one by
-// one, by length: a unit it must refuse is refused at every position of every length, a
-// harmless neighbour of one is written, and a refused field leaves nothing behind.
+// one, by length; given one byte a character, it checks blocks of sixteen, eight and eight,
+// or one by one. A unit it must refuse is refused at every position of every length, a
+// harmless neighbour of one is written, and a refused field leaves nothing behind, in
+// either form (a unit above U+00FF has no one-byte form).
 TEST(XmlStreamWriter, WritesAPlainFieldOnlyWhenItNeedsNeitherQuotesNorEncoding) {
   const u16 letters = u"0123456789abcdefghijklmnopqrstuvwxyz";
   for (const char16_t delimiter : {u',', u'\t', u'\u00A7'}) {
@@ -137,7 +139,7 @@ TEST(XmlStreamWriter, WritesAPlainFieldOnlyWhenItNeedsNeitherQuotesNorEncoding) 
         {delimiter, false}, {u'"', false},      {u'\r', false},  {u'\n', false},     {u'\u0080', false},
         {u'\u00E9', false}, {u'\u012C', false}, {char16_t{0xD83D}, false}, {u' ', true},        {u'\x7F', true},
         {u'\x0B', true},    {u'!', true},       {u'#', true},     {delimiter == u',' ? u';' : u',', true}};
-    for (size_t length = 0; length <= 19; ++length) {
+    for (size_t length = 0; length < letters.size(); ++length) {
       for (size_t at = 0; at <= length; ++at) {
         for (const auto& [unit, allowed] : units) {
           u16 text = letters.substr(0, length);
@@ -145,14 +147,21 @@ TEST(XmlStreamWriter, WritesAPlainFieldOnlyWhenItNeedsNeitherQuotesNorEncoding) 
           const bool plain = at == length || allowed;
           SCOPED_TRACE(testing::Message() << "delimiter " << int(delimiter) << ", length " << length << ", unit "
                                           << int(unit) << " at " << at);
-          TMemoryStream stream;
-          {
-            TXmlStreamWriter writer(stream, CP_UTF8, 0x2000, false);
-            writer.Write(u'<');
-            EXPECT_EQ(writer.TryWritePlainField(text, delimiter), plain);
-            writer.Write(u'>');
+          std::string narrow(text.begin(), text.end());
+          const bool hasNarrowForm = unit <= 0xFF || at == length;
+          for (const bool bytes : {false, true}) {
+            if (bytes && !hasNarrowForm) continue;
+            SCOPED_TRACE(bytes ? "one byte a character" : "UTF-16");
+            TMemoryStream stream;
+            {
+              TXmlStreamWriter writer(stream, CP_UTF8, 0x2000, false);
+              writer.Write(u'<');
+              EXPECT_EQ(bytes ? writer.TryWritePlainField(narrow, delimiter) : writer.TryWritePlainField(text, delimiter),
+                        plain);
+              writer.Write(u'>');
+            }
+            EXPECT_EQ(stream.Bytes(), plain ? "<" + EncodeText(text, CP_UTF8) + ">" : std::string("<>"));
           }
-          EXPECT_EQ(stream.Bytes(), plain ? "<" + EncodeText(text, CP_UTF8) + ">" : std::string("<>"));
         }
       }
     }
@@ -186,6 +195,23 @@ TEST(XmlStreamWriter, LeavesAFieldToTheOrdinaryWritesWhereThePathDoesNotApply) {
       EXPECT_TRUE(writer.TryWritePlainField(u"12345678", u','));  // the buffer is written out first
     }
     EXPECT_EQ(stream.Bytes(), "abcde12345678");
+  }
+  {
+    // The same for a field given one byte a character.
+    TMemoryStream stream;
+    {
+      TXmlStreamWriter writer(stream, CP_UTF8, 8, false);
+      EXPECT_FALSE(writer.TryWritePlainField(std::string_view("123456789"), u','));
+      writer.Write(u"abcde");
+      EXPECT_TRUE(writer.TryWritePlainField(std::string_view("12345678"), u','));
+      writer.Write(char16_t{0xD83D});
+      EXPECT_FALSE(writer.TryWritePlainField(std::string_view("9"), u','));
+      writer.Write(char16_t{0xDE00});
+    }
+    EXPECT_EQ(stream.Bytes(), "abcde12345678\xF0\x9F\x98\x80");
+    TMemoryStream ansi;
+    TXmlStreamWriter writer(ansi, CP_ANSI, 0x2000, false);
+    EXPECT_FALSE(writer.TryWritePlainField(std::string_view("12.50"), u','));
   }
 }
 
