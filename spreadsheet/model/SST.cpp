@@ -1,10 +1,10 @@
 #include "spreadsheet/model/SST.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "platform/Errors.h"
-#include "spreadsheet/core/VevoZedHash.h"
 #include "spreadsheet/core/WideChars.h"
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/model/ExcelStringReader.h"
@@ -26,6 +26,64 @@ constexpr size_t MaxShortLength = 127;
 // The smallest stored string (count, option byte, one character) takes 3 bytes, so the
 // bytes present bound how many strings an SST record can hold, whatever its count says.
 constexpr int64_t MinStringBytes = 3;
+
+// The lookup's own hash of a text: eight characters a step, one multiply each, where the
+// workbook's string hash (VevoZedHash) takes two a step; the table keeps its hashes to
+// itself, so any hash serves that gives equal keys equal values. A text whose characters
+// all lie at or below U+00FF hashes alike given one byte a character or in UTF-16, as it
+// must find the same entry either way; a text with a character above that can never equal
+// one given in bytes and is hashed over its units, four a step.
+constexpr uint64_t KeyMultiplier = 0x9E3779B97F4A7C15ull;
+
+uint64_t KeyStep(uint64_t h, uint64_t word) {
+  h = (h ^ word) * KeyMultiplier;
+  return h ^ (h >> 29);
+}
+
+int32_t KeyFinish(uint64_t h, size_t length) {
+  h = (h ^ length) * 0xFF51AFD7ED558CCDull;
+  return static_cast<int32_t>(static_cast<uint32_t>(h ^ (h >> 32)));
+}
+
+// Up to eight characters at or below U+00FF as the bytes of one word, the first lowest.
+template <class Unit>
+uint64_t CharWord(const Unit* chars, size_t count) {
+  if constexpr (sizeof(Unit) == 1 && std::endian::native == std::endian::little) {
+    if (count == 8) {
+      uint64_t word;
+      std::memcpy(&word, chars, sizeof word);
+      return word;
+    }
+  }
+  uint64_t word = 0;
+  for (size_t k = 0; k < count; ++k) word |= uint64_t{static_cast<uint8_t>(chars[k])} << (8 * k);
+  return word;
+}
+
+template <class Unit>
+int32_t NarrowKeyHash(const Unit* chars, size_t length) {
+  uint64_t h = 0;
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) h = KeyStep(h, CharWord(chars + i, 8));
+  if (i < length) h = KeyStep(h, CharWord(chars + i, length - i));
+  return KeyFinish(h, length);
+}
+
+int32_t WideKeyHash(u16v text) {
+  uint64_t h = 0;
+  size_t i = 0;
+  for (; i + 4 <= text.size(); i += 4) {
+    uint64_t word = 0;
+    for (size_t k = 0; k < 4; ++k) word |= uint64_t{text[i + k]} << (16 * k);
+    h = KeyStep(h, word);
+  }
+  uint64_t word = 0;
+  for (size_t k = 0; i + k < text.size(); ++k) word |= uint64_t{text[i + k]} << (16 * k);
+  return KeyFinish(KeyStep(h, word), text.size());
+}
+
+int32_t KeyHash(std::string_view chars) { return NarrowKeyHash(chars.data(), chars.size()); }
+int32_t KeyHash(u16v text, bool wide) { return wide ? WideKeyHash(text) : NarrowKeyHash(text.data(), text.size()); }
 
 int64_t BytesInChain(const TxBaseRecord& record, int64_t from) {
   int64_t total = std::max<int64_t>(0, record.Get_DataSize() - from);
@@ -154,11 +212,15 @@ std::span<const uint8_t> TSSTEntry::FarEast() const {
   return extra != nullptr ? std::span<const uint8_t>(extra->FarEast) : std::span<const uint8_t>();
 }
 
+TSSTKey TSSTKey::Of(const TExcelString& s) {
+  return {s.Text, KeyHash(s.Text, HasWideChars(s.Text)), s.OptionFlags, s.RichRuns, s.FarEastData, {}, false};
+}
+
 int32_t TSSTEntry::Hash() const {
   const THeader header = Header();
-  if ((header.Form & Narrow) != 0)
-    return VevoZedHashNarrow({reinterpret_cast<const char*>(Chars()), header.Length});
-  return VevoZedHash(u16v(reinterpret_cast<const char16_t*>(Chars()), header.Length));
+  if ((header.Form & Narrow) != 0) return KeyHash({reinterpret_cast<const char*>(Chars()), header.Length});
+  // Kept in UTF-16 only for a character above U+00FF.
+  return KeyHash(u16v(reinterpret_cast<const char16_t*>(Chars()), header.Length), true);
 }
 
 bool TSSTEntry::Equals(const TSSTKey& s) const {
@@ -286,8 +348,8 @@ int32_t TSST::TryLoadPlainStrings(const TxBaseRecord& record, int32_t& pos) {
 
 uint32_t TSST::InternText(TExcelFileQueries* fonts, u16v text, std::span<const TRTFRun> runs) {
   if (text.size() > 0xFFFF) XlsMessages::ThrowException(TXlsErr::InvalidString);
-  TSSTKey key{text, VevoZedHash(text), HasWideChars(text) ? TExcelString::Wide : uint8_t(0), {}, {}, {},
-              false};
+  const bool wide = HasWideChars(text);
+  TSSTKey key{text, KeyHash(text, wide), wide ? TExcelString::Wide : uint8_t(0), {}, {}, {}, false};
   TBytes richRuns;
   if (!runs.empty()) {
     richRuns = TRTFRun::ToRawByteArray(fonts, runs);
@@ -299,7 +361,7 @@ uint32_t TSST::InternText(TExcelFileQueries* fonts, u16v text, std::span<const T
 
 TSSTKey TSST::NarrowKey(std::string_view chars) {
   TSSTKey key;
-  key.Hash = VevoZedHashNarrow(chars);
+  key.Hash = KeyHash(chars);
   key.NarrowText = chars;
   key.Narrow = true;
   return key;

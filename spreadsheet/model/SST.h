@@ -76,6 +76,8 @@ class TSSTCharPool {
 // is the same entry as the same text given in UTF-16, since it hashes and compares alike.
 struct TSSTKey {
   u16v Text;
+  // The table's own hash of the characters (see KeyHash in SST.cpp), not the workbook's
+  // string hash: it is never kept nor shown outside the table.
   int32_t Hash = 0;
   uint8_t OptionFlags = 0;
   std::span<const uint8_t> RichRuns;
@@ -84,9 +86,7 @@ struct TSSTKey {
   std::string_view NarrowText;
   bool Narrow = false;
 
-  static TSSTKey Of(const TExcelString& s) {
-    return {s.Text, s.Hash, s.OptionFlags, s.RichRuns, s.FarEastData, {}, false};
-  }
+  static TSSTKey Of(const TExcelString& s);
   size_t Length() const { return Narrow ? NarrowText.size() : Text.size(); }
 };
 
@@ -107,7 +107,7 @@ class TSSTEntry {
   std::optional<std::string_view> NarrowText() const;
   size_t Length() const { return Header().Length; }
   uint8_t OptionFlags() const { return Header().OptionFlags; }
-  // The hash the table's key of these characters carries (VevoZedHash of the text).
+  // The hash the table's key of these characters carries.
   int32_t Hash() const;
   int32_t RefCount() const { return FRefCount; }
   std::span<const uint8_t> RichRuns() const;
