@@ -71,67 +71,49 @@ std::unique_ptr<TBaseRecord> TxBaseRecord::DoCopyTo([[maybe_unused]] TRecordCont
   return copy;
 }
 
-namespace {
-
-// Whether offset..offset+size lies in a record data of length dataSize, overflow-safe.
-bool FieldInside(int32_t offset, int32_t size, size_t dataSize) {
-  return offset >= 0 && static_cast<uint64_t>(offset) + static_cast<uint64_t>(size) <= dataSize;
-}
-
-}  // namespace
+void TxBaseRecord::RaiseFieldOutside() { XlsMessages::ThrowException(TXlsErr::ErrorReadingRecord); }
 
 uint8_t TxBaseRecord::GetByte(int32_t offset) const {
-  if (!FieldInside(offset, 1, FData.size())) XlsMessages::ThrowException(TXlsErr::ErrorReadingRecord);
+  if (!FieldInside(offset, 1)) RaiseFieldOutside();
   return FData[static_cast<size_t>(offset)];
-}
-
-uint16_t TxBaseRecord::GetWord(int32_t offset) const {
-  if (!FieldInside(offset, 2, FData.size())) XlsMessages::ThrowException(TXlsErr::ErrorReadingRecord);
-  return BitConverter::ToUInt16(FData, offset);
 }
 
 int16_t TxBaseRecord::GetInt16(int32_t offset) const { return static_cast<int16_t>(GetWord(offset)); }
 
-uint32_t TxBaseRecord::GetCardinal(int32_t offset) const {
-  if (!FieldInside(offset, 4, FData.size())) XlsMessages::ThrowException(TXlsErr::ErrorReadingRecord);
-  return BitConverter::ToUInt32(FData, offset);
-}
-
 int32_t TxBaseRecord::GetInt32(int32_t offset) const { return static_cast<int32_t>(GetCardinal(offset)); }
 
 double TxBaseRecord::GetDouble(int32_t offset) const {
-  if (!FieldInside(offset, 8, FData.size())) XlsMessages::ThrowException(TXlsErr::ErrorReadingRecord);
+  if (!FieldInside(offset, 8)) RaiseFieldOutside();
   return BitConverter::ToDouble(FData, offset);
 }
 
 TBytes TxBaseRecord::GetArray(int32_t offset, int32_t count) const {
-  if (count < 0 || !FieldInside(offset, count, FData.size()))
-    XlsMessages::ThrowException(TXlsErr::ErrorReadingRecord);
+  if (count < 0 || !FieldInside(offset, count)) RaiseFieldOutside();
   const auto first = FData.begin() + offset;
   return TBytes(first, first + count);
 }
 
 uint16_t TxBaseRecord::GetWordOrZero(int32_t offset) const {
-  return FieldInside(offset, 2, FData.size()) ? BitConverter::ToUInt16(FData, offset) : 0;
+  return FieldInside(offset, 2) ? BitConverter::ToUInt16(FData, offset) : 0;
 }
 
 uint32_t TxBaseRecord::GetCardinalOrZero(int32_t offset) const {
-  return FieldInside(offset, 4, FData.size()) ? BitConverter::ToUInt32(FData, offset) : 0;
+  return FieldInside(offset, 4) ? BitConverter::ToUInt32(FData, offset) : 0;
 }
 
 void TxBaseRecord::SetByte(int32_t offset, uint8_t value) {
-  if (!FieldInside(offset, 1, FData.size())) RaiseByteRange();
+  if (!FieldInside(offset, 1)) RaiseByteRange();
   FData[static_cast<size_t>(offset)] = value;
 }
 
 void TxBaseRecord::SetWord(int32_t offset, uint16_t value) {
-  if (!FieldInside(offset, 2, FData.size())) RaiseByteRange();
+  if (!FieldInside(offset, 2)) RaiseByteRange();
   FData[static_cast<size_t>(offset)] = static_cast<uint8_t>(value);
   FData[static_cast<size_t>(offset) + 1] = static_cast<uint8_t>(value >> 8);
 }
 
 void TxBaseRecord::SetCardinal(int32_t offset, uint32_t value) {
-  if (!FieldInside(offset, 4, FData.size())) RaiseByteRange();
+  if (!FieldInside(offset, 4)) RaiseByteRange();
   for (size_t k = 0; k < 4; ++k) FData[static_cast<size_t>(offset) + k] = static_cast<uint8_t>(value >> (8 * k));
 }
 

@@ -75,9 +75,19 @@ class TxBaseRecord : public TBaseRecord {
   // not lie wholly inside the data raises reader message 14 ("Error reading record"): a
   // short record from a damaged file is reported, never read past.
   uint8_t GetByte(int32_t offset) const;
-  uint16_t GetWord(int32_t offset) const;
+  // Inline, read byte by byte once checked: every cell record of a sheet reads its row,
+  // column and format through here, a million calls for a statement of 65,000 rows.
+  uint16_t GetWord(int32_t offset) const {
+    if (!FieldInside(offset, 2)) RaiseFieldOutside();
+    const uint8_t* at = FData.data() + offset;
+    return static_cast<uint16_t>(at[0] | (at[1] << 8));
+  }
   int16_t GetInt16(int32_t offset) const;
-  uint32_t GetCardinal(int32_t offset) const;
+  uint32_t GetCardinal(int32_t offset) const {
+    if (!FieldInside(offset, 4)) RaiseFieldOutside();
+    const uint8_t* at = FData.data() + offset;
+    return uint32_t{at[0]} | (uint32_t{at[1]} << 8) | (uint32_t{at[2]} << 16) | (uint32_t{at[3]} << 24);
+  }
   int32_t GetInt32(int32_t offset) const;
   double GetDouble(int32_t offset) const;
   // count bytes from offset, checked the same way.
@@ -101,6 +111,13 @@ class TxBaseRecord : public TBaseRecord {
   void SaveToStream(TStream& stream, TSaveData* saveData, TRecordContext* context) const override;
 
  protected:
+  // Whether offset..offset+size lies in the record's own data, overflow-safe.
+  bool FieldInside(int32_t offset, int32_t size) const {
+    return offset >= 0 && static_cast<uint64_t>(offset) + static_cast<uint64_t>(size) <= FData.size();
+  }
+  // Reader message 14 ("Error reading record") for a field outside the data.
+  [[noreturn]] static void RaiseFieldOutside();
+
   std::unique_ptr<TBaseRecord> DoCopyTo(TRecordContext* context) const override;
   // A new record of this record's own class with the given id and data and no chain;
   // derived classes with fields of their own override it.
