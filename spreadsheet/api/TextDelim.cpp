@@ -13,6 +13,7 @@
 #include "spreadsheet/api/numfmt/ParsedFormatCache.h"
 #include "spreadsheet/api/numfmt/VadNumberFormat.h"
 #include "spreadsheet/core/VadConsts.h"
+#include "spreadsheet/core/VevoZedFormatSettings.h"
 #include "spreadsheet/formula/FormulaRecord.h"
 #include "spreadsheet/model/CellValueRecords.h"
 #include "spreadsheet/model/SST.h"
@@ -273,8 +274,11 @@ class TRowWriter {
     TRenderedNumbers::TSlot& slot = FRendered.SlotOf(xf, TCellValueKind::Number, number);
     if (!TRenderedNumbers::Matches(slot, xf, TCellValueKind::Number, number)) {
       TRenderedNumbers::Claim(slot, xf, TCellValueKind::Number, number);
-      TUIColor color;
-      TVadNumberFormat::FormatNumberInto(number, format.Parsed(), color, &FBook, slot.Text);
+      const TVadNumberFormat::TParsedFormat& parsed = format.Parsed();
+      if (!TVadNumberFormat::TryFormatShortGeneralInto(number, parsed, FDecimalSeparator, slot.Text)) {
+        TUIColor color;
+        TVadNumberFormat::FormatNumberInto(number, parsed, color, &FBook, slot.Text);
+      }
     }
     WriteField(slot.Text);
   }
@@ -318,6 +322,8 @@ class TRowWriter {
   u16 FSSTText;  // a shared string kept one byte a character, widened; its buffer reused
   const TCellList* FCells = nullptr;
   char16_t FDelimiter;
+  // The engine's, read once: the settings stay as they are while one export runs.
+  char16_t FDecimalSeparator = TVevoZedFormatSettings::Current().ActiveRecord().DecimalSeparator;
   int32_t FLeft, FRight;
   bool FExportHidden;
   static constexpr uint8_t Unknown = 0, IsShown = 1, IsHidden = 2;

@@ -25,6 +25,9 @@ struct TParsedFormat {
   // The sections that are "General" and nothing else (as a writer gives a custom format
   // for plain numbers), which show a number's general text.
   std::array<bool, 4> GeneralSections{};
+  // The format is one section of "General" alone, with no condition: every number shows
+  // as its general text, its minus sign first.
+  bool GeneralOnly = false;
 };
 
 // The parsed form of format. Both the splitting and the upper-casing read nothing but the

@@ -344,6 +344,16 @@ void FormatNumberInto(double number, const TParsedFormat& format, TUIColor& colo
   RenderNumberInto(number, format, s, out);
 }
 
+// The one section is chosen for every number, sign included, and shows it as FormatSerial's
+// General section does: the minus, then the general text of the magnitude, which is its
+// short decimal when it has one. A zero is never a short decimal, so a sheet that hides
+// zeros is never asked.
+bool TryFormatShortGeneralInto(double number, const TParsedFormat& format, char16_t decimalSeparator, u16& out) {
+  if (!format.GeneralOnly) return false;
+  out.clear();
+  return TryAppendShortDecimal(number, 15, decimalSeparator, out);
+}
+
 TRichString FormatValue(const TCellValue& value, u16v format, TUIColor& color, const TExcelFileQueries* workbook,
                         bool& hasDate, bool& hasTime, TAdaptativeFormats& adaptive) {
   int32_t percentCount = 0;

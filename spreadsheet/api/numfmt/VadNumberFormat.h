@@ -62,6 +62,13 @@ void FormatValueInto(const TCellValue& value, const TParsedFormat& format, TUICo
 void FormatNumberInto(double number, const TParsedFormat& format, TUIColor& color,
                       const TExcelFileQueries* workbook, u16& out);
 
+// FormatNumberInto's text when format is GeneralOnly and number a short decimal (as
+// TryAppendShortDecimal takes it, to 15 digits), into out (its content replaced), and true;
+// false for any other format or number, with out emptied when format is GeneralOnly.
+// decimalSeparator is that of the current settings. The export renders most amounts of a
+// statement so, without choosing a section for each.
+bool TryFormatShortGeneralInto(double number, const TParsedFormat& format, char16_t decimalSeparator, u16& out);
+
 // The General text of the empty format: numbers with 10 significant digits below 1E10, 11
 // below 1E11 and 6 from there (scientific "1E+15" beyond) when that text reads back as the
 // very number, else with 15 ("123456789.12", "123456789012", "0.333333333333333");

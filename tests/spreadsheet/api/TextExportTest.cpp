@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "TestAmounts.h"
+#include "TestSettings.h"
 #include "WorkbookBuilder.h"
 #include "platform/Encoding.h"
 #include "spreadsheet/api/TextDelim.h"
@@ -181,6 +183,38 @@ TEST_F(TextExportTest, RepeatedValuesShowTheirOwnFormatAndKind) {
   EXPECT_EQ(text.substr(0, kBom.size() + 45), kBom + "-99.50;-99.5;(99.5);FALSE;0;#DIV/0!;7;-99.50\n");
   EXPECT_NE(text.find("\n-100.00;-100;(100.0);TRUE;1;#DIV/0!;7;-100.00\n"), std::string::npos);
   EXPECT_NE(text.find("\n499.50;499.5;499.5;FALSE;0;#DIV/0!;7;499.50\n"), std::string::npos);
+}
+
+// Amounts under a format of "General" alone skip the choice of a section; they, their
+// neighbours under formats that must not skip it, and numbers that are no short decimals
+// show as the one-cell query shows them, with a decimal point and with a decimal comma
+// (quoted when the comma delimits too).
+TEST_F(TextExportTest, GeneralNumbersShowAsTheQueryShowsThem) {
+  const std::vector<u16> formats = {u"General",       u"general", u"General;(General)", u"General;-General;\"nil\"",
+                                    u"[Red]General", u"[>100]General", u"0.00"};
+  std::vector<double> values = {-1234.5, 0,   -0.0,   0.0001, 0.00012, 1e-5,       123456789012.345, 99999999999999.9,
+                                1e15,    1e20, 1.0 / 3, 2.675, -0.1 + 0.3, 1234567890.12345};
+  for (const double v : testing::SampleAmounts(4321, 300)) values.push_back(v);
+  TSheetSpec sheet{u"S", {}};
+  for (size_t i = 0; i < values.size(); ++i) {
+    const auto row = static_cast<int32_t>(i + 1);
+    for (int32_t xf = 0; xf <= static_cast<int32_t>(formats.size()); ++xf)
+      sheet.Cells.push_back(Cell(row, xf + 1, values[i], xf));
+    sheet.Cells.push_back(FormulaCell(row, static_cast<int32_t>(formats.size()) + 2, TSingleFormulaValue(values[i]), 1));
+  }
+  const TBookSpec book = OneSheet(sheet, formats);
+  const TVevoZedFormatSettings german(u"de_DE", testing::GermanSettings());
+  for (const TVevoZedFormatSettings* settings : {&TVevoZedFormatSettings::Invariant(), &german}) {
+    const TCurrentSettingsScope scope(*settings);
+    for (const char16_t delimiter : {u';', u','}) {
+      SCOPED_TRACE(static_cast<int>(delimiter));
+      const std::string text = Export(book, delimiter);
+      EXPECT_EQ(text, kBom + ExpectedFromQueries(*OpenBook(book), delimiter));
+      // That the oracle is not fooled along with the export.
+      const std::string first = settings == &german ? (delimiter == u',' ? "\"-1234,5\"" : "-1234,5") : "-1234.5";
+      EXPECT_EQ(text.substr(kBom.size(), first.size() * 2 + 1), first + static_cast<char>(delimiter) + first);
+    }
+  }
 }
 
 // A range of the sheet: cells left and right of it are skipped, columns past the used area
