@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "spreadsheet/api/numfmt/ParsedFormatCache.h"
 #include "spreadsheet/api/numfmt/VadNumberFormat.h"
 #include "spreadsheet/core/VadConsts.h"
+#include "spreadsheet/core/ValueText.h"
 #include "spreadsheet/core/VevoZedFormatSettings.h"
 #include "spreadsheet/formula/FormulaRecord.h"
 #include "spreadsheet/model/CellValueRecords.h"
@@ -271,14 +273,18 @@ class TRowWriter {
 
   // A number value, the text TCellValue(number) renders to.
   void WriteNumber(int32_t xf, TFieldFormat& format, double number) {
+    // Amounts and balances under "General" seldom repeat: such a number, when it is a short
+    // decimal, is written from its bytes without a place in the table.
+    if (FNarrowSeparator != 0) {
+      char text[kShortDecimalMax];
+      const size_t n = TVadNumberFormat::ShortGeneralText(number, format.Parsed(), FNarrowSeparator, text);
+      if (n > 0 && FWriter.TryWritePlainField(std::string_view(text, n), FDelimiter)) return;
+    }
     TRenderedNumbers::TSlot& slot = FRendered.SlotOf(xf, TCellValueKind::Number, number);
     if (!TRenderedNumbers::Matches(slot, xf, TCellValueKind::Number, number)) {
       TRenderedNumbers::Claim(slot, xf, TCellValueKind::Number, number);
-      const TVadNumberFormat::TParsedFormat& parsed = format.Parsed();
-      if (!TVadNumberFormat::TryFormatShortGeneralInto(number, parsed, FDecimalSeparator, slot.Text)) {
-        TUIColor color;
-        TVadNumberFormat::FormatNumberInto(number, parsed, color, &FBook, slot.Text);
-      }
+      TUIColor color;
+      TVadNumberFormat::FormatNumberInto(number, format.Parsed(), color, &FBook, slot.Text);
     }
     WriteField(slot.Text);
   }
@@ -322,12 +328,17 @@ class TRowWriter {
   u16 FSSTText;  // a shared string kept one byte a character, widened; its buffer reused
   const TCellList* FCells = nullptr;
   char16_t FDelimiter;
-  // The engine's, read once: the settings stay as they are while one export runs.
-  char16_t FDecimalSeparator = TVevoZedFormatSettings::Current().ActiveRecord().DecimalSeparator;
+  // The engine's decimal separator as a byte, read once (the settings stay as they are while
+  // one export runs); 0 when it is no ASCII character, and every number takes the engine.
+  char FNarrowSeparator = NarrowSeparator(TVevoZedFormatSettings::Current().ActiveRecord().DecimalSeparator);
   int32_t FLeft, FRight;
   bool FExportHidden;
   static constexpr uint8_t Unknown = 0, IsShown = 1, IsHidden = 2;
   std::vector<uint8_t> FColumnHidden;  // by column - FLeft, from FLeft on
+
+  static char NarrowSeparator(char16_t separator) {
+    return separator > 0 && separator < 0x80 ? static_cast<char>(separator) : 0;
+  }
 
   // The columns whose answers are kept: the range's, as far as a sheet has columns (a
   // range past them fails where it is reached, and costs no memory before).

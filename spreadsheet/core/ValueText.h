@@ -2,6 +2,8 @@
 // number format applies (a value converted to text, an array written out).
 #pragma once
 
+#include <cstddef>
+
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
 #include "platform/TextUtils.h"
@@ -21,6 +23,10 @@ void AppendGeneralNumberText(double d, const TFormatSettings& settings, u16& out
 // that text is then the general text of d to any precision of maxDigits or more, and reads
 // back as d. False, with nothing appended, for any other number.
 bool TryAppendShortDecimal(double d, int maxDigits, char16_t separator, u16& out);
+// The same text in bytes (separator one of them) written to text; its length, 0 when d has
+// none.
+inline constexpr size_t kShortDecimalMax = 24;
+size_t ShortDecimalText(double d, int maxDigits, char separator, char (&text)[kShortDecimalMax]);
 
 // The short date, then a blank and the long time unless the time of day is midnight.
 u16 DateTimeText(TDateTime dt, const TFormatSettings& settings);

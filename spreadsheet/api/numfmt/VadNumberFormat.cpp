@@ -348,10 +348,9 @@ void FormatNumberInto(double number, const TParsedFormat& format, TUIColor& colo
 // General section does: the minus, then the general text of the magnitude, which is its
 // short decimal when it has one. A zero is never a short decimal, so a sheet that hides
 // zeros is never asked.
-bool TryFormatShortGeneralInto(double number, const TParsedFormat& format, char16_t decimalSeparator, u16& out) {
-  if (!format.GeneralOnly) return false;
-  out.clear();
-  return TryAppendShortDecimal(number, 15, decimalSeparator, out);
+size_t ShortGeneralText(double number, const TParsedFormat& format, char decimalSeparator,
+                        char (&text)[kShortDecimalMax]) {
+  return format.GeneralOnly ? ShortDecimalText(number, 15, decimalSeparator, text) : 0;
 }
 
 TRichString FormatValue(const TCellValue& value, u16v format, TUIColor& color, const TExcelFileQueries* workbook,

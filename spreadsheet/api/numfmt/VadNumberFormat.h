@@ -20,6 +20,7 @@
 #include "spreadsheet/api/numfmt/UIColor.h"
 #include "spreadsheet/core/CellValue.h"
 #include "spreadsheet/core/RichString.h"
+#include "spreadsheet/core/ValueText.h"
 
 namespace moravex {
 class TExcelFileQueries;
@@ -62,12 +63,12 @@ void FormatValueInto(const TCellValue& value, const TParsedFormat& format, TUICo
 void FormatNumberInto(double number, const TParsedFormat& format, TUIColor& color,
                       const TExcelFileQueries* workbook, u16& out);
 
-// FormatNumberInto's text when format is GeneralOnly and number a short decimal (as
-// TryAppendShortDecimal takes it, to 15 digits), into out (its content replaced), and true;
-// false for any other format or number, with out emptied when format is GeneralOnly.
-// decimalSeparator is that of the current settings. The export renders most amounts of a
-// statement so, without choosing a section for each.
-bool TryFormatShortGeneralInto(double number, const TParsedFormat& format, char16_t decimalSeparator, u16& out);
+// FormatNumberInto's text, in bytes, when format is GeneralOnly and number a short decimal
+// (as TryAppendShortDecimal takes it, to 15 digits), written to text; its length, 0 for any
+// other format or number. decimalSeparator is that of the current settings. The export
+// writes most amounts of a statement so, without choosing a section for each.
+size_t ShortGeneralText(double number, const TParsedFormat& format, char decimalSeparator,
+                        char (&text)[kShortDecimalMax]);
 
 // The General text of the empty format: numbers with 10 significant digits below 1E10, 11
 // below 1E11 and 6 from there (scientific "1E+15" beyond) when that text reads back as the
