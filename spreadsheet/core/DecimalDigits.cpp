@@ -83,8 +83,23 @@ size_t ExactDecimalDigits(double m, int32_t decimals, char (&digits)[16]) {
 // The scaled number only grows with the decimals, and once it reaches 10^15 no more
 // decimals can hold: a number that is no short decimal (a third) stops there instead of
 // trying every count up to 15.
+//
+// Most amounts have cents, so 2 decimals are tried first. When m is N0 / 10^d0 with d0 <= 2,
+// m * 100 lies within 0.2 of the integer N0 * 10^(2 - d0) (two roundings, each under 2^-53
+// of a number far below 10^15), so that check holds; and its trailing zeros give d0 back:
+// N0 / 10^d0 and N / 100 are one real number, so their correctly rounded quotients are one
+// double, and no two decimals of at most 15 digits read back as the same double. When it
+// fails, no count up to 2 holds and the search goes on from 3.
 size_t LeastExactDecimalDigits(double m, int32_t& decimals, char (&digits)[16]) {
-  for (decimals = 0; decimals <= 15 && m * kPow10[decimals] < 1e15; ++decimals)
+  decimals = 0;
+  if (m < 1e12) {
+    if (size_t n = ExactDecimalDigits(m, 2, digits); n > 0) {
+      for (decimals = 2; decimals > 0 && digits[n - 1] == '0'; --decimals) --n;
+      return n;
+    }
+    decimals = 3;
+  }
+  for (; decimals <= 15 && m * kPow10[decimals] < 1e15; ++decimals)
     if (const size_t n = ExactDecimalDigits(m, decimals, digits); n > 0) return n;
   return 0;
 }

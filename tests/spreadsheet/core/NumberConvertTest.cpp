@@ -12,6 +12,7 @@
 #include "TestSettings.h"
 #include "platform/Errors.h"
 #include "platform/FormatSettings.h"
+#include "spreadsheet/core/DecimalDigits.h"
 #include "spreadsheet/core/NumberConvert.h"
 #include "spreadsheet/core/VadMath.h"
 #include "spreadsheet/core/ValueText.h"
@@ -226,6 +227,32 @@ TEST(GeneralNumberText, ReadsAsTheGeneralConversionWritesIt) {
       AppendGeneralNumberText(v, *settings, appended);
       EXPECT_EQ(appended, u"x" + expected) << v;
     }
+  }
+}
+
+// The least decimals of a short decimal are looked for at 2 first: the answer must be the one
+// that trying every count from 0 up gives, for amounts, integers with trailing zeros,
+// numbers near both ends of the 15 digits, and numbers that are no short decimal at all.
+TEST(LeastExactDecimalDigits, AsTryingEveryCountOfDecimals) {
+  std::vector<double> values = {1,       10,     1000,   1e14,    999999999999999, 99999999999999.9, 9999999999999.99,
+                                1e15,    1e12,   0.1,    0.0001,  1e-6,            1e-15,            0.1 + 0.2,
+                                1.0 / 3, 2.675,  120.5,  1e-300,  5e-324,          4503599627370495.5,
+                                0.1234567890123456, 123456789012345e-15, 1.7976931348623157e308, 0, -2.5, std::nan("")};
+  for (const double v : testing::SampleAmounts(777, 20000)) values.push_back(std::fabs(v));
+  for (int i = 1; i <= 2000; ++i) values.push_back(i * 10.0 * std::pow(10.0, i % 13));  // trailing zeros
+  for (const double m : values) {
+    char expected[16] = {};
+    int32_t expectedDecimals = -1;
+    size_t expectedCount = 0;
+    for (int32_t d = 0; d <= 15 && expectedCount == 0; ++d)
+      if ((expectedCount = ExactDecimalDigits(m, d, expected)) > 0) expectedDecimals = d;
+    char digits[16] = {};
+    int32_t decimals = -1;
+    const size_t count = LeastExactDecimalDigits(m, decimals, digits);
+    ASSERT_EQ(count, expectedCount) << m;
+    if (count == 0) continue;
+    EXPECT_EQ(decimals, expectedDecimals) << m;
+    EXPECT_EQ(std::string(digits, count), std::string(expected, count)) << m;
   }
 }
 
