@@ -34,6 +34,28 @@ bool NarrowAsciiBlock(const char16_t* chars, char* out) {
   return true;
 }
 
+// Copies count (sizeof(TWord) to twice that) bytes from from to out as two overlapping words.
+template <class TWord>
+void CopyEnds(const char* from, size_t count, char* out) {
+  TWord first = 0, last = 0;
+  std::memcpy(&first, from, sizeof first);
+  std::memcpy(&last, from + count - sizeof last, sizeof last);
+  std::memcpy(out, &first, sizeof first);
+  std::memcpy(out + count - sizeof last, &last, sizeof last);
+}
+
+// Copies chars to out. Most fields are short (an amount, a date) and a call of the library's
+// copy costs more than their bytes, so up to sixteen they go as two words.
+void CopyBytes(std::string_view chars, char* out) {
+  const size_t count = chars.size();
+  if (count >= 8 && count <= 16)
+    CopyEnds<uint64_t>(chars.data(), count, out);
+  else if (count >= 4 && count < 8)
+    CopyEnds<uint32_t>(chars.data(), count, out);
+  else
+    std::memcpy(out, chars.data(), count);
+}
+
 // Fields are checked and narrowed eight units at a time, through the vector types of GCC
 // and Clang: SSE2 on x86-64, plain code where a target has no such registers.
 using TUnitBlock = uint16_t __attribute__((vector_size(16)));
@@ -59,7 +81,8 @@ class TFieldStops {
 
   // Whether none of the count characters at chars (one byte each) is rejected: sixteen at a
   // time, the last block ending at the end (it may cover characters checked already); below
-  // sixteen, the first eight and the last eight (overlapping) in one block.
+  // sixteen, the first eight and the last eight (overlapping) in one block; below eight (an
+  // amount such as "-44.24"), the first four and the last four likewise.
   bool Passes(const char* chars, size_t count) const {
     TCharBlock block;
     if (count >= CharBlock) {
@@ -75,6 +98,13 @@ class TFieldStops {
       std::memcpy(&first, chars, sizeof first);
       std::memcpy(&last, chars + count - CharBlock / 2, sizeof last);
       return PassesBlock(reinterpret_cast<TCharBlock>(TWordPair{first, last}));
+    }
+    if (count >= CharBlock / 4) {
+      uint32_t first = 0, last = 0;
+      std::memcpy(&first, chars, sizeof first);
+      std::memcpy(&last, chars + count - CharBlock / 4, sizeof last);
+      const uint64_t both = first | uint64_t{last} << 32;
+      return PassesBlock(reinterpret_cast<TCharBlock>(TWordPair{both, both}));
     }
     for (size_t i = 0; i < count; ++i)
       if (Rejects(static_cast<uint8_t>(chars[i]))) return false;
@@ -230,7 +260,7 @@ bool TXmlStreamWriter::TryWritePlainField(std::string_view chars, char16_t delim
     WriteOutBytes();
     if (FBytes.size() < chars.size()) return false;
   }
-  std::memcpy(FBytes.data() + FBytesUsed, chars.data(), chars.size());
+  CopyBytes(chars, FBytes.data() + FBytesUsed);
   FBytesUsed += chars.size();
   return true;
 }
