@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -226,6 +227,22 @@ TEST(GeneralNumberText, ReadsAsTheGeneralConversionWritesIt) {
       u16 appended = u"x";
       AppendGeneralNumberText(v, *settings, appended);
       EXPECT_EQ(appended, u"x" + expected) << v;
+    }
+  }
+}
+
+// The digits of the integer a short decimal stands for, at every length up to 15: each the
+// library's text of that integer, with both its shortcuts (a pair at a time, a lone digit).
+TEST(ExactDecimalDigits, WritesTheIntegersDigits) {
+  uint64_t seed = 99;
+  for (uint64_t power = 1; power < 1'000'000'000'000'000ull; power *= 10) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    for (const uint64_t n : {power, power * 10 - 1, power + (seed >> 20) % (power * 9)}) {
+      char expected[20];
+      const auto end = std::to_chars(expected, expected + sizeof expected, n).ptr;
+      char digits[16] = {};
+      const size_t count = ExactDecimalDigits(static_cast<double>(n) / 100, 2, digits);
+      EXPECT_EQ(std::string(digits, count), std::string(expected, end)) << n;
     }
   }
 }
