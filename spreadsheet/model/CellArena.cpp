@@ -17,6 +17,22 @@ void TRowCells::Move(TCellArena& arena) {
   FCapacity = static_cast<uint16_t>(capacity);
 }
 
+void TRowCells::Append(TCellArena& arena, const TCell* cells, size_t count) {
+  const size_t size = FSize + count;
+  if (size > FCapacity && !arena.ExtendInPlace(FData, size - FCapacity)) {
+    // As Move: a row that moves takes twice its room, so that it moves seldom.
+    const size_t capacity = std::max(size, 2 * static_cast<size_t>(FCapacity));
+    TCell* run = arena.NewRun(capacity);
+    std::copy(FData, FData + FSize, run);
+    FData = run;
+    FCapacity = static_cast<uint16_t>(capacity);
+  } else if (size > FCapacity) {
+    FCapacity = static_cast<uint16_t>(size);
+  }
+  std::copy(cells, cells + count, FData + FSize);
+  FSize = static_cast<uint16_t>(size);
+}
+
 void TRowCells::Assign(TCellArena& arena, const TCell* cells, size_t count) {
   if (count > FCapacity) {
     FData = arena.NewRun(count);

@@ -39,6 +39,9 @@ class TRowCells {
 
   // Puts cell at position index (0 .. size), the cells from there on one place further.
   inline void Insert(TCellArena& arena, size_t index, TCell cell);
+  // Puts count cells after the last one, growing the run once for all of them. The row
+  // must stay within 16384 cells (one a column).
+  void Append(TCellArena& arena, const TCell* cells, size_t count);
   // The row becomes cells (sorted by column, none of them in this run): in place where the
   // run has the room, else in a new run of just that size.
   void Assign(TCellArena& arena, const TCell* cells, size_t count);
@@ -64,12 +67,12 @@ class TCellArena {
   TCellArena(const TCellArena&) = delete;
   TCellArena& operator=(const TCellArena&) = delete;
 
-  // One more cell at the end of the run that starts at data, in place: only for the run
+  // count more cells at the end of the run that starts at data, in place: only for the run
   // handed out last (it ends where the free room begins) while its block has room.
-  bool ExtendInPlace(const TCell* data) {
-    if (data == nullptr || data != FLastRun || FFree == 0) return false;
-    ++FNext;
-    --FFree;
+  bool ExtendInPlace(const TCell* data, size_t count = 1) {
+    if (data == nullptr || data != FLastRun || FFree < count) return false;
+    FNext += count;
+    FFree -= count;
     return true;
   }
   // A new run of capacity cells, in a new block when the last one lacks the room.

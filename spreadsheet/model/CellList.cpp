@@ -468,7 +468,33 @@ void TCellList::AddRecord(int32_t row, int32_t column, int32_t xf, std::unique_p
 
 void TCellList::AddMultipleCells(TMultipleValueRecord& record) {
   const int32_t row = record.Row();
-  while (!record.Eof()) AddRecord(record.ExtractOneRecord(), row);
+  if (record.Eof()) return;
+  // A row's cells come in column order: a record whose cells all lie after the row's last
+  // one (nearly every one) goes in at once. None of its cells has a record, so none joins
+  // the formula list.
+  FRowScratch.clear();
+  if (record.ExtractAll(FRowScratch)) {
+    CheckRow(row);
+    EnsureRows(row);
+    TCellAndRowRecordList& entry = FRows[static_cast<size_t>(row)];
+    if (entry.Cells.empty() || entry.Cells.back().Get_Col() < FRowScratch.front().Get_Col()) {
+      entry.Cells.Append(FCellArena, FRowScratch.data(), FRowScratch.size());
+      FColCount = std::max(FColCount, FRowScratch.back().Get_Col() + 1);
+    } else {
+      for (const TCell& cell : FRowScratch) InsertOrReplace(entry, cell);
+    }
+    return;
+  }
+  // The first cell comes out before the row is checked, so that a bad column is reported
+  // ahead of a bad row, as for a single cell.
+  const TCell first = record.ExtractOneRecord();
+  CheckRow(row);
+  EnsureRows(row);
+  // Every cell goes to the one row: its entry is found once. Storing a cell adds no row, so
+  // the entry stays where it is.
+  TCellAndRowRecordList& entry = FRows[static_cast<size_t>(row)];
+  InsertOrReplace(entry, first);
+  while (!record.Eof()) InsertOrReplace(entry, record.ExtractOneRecord());
 }
 
 TRowRecord& TCellList::EnsureRowRecord(int32_t row, int32_t defaultHeight) {

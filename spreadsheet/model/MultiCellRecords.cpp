@@ -1,6 +1,7 @@
 #include "spreadsheet/model/MultiCellRecords.h"
 
 #include "spreadsheet/core/ExcelString.h"
+#include "spreadsheet/core/VadConsts.h"
 #include "spreadsheet/model/CellXFMapping.h"
 #include "spreadsheet/model/ExcelStringReader.h"
 
@@ -23,6 +24,33 @@ TCell TMultipleValueRecord::ExtractOneRecord() {
   TCell cell = MakeCell(column, xf, elementOffset);
   ++FNext;
   return cell;
+}
+
+bool TMultipleValueRecord::ExtractAll(std::vector<TCell>& cells) {
+  if (Eof()) return true;
+  // An element is whole where the bytes after it hold at least the last column (Eof).
+  const int32_t size = Get_DataSize();
+  int32_t end = FNext + 1;
+  while (static_cast<int64_t>(FElementSize) * (end + 1) + 4 < size) ++end;
+  const int32_t first = GetWord(2);
+  if (first + end - 1 > TVadConsts::Get_Max_Columns()) return false;
+  // Every element read below lies inside the body (end was found so): the fields are read
+  // where they lie, without a check each, and the kind of cell is decided once.
+  const uint8_t* body = Data().data();
+  const auto word = [body](int32_t at) { return static_cast<int32_t>(body[at] | (body[at + 1] << 8)); };
+  const bool numbers = FElementSize == RKElementSize;
+  cells.reserve(cells.size() + static_cast<size_t>(end - FNext));
+  for (; FNext < end; ++FNext) {
+    const int32_t at = 4 + FElementSize * FNext;
+    const int32_t xf = MapCellXF(FXFMap, word(at));
+    if (numbers) {
+      const uint32_t rk = static_cast<uint32_t>(word(at + 2)) | (static_cast<uint32_t>(word(at + 4)) << 16);
+      cells.push_back(TCell::CreateRK(first + FNext, xf, rk));
+    } else {
+      cells.push_back(TCell::CreateBlank(first + FNext, xf));
+    }
+  }
+  return true;
 }
 
 TCell TMulRKRecord::MakeCell(int32_t column, int32_t xf, int32_t elementOffset) const {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "spreadsheet/core/BaseRecord.h"
 #include "spreadsheet/model/CellRecord.h"
@@ -24,8 +25,14 @@ class TMultipleValueRecord : public TxBaseRecord {
   TCell ExtractOneRecord();
   // The row at offset 0 (reader message 14 for a body under 2 bytes).
   int32_t Row() const { return GetWord(0); }
+  // Every element not handed out yet, as ExtractOneRecord gives them, appended to cells at
+  // once: when all their columns lie in the grid. False otherwise, nothing handed out or
+  // appended (ExtractOneRecord then reports the first bad column after the good ones).
+  bool ExtractAll(std::vector<TCell>& cells);
 
  protected:
+  // A MULRK's element: its XF, then its RK number. A MULBLANK's is the XF alone.
+  static constexpr int32_t RKElementSize = 6;
   virtual TCell MakeCell(int32_t column, int32_t xf, int32_t elementOffset) const = 0;
 
  private:
@@ -38,7 +45,7 @@ class TMulRKRecord : public TMultipleValueRecord {
  public:
   static constexpr int32_t Id = 0x00BD;
   TMulRKRecord(TBytes data, std::unique_ptr<TContinueRecord>& continuation, const TBiff8XFMap* xfMap)
-      : TMultipleValueRecord(Id, std::move(data), continuation, xfMap, 6) {}
+      : TMultipleValueRecord(Id, std::move(data), continuation, xfMap, RKElementSize) {}
 
  protected:
   TCell MakeCell(int32_t column, int32_t xf, int32_t elementOffset) const override;

@@ -194,5 +194,80 @@ TEST(MultiCellRecords, ColumnsPastTheGridRaiseInsteadOfWrapping) {
   EXPECT_TRUE(tiny.Eof());
 }
 
+// A MULRK (rk) or MULBLANK body at row, firstColumn: count elements (XF 10 + k, RK number
+// 2 + 4k), the last column, then extra stray bytes.
+TBytes MultiElements(bool rk, uint16_t row, uint16_t firstColumn, int count, int extra) {
+  TBytes elements;
+  for (int k = 0; k < count; ++k) {
+    elements.insert(elements.end(), {static_cast<uint8_t>(10 + k), 0});
+    if (rk)
+      for (uint8_t b : LE32(static_cast<uint32_t>(2 + 4 * k))) elements.push_back(b);
+  }
+  TBytes body = MultiBody(row, firstColumn, elements);
+  body.insert(body.end(), static_cast<size_t>(extra), uint8_t{0xAB});
+  return body;
+}
+
+std::unique_ptr<TMultipleValueRecord> MultiRecord(bool rk, const TBytes& body) {
+  std::unique_ptr<TContinueRecord> none;
+  if (rk) return std::make_unique<TMulRKRecord>(body, none, nullptr);
+  return std::make_unique<TMulBlankRecord>(body, none, nullptr);
+}
+
+// Each row's cells, both words of each, or the reader error raised.
+std::vector<std::vector<std::pair<uint32_t, uint32_t>>> RowsOf(const TCellList& cells) {
+  std::vector<std::vector<std::pair<uint32_t, uint32_t>>> rows(static_cast<size_t>(cells.Get_Count()));
+  for (int32_t r = 0; r < cells.Get_Count(); ++r)
+    for (const TCell& cell : cells.Cells(r).Cells)
+      rows[static_cast<size_t>(r)].emplace_back(cell.Word1(), cell.RKValue());
+  return rows;
+}
+
+// A record's cells go into the row at once where they all follow its last cell; the store
+// must end as it would, and fail as it would, had they gone in one at a time.
+TEST(MultiCellRecords, StoreAsCellByCell) {
+  const struct {
+    const char* name;
+    bool rk;
+    uint16_t row, firstColumn;
+    int count, extra;
+    std::vector<std::pair<int32_t, int32_t>> before;  // (row, column) of RK cells stored first
+  } cases[] = {
+      {"empty row", true, 0, 3, 4, 0, {}},
+      {"blanks, odd body", false, 2, 0, 5, 1, {}},
+      {"numbers, stray bytes", true, 1, 7, 3, 5, {}},
+      {"after the row's cells", true, 0, 5, 3, 0, {{0, 1}, {0, 4}}},
+      {"row no longer the arena's last", true, 0, 5, 40, 0, {{0, 1}, {0, 2}, {1, 0}}},
+      {"over the row's cells", true, 0, 2, 4, 0, {{0, 3}, {0, 9}}},
+      {"on the row's last cell", true, 0, 4, 3, 0, {{0, 1}, {0, 4}}},
+      {"before the row's cells", false, 0, 0, 2, 0, {{0, 5}}},
+      {"one element", true, 3, 16383, 1, 0, {}},
+      {"past the grid", true, 0, 16382, 3, 0, {{0, 1}}},
+      {"no whole element", true, 0, 0, 0, 1, {}},
+      {"highest row a record names", false, 0xFFFF, 0, 2, 0, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TBytes body = MultiElements(c.rk, c.row, c.firstColumn, c.count, c.extra);
+    TCellList atOnce(nullptr, nullptr), oneByOne(nullptr, nullptr);
+    for (const auto& [row, column] : c.before) {
+      atOnce.AddRecord(TCell::CreateRK(column, 1, 6), row);
+      oneByOne.AddRecord(TCell::CreateRK(column, 1, 6), row);
+    }
+    const auto bulk = MultiRecord(c.rk, body);
+    const int bulkError = ReaderErrorCode([&] { atOnce.AddMultipleCells(*bulk); });
+    const auto single = MultiRecord(c.rk, body);
+    const int singleError = ReaderErrorCode([&] {
+      while (!single->Eof()) {
+        const TCell cell = single->ExtractOneRecord();
+        oneByOne.AddRecord(cell, single->Row());
+      }
+    });
+    EXPECT_EQ(bulkError, singleError);
+    EXPECT_EQ(RowsOf(atOnce), RowsOf(oneByOne));
+    EXPECT_EQ(atOnce.Get_ColCount(), oneByOne.Get_ColCount());
+  }
+}
+
 }  // namespace
 }  // namespace moravex
