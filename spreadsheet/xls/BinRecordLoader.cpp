@@ -2,18 +2,10 @@
 
 #include <array>
 
-#include "spreadsheet/core/BodyCursor.h"
 #include "spreadsheet/workbook/Sheet.h"
 #include "spreadsheet/xls/ole2/Ole2File.h"
 
 namespace moravex {
-
-void BeginRecordScratch(TRCX* rcx, const TBytes& body) {
-  if (rcx == nullptr) return;
-  rcx->Row = body.size() > 2 ? TBodyCursor(body, TXlsErr::ErrorReadingRecord).U16() : 0;
-  rcx->Col = 0;
-  rcx->XF = 0;
-}
 
 bool TBinRecordLoader::ReadHeaderFrom(TOle2File& file, TRawHeader& header) {
   header = TRawHeader{};

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "spreadsheet/workbook/RecordLoader.h"
+#include "spreadsheet/workbook/Sheet.h"
 #include "spreadsheet/xls/RecordDispatcher.h"
 #include "spreadsheet/xls/RecordIds.h"
 #include "spreadsheet/xls/ole2/Ole2File.h"
@@ -33,7 +34,13 @@ inline void TakeSpareBody(TBytes& spare, size_t size, TBytes& body) {
 
 // Begins the scratch of the record whose body has been read: the row its first word gives
 // (row 0 for a body of 2 bytes or fewer), no column or XF yet. Without a scratch, nothing.
-void BeginRecordScratch(TRCX* rcx, const TBytes& body);
+// Inline: it runs once a record of every sheet, and the size test covers the word read.
+inline void BeginRecordScratch(TRCX* rcx, const TBytes& body) {
+  if (rcx == nullptr) return;
+  rcx->Row = body.size() > 2 ? body[0] | (body[1] << 8) : 0;
+  rcx->Col = 0;
+  rcx->XF = 0;
+}
 
 class TBinRecordLoader : public TRecordLoader {
  public:
