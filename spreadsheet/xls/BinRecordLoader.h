@@ -86,9 +86,20 @@ class TBinRecordLoader : public TRecordLoader {
   // time linear in its length.
   template <class FReadBody>
   std::unique_ptr<TContinueRecord> ReadContinuations(FReadBody&& readBody) {
+    // Nearly every record has none: that is answered here, inline, without the call that
+    // joins a chain.
+    if (!ContinuationInHand()) return nullptr;
+    return JoinContinuations(readBody);
+  }
+
+ private:
+  bool ContinuationInHand() const { return !Get_Eof() && XlsRecordId::IsContinuationId(Get_HeaderId()); }
+  // ReadContinuations' loop, kept out of line so that what runs for every record stays small.
+  template <class FReadBody>
+  [[gnu::noinline]] std::unique_ptr<TContinueRecord> JoinContinuations(FReadBody& readBody) {
     std::unique_ptr<TContinueRecord> chain;
     TContinueRecord* tail = nullptr;
-    while (!Get_Eof() && XlsRecordId::IsContinuationId(Get_HeaderId())) {
+    while (ContinuationInHand()) {
       auto link = std::make_unique<TContinueRecord>(Get_HeaderId(), readBody());
       TContinueRecord* added = link.get();
       if (tail == nullptr)
@@ -101,7 +112,6 @@ class TBinRecordLoader : public TRecordLoader {
     return chain;
   }
 
- private:
   std::unique_ptr<TRecordDispatcher> FDispatcher;
 };
 
