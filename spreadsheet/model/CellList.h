@@ -407,7 +407,8 @@ class TCellList final : public ICellList {
   std::unique_ptr<ICompactFormulaMaker> FCompactMaker;
   bool FHasCompact = false;  // some cell may be a compact formula
   std::vector<uint32_t> FFreeSlots;
-  // A row being rebuilt by SetRowFormats, kept so that a range of rows reuses its room.
+  // A row being rebuilt by SetRowFormats, or the cells of a MULRK or MULBLANK record on their
+  // way into their row (AddMultipleCells): kept so that each reuses its room.
   std::vector<TCell> FRowScratch;
   TFormulaCache FFormulas;
   // What ReleaseRowsBefore has let go: the rows whose cells left (those before FReleasedRows),
