@@ -65,6 +65,30 @@ TFieldUnits LookAtField(u16v text, char16_t delimiter) {
   return TFieldUnits{AnyLane(stops), AnyLane(surrogates)};
 }
 
+// Whether a byte of chars is the delimiter (when it is a byte), a double quote, CR or LF,
+// eight bytes a step: each of the four is looked for as a zero byte of the word XORed with
+// it, which the borrow of the subtraction below finds exactly.
+bool LooksStopped(std::string_view chars, char16_t delimiter) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  const auto zeroByte = [](uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+  // A delimiter past a byte is never met; the quote stands in for it.
+  const uint64_t d = kOnes * (delimiter < 0x100 ? delimiter : u'"');
+  const auto stops = [&](uint64_t w) {
+    return zeroByte(w ^ d) || zeroByte(w ^ (kOnes * '"')) || zeroByte(w ^ (kOnes * '\r')) || zeroByte(w ^ (kOnes * '\n'));
+  };
+  size_t i = 0;
+  for (; i + 8 <= chars.size(); i += 8) {
+    uint64_t w;
+    std::memcpy(&w, chars.data() + i, sizeof w);
+    if (stops(w)) return true;
+  }
+  for (; i < chars.size(); ++i) {
+    const auto c = static_cast<char16_t>(static_cast<uint8_t>(chars[i]));
+    if (c == delimiter || c == u'"' || c == u'\r' || c == u'\n') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void TTextLineWriter::Write(u16v text) {
@@ -93,17 +117,15 @@ bool TTextLineWriter::TryWritePlainField(u16v text, char16_t delimiter) {
 }
 
 bool TTextLineWriter::TryWritePlainField(std::string_view chars, char16_t delimiter) {
-  // No byte is a surrogate; the stops are those of the UTF-16 field.
-  const char16_t highest = std::max(delimiter, u'"');
-  for (const char b : chars) {
-    const auto c = static_cast<char16_t>(static_cast<uint8_t>(b));
-    if (c <= highest && (c == delimiter || c == u'"' || c == u'\r' || c == u'\n')) return false;
-  }
+  // No byte is a surrogate; the stops are those of the UTF-16 field, each byte read as the
+  // unit it widens to.
+  if (LooksStopped(chars, delimiter)) return false;
   if (chars.empty()) return true;
   FAfterCR = false;
   const size_t at = FLine.size();
   FLine.resize(at + chars.size());
-  for (size_t i = 0; i < chars.size(); ++i) FLine[at + i] = static_cast<uint8_t>(chars[i]);
+  char16_t* const out = FLine.data() + at;
+  for (size_t i = 0; i < chars.size(); ++i) out[i] = static_cast<uint8_t>(chars[i]);
   return true;
 }
 

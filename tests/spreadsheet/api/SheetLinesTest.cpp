@@ -171,6 +171,32 @@ TEST(SheetLinesTest, EveryPlaceOfAFieldIsLookedAt) {
   }
 }
 
+// The same for a field given as bytes (a shared string kept one byte a character), each byte
+// the unit it widens to, under a delimiter that is a byte and one that is not.
+TEST(SheetLinesTest, EveryPlaceOfAByteFieldIsLookedAt) {
+  const char bytes[] = {';', '"', '\r', '\n', ':', '#', '\v', ',', 'B', '\x0C', '\xA7', '\xFF', '\x80', '\x3A'};
+  for (const char16_t delimiter : {u';', u'\x2022'}) {
+    for (size_t length = 1; length <= 26; ++length) {
+      for (size_t at = 0; at < length; ++at) {
+        for (const char b : bytes) {
+          const auto unit = static_cast<char16_t>(static_cast<uint8_t>(b));
+          const bool plain = unit != delimiter && unit != u'"' && unit != u'\r' && unit != u'\n';
+          SCOPED_TRACE(::testing::Message() << "length " << length << " at " << at << " byte " << int(unit));
+          std::string field(length, 'x');
+          field[at] = b;
+          std::vector<u16> lines;
+          TTextLineWriter writer([&](u16v line) { lines.emplace_back(line); });
+          ASSERT_EQ(writer.TryWritePlainField(std::string_view(field), delimiter), plain);
+          writer.Flush();
+          u16 expected(length, u'x');
+          expected[at] = unit;
+          EXPECT_EQ(lines, plain ? std::vector<u16>{expected} : std::vector<u16>{});
+        }
+      }
+    }
+  }
+}
+
 // Reading a workbook pulses once per sheet row (XLSX) or record (XLS), and writing its
 // sheet as lines once per row, so that a window can repaint in the middle of either.
 TEST(SheetLinesTest, ReadingAndWritingASheetPulse) {
