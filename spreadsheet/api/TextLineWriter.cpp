@@ -1,9 +1,10 @@
 #include "spreadsheet/api/TextLineWriter.h"
 
 #include <algorithm>
-
 #include <cstdint>
 #include <cstring>
+
+#include "spreadsheet/api/FieldBlocks.h"
 
 namespace moravex {
 
@@ -15,21 +16,9 @@ struct TFieldUnits {
   bool Surrogates = false;  // a surrogate, paired or not
 };
 
-// Fields are looked at eight units at a time, through the vector types of GCC and Clang
-// (SSE2 on x86-64, plain code where a target has no such registers): nearly every field of
-// a statement is plain, so it is read to its end anyway, and a unit-by-unit loop branches on
-// every unit.
-using TUnitBlock = uint16_t __attribute__((vector_size(16)));
-using TWordPair = uint64_t __attribute__((vector_size(16)));
-constexpr size_t UnitBlock = 8;
-
-TUnitBlock Splat(char16_t c) { return TUnitBlock{c, c, c, c, c, c, c, c}; }
-
-bool AnyLane(TUnitBlock lanes) {
-  uint64_t halves[2];
-  std::memcpy(halves, &lanes, sizeof halves);
-  return (halves[0] | halves[1]) != 0;
-}
+// Fields are looked at eight units at a time: nearly every field of a statement is plain,
+// so it is read to its end anyway.
+using namespace field_blocks;
 
 TFieldUnits LookAtField(u16v text, char16_t delimiter) {
   const char16_t* const chars = text.data();

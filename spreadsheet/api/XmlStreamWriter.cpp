@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/Encoding.h"
+#include "spreadsheet/api/FieldBlocks.h"
 
 namespace moravex {
 
@@ -56,20 +57,8 @@ void CopyBytes(std::string_view chars, char* out) {
     std::memcpy(out, chars.data(), count);
 }
 
-// Fields are checked and narrowed eight units at a time, through the vector types of GCC
-// and Clang: SSE2 on x86-64, plain code where a target has no such registers.
-using TUnitBlock = uint16_t __attribute__((vector_size(16)));
-using TByteBlock = uint8_t __attribute__((vector_size(8)));
-using TWordPair = uint64_t __attribute__((vector_size(16)));
-constexpr size_t UnitBlock = 8;
-
-TUnitBlock Splat(char16_t c) { return TUnitBlock{c, c, c, c, c, c, c, c}; }
-
-// Characters kept one byte each are checked sixteen at a time.
-using TCharBlock = uint8_t __attribute__((vector_size(16)));
-constexpr size_t CharBlock = 16;
-
-TCharBlock SplatChar(uint8_t c) { return TCharBlock{c, c, c, c, c, c, c, c, c, c, c, c, c, c, c, c}; }
+// Fields are checked and narrowed eight units (or sixteen one-byte characters) at a time.
+using namespace field_blocks;
 
 // The units a plain field cannot hold: any above 0x7F, and four ASCII ones. A delimiter
 // above 0x7F is caught as a non-ASCII unit; the quote stands in for it among the four.
@@ -114,19 +103,15 @@ class TFieldStops {
   bool PassesBlock(TCharBlock chars) const {
     const auto rejected = (chars > SplatChar(0x7F)) | (chars == SplatChar(static_cast<uint8_t>(FDelimiter))) |
                           (chars == SplatChar('"')) | (chars == SplatChar('\r')) | (chars == SplatChar('\n'));
-    uint64_t halves[2];
-    std::memcpy(halves, &rejected, sizeof halves);
-    return (halves[0] | halves[1]) == 0;
+    return !AnyLane(rejected);
   }
 
   // Narrows units to out (eight bytes); true when none of them is rejected.
   bool NarrowBlock(TUnitBlock units, TByteBlock& out) const {
     const auto rejected = (units > Splat(0x7F)) | (units == Splat(FDelimiter)) | (units == Splat(u'"')) |
                           (units == Splat(u'\r')) | (units == Splat(u'\n'));
-    uint64_t halves[2];
-    std::memcpy(halves, &rejected, sizeof halves);
     out = __builtin_convertvector(units, TByteBlock);
-    return (halves[0] | halves[1]) == 0;
+    return !AnyLane(rejected);
   }
 
   // Writes the count units of chars to out when none is rejected; out has room for count
