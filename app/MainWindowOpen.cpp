@@ -30,6 +30,7 @@
 #include "app/StringConstantsUI.h"
 #include "app/TransactionGridModel.h"
 #include "app/UIHelper.h"
+#include "platform/Encoding.h"
 #include "platform/ErrorLog.h"
 #include "platform/FormatSettings.h"
 #include "platform/Pulse.h"
@@ -310,13 +311,13 @@ void TfmMain::ShowExcelFile(const QString& FileName) {
   bool read = false;
   Guarded(SCannotOpenFile, [&] {
     TEventsScope events(*this, false);
-    // The sheet's lines go straight into a block, and the workbook is gone before the scan
-    // makes the rows.
-    TLineBlock sheet = TStatementConverter::ReadSheetLines([&](const std::function<void(u16v)>& Line) {
+    // The sheet's text, saved as UTF-8, goes straight into a block of lines as it is written,
+    // and the workbook is gone before the scan makes the rows.
+    TLineBlock sheet = TStatementConverter::ReadSheetLines([&](TStream& Text) {
       TXlsFile workbook;
       workbook.Set_CloseAfterTextSave(true);
       workbook.Open(Q2U(FileName));
-      workbook.SaveTextLines(FormatSettings().ListSeparator, Line);
+      workbook.Save(Text, TFileFormats::Text, FormatSettings().ListSeparator, CP_UTF8);
     });
     read = true;
     TScanScope scan(*this, false);

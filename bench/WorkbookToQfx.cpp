@@ -1,21 +1,20 @@
 // A workbook statement to its QFX file as the main window takes it, as one process, for the
 // whole-process benchmark (bench/whole_process.py): the workbook opened, its active sheet's
-// delimited text with the list separator handed line by line into the statement's line block,
-// the workbook freed, the lines read as a statement with the window's default input settings,
-// and the rows saved as QFX with the default output settings.
+// delimited text with the list separator saved as UTF-8 into the statement's line block as it
+// is written, the workbook freed, the lines read as a statement with the window's default input
+// settings, and the rows saved as QFX with the default output settings.
 //
 //   bench_WorkbookToQfx [--passes N] INPUT OUTPUT
 //
 // --passes converts the file N times in the one process, printing each pass's CPU and wall
-// time on stderr. After each pass's workbook is freed it prints "workbook freed, peak N kB"
-// on stderr: the process's peak resident set up to that moment. Prints the rows saved on
+// time on stderr. After each pass's workbook is freed it prints "workbook freed, peak N kB,
+// user N us sys N us" on stderr: the process's peak resident set and CPU time up to that moment. Prints the rows saved on
 // stdout; exits 1 when the workbook could not be read or the QFX file was not written.
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <functional>
 #include <string>
 
 #include "QfxDriver.h"
@@ -29,15 +28,17 @@ namespace {
 
 // One conversion; returns the rows saved, or -1 when the save failed.
 int ConvertOnce(const u16& input, const u16& output) {
-  TLineBlock sheet = TStatementConverter::ReadSheetLines([&](const std::function<void(u16v)>& Line) {
+  TLineBlock sheet = TStatementConverter::ReadSheetLines([&](TStream& Text) {
     TXlsFile workbook;
     workbook.Set_CloseAfterTextSave(true);
     workbook.Open(input);
-    workbook.SaveTextLines(FormatSettings().ListSeparator, Line);
+    workbook.Save(Text, TFileFormats::Text, FormatSettings().ListSeparator, CP_UTF8);
   });
   struct rusage usage {};
   getrusage(RUSAGE_SELF, &usage);
-  std::fprintf(stderr, "workbook freed, peak %ld kB\n", usage.ru_maxrss);
+  const auto micros = [](const timeval& t) { return t.tv_sec * 1000000L + t.tv_usec; };
+  std::fprintf(stderr, "workbook freed, peak %ld kB, user %ld us sys %ld us\n", usage.ru_maxrss,
+               micros(usage.ru_utime), micros(usage.ru_stime));
   TStatementConverter converter;
   const int rows = converter.ShowExcelLines(input, std::move(sheet), TLoadOptions{});
   return bench::SaveQfxAndClear(converter, rows, output);

@@ -51,7 +51,8 @@ Roads (--road, repeatable; all by default; each on both kinds of file):
   qfx-xlsx-lo, qfx-xls-lo
                   the user's road, a workbook statement to its QFX as the window takes it:
                   bench_WorkbookToQfx beside the reader alone and the CSV road on the
-                  reader's own text saved as .csv, both with deterministic references
+                  reader's own text saved as .csv, both with deterministic references;
+                  9 rounds, as each round's ratio holds the noise of three runs, not two
   xls-biff5, xls-biff2
                   older formats (bench_GenerateInputs), bench_WorkbookToText and xlrd
 
@@ -633,7 +634,7 @@ def qfx_road(args, name, kind):
     return {'name': name, 'label': label + ' to QFX', 'rows': rows, 'programs': progs, 'basis': basis,
             'throughput': (size, 'file'), 'targets': targets,
             'fixed': [bin_(args, 'bench_WorkbookToQfx'), small, out + '-small.QFX'],
-            'rounds': args.rounds or (3 if args.quick else 5)}
+            'rounds': args.rounds or (3 if args.quick else 9)}
 
 
 def older_road(args, name, kind):

@@ -141,16 +141,18 @@ int64_t TFileStream::Size() {
 TAtomicFileStream::TAtomicFileStream(const std::filesystem::path& path, bool replaceExisting)
     : FWriter(path, replaceExisting), FFileName(path) {}
 
-int64_t TAtomicFileStream::Read(void*, int64_t) { return 0; }
+void TAtomicFileStream::Append(std::string_view bytes) { FWriter.Write(bytes); }
 
-int64_t TAtomicFileStream::Write(const void* buffer, int64_t count) {
+int64_t TAppendStream::Read(void*, int64_t) { return 0; }
+
+int64_t TAppendStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
-  FWriter.Write(std::string_view(static_cast<const char*>(buffer), static_cast<size_t>(count)));
+  Append(std::string_view(static_cast<const char*>(buffer), static_cast<size_t>(count)));
   FSize += count;
   return count;
 }
 
-int64_t TAtomicFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+int64_t TAppendStream::Seek(int64_t offset, TSeekOrigin origin) {
   const int64_t base = origin == TSeekOrigin::soBeginning ? 0 : FSize;
   if (base + offset != FSize) throw EStreamError("Invalid stream position");
   return FSize;

@@ -105,28 +105,40 @@ class TFileStream : public TStream {
   std::filesystem::path FFileName;
 };
 
+// A stream that only appends, for a writer that never reads back or moves (the text export):
+// reads give 0 bytes, and a seek that would move away from the end raises EStreamError (the
+// export asks only where it stands, for the byte-order mark). A derived stream takes each
+// write's bytes in Append.
+class TAppendStream : public TStream {
+ public:
+  int64_t Read(void* buffer, int64_t count) final;
+  int64_t Write(const void* buffer, int64_t count) final;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) final;
+  int64_t Size() final { return FSize; }
+
+ protected:
+  virtual void Append(std::string_view bytes) = 0;
+
+ private:
+  int64_t FSize = 0;
+};
+
 // A write-only stream that makes a file through TAtomicFileWriter (platform/File.h): the
 // bytes go to a temporary file in the target's folder, and Commit puts it in the target's
 // place. Until Commit the target is untouched; destroyed without Commit, the stream leaves
 // no file behind. With replaceExisting false an existing target raises EFileError at once,
 // and Commit never replaces a file that appeared meanwhile.
-//
-// It only appends: reads give 0 bytes, and a seek that would move away from the end raises
-// EStreamError (a text export asks only where it stands, for the byte-order mark).
-class TAtomicFileStream : public TStream {
+class TAtomicFileStream final : public TAppendStream {
  public:
   TAtomicFileStream(const std::filesystem::path& path, bool replaceExisting);
-  int64_t Read(void* buffer, int64_t count) override;
-  int64_t Write(const void* buffer, int64_t count) override;
-  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-  int64_t Size() override { return FSize; }
   std::filesystem::path FileName() const override { return FFileName; }
   void Commit() { FWriter.Commit(); }
 
  private:
+  void Append(std::string_view bytes) override;
+
   TAtomicFileWriter FWriter;
   std::filesystem::path FFileName;
-  int64_t FSize = 0;
 };
 
 // Reads exactly count bytes: repeats the read for the rest while it makes progress; the

@@ -389,15 +389,26 @@ void TStatementConverter::ReturnToEarlierFile() {
   EarlierFiles.pop_back();
 }
 
-TLineBlock TStatementConverter::ReadSheetLines(const TLineProducer& Produce) {
-  TLineBlock read;
-  bool first = true;
-  Produce([&](u16v line) {
-    if (first && !line.empty() && line[0] == u'\uFEFF') line.remove_prefix(1);
-    first = false;
-    read.Append(line);
-  });
-  return read;
+namespace {
+
+// The stream a sheet's text is saved into: its bytes go to the feed as they are written.
+class TLineFeedStream final : public TAppendStream {
+ public:
+  explicit TLineFeedStream(TUtf8LineFeed& Feed) : FFeed(Feed) {}
+
+ private:
+  void Append(std::string_view Bytes) override { FFeed.Take(Bytes); }
+
+  TUtf8LineFeed& FFeed;
+};
+
+}  // namespace
+
+TLineBlock TStatementConverter::ReadSheetLines(const TTextProducer& Produce) {
+  TUtf8LineFeed feed(2);  // the save's own mark, and one opening the first cell
+  TLineFeedStream text(feed);
+  Produce(text);
+  return feed.Finish();
 }
 
 int TStatementConverter::ShowExcelLines(u16v Name, TLineBlock Lines, const TLoadOptions& Options,

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Stream.h"
 #include "platform/StringList.h"
 #include "platform/TextUtils.h"
 #include "statement/CSVConfig.h"
@@ -152,11 +153,13 @@ class TStatementConverter {
   // scan's result (the rows added); 0 when the encoding item is unknown (nothing changes).
   // A file that cannot be read raises EFileError and changes nothing but FileName.
   int ShowCSVFile(u16v FileName, const TLoadOptions& Options, const TRowMethod& RowMethod = {});
-  // Gathers the lines of a sheet's delimited text into a block: Produce hands each line to
-  // the function it is given, in order. A U+FEFF opening the first line is dropped, as the
-  // byte-order mark of a text file is.
-  using TLineProducer = std::function<void(const std::function<void(u16v Line)>& Line)>;
-  static TLineBlock ReadSheetLines(const TLineProducer& Produce);
+  // Gathers the lines of a sheet's delimited text into a block: Produce saves the text as
+  // UTF-8 into the stream it is given (the workbook API's save as text), which splits it into
+  // lines as it comes, never holding it whole; the lines are those of the text read back as a
+  // file. The byte-order mark the save writes first is dropped, and so is a U+FEFF opening
+  // the sheet's first cell, a byte-order mark left in it by an editor.
+  using TTextProducer = std::function<void(TStream& Text)>;
+  static TLineBlock ReadSheetLines(const TTextProducer& Produce);
   // Loads the lines that the workbook API renders from a spreadsheet's sheet as ShowCSVFile
   // loads a file's: no encoding and no ".txt" rule, and the rows of earlier files are
   // removed before the scan. RowMethod, when given, runs once per row as in ShowCSVFile.

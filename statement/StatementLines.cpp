@@ -101,6 +101,44 @@ void DecodeLines(std::string_view Bytes, int CodePage, TLineBlock& Lines, size_t
   Lines = std::move(block);
 }
 
+void TUtf8LineFeed::Take(std::string_view Bytes) {
+  if (!FCut.empty()) {
+    // The line cut short by the last piece ends at this one's first line feed.
+    const size_t feed = Bytes.find('\n');
+    if (feed == std::string_view::npos) {
+      FCut.append(Bytes);
+      return;
+    }
+    FCut.append(Bytes.substr(0, feed + 1));
+    Decode(FCut);
+    FCut.clear();
+    Bytes.remove_prefix(feed + 1);
+  }
+  const size_t last = Bytes.rfind('\n');
+  const size_t whole = last == std::string_view::npos ? 0 : last + 1;
+  if (whole > 0) Decode(Bytes.substr(0, whole));
+  FCut.assign(Bytes.substr(whole));
+}
+
+TLineBlock TUtf8LineFeed::Finish() {
+  if (!FCut.empty()) Decode(FCut);
+  FCut.clear();
+  FOpened = false;
+  return std::move(FBlock);
+}
+
+void TUtf8LineFeed::Decode(std::string_view Bytes) {
+  if (!FOpened) {
+    // A piece ends after a line feed or with the text: the first one holds the first line whole.
+    constexpr std::string_view Mark = "\xEF\xBB\xBF";
+    for (int i = 0; i < FMarksToSkip && Bytes.starts_with(Mark); ++i) Bytes.remove_prefix(Mark.size());
+    FOpened = true;
+  }
+  DecodeChunks(
+      Bytes, CP_UTF8, kDecodeChunkBytes, [&](u16v line) { FBlock.Append(line); },
+      [&](std::string_view line) { FBlock.AppendKept(line); });
+}
+
 namespace {
 
 // The lines of a file as a whole read and DecodeLines would give them, read a piece of

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "platform/File.h"
@@ -28,6 +29,31 @@ void DecodeLines(std::string_view Bytes, int CodePage, TStringList& Lines, size_
 // strings takes nearly three times it.
 void DecodeLines(std::string_view Bytes, int CodePage, TLineBlock& Lines, size_t ChunkBytes = kDecodeChunkBytes);
 
+
+// The lines of UTF-8 text that arrives in pieces cut anywhere (the text a workbook's sheet
+// saves, as its writer hands it over), as DecodeLines(whole text, CP_UTF8, block) gives them:
+// each piece is decoded up to its last line feed as it comes, and only the line it cuts short
+// waits for the next, so the text is never held whole.
+class TUtf8LineFeed {
+ public:
+  // MarksToSkip: how many byte-order marks (the bytes EF BB BF) opening the text are dropped;
+  // DecodeLines drops one.
+  explicit TUtf8LineFeed(int MarksToSkip = 1) : FMarksToSkip(MarksToSkip) {}
+
+  // The next bytes of the text.
+  void Take(std::string_view Bytes);
+  // Every line, the text after the last line feed the last of them; the feed starts anew.
+  TLineBlock Finish();
+
+ private:
+  // Bytes: whole lines, or the end of the text; the first of them opens the text.
+  void Decode(std::string_view Bytes);
+
+  int FMarksToSkip;
+  bool FOpened = false;  // the text's first line has been decoded
+  std::string FCut;      // the start of a line whose end has not come yet
+  TLineBlock FBlock;
+};
 
 // The pieces a file is read in by DecodeFileLines: small enough to stay in the cache between
 // the read that writes them and the decoding that reads them.

@@ -1,4 +1,4 @@
-// The blocks the text writers check a field in: eight UTF-16 units or sixteen bytes at a
+// The blocks the text writer checks a field in: eight UTF-16 units or sixteen bytes at a
 // time, through the vector types of GCC and Clang (SSE2 on x86-64, plain code where a target
 // has no such registers). A statement's fields are nearly all plain, so each is read to its
 // end anyway, and a unit-by-unit loop branches on every unit.

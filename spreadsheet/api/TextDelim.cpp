@@ -136,11 +136,10 @@ const TNumberRecord* NumberOf(const TCellRecord* record) {
 
 // One row of the export; the walk goes over the row's cells in the store, in column order,
 // and the delimiters of the columns between them are written without looking those
-// columns up. TWriter is the stream writer (bytes of a code page) or the line writer.
-template <class TWriter>
+// columns up.
 class TRowWriter {
  public:
-  TRowWriter(TWriter& writer, const TXlsFile& workbook, char16_t delimiter, int32_t left,
+  TRowWriter(TXmlStreamWriter& writer, const TXlsFile& workbook, char16_t delimiter, int32_t left,
              int32_t right, bool exportHidden)
       : FWriter(writer), FBook(workbook), FFormats(workbook), FDelimiter(delimiter), FLeft(left),
         FRight(right), FExportHidden(exportHidden),
@@ -320,7 +319,7 @@ class TRowWriter {
     FWriter.Write(u'"');
   }
 
-  TWriter& FWriter;
+  TXmlStreamWriter& FWriter;
   const TXlsFile& FBook;
   TFieldFormats FFormats;
   TRenderedNumbers FRendered;
@@ -379,18 +378,11 @@ void TextDelim::Write(TXmlStreamWriter& writer, const TXlsFile& workbook, char16
   WriteRows(writer, workbook, delimiter, range, exportHiddenRowsAndColumns, nullptr);
 }
 
-void TextDelim::Write(TTextLineWriter& writer, const TXlsFile& workbook, char16_t delimiter,
-                      bool exportHiddenRowsAndColumns, TCellList* consumed) {
-  WriteRows(writer, workbook, delimiter, TXlsCellRange::Null(), exportHiddenRowsAndColumns, consumed);
-  writer.Flush();
-}
-
-template <class TWriter>
-void TextDelim::WriteRows(TWriter& writer, const TXlsFile& workbook, char16_t delimiter, const TXlsCellRange& range,
+void TextDelim::WriteRows(TXmlStreamWriter& writer, const TXlsFile& workbook, char16_t delimiter, const TXlsCellRange& range,
                           bool exportHiddenRowsAndColumns, TCellList* consumed) {
   TXlsCellRange area = range;
   if (area.IsNull()) area = ValueArea(workbook);
-  TRowWriter<TWriter> rows(writer, workbook, delimiter, area.Left, area.Right, exportHiddenRowsAndColumns);
+  TRowWriter rows(writer, workbook, delimiter, area.Left, area.Right, exportHiddenRowsAndColumns);
   for (int32_t row = area.Top; row <= area.Bottom; ++row) {
     Pulse();
     if (exportHiddenRowsAndColumns || !workbook.GetRowHidden(row)) rows.Write(row);

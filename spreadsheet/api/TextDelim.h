@@ -12,7 +12,6 @@
 #pragma once
 
 #include "platform/TextUtils.h"
-#include "spreadsheet/api/TextLineWriter.h"
 #include "spreadsheet/api/XlsFile.h"
 #include "spreadsheet/api/XmlStreamWriter.h"
 #include "spreadsheet/core/XlsCellRange.h"
@@ -34,11 +33,6 @@ class TextDelim {
   static void Write(TXmlStreamWriter& writer, const TXlsFile& workbook, char16_t delimiter,
                     const TXlsCellRange& range, bool exportHiddenRowsAndColumns);
 
-  // The used area of the active sheet as lines (see TTextLineWriter), the last one handed
-  // over too. consumed as above.
-  static void Write(TTextLineWriter& writer, const TXlsFile& workbook, char16_t delimiter,
-                    bool exportHiddenRowsAndColumns, TCellList* consumed = nullptr);
-
   // The used area of the active sheet: rows 1 .. the last row holding a cell with a value,
   // columns 1 .. the last column holding one; bottom and right 0 when no cell holds a value.
   // A formatted blank holds none: a sheet styled out to its last row and column would
@@ -51,8 +45,7 @@ class TextDelim {
   static u16 QuotedStr(u16v text, char16_t quote);
 
  private:
-  template <class TWriter>
-  static void WriteRows(TWriter& writer, const TXlsFile& workbook, char16_t delimiter, const TXlsCellRange& range,
+    static void WriteRows(TXmlStreamWriter& writer, const TXlsFile& workbook, char16_t delimiter, const TXlsCellRange& range,
                         bool exportHiddenRowsAndColumns, TCellList* consumed);
 };
 

@@ -15,7 +15,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,6 +31,7 @@ namespace moravex {
 class TBinRecordLoader;
 class TOle2File;
 class TSheet;
+class TXmlStreamWriter;
 
 class TXlsFile : public TExcelFile {
  public:
@@ -52,12 +52,8 @@ class TXlsFile : public TExcelFile {
   using TExcelFile::Save;
   void Save(TStream& stream, TFileFormats fileFormat, char16_t delimiter, int encoding) override;
   void Save(u16v fileName, TFileFormats fileFormat, char16_t delimiter, int encoding) override;
-  // The active sheet as delimited text, the text Save writes as TFileFormats::Text, handed
-  // to Line a line at a time in UTF-16 (see TTextLineWriter): the lines that reading the
-  // saved UTF-8 text back gives, without that text ever being held whole.
-  void SaveTextLines(char16_t delimiter, const std::function<void(u16v Line)>& Line);
   // For a caller that opens a workbook only to turn it into text: with this set, a save as
-  // delimited text (Save as TFileFormats::Text, SaveTextLines) lets each row of the sheet
+  // delimited text (Save as TFileFormats::Text) lets each row of the sheet
   // go once written, so that the sheet and its text are not held whole side by side, and
   // closes the file when it ends, written or failed: every query then raises "There is no
   // open file." as before an open. Off by default; the setting stays for the next file.
@@ -472,8 +468,7 @@ class TXlsFile : public TExcelFile {
   void DoSave(TStream& stream, TFileFormats fileFormat, char16_t delimiter, int encoding);
   // The active sheet as text through writer, then the file closed when the setting asks
   // for it (Set_CloseAfterTextSave).
-  template <class TWriter>
-  void WriteText(TWriter& writer, char16_t delimiter);
+  void WriteText(TXmlStreamWriter& writer, char16_t delimiter);
   TFileFormats GetFinalFileFormat(u16v fileName, TFileFormats fileFormat, bool& isTemplate) const;
   TFileFormats GetFileFormat(u16v fileName, TFileFormats fileFormat) const;
   bool GetFileIsTemplate(u16v fileName) const;

@@ -50,8 +50,7 @@ u16 LowerExtension(u16v fileName) {
 
 }  // namespace
 
-template <class TWriter>
-void TXlsFile::WriteText(TWriter& writer, char16_t delimiter) {
+void TXlsFile::WriteText(TXmlStreamWriter& writer, char16_t delimiter) {
   if (!FCloseAfterTextSave) {
     TextDelim::Write(writer, *this, delimiter, true);
     return;
@@ -96,14 +95,6 @@ void TXlsFile::Save(u16v fileName, TFileFormats fileFormat, char16_t delimiter, 
     file.Commit();
   }
   FActiveFileName = u16(fileName);
-}
-
-void TXlsFile::SaveTextLines(char16_t delimiter, const std::function<void(u16v Line)>& Line) {
-  CheckOpen();
-  MarkSelectedSheets();
-  Recalc(false);
-  TTextLineWriter writer(Line);
-  WriteText(writer, delimiter);
 }
 
 TFileFormats TXlsFile::GetFinalFileFormat(u16v fileName, TFileFormats fileFormat, bool& isTemplate) const {

@@ -2,7 +2,8 @@
 // against the whole text decoded at once and split: every way must give the same lines. The
 // first byte picks the code page and the size of the pieces, so that pieces of UTF-8 taken
 // into the block as they are meet cuts at every place. The same bytes read from a file in
-// pieces give the lines of the whole file read in the code page its bytes are read in.
+// pieces give the lines of the whole file read in the code page its bytes are read in, and so do
+// UTF-8 bytes handed over in pieces.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -35,6 +36,14 @@ void StatementLinesFuzz(std::string_view bytes) {
   TLineBlock block;
   DecodeLines(bytes, codePage, block, chunk);
   FuzzCheck(block.Lines() == whole.Items(), "the block holds the lines of the whole text");
+  // UTF-8 handed over in pieces, as a sheet's text is saved into the window's lines.
+  size_t markLength = 0;
+  const int marked = DetectBom(bytes, markLength);
+  if (codePage == CP_UTF8 && (marked == 0 || marked == CP_UTF8)) {
+    TUtf8LineFeed feed;
+    for (size_t at = 0; at < bytes.size(); at += chunk) feed.Take(bytes.substr(at, chunk));
+    FuzzCheck(feed.Finish().Lines() == block.Lines(), "UTF-8 fed in pieces gives the lines of the whole text");
+  }
 
   // A file in memory of its own, read through its descriptor's name.
   const int fd = memfd_create("statement", 0);

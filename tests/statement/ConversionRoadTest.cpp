@@ -21,6 +21,7 @@
 #include "platform/File.h"
 #include "platform/FormatSettings.h"
 #include "platform/Pulse.h"
+#include "platform/Stream.h"
 #include "platform/StringList.h"
 #include "statement/CSVDetect.h"
 #include "statement/DateHelper.h"
@@ -55,6 +56,15 @@ std::string Shape(const std::string& bytes) {
       shape += "]";
   }
   return shape;
+}
+
+// A sheet's lines as the window gathers them: the workbook API's save writes its byte-order
+// mark, then the text as UTF-8.
+TLineBlock SheetLines(u16v Text) {
+  return TStatementConverter::ReadSheetLines([&](TStream& Out) {
+    const std::string bytes = "\xEF\xBB\xBF" + Utf16ToUtf8(Text);
+    Out.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  });
 }
 
 class ConversionRoadTest : public testing::TConversionTest {
@@ -239,9 +249,7 @@ TEST_F(ConversionRoadTest, BatchOfFilesThenRescanKeepsEveryFile) {
   EXPECT_EQ(FConverter.CSVHeader[0], u"Date");
 
   // A workbook's rows replace the rows, and with them every file kept for re-scans.
-  TLineBlock sheet = TStatementConverter::ReadSheetLines([&](const std::function<void(u16v)>& Line) {
-    ForEachTextLine(u"Date,Description,Amount\n01/05/2024,SHEET ROW,-3.00\n", Line);
-  });
+  TLineBlock sheet = SheetLines(u"Date,Description,Amount\n01/05/2024,SHEET ROW,-3.00\n");
   ASSERT_EQ(FConverter.ShowExcelLines(u"/data/book.xlsx", std::move(sheet), {}), 1);
   EXPECT_TRUE(FConverter.EarlierFiles.empty());
   EXPECT_EQ(FConverter.ReloadCSVFile({}), 1);
@@ -347,11 +355,8 @@ TEST_F(ConversionRoadTest, ProcessAsIsGovernsTheNextFileOpened) {
 
 TEST_F(ConversionRoadTest, WorkbookTextReplacesEarlierRows) {
   ASSERT_EQ(FConverter.ShowCSVFile(Fixture("no_header.csv"), {}), 4);
-  // The sheet's lines as the workbook API hands them over, its first cell opening with a
-  // byte-order mark that a text editor left in it.
-  const u16 sheet = u"\uFEFFDate,Description,Amount\n01/05/2024,Sheet  row,-3.00\n";
-  TLineBlock lines = TStatementConverter::ReadSheetLines(
-      [&](const std::function<void(u16v)>& Line) { ForEachTextLine(sheet, Line); });
+  // The sheet's first cell opens with a byte-order mark that a text editor left in it.
+  TLineBlock lines = SheetLines(u"\uFEFFDate,Description,Amount\n01/05/2024,Sheet  row,-3.00\n");
   ASSERT_EQ(FConverter.ShowExcelLines(u"/data/book.xlsx", std::move(lines), {}), 1);
   EXPECT_EQ(Memos(), std::vector<std::string>{"Sheet  row"});
   EXPECT_EQ(FConverter.CSVHeader[0], u"Do not use");

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <fstream>
+#include <iterator>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,61 @@ TEST(StatementLinesTest, AFileReadInPiecesGivesTheLinesOfTheWholeRead) {
   TFileReader file(path);
   EXPECT_ANY_THROW(DecodeFileLines(file, 4242, kept));
   EXPECT_EQ(kept.Lines(), std::vector<u16>{u"kept"});
+}
+
+// Text handed over in pieces cut anywhere (two cuts, every pair of places) gives the lines of
+// the whole text: a line, a "\r\n" or a character cut between two pieces is still one.
+TEST(StatementLinesTest, AFeedOfPiecesCutAnywhereGivesTheLinesOfTheWholeText) {
+  const std::string cases[] = {
+      "",
+      "Date,Amount\r\n1/2/2024,5\n\r\n3/4/2024,6\r7\n\n",
+      "a\nb\r\nlast",
+      "a\r\nb\r",
+      "\xEF\xBB\xBF" "Caf\xC3\xA9\n\xE2\x82\xAC 5\r\n\xF0\x9F\x98\x80 x\n",
+      "\"Corner\nMarket\",z\n\"a\r\nb\",?x\n",
+      "a\n\xEF\xBB\xBF" "b\r\n\xEF\xBB\xBF\n",
+  };
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const std::string& text = cases[k];
+    TLineBlock whole;
+    DecodeLines(text, CP_UTF8, whole);
+    for (size_t first = 0; first <= text.size(); ++first) {
+      for (size_t second = first; second <= text.size(); ++second) {
+        SCOPED_TRACE(::testing::Message() << "text " << k << ", cut at " << first << " and " << second);
+        TUtf8LineFeed feed;
+        feed.Take(std::string_view(text).substr(0, first));
+        feed.Take(std::string_view(text).substr(first, second - first));
+        feed.Take(std::string_view(text).substr(second));
+        EXPECT_EQ(feed.Finish().Lines(), whole.Lines());
+      }
+    }
+  }
+}
+
+// The marks a feed drops are those opening the text, as many as it is told, and a feed that
+// has finished starts its next text anew.
+TEST(StatementLinesTest, AFeedDropsTheMarksOpeningTheTextOnly) {
+  const std::string mark = "\xEF\xBB\xBF";
+  struct TCase {
+    int Skip;
+    std::string Text;
+    std::vector<u16> Lines;
+  } cases[] = {
+      {1, mark + mark + "a\n" + mark, {u"\uFEFFa", u"\uFEFF"}},
+      {2, mark + mark + "a\n" + mark, {u"a", u"\uFEFF"}},
+      {2, mark + mark + mark + "a", {u"\uFEFFa"}},
+      {2, mark + "\n" + mark + "b", {u"", u"\uFEFFb"}},
+      {2, "\xEF\xBB" "a", {u"\uFFFDa"}},
+  };
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    const TCase& c = cases[k];
+    SCOPED_TRACE(::testing::Message() << "case " << k);
+    TUtf8LineFeed feed(c.Skip);
+    for (const char b : c.Text) feed.Take(std::string_view(&b, 1));
+    EXPECT_EQ(feed.Finish().Lines(), c.Lines);
+    feed.Take(c.Text);
+    EXPECT_EQ(feed.Finish().Lines(), c.Lines);
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "LargestAllocation.h"
+#include "platform/Encoding.h"
 #include "platform/Stream.h"
 #include "platform/TextUtils.h"
 #include "spreadsheet/api/XlsFile.h"
@@ -92,7 +93,9 @@ std::string AllText(TXlsFile& book) {
   std::string text;
   for (int32_t sheet = 1; sheet <= book.Get_SheetCount(); ++sheet) {
     book.Set_ActiveSheet(sheet);
-    book.SaveTextLines(u',', [&](u16v line) { text += Utf16ToUtf8(line) + "\n"; });
+    TMemoryStream out;
+    book.Save(out, TFileFormats::Text, u',', CP_UTF8);
+    text += out.Bytes();
   }
   return text;
 }
