@@ -8,8 +8,9 @@
 //
 // --passes converts the file N times in the one process, printing each pass's CPU and wall
 // time on stderr. After each pass's workbook is freed it prints "workbook freed, peak N kB,
-// user N us sys N us" on stderr: the process's peak resident set and CPU time up to that moment. Prints the rows saved on
-// stdout; exits 1 when the workbook could not be read or the QFX file was not written.
+// user N us sys N us" on stderr: the process's peak resident set and CPU time up to that
+// moment. Prints the rows saved on stdout; exits 1 when the workbook could not be read or the
+// QFX file was not written.
 #include <sys/resource.h>
 
 #include <cstdio>

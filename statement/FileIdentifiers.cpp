@@ -295,21 +295,8 @@ void TFileIdentifiers::MadeFromClock(TDateTime Time, int Counter, u16& Id) {
     FClockText += FormatDateTime(u"YYYYMMDDHHNNSSZZZ", Time);
     FClockTime = time;
   }
-  // The counter goes up by one from record to record: its digits are counted up in place.
-  if (FCounterText.empty() || FCounter < 0 || static_cast<int64_t>(Counter) != int64_t{FCounter} + 1) {
-    FCounterText.clear();
-    AppendInt(FCounterText, Counter);
-  } else {
-    size_t at = FCounterText.size();
-    while (at > 0 && FCounterText[at - 1] == u'9') FCounterText[--at] = u'0';
-    if (at == 0)
-      FCounterText.insert(FCounterText.begin(), u'1');
-    else
-      ++FCounterText[at - 1];
-  }
-  FCounter = Counter;
   Id.assign(FClockText);
-  Id += FCounterText;
+  AppendInt(Id, Counter);
 }
 
 namespace {

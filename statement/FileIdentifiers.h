@@ -201,12 +201,9 @@ class TFileIdentifiers {
   u16 FKey;
   bool FKeyCut = false;
   std::string FBytes;
-  // The last time given to MadeFromClock, by its bits, and "R" and its text; the last
-  // counter and its digits.
+  // The last time given to MadeFromClock, by its bits, and "R" and its text.
   uint64_t FClockTime = 0;
   u16 FClockText;
-  int FCounter = 0;
-  u16 FCounterText;
 };
 
 }  // namespace moravex

@@ -321,20 +321,15 @@ class TCaseText {
   }
   // The least id in [from, end) of a word the text may hold, else end.
   size_t NextPresent(size_t from, size_t end) const { return FPresent.Next(from, end); }
-  // Replaces n units at p with one blank. Cut at the same place, the copy stays what
-  // upper-casing the text would give.
+  // Replaces n units at p (n >= 1: a phrase is never empty) with one blank. Cut at the same
+  // place, the copy stays what upper-casing the text would give. The units after the cut move
+  // down in place: no general replacement for a cut.
   void Blank(size_t p, size_t n) {
-    if (n == 0) {
-      FText.insert(p, 1, u' ');
-      FUpper.insert(p, 1, ' ');
-    } else {
-      // The units after the cut move down in place: no general replacement for a cut.
-      FText[p] = u' ';
-      FUpper[p] = ' ';
-      Move(p + n, FText.size(), p + 1);
-      FText.resize(FText.size() - (n - 1));
-      FUpper.resize(FUpper.size() - (n - 1));
-    }
+    FText[p] = u' ';
+    FUpper[p] = ' ';
+    Move(p + n, FText.size(), p + 1);
+    FText.resize(FText.size() - (n - 1));
+    FUpper.resize(FUpper.size() - (n - 1));
     MarkChanged(p, p + 1);
   }
   // Every unit c of the text becomes the blank. c is ASCII and no half of a pair, and only c
@@ -641,14 +636,10 @@ void CleanupTextIn(u16& r) {
 // it nothing (see TPayeeCleaner).
 thread_local uint64_t gDatesRecognised = 0;
 
-bool HoldsDigitOneToNine(u16v s) {
-  return std::any_of(s.begin(), s.end(), [](char16_t c) { return c >= u'1' && c <= u'9'; });
-}
-
 bool IsDateCounted(u16v s) {
   // Every date has a digit 1-9, and the recogniser refuses a text without one before it
   // learns anything: a word such as CHECKCARD is refused here, without the settings looked up.
-  if (!HoldsDigitOneToNine(s)) return false;
+  if (!TDateHelper::HoldsDayDigit(s)) return false;
   const bool date = TDateHelper::IsDate(s);
   if (date) ++gDatesRecognised;
   return date;
@@ -842,7 +833,7 @@ u16 CleanUpCheck(u16v S) {
 void ExtractCheckFromMemo(u16v Memo, u16& Check) {
   Check.clear();
   // A check number has a digit 1-9 (it is not 0), and nothing below writes one.
-  if (!HoldsDigitOneToNine(Memo)) return;
+  if (!TDateHelper::HoldsDayDigit(Memo)) return;
   // Without a check word there is no check number (and the clean-up of an empty one is
   // empty); most memos are ruled out here, before any copy is made.
   if (!MayHoldCheckWord(Memo)) return;

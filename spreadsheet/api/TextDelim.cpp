@@ -378,8 +378,8 @@ void TextDelim::Write(TXmlStreamWriter& writer, const TXlsFile& workbook, char16
   WriteRows(writer, workbook, delimiter, range, exportHiddenRowsAndColumns, nullptr);
 }
 
-void TextDelim::WriteRows(TXmlStreamWriter& writer, const TXlsFile& workbook, char16_t delimiter, const TXlsCellRange& range,
-                          bool exportHiddenRowsAndColumns, TCellList* consumed) {
+void TextDelim::WriteRows(TXmlStreamWriter& writer, const TXlsFile& workbook, char16_t delimiter,
+                          const TXlsCellRange& range, bool exportHiddenRowsAndColumns, TCellList* consumed) {
   TXlsCellRange area = range;
   if (area.IsNull()) area = ValueArea(workbook);
   TRowWriter rows(writer, workbook, delimiter, area.Left, area.Right, exportHiddenRowsAndColumns);

@@ -45,8 +45,8 @@ class TextDelim {
   static u16 QuotedStr(u16v text, char16_t quote);
 
  private:
-    static void WriteRows(TXmlStreamWriter& writer, const TXlsFile& workbook, char16_t delimiter, const TXlsCellRange& range,
-                        bool exportHiddenRowsAndColumns, TCellList* consumed);
+  static void WriteRows(TXmlStreamWriter& writer, const TXlsFile& workbook, char16_t delimiter,
+                        const TXlsCellRange& range, bool exportHiddenRowsAndColumns, TCellList* consumed);
 };
 
 }  // namespace moravex

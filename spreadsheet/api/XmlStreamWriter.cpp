@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/Encoding.h"
-#include "spreadsheet/api/FieldBlocks.h"
 
 namespace moravex {
 
@@ -57,8 +58,28 @@ void CopyBytes(std::string_view chars, char* out) {
     std::memcpy(out, chars.data(), count);
 }
 
-// Fields are checked and narrowed eight units (or sixteen one-byte characters) at a time.
-using namespace field_blocks;
+// Fields are checked and narrowed eight units (or sixteen one-byte characters) at a time,
+// through the vector types of GCC and Clang (SSE2 on x86-64, plain code where a target has no
+// such registers): a statement's fields are nearly all plain, so each is read to its end
+// anyway, and a unit-by-unit loop branches on every unit.
+using TUnitBlock = uint16_t __attribute__((vector_size(16)));
+using TByteBlock = uint8_t __attribute__((vector_size(8)));
+using TWordPair = uint64_t __attribute__((vector_size(16)));
+using TCharBlock = uint8_t __attribute__((vector_size(16)));
+constexpr size_t UnitBlock = 8;
+constexpr size_t CharBlock = 16;
+
+TUnitBlock Splat(char16_t c) { return TUnitBlock{c, c, c, c, c, c, c, c}; }
+TCharBlock SplatChar(uint8_t c) { return TCharBlock{c, c, c, c, c, c, c, c, c, c, c, c, c, c, c, c}; }
+
+// Whether any lane of a comparison's result is set.
+template <class TBlock>
+bool AnyLane(TBlock lanes) {
+  static_assert(sizeof(TBlock) == 16);
+  uint64_t halves[2];
+  std::memcpy(halves, &lanes, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
 
 // The units a plain field cannot hold: any above 0x7F, and four ASCII ones. A delimiter
 // above 0x7F is caught as a non-ASCII unit; the quote stands in for it among the four.

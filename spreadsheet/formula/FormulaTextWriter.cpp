@@ -1,9 +1,9 @@
 #include "spreadsheet/formula/FormulaTextWriter.h"
 
-#include <charconv>
 #include <new>
 #include <typeinfo>
 
+#include "platform/TextUtils.h"
 #include "spreadsheet/core/CellAddress.h"
 #include "spreadsheet/core/FormulaMessages.h"
 #include "spreadsheet/core/VadConsts.h"
@@ -36,12 +36,6 @@ constexpr char16_t RefPlaceholder[] = u" <Ref> ";
 constexpr char16_t TablePlaceholder[] = u" <Table> ";
 
 [[noreturn]] void RaiseUnsupported(int32_t tokenId) { XlsMessages::ThrowException(TXlsErr::TokenNotSupported, tokenId); }
-
-void AppendInt(u16& text, int64_t value) {
-  char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  for (const char* p = digits; p != result.ptr; ++p) text.push_back(static_cast<char16_t>(*p));
-}
 
 // "#REF!" for a 1-based row or column outside the sheet.
 bool RowInSheet(int64_t row) { return row >= 1 && row <= int64_t{TVadConsts::Get_Max_Rows()} + 1; }

@@ -5,8 +5,10 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 
 namespace moravex {
 namespace {
@@ -98,6 +100,21 @@ TEST_F(ClockTest, NowFollowsTheZoneSetBetweenTwoReadings) {
     EXPECT_NEAR((east - utc) * 24, 5, 0.01);
     EXPECT_NEAR((back - east) * 24, -5, 0.01);
   }
+}
+
+// Readings within one second share its local time, and the next second is a time of its own:
+// two readings a second apart, the zone unchanged, are a second apart, each within the
+// system's time of its reading.
+TEST_F(ClockTest, NowMovesOnWithTheSeconds) {
+  UseZone("UTC0");
+  const time_t first = time(nullptr);
+  const TDateTime before = Now();
+  while (time(nullptr) <= first + 1) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const time_t second = time(nullptr);
+  const TDateTime after = Now();
+  EXPECT_GE((after - before) * 86400.0, 1.0);
+  EXPECT_GE(after, static_cast<double>(second) / 86400.0 + 25569.0);
+  EXPECT_LE(after, static_cast<double>(time(nullptr) + 1) / 86400.0 + 25569.0);
 }
 
 }  // namespace

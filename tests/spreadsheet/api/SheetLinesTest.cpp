@@ -107,9 +107,9 @@ TEST(SheetLinesTest, AClosingSaveWritesTheSameTextAndLeavesNoSheetBehind) {
     EXPECT_EQ(SavedAndReadBack(closing, u','), text);
     expectClosed(closing);
     closing.Open(path);
-    // Fails part way: the writer hands its bytes over a buffer at a time, and the text of
-    // 301 rows fills several.
-    TFailingStream failing(10000);
+    // Fails part way: the writer hands its bytes over when its buffer of 8 KiB is full, about
+    // two thirds down the 11.7 KB text of 301 rows, so the export itself meets the failure.
+    TFailingStream failing(1000);
     EXPECT_THROW(closing.Save(failing, TFileFormats::Text, u',', CP_UTF8), std::runtime_error);
     expectClosed(closing);
   }
