@@ -32,7 +32,7 @@ size_t CentsInto(char* out, double v, char separator) {
   if (static_cast<double>(c) / 100 != a) return 0;
   char* p = out;
   if (v < 0) *p++ = '-';
-  p = ofx_text::PutUnsigned(p, static_cast<uint64_t>(c / 100));
+  p = PutUnsigned(p, static_cast<uint64_t>(c / 100));
   p[0] = separator;
   p[1] = static_cast<char>('0' + c % 100 / 10);
   p[2] = static_cast<char>('0' + c % 10);

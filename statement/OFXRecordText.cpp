@@ -47,29 +47,4 @@ const TNarrowFold& NarrowFold() {
   return fold;
 }
 
-char* PutUnsigned(char* at, uint64_t v) {
-  // From the last digits back into a buffer, two at a time, then copied at once.
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  char buf[20];
-  char* p = buf + 20;
-  while (v >= 100) {
-    const unsigned pair = static_cast<unsigned>(v % 100) * 2;
-    v /= 100;
-    *--p = kPairs[pair + 1];
-    *--p = kPairs[pair];
-  }
-  if (v >= 10) {
-    *--p = kPairs[v * 2 + 1];
-    *--p = kPairs[v * 2];
-  } else {
-    *--p = static_cast<char>('0' + v);
-  }
-  const size_t n = static_cast<size_t>(buf + 20 - p);
-  std::memcpy(at, p, n);
-  return at + n;
-}
-
 }  // namespace moravex::ofx_text

@@ -73,10 +73,6 @@ void RemoveMarkupInto(View s, Out& out) {
   AppendUnits(out, s.substr(run));
 }
 
-// Writes v in decimal digits at at (room for 20); returns the end. Every record's amount and
-// made identifier pass here.
-char* PutUnsigned(char* at, uint64_t v);
-
 // Writes s at p with every control character a blank, as the line sink makes them; returns
 // the end.
 template <class View>

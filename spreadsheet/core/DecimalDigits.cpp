@@ -2,7 +2,8 @@
 
 #include <charconv>
 #include <cstdint>
-#include <cstring>
+
+#include "platform/NumberText.h"
 
 namespace moravex {
 
@@ -63,32 +64,6 @@ void AppendExponent(u16& out, int v, int minDigits) {
 // is exact, so the shortcut never guesses.
 namespace {
 constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Writes n's digits (n below 10^15) to digits and returns their count. Every amount of an
-// export passes here: its digits are written two at a time from the right, without first
-// counting them as the library's conversion does, and moved to the front as one block.
-size_t WriteDigits(uint64_t n, char (&digits)[16]) {
-  char buffer[48] = {};  // the digits end at 32; the block moved reaches up to 15 bytes past them
-  char* const end = buffer + 32;
-  char* p = end;
-  for (; n >= 100; n /= 100) {
-    p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * (n % 100), 2);
-  }
-  if (n >= 10) {
-    p -= 2;
-    std::memcpy(p, kDigitPairs + 2 * n, 2);
-  } else {
-    *--p = static_cast<char>('0' + n);
-  }
-  std::memcpy(digits, p, sizeof digits);
-  return static_cast<size_t>(end - p);
-}
 }  // namespace
 
 size_t ExactDecimalDigits(double m, int32_t decimals, char (&digits)[16]) {
@@ -103,7 +78,7 @@ size_t ExactDecimalDigits(double m, int32_t decimals, char (&digits)[16]) {
   const double n = (scaled + kTwo52) - kTwo52;
   // With no decimals the quotient is n itself: an integer needs no division.
   if (!(n < 1e15) || (decimals == 0 ? n != m : n / scale != m)) return 0;
-  return WriteDigits(static_cast<uint64_t>(n), digits);
+  return static_cast<size_t>(PutUnsigned(digits, static_cast<uint64_t>(n)) - digits);
 }
 
 // The scaled number only grows with the decimals, and once it reaches 10^15 no more

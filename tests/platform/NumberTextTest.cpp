@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <string_view>
+#include <vector>
+
 #include "TestSettings.h"
 
 namespace moravex {
@@ -205,6 +211,30 @@ TEST(NumberTextTest, RoundHalfAway) {
   };
   for (const auto& c : cases) EXPECT_EQ(RoundHalfAway(c.value, c.decimals), c.want) << c.value;
   EXPECT_TRUE(std::isinf(RoundHalfAway(std::numeric_limits<double>::infinity(), 2)));
+}
+
+// Every digit count, at both sides of each power of ten where the count changes and of
+// each power of two where the guess of the count does, and 0:
+// the digits are those of the library's conversion, the end is right after them, and no
+// byte past them is touched (the callers size their buffers to the digits).
+TEST(NumberTextTest, PutUnsignedWritesExactlyTheDigits) {
+  std::vector<uint64_t> values = {0, 1, 9, std::numeric_limits<uint64_t>::max()};
+  for (uint64_t p = 10; p <= 10000000000000000000ull; p *= 10) {
+    values.insert(values.end(), {p - 1, p, p + 1, p + p / 2});
+    if (p > std::numeric_limits<uint64_t>::max() / 10) break;
+  }
+  for (int bits = 1; bits < 64; ++bits)
+    values.insert(values.end(), {(uint64_t{1} << bits) - 1, uint64_t{1} << bits});
+  for (const uint64_t v : values) {
+    char want[24];
+    const auto wantEnd = std::to_chars(want, want + sizeof want, v).ptr;
+    const std::string_view digits(want, static_cast<size_t>(wantEnd - want));
+    char out[24];
+    std::memset(out, '#', sizeof out);
+    const char* end = PutUnsigned(out, v);
+    ASSERT_EQ(std::string_view(out, static_cast<size_t>(end - out)), digits) << v;
+    for (const char* p = end; p < out + sizeof out; ++p) ASSERT_EQ(*p, '#') << v << " wrote past its digits";
+  }
 }
 
 }  // namespace
