@@ -14,9 +14,9 @@ TParsedFormat::TParsedFormat(u16v format) : Sections(format) {
     TPlainDateSection date;
     if (TPlainDateSection::TryParse(text, date)) PlainDates[k] = std::move(date);
   }
-  // A plain number section is rendered before a General one; neither ever holds both.
-  GeneralOnly = Sections.SectionCount == 1 && Sections.SectionPresent[0] && Sections.Sections[0].ConditionPos == 0 &&
-                GeneralSections[0] && !PlainSections[0];
+  // A section that is "General" alone holds no "[" (so no condition), no "@" (so it stays
+  // the number section) and no placeholder (so it is no plain section).
+  GeneralOnly = Sections.SectionCount == 1 && GeneralSections[0];
 }
 
 namespace {

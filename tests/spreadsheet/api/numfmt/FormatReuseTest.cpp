@@ -84,5 +84,29 @@ TEST_F(FormatReuse, TheSettingsInForceAreReadAtEachCall) {
   EXPECT_EQ(U8(nf::FormatValue(TCellValue(1234.5), u"#,##0.00", nullptr)), "1,234.50");
 }
 
+// The shortcut past the choice of a section is taken for a lone "General" only: a
+// condition, a colour, a second section or a text section keeps the renderer's walk.
+TEST(ParsedFormatTest, OnlyALoneGeneralSectionIsGeneralOnly) {
+  const struct {
+    const char16_t* Format;
+    bool GeneralOnly;
+  } cases[] = {
+      {u"General", true},
+      {u"gEnErAl", true},
+      {u"", false},
+      {u"General;", false},
+      {u"General;(General)", false},
+      {u"General;@", false},
+      {u"[>100]General", false},
+      {u"[Red]General", false},
+      {u"General ", false},
+      {u"@", false},
+      {u"0.00", false},
+      {u"\"General\"", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(nf::ParsedFormat(c.Format)->GeneralOnly, c.GeneralOnly) << U8(c.Format);
+}
+
 }  // namespace
 }  // namespace moravex
