@@ -36,28 +36,6 @@ bool NarrowAsciiBlock(const char16_t* chars, char* out) {
   return true;
 }
 
-// Copies count (sizeof(TWord) to twice that) bytes from from to out as two overlapping words.
-template <class TWord>
-void CopyEnds(const char* from, size_t count, char* out) {
-  TWord first = 0, last = 0;
-  std::memcpy(&first, from, sizeof first);
-  std::memcpy(&last, from + count - sizeof last, sizeof last);
-  std::memcpy(out, &first, sizeof first);
-  std::memcpy(out + count - sizeof last, &last, sizeof last);
-}
-
-// Copies chars to out. Most fields are short (an amount, a date) and a call of the library's
-// copy costs more than their bytes, so up to sixteen they go as two words.
-void CopyBytes(std::string_view chars, char* out) {
-  const size_t count = chars.size();
-  if (count >= 8 && count <= 16)
-    CopyEnds<uint64_t>(chars.data(), count, out);
-  else if (count >= 4 && count < 8)
-    CopyEnds<uint32_t>(chars.data(), count, out);
-  else
-    std::memcpy(out, chars.data(), count);
-}
-
 // Fields are checked and narrowed eight units (or sixteen one-byte characters) at a time,
 // through the vector types of GCC and Clang (SSE2 on x86-64, plain code where a target has no
 // such registers): a statement's fields are nearly all plain, so each is read to its end
@@ -89,17 +67,20 @@ class TFieldStops {
 
   bool Rejects(char16_t c) const { return c > 0x7F || c == FDelimiter || c == u'"' || c == u'\r' || c == u'\n'; }
 
-  // Whether none of the count characters at chars (one byte each) is rejected: sixteen at a
-  // time, the last block ending at the end (it may cover characters checked already); below
-  // sixteen, the first eight and the last eight (overlapping) in one block; below eight (an
-  // amount such as "-44.24"), the first four and the last four likewise.
-  bool Passes(const char* chars, size_t count) const {
+  // Copies the count characters at chars (one byte each) to out when none is rejected; out
+  // has room for count bytes, and may be written to even when false is returned. Each block
+  // is stored as it passes, so the field is read once: sixteen at a time, the last block
+  // ending at the end (it may cover characters copied already); below sixteen, the first
+  // eight and the last eight (overlapping) in one block; below eight (an amount such as
+  // "-44.24"), the first four and the last four likewise.
+  bool Copy(const char* chars, size_t count, char* out) const {
     TCharBlock block;
     if (count >= CharBlock) {
       for (size_t i = 0;; i += CharBlock) {
         if (i > count - CharBlock) i = count - CharBlock;
         std::memcpy(&block, chars + i, sizeof block);
         if (!PassesBlock(block)) return false;
+        std::memcpy(out + i, &block, sizeof block);
         if (i == count - CharBlock) return true;
       }
     }
@@ -107,17 +88,25 @@ class TFieldStops {
       uint64_t first = 0, last = 0;
       std::memcpy(&first, chars, sizeof first);
       std::memcpy(&last, chars + count - CharBlock / 2, sizeof last);
-      return PassesBlock(reinterpret_cast<TCharBlock>(TWordPair{first, last}));
+      if (!PassesBlock(reinterpret_cast<TCharBlock>(TWordPair{first, last}))) return false;
+      std::memcpy(out, &first, sizeof first);
+      std::memcpy(out + count - CharBlock / 2, &last, sizeof last);
+      return true;
     }
     if (count >= CharBlock / 4) {
       uint32_t first = 0, last = 0;
       std::memcpy(&first, chars, sizeof first);
       std::memcpy(&last, chars + count - CharBlock / 4, sizeof last);
       const uint64_t both = first | uint64_t{last} << 32;
-      return PassesBlock(reinterpret_cast<TCharBlock>(TWordPair{both, both}));
+      if (!PassesBlock(reinterpret_cast<TCharBlock>(TWordPair{both, both}))) return false;
+      std::memcpy(out, &first, sizeof first);
+      std::memcpy(out + count - CharBlock / 4, &last, sizeof last);
+      return true;
     }
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i) {
       if (Rejects(static_cast<uint8_t>(chars[i]))) return false;
+      out[i] = chars[i];
+    }
     return true;
   }
 
@@ -261,14 +250,17 @@ bool TXmlStreamWriter::TryWritePlainField(u16v text, char16_t delimiter) {
 
 bool TXmlStreamWriter::TryWritePlainField(std::string_view chars, char16_t delimiter) {
   if (!FDirectUtf8 || FCharsUsed > 0) return false;
-  if (!TFieldStops(delimiter).Passes(chars.data(), chars.size())) return false;
-  if (FBytes.size() - FBytesUsed < chars.size()) {
-    WriteOutBytes();
-    if (FBytes.size() < chars.size()) return false;
-  }
-  CopyBytes(chars, FBytes.data() + FBytesUsed);
+  if (FBytes.size() - FBytesUsed < chars.size()) return TryWritePlainFieldAfterWriteOut(chars, delimiter);
+  // Checked and stored in one pass; a refused field leaves bytes past FBytesUsed, which the
+  // next write covers.
+  if (!TFieldStops(delimiter).Copy(chars.data(), chars.size(), FBytes.data() + FBytesUsed)) return false;
   FBytesUsed += chars.size();
   return true;
+}
+
+bool TXmlStreamWriter::TryWritePlainFieldAfterWriteOut(std::string_view chars, char16_t delimiter) {
+  WriteOutBytes();
+  return FBytes.size() >= chars.size() && TryWritePlainField(chars, delimiter);
 }
 
 void TXmlStreamWriter::Write(bool value) { WriteAscii(value ? "-1" : "0"); }

@@ -90,6 +90,10 @@ class TXmlStreamWriter {
   void EncodeUtf8(const char16_t* chars, size_t count);
   void ConvertByCodePage(size_t count);
   void WriteOutBytes();
+  // TryWritePlainField's bytes when they do not fit behind the buffered ones: writes those
+  // out first. Apart, so that the common path calls nothing and keeps its values in
+  // registers.
+  bool TryWritePlainFieldAfterWriteOut(std::string_view chars, char16_t delimiter);
 
   TStream& FStream;
   int FCodePage;
