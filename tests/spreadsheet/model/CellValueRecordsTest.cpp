@@ -263,6 +263,13 @@ TEST(MultiCellRecords, StoreAsCellByCell) {
         oneByOne.AddRecord(cell, single->Row());
       }
     });
+    // The next row takes the arena's next run: room the record's cells took in place must
+    // not be handed out again.
+    if (c.row < 0xFFFF)
+      for (int32_t column : {0, 1, 2}) {
+        atOnce.AddRecord(TCell::CreateRK(column, 2, static_cast<uint32_t>(10 + column)), c.row + 1);
+        oneByOne.AddRecord(TCell::CreateRK(column, 2, static_cast<uint32_t>(10 + column)), c.row + 1);
+      }
     EXPECT_EQ(bulkError, singleError);
     EXPECT_EQ(RowsOf(atOnce), RowsOf(oneByOne));
     EXPECT_EQ(atOnce.Get_ColCount(), oneByOne.Get_ColCount());
