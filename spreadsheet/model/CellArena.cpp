@@ -7,30 +7,10 @@
 
 namespace moravex {
 
-void TRowCells::Move(TCellArena& arena) {
-  // A new row takes room for its first cell only (it then grows in place); a row that has
-  // to move, because another row was filled after it, takes twice its room.
-  const size_t capacity = FCapacity == 0 ? 1 : 2 * static_cast<size_t>(FCapacity);
-  TCell* run = arena.NewRun(capacity);
-  std::copy(FData, FData + FSize, run);
-  FData = run;
-  FCapacity = static_cast<uint16_t>(capacity);
-}
-
 void TRowCells::Append(TCellArena& arena, const TCell* cells, size_t count) {
-  const size_t size = FSize + count;
-  if (size > FCapacity && !arena.ExtendInPlace(FData, size - FCapacity)) {
-    // As Move: a row that moves takes twice its room, so that it moves seldom.
-    const size_t capacity = std::max(size, 2 * static_cast<size_t>(FCapacity));
-    TCell* run = arena.NewRun(capacity);
-    std::copy(FData, FData + FSize, run);
-    FData = run;
-    FCapacity = static_cast<uint16_t>(capacity);
-  } else if (size > FCapacity) {
-    FCapacity = static_cast<uint16_t>(size);
-  }
+  Grow(arena, FSize + count);
   std::copy(cells, cells + count, FData + FSize);
-  FSize = static_cast<uint16_t>(size);
+  FSize = static_cast<uint16_t>(FSize + count);
 }
 
 void TRowCells::Assign(TCellArena& arena, const TCell* cells, size_t count) {

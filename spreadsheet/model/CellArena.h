@@ -47,8 +47,11 @@ class TRowCells {
   void Assign(TCellArena& arena, const TCell* cells, size_t count);
 
  private:
-  // Room for one more cell where the run cannot grow in place: a new run, the cells moved.
-  void Move(TCellArena& arena);
+  // Room for size cells: the run grows in place where it is the arena's last, else the
+  // cells move to a new run. A new row takes room for its first cells only (it then grows
+  // in place); a row that has to move, because another row was filled after it, takes
+  // twice its room, so that it moves seldom.
+  inline void Grow(TCellArena& arena, size_t size);
 
   // A row holds at most one cell a column (14 bits of column), and its room at most twice
   // that: both fit 16 bits, which leaves the run's last 4 bytes to the row that holds it.
@@ -140,14 +143,22 @@ class TRecordPool {
   std::vector<TBaseRecord*> FRecords;
 };
 
-void TRowCells::Insert(TCellArena& arena, size_t index, TCell cell) {
+void TRowCells::Grow(TCellArena& arena, size_t size) {
+  if (size <= FCapacity) return;
   // The row being filled is the arena's last run and nearly always grows in place.
-  if (FSize == FCapacity) {
-    if (arena.ExtendInPlace(FData))
-      ++FCapacity;
-    else
-      Move(arena);
+  if (arena.ExtendInPlace(FData, size - FCapacity)) {
+    FCapacity = static_cast<uint16_t>(size);
+    return;
   }
+  const size_t capacity = std::max(size, 2 * static_cast<size_t>(FCapacity));
+  TCell* run = arena.NewRun(capacity);
+  std::copy(FData, FData + FSize, run);
+  FData = run;
+  FCapacity = static_cast<uint16_t>(capacity);
+}
+
+void TRowCells::Insert(TCellArena& arena, size_t index, TCell cell) {
+  Grow(arena, FSize + size_t{1});
   std::copy_backward(FData + index, FData + FSize, FData + FSize + 1);
   FData[index] = cell;
   ++FSize;
