@@ -485,16 +485,8 @@ void TCellList::AddMultipleCells(TMultipleValueRecord& record) {
     }
     return;
   }
-  // The first cell comes out before the row is checked, so that a bad column is reported
-  // ahead of a bad row, as for a single cell.
-  const TCell first = record.ExtractOneRecord();
-  CheckRow(row);
-  EnsureRows(row);
-  // Every cell goes to the one row: its entry is found once. Storing a cell adds no row, so
-  // the entry stays where it is.
-  TCellAndRowRecordList& entry = FRows[static_cast<size_t>(row)];
-  InsertOrReplace(entry, first);
-  while (!record.Eof()) InsertOrReplace(entry, record.ExtractOneRecord());
+  // A column lies past the grid: the cells before it are stored, the first past it reported.
+  while (!record.Eof()) AddRecord(record.ExtractOneRecord(), row);
 }
 
 TRowRecord& TCellList::EnsureRowRecord(int32_t row, int32_t defaultHeight) {
