@@ -15,50 +15,35 @@ bool TMultipleValueRecord::Eof() const {
   return Get_DataSize() <= static_cast<int64_t>(FElementSize) * (FNext + 1) + 4;
 }
 
+TCell TMultipleValueRecord::CellAt(int32_t column, int32_t xf, int32_t elementOffset) const {
+  if (FElementSize == RKElementSize) return TCell::CreateRK(column, xf, GetCardinal(elementOffset + 2));
+  return TCell::CreateBlank(column, xf);
+}
+
 TCell TMultipleValueRecord::ExtractOneRecord() {
   const int32_t elementOffset = 4 + FElementSize * FNext;
   // The first column plus the element number can pass the last column: TCell raises
   // reader message 38 then instead of wrapping onto column 0.
   const int32_t column = GetWord(2) + FNext;
   const int32_t xf = MapCellXF(FXFMap, GetWord(elementOffset));
-  TCell cell = MakeCell(column, xf, elementOffset);
+  TCell cell = CellAt(column, xf, elementOffset);
   ++FNext;
   return cell;
 }
 
 bool TMultipleValueRecord::ExtractAll(std::vector<TCell>& cells) {
   if (Eof()) return true;
-  // An element is whole where the bytes after it hold at least the last column (Eof).
-  const int32_t size = Get_DataSize();
-  int32_t end = FNext + 1;
-  while (static_cast<int64_t>(FElementSize) * (end + 1) + 4 < size) ++end;
+  // Element n is handed out while the body holds more than 4 + (n + 1) * element size
+  // bytes (Eof): the elements end at (size - 5) / element size, past FNext as Eof is false.
+  const int32_t end = (Get_DataSize() - 5) / FElementSize;
   const int32_t first = GetWord(2);
   if (first + end - 1 > TVadConsts::Get_Max_Columns()) return false;
-  // Every element read below lies inside the body (end was found so): the fields are read
-  // where they lie, without a check each, and the kind of cell is decided once.
-  const uint8_t* body = Data().data();
-  const auto word = [body](int32_t at) { return static_cast<int32_t>(body[at] | (body[at + 1] << 8)); };
-  const bool numbers = FElementSize == RKElementSize;
   cells.reserve(cells.size() + static_cast<size_t>(end - FNext));
   for (; FNext < end; ++FNext) {
     const int32_t at = 4 + FElementSize * FNext;
-    const int32_t xf = MapCellXF(FXFMap, word(at));
-    if (numbers) {
-      const uint32_t rk = static_cast<uint32_t>(word(at + 2)) | (static_cast<uint32_t>(word(at + 4)) << 16);
-      cells.push_back(TCell::CreateRK(first + FNext, xf, rk));
-    } else {
-      cells.push_back(TCell::CreateBlank(first + FNext, xf));
-    }
+    cells.push_back(CellAt(first + FNext, MapCellXF(FXFMap, GetWord(at)), at));
   }
   return true;
-}
-
-TCell TMulRKRecord::MakeCell(int32_t column, int32_t xf, int32_t elementOffset) const {
-  return TCell::CreateRK(column, xf, GetCardinal(elementOffset + 2));
-}
-
-TCell TMulBlankRecord::MakeCell(int32_t column, int32_t xf, [[maybe_unused]] int32_t elementOffset) const {
-  return TCell::CreateBlank(column, xf);
 }
 
 namespace {

@@ -33,9 +33,11 @@ class TMultipleValueRecord : public TxBaseRecord {
  protected:
   // A MULRK's element: its XF, then its RK number. A MULBLANK's is the XF alone.
   static constexpr int32_t RKElementSize = 6;
-  virtual TCell MakeCell(int32_t column, int32_t xf, int32_t elementOffset) const = 0;
 
  private:
+  // The cell of the element at elementOffset, by the kind of record.
+  TCell CellAt(int32_t column, int32_t xf, int32_t elementOffset) const;
+
   const TBiff8XFMap* FXFMap;
   int32_t FElementSize;
   int32_t FNext = 0;
@@ -46,9 +48,6 @@ class TMulRKRecord : public TMultipleValueRecord {
   static constexpr int32_t Id = 0x00BD;
   TMulRKRecord(TBytes data, std::unique_ptr<TContinueRecord>& continuation, const TBiff8XFMap* xfMap)
       : TMultipleValueRecord(Id, std::move(data), continuation, xfMap, RKElementSize) {}
-
- protected:
-  TCell MakeCell(int32_t column, int32_t xf, int32_t elementOffset) const override;
 };
 
 class TMulBlankRecord : public TMultipleValueRecord {
@@ -56,9 +55,6 @@ class TMulBlankRecord : public TMultipleValueRecord {
   static constexpr int32_t Id = 0x00BE;
   TMulBlankRecord(TBytes data, std::unique_ptr<TContinueRecord>& continuation, const TBiff8XFMap* xfMap)
       : TMultipleValueRecord(Id, std::move(data), continuation, xfMap, 2) {}
-
- protected:
-  TCell MakeCell(int32_t column, int32_t xf, int32_t elementOffset) const override;
 };
 
 // A formula's text result: a string with a 16-bit count from offset 0, which may run on
