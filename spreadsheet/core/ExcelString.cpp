@@ -1,6 +1,5 @@
 #include "spreadsheet/core/ExcelString.h"
 
-#include "spreadsheet/core/VevoZedHash.h"
 #include "spreadsheet/core/WideChars.h"
 #include "spreadsheet/core/XlsMessages.h"
 
@@ -13,7 +12,6 @@ TExcelString TExcelString::Create(int32_t lenSize, u16v text, bool forceWide) {
   s.LenSize = lenSize == 1 ? 1 : 2;
   s.OptionFlags = forceWide || HasWideChars(text) ? Wide : 0;
   s.Text = u16(text);
-  s.Hash = VevoZedHash(text);
   return s;
 }
 

@@ -25,7 +25,6 @@ struct TExcelString {
   u16 Text;
   TBytes RichRuns;  // 4 bytes a run, as stored
   TBytes FarEastData;
-  int32_t Hash = 0;
 
   // From text, without runs: 16-bit characters when forced or when a character does not
   // fit in one byte. A count that does not fit its field (over 255 for a 1-byte field,

@@ -1,7 +1,6 @@
 #include "spreadsheet/model/ExcelStringReader.h"
 
 #include "spreadsheet/core/StrOps.h"
-#include "spreadsheet/core/VevoZedHash.h"
 #include "spreadsheet/core/XlsMessages.h"
 
 namespace moravex {
@@ -39,10 +38,7 @@ TExcelString ReadExcelString(int32_t lenSize, TxBaseRecord*& record, int32_t& po
   TExcelString result;
   result.LenSize = lenSize;
   const int32_t count = static_cast<int32_t>(ReadLittleEndian(record, pos, lenSize));
-  if (count == 0 && record->Continuation() == nullptr && record->Get_DataSize() == 8) {
-    result.Hash = VevoZedHash(result.Text);
-    return result;
-  }
+  if (count == 0 && record->Continuation() == nullptr && record->Get_DataSize() == 8) return result;
   result.OptionFlags = static_cast<uint8_t>(ReadLittleEndian(record, pos, 1));
   int64_t runBytes = 0;
   int64_t farEastBytes = 0;
@@ -58,7 +54,6 @@ TExcelString ReadExcelString(int32_t lenSize, TxBaseRecord*& record, int32_t& po
     ReadBlock(record, pos, runBytes, result.RichRuns);
     ReadBlock(record, pos, farEastBytes, result.FarEastData);
   }
-  result.Hash = VevoZedHash(result.Text);
   return result;
 }
 

@@ -2,7 +2,6 @@
 
 #include "SpreadsheetErrorCodes.h"
 #include "spreadsheet/core/BiffChainBuilder.h"
-#include "spreadsheet/core/VevoZedHash.h"
 #include "spreadsheet/model/ExcelStringReader.h"
 
 namespace moravex {
@@ -63,7 +62,6 @@ TEST(ExcelStringReaderTest, StringsCrossingContinueBoundaries) {
     EXPECT_EQ(r.s.OptionFlags, c.flags);
     EXPECT_EQ(r.s.RichRuns, c.runs);
     EXPECT_EQ(r.s.FarEastData, c.farEast);
-    EXPECT_EQ(r.s.Hash, VevoZedHash(c.text));
     EXPECT_EQ(r.piece, c.endPiece);
     EXPECT_EQ(r.pos, c.endPos);
   }
