@@ -181,20 +181,14 @@ void TOle2File::OverWrite(std::span<const uint8_t> bytes) {
   });
 }
 
-const uint8_t* TOle2File::LentSector(uint32_t sector) const {
-  if (FLender == nullptr) return nullptr;
-  const int64_t at = FHeader->SectToStPos(sector);
-  if (at > static_cast<int64_t>(FLender->Bytes().size()) - FHeader->SectorSize()) return nullptr;
-  return FLender->Memory() + at;
-}
-
 bool TOle2File::InRun(uint32_t sector) const {
-  if (FLender != nullptr) return LentSector(sector) != nullptr;
+  // The input's size as it was when opened, which a memory input keeps: its bytes are
+  // lent, so they must not change while the file is read.
   return FHeader->SectToStPos(sector) <= FInput->Size() - FHeader->SectorSize();
 }
 
 const uint8_t* TOle2File::LoadRun(uint32_t first, uint32_t last) {
-  if (FLender != nullptr) return LentSector(first);
+  if (FLender != nullptr) return FLender->Memory() + FHeader->SectToStPos(first);
   const size_t bytes = static_cast<size_t>(last - first + 1) << FHeader->SectorShift();
   // Sized once, for the longest run: the buffer is read into a run at a time thereafter.
   if (FRun.empty()) FRun.resize(static_cast<size_t>(RunSectors) << FHeader->SectorShift());

@@ -158,11 +158,8 @@ class TOle2File {
     return at;
   }
   void ReadData(uint8_t* destination, int64_t count);
-  // Where sector lies in a memory input that lends its bytes; null without such an input,
-  // or when the sector is not wholly inside it (one cut short is read into the buffer,
-  // which pads it with zeros).
-  const uint8_t* LentSector(uint32_t sector) const;
   // Whether sector can join a run: wholly inside the input (lent, or read with its run).
+  // One cut short is read into the sector buffer instead, which pads it with zeros.
   bool InRun(uint32_t sector) const;
   // The sectors first..last, which follow each other in the input and are InRun: where
   // they lie when the input lends them, else read into the run buffer with one read.
