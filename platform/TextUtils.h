@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -90,6 +91,13 @@ constexpr uint32_t Fnv1aStep(uint32_t h, uint32_t value) { return (h ^ value) * 
 uint32_t Fnv1aOfUtf8(u16v s);
 
 // ---- Whole texts
+
+// Whether a and b hold the same units, compared as bytes. Inline: the QFX writer asks it of
+// the date text for every record, and the date memo of a description on every row that asks
+// twice. An empty text is not handed to memcmp, whose pointers must be valid even for no bytes.
+inline bool SameUnits(u16v a, u16v b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
+}
 
 // Trim removes characters up to U+0020 (control characters and space) at the ends.
 // U+00A0 (no-break space) is not removed.

@@ -62,12 +62,6 @@ uint64_t HashUnits(uint64_t h, u16v s) {
   return MixWord(h, tail ^ uint64_t{s.size()} << 56);
 }
 
-// Whether a and b hold the same units, compared as bytes: a description is compared with the
-// last one refused on every row that asks about it twice.
-bool SameUnits(u16v a, u16v b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
-}
-
 }  // namespace
 
 size_t TConversionMemo::SlotOf(u16v s, u16v Order, int YearToUse) {

@@ -20,12 +20,6 @@ using bytes = std::basic_string<unsigned char>;
 
 inline bool IsAngle(char16_t c) { return c == u'<' || c == u'>'; }
 
-// Whether a and b hold the same units, compared as bytes: the writer asks it of the date text
-// for every record.
-inline bool SameUnits(u16v a, u16v b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
-}
-
 // Appends what EscapeOFXString gives for s.
 void AppendEscaped(u16& out, u16v s);
 
