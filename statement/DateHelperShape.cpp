@@ -117,6 +117,14 @@ constexpr bool StaysNoLetter(TKind k) {
   return k == TKind::Digit || k == TKind::Slash || k == TKind::Dash || k == TKind::Mark || k == TKind::Firm;
 }
 
+// Whether of a letter of a dropped word (bit: 1 << its letter from A) and the last letter before
+// it (lastLetter, with only signs between; -1 for none), one is sure to stay: no word holds
+// them side by side. PartsAsGiven counts by it, and MonthFormsBegin lets no such two go before
+// the beginning of a form.
+constexpr bool OneOfPairStays(int lastLetter, uint32_t bit) {
+  return lastLetter >= 0 && (kSureAfter[static_cast<size_t>(lastLetter)] & bit) != 0;
+}
+
 constexpr char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
 constexpr std::array<TKind, 128> MakeAsciiKinds() {
@@ -485,7 +493,9 @@ bool MonthFormsBegin(u16v s, size_t end, bool again) {
     if (back[2] & unit.with[2]) return true;
     // A letter of a dropped word that is sure to stay, as PartsAsGiven finds it: after a unit
     // that stays and is no letter, unless it may begin a word, or before one or a blank, unless
-    // it may end a word. And of two letters side by side that no word holds so, one stays.
+    // it may end a word (written out here and in PartsAsGiven alike: through one helper that
+    // asks for the neighbours only where they decide, both loops took more instructions). And
+    // of two letters side by side that no word holds so, one stays.
     bool sure = false;
     bool pair = false;
     if (k < end && unit.letter >= 0) {
@@ -497,7 +507,7 @@ bool MonthFormsBegin(u16v s, size_t end, bool again) {
         return next.staysNoLetter || next.blank;
       };
       sure = (!(kWords.first & bit) && beforeStays) || (!(kWords.last & bit) && staysAfter());
-      pair = letter >= 0 && (kSureAfter[static_cast<size_t>(letter)] & bit) != 0;
+      pair = OneOfPairStays(letter, bit);
     }
     beforeStays = unit.staysNoLetter;
     letter = unit.letter >= 0 ? unit.letter : unit.sign ? letter : -1;
@@ -619,7 +629,7 @@ int PartsAsGiven(u16v s, size_t end, int enough, bool skip) {
       case TKind::Letter: {
         const unsigned u = (c < 0x80 ? UpperAscii(c) : UpperCaseChar(c)) - u'A';
         const uint32_t bit = 1u << u;
-        if ((letter >= 0 && (kSureAfter[letter] & bit)) ||
+        if (OneOfPairStays(letter, bit) ||
             (!(kWords.first & bit) && StaysNoLetter(before)) ||
             (!(kWords.last & bit) && (k + 1 == s.size() || (k + 1 < end && (StaysNoLetter(after) || after == TKind::Blank)))))
           stays(false);
