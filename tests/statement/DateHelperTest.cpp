@@ -796,8 +796,17 @@ TEST_P(DateHelperConvertTest, RangeCutIsRuledOutOnlyWhereItCannotKeepADate) {
   for (const char16_t* text :
        {u"DIRECT DEP MAPLE SCHOOL DIST PAYROLL C14P50N4884", u"JAN 5/JXAN 10 X1X2X3",
         u"INSTANT PAYMENT FROM SUSAN WILLIAMS ON 04/13 REF # 1JPSRKQ3MZR7", u"JAN XYZ/JAN 10 X1X2X3",
-        u"PAYMENT TO EASTSIDE CARD ENDING IN 2635 CONF GXXAJR92", u"INSTANT PAYMENT TO BRANDON BROWN CONF# A5MJQ1JRA7"})
-    EXPECT_TRUE(date_recogniser::RefusedAsGiven(text, 2026)) << Utf16ToUtf8(text);
+        u"PAYMENT TO EASTSIDE CARD ENDING IN 2635 CONF GXXAJR92", u"INSTANT PAYMENT TO BRANDON BROWN CONF# A5MJQ1JRA7",
+        // A letter sure to stay (the "U" of "JUAN", after the firm "J" and beginning no dropped
+        // word) breaks the form that comes back, though a letter of a dropped word may go.
+        u"JAN 5/JUAN 10 X1X2X3",
+        // Of two letters before the form that no word holds side by side, one stays: "WY" cannot
+        // both go, so the text does not begin with the form.
+        u"WY JAN 5/JAN 10 X1X2X3"}) {
+    SCOPED_TRACE(Utf16ToUtf8(text));
+    EXPECT_TRUE(date_recogniser::RefusedAsGiven(text, 2026));
+    EXPECT_FALSE(whole(text, 2026));
+  }
 
   static const char16_t* const kPieces[] = {u"JAN", u"Jul", u"DEC", u"D\u00C9C", u"5", u"05", u"0", u"12", u"2020",
                                             u"X",   u"L",   u"B",   u"MON",       u"EST", u"ST", u"#", u"*", u" ",
