@@ -246,13 +246,12 @@ struct TKept {
   bool exact;  // ... and nothing after it changes a digit, a sign or a currency sign
 };
 
-// What the cuts and the amount test look for, in one pass over the text: the first colon,
-// whether a "(" stands anywhere, and the first unit that decides IsNoDate (a digit 1-9, or a
-// sign that marks an amount), so that IsNoDate on any beginning of the text is answered
-// without a second pass.
+// What the amount test and the parts a text needs read, in one pass over it: the first unit
+// that decides IsNoDate (a digit 1-9, or a sign that marks an amount), so that IsNoDate on any
+// beginning of the text is answered without a second pass, and the runs of digits up to the
+// first colon and in all. The cuts find their colon and "(" with FindCutMarks.
 struct TLandmarks {
   size_t colon = npos;
-  bool paren = false;
   size_t decider = npos;       // the first digit 1-9 or amount sign
   bool deciderIsSign = false;  // ... and it is a sign
   TNumberRuns runs;            // the runs of digits and "$" of the text
@@ -262,12 +261,11 @@ struct TLandmarks {
   bool NoDateBefore(size_t cut) const { return decider >= cut || deciderIsSign; }
 };
 
-enum : uint8_t { kColonUnit = 1, kParenUnit = 2, kDigitUnit = 4, kSignUnit = 8, kZeroUnit = 16 };
+enum : uint8_t { kColonUnit = 1, kDigitUnit = 4, kSignUnit = 8, kZeroUnit = 16 };
 
 constexpr std::array<uint8_t, 128> MakeLandmarkUnits() {
   std::array<uint8_t, 128> m{};
   m[u':'] = kColonUnit;
-  m[u'('] = kParenUnit;
   m[u'0'] = kZeroUnit;
   for (char16_t c = u'1'; c <= u'9'; ++c) m[c] = kDigitUnit;
   for (char16_t c = 0; c < 128; ++c)
@@ -306,7 +304,6 @@ TLandmarks FindLandmarks(u16v s) {
       l.colon = k;
       l.runsToColon = l.runs;
     }
-    l.paren |= f == kParenUnit;
     if (c == u'$') l.runs.Add(1);
     if (f == kSignUnit && l.decider == npos) {
       l.decider = k;
@@ -323,7 +320,9 @@ struct TCutMarks {
   bool paren = false;
 };
 
-TCutMarks FindCutMarks(u16v s) {
+// Inlined: RefusedAsGiven reads it for every description, and TooManyPartsAsGiven calling it
+// too must not turn it into a call there.
+[[gnu::always_inline]] inline TCutMarks FindCutMarks(u16v s) {
   const size_t first = FirstWhere(
       s, 0, s.size(), [](char16_t c) { return c == u':' || c == u'('; },
       [](auto units) {
@@ -704,9 +703,9 @@ bool MayStillBeDate(u16v t, int YearToUse) {
 // cuts and the time rule, so a text that the first cut leaves without a significant digit,
 // or with such a sign before it, is refused as an amount when the time rule cannot apply.
 bool TooManyPartsAsGiven(u16v s) {
-  const TLandmarks landmarks = FindLandmarks(s);
-  const TKept kept = KeptWhole(s, landmarks.colon, landmarks.paren);
-  if (kept.exact && landmarks.NoDateBefore(kept.cut)) return true;
+  const TCutMarks marks = FindCutMarks(s);
+  const TKept kept = KeptWhole(s, marks.colon, marks.paren);
+  if (kept.exact && FindLandmarks(s).NoDateBefore(kept.cut)) return true;
   return PartsAsGiven(s, kept.end, 3) >= 3 && !MayCutRange(s, kept.end);
 }
 
