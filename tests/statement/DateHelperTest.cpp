@@ -773,7 +773,8 @@ TEST(DateHelperShapeTest, PartsCountedAlikeWithAndWithoutSkipping) {
 // of a range ("Jan 5/Jan 10") cannot keep a date: the form must come back after the first "/"
 // with only units that may go between its letters, within the six digits and firm units that
 // the three units before the "/", the "/" and the form can hold, and what the cut keeps must
-// hold a digit 1-9. The table holds dates that each sit at one of those edges; the
+// hold a digit 1-9. The table holds dates that each press on one of those rules, though none
+// needs all six digits and firm units (a limit of three would let them through too); the
 // descriptions beside them begin with a form that comes back too late, broken or after a
 // text that keeps no digit. A sweep of range-like texts checks every refusal against the
 // whole way.
