@@ -121,11 +121,12 @@ u16 ZoneSuffix(TDateTime d) {
 }
 
 // Calls Visit(record, parent) for each record A's transactions are written as: a line, or
-// each part of a split line written as records of its own (with the line as its parent).
+// each part of a split line written as records of its own (with the line as its parent). A
+// line the file leaves out is no record: its reference must not count as one more holder.
 template <class F>
 void ForEachRecord(const TParsedAccount* A, F&& Visit) {
   for (const TParsedTransaction* T : A->Transactions()) {
-    if (!T) continue;
+    if (!T || !TOFXParser::HasRecordToWrite(*T)) continue;
     if (!(T->SplitParent() && Settings().SplitSeparate)) {
       Visit(*T, static_cast<const TParsedTransaction*>(nullptr));
       continue;

@@ -200,6 +200,17 @@ u16 TOFXParser::NormalizeASCII(u16v s) {
   return r;
 }
 
+bool TOFXParser::HasRecordToWrite(const TParsedTransaction& T) {
+  if (T.SplitParent()) {
+    for (int i = 0; i < T.SplitCount(); ++i) {
+      const TParsedTransaction* part = T.SplitItem(i);
+      if (part && part->SplitAmount() != 0) return true;
+    }
+    return false;
+  }
+  return T.AmountIn() != 0 || T.AmountOut() != 0;
+}
+
 int TOFXParser::RowCounter() {
   int& c = Counter();
   if (c == INT_MAX) c = 0;

@@ -279,6 +279,12 @@ class TOFXParser {
 
   // ---- Transaction records -----------------------------------------------------------------
 
+  // Whether writing T gives at least one record: the test a file's loop over the lines takes,
+  // and the one the account's bank references are counted by, so that a line the file leaves
+  // out (an amount of 0, a pending line) changes no other line's FITID. A split transaction is
+  // written as its parts, so it counts by its parts' amounts even when its own amounts are 0 (a
+  // statement line whose gross and fee are shown as parts of a line with no net amount).
+  static bool HasRecordToWrite(const TParsedTransaction& T);
   // The STMTTRN record of T, or the records of its split parts. Cleans T's check number and
   // gives each split part its parent's date, payee and memo. Null T writes nothing.
   // FITID, first that applies: T's bank reference (unless always-generated references are

@@ -165,20 +165,6 @@ class TQFXOutput {
   std::exception_ptr FFailure;
 };
 
-// Whether writing T gives at least one record. A split transaction is written as its parts,
-// so it counts by its parts' amounts even when its own amounts are 0 (a statement line whose
-// gross and fee are shown as parts of a line with no net amount).
-bool HasRecordToWrite(const TParsedTransaction& T) {
-  if (T.SplitParent()) {
-    for (int i = 0; i < T.SplitCount(); ++i) {
-      const TParsedTransaction* part = T.SplitItem(i);
-      if (part && part->SplitAmount() != 0) return true;
-    }
-    return false;
-  }
-  return T.AmountIn() != 0 || T.AmountOut() != 0;
-}
-
 // Only dates of the years 1 to 9999 have a year to change.
 bool HasCalendarDate(TDate d) {
   static const TDateTime first = EncodeDate(1, 1, 1);
@@ -528,7 +514,7 @@ TStatementConverter::TRecordsToWrite TStatementConverter::RecordsToWrite() const
   TRecordsToWrite r;
   r.Rows = static_cast<int>(transactions.size());
   for (const auto& T : transactions) {
-    if (!HasRecordToWrite(*T)) continue;
+    if (!TOFXParser::HasRecordToWrite(*T)) continue;
     ++r.Records;
     // Today's date, given to every row of a file without a date column, is no date of the
     // file's either.
@@ -600,7 +586,7 @@ void TStatementConverter::PrepareOFXAccountType(TOFXLineSink& OFXLines, std::spa
   uint8_t currentType = ACCOUNT_TYPE_UNKNOWN;
   for (const auto& owned : transactions) {
     TParsedTransaction* T = owned.get();
-    if (!HasRecordToWrite(*T)) continue;
+    if (!TOFXParser::HasRecordToWrite(*T)) continue;
     TParsedAccount* A = T->Account();
     uint8_t type = ACCOUNT_TYPE_UNKNOWN;
     if (A) {

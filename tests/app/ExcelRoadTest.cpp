@@ -167,6 +167,34 @@ TEST_F(ExcelRoadTest, EncryptedStatementsConvertLikeTheirPlainTwin) {
   }
 }
 
+// A workbook whose sheet holds a line the file leaves out (a pending payment of 0.00 with the
+// bank reference of a written line) gives every written line the FITID that the same sheet
+// without that line gives (tests/fixtures/sheettext), as ofxdump reads them back: the
+// reference one written line holds is written as it is.
+TEST_F(ExcelRoadTest, ALineLeftOutOfTheSheetChangesNoIdentifier) {
+  const fs::path folder = fs::path(MORAVEX_FIXTURES) / "sheettext";
+  std::vector<std::string> fitids[2];
+  int n = 0;
+  for (const char* name : {"with_pending", "without_pending"}) {
+    SCOPED_TRACE(name);
+    ResetProgramState();
+    auto w = StartWith(folder / (std::string(name) + ".xlsx"));
+    // "... will not be written. Convert anyway?"
+    Dlg.MessageAnswers = {TModalResult::Yes};
+    const fs::path target = Root / (std::string(name) + ".QFX");
+    ASSERT_FALSE(Convert(*w, target).empty());
+    Close(w);
+    const TRun run = Ofxdump(target.string());
+    for (const TBlock& t : ParseReport(run.Out, "transaction"))
+      fitids[n].push_back(t["Financial institution's ID for this transaction"]);
+    ASSERT_EQ(fitids[n].size(), 3u) << run.Out;
+    EXPECT_EQ(fitids[n][0], "INV-1");
+    EXPECT_EQ(fitids[n][1], "X-9");
+    ++n;
+  }
+  EXPECT_EQ(fitids[0], fitids[1]);
+}
+
 // The hidden command writes the active sheet next to the workbook as "<name>.IIF": tabs
 // between the fields, the Western code page, quotes only where a field needs them. An
 // existing file is replaced only when the user says so.

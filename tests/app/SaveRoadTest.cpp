@@ -457,5 +457,60 @@ TEST_F(SaveRoadTest, OpenAfterSaveAndOnlineHelpNameWhatTheSystemCouldNotOpen) {
   EXPECT_TRUE(shown[0].contains(refused[1].toString())) << shown[0].toStdString();
 }
 
+// A line the file leaves out (an amount of 0.00: a pending line in one export, gone or given
+// its amount in the next) must not change the FITID of a line that is written, or the finance
+// program imports that line a second time. A reference that one written line holds is written
+// as it is, whether or not a left-out line holds it too: in its file, or in another file of
+// the account picked with it. ofxdump reads the identifiers back.
+TEST_F(SaveRoadTest, ALineLeftOutOfTheFileChangesNoIdentifier) {
+  const std::string title = "Date,Description,Reference,Amount\n";
+  const std::string one = "01/02/2024,SHOP ONE,INV-1,-5.00\n";
+  const std::string three = "01/04/2024,SHOP THREE,X-9,-7.00\n";
+  const std::string written = one + three;
+  const std::string pending = "01/03/2024,SHOP TWO,INV-1,0.00\n";
+  const std::string empty = "01/03/2024,SHOP TWO,INV-1,\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"none left out", {title + written}},
+      {"a line of 0.00", {title + written + pending}},
+      {"a line of 0.00 first", {title + pending + written}},
+      {"a line without an amount", {title + written + empty}},
+      // Two exports of one account: the user gives both rows of "Map Account IDs" its number.
+      {"a line of 0.00 in the file picked first", {title + pending + three, title + one}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = Root / ("left-out" + std::to_string(&c - cases));
+    fs::create_directories(folder);
+    QStringList picked;
+    for (size_t i = 0; i < c.files.size(); ++i) {
+      const fs::path file = folder / ("part" + std::to_string(i) + ".csv");
+      WriteFile(file, c.files[i]);
+      picked << Q(file);
+    }
+    Dlg.OpenAnswers.push_back(picked);
+    auto w = Start();
+    NoOpening(*w);
+    for (QWidget* row : w->accountMappingLayouts)
+      row->findChild<QLineEdit*>(QStringLiteral("edAccountID"))->setText("5555");
+    const fs::path target = folder / "out.QFX";
+    Dlg.SaveAnswers = {Q(target)};
+    // "... will not be written. Convert anyway?"
+    Dlg.MessageAnswers = {TModalResult::Yes};
+    w->btSave->click();
+    Close(w);
+    ASSERT_TRUE(fs::exists(target));
+    const TRun run = Ofxdump(target.string());
+    std::vector<std::string> fitids;
+    for (const TBlock& t : ParseReport(run.Out, "transaction"))
+      fitids.push_back(t["Financial institution's ID for this transaction"]);
+    std::sort(fitids.begin(), fitids.end());
+    EXPECT_EQ(fitids, (std::vector<std::string>{"INV-1", "X-9"})) << run.Out;
+    ResetProgramState();
+  }
+}
+
 }  // namespace
 }  // namespace moravex
