@@ -72,6 +72,7 @@ void TFileIdentifiers::Clear() {
   FCurrent = nullptr;
   FCodePage = 0;
   FPage = TUnitsAsBytes{};
+  FUnitIsByte = true;
   FRepeatsToPlace = false;
   std::vector<TRepeat>().swap(FRepeats);
 }
@@ -79,6 +80,7 @@ void TFileIdentifiers::Clear() {
 void TFileIdentifiers::WriteIn(int CodePage) {
   FCodePage = CodePage;
   FPage = CodePage ? UnitsWrittenAsBytes(CodePage) : TUnitsAsBytes{};
+  FUnitIsByte = CodePage == 0 || IsSingleByteCodePage(CodePage);
 }
 
 size_t TFileIdentifiers::KeptTexts() const {
@@ -125,9 +127,10 @@ u16v TFileIdentifiers::KeyOf(u16v Text) {
     EncodeTextInto(Text, FCodePage, FBytes);
     FKey = DecodeBytes(FBytes, FCodePage);
   }
-  FKeyCut = FKey.size() > kMostUnits;
+  const size_t kept = CutToBytes(FKey, kMostBytes);
+  FKeyCut = kept < FKey.size();
   if (FKeyCut) {
-    FKey.resize(LeftCutLength(FKey, kMostUnits));
+    FKey.resize(kept);
     // The line trims what the cut leaves at the end.
     while (!FKey.empty() && IsBlankUnit(FKey.back())) FKey.pop_back();
   }
@@ -246,15 +249,50 @@ uint32_t& TFileIdentifiers::NextOf(TAccount& A, u16v Base, uint32_t First) {
   return A.Next[static_cast<size_t>(i)];
 }
 
-namespace {
-
-// Out := the first units of Base that leave room for Suffix, and Suffix.
-void Suffixed(u16v Base, u16v Suffix, u16& Out) {
-  Out.assign(Base.substr(0, LeftCutLength(Base, TFileIdentifiers::kMostUnits - Suffix.size())));
-  Out += Suffix;
+size_t TFileIdentifiers::CutToBytes(u16v Text, size_t MostBytes) {
+  // Compared as texts, or a page of one byte a character (the text holds the page's
+  // characters only, so no surrogate): a unit is a byte.
+  if (FUnitIsByte) return LeftCutLength(Text, MostBytes);
+  if (FCodePage == CP_UTF8) {
+    // No unit takes more than three bytes (a pair of surrogates, four): a reference of some
+    // ten to twenty characters is not measured.
+    if (Text.size() <= MostBytes / 3) return Text.size();
+    size_t bytes = 0, k = 0;
+    while (k < Text.size()) {
+      const char16_t c = Text[k];
+      const bool pair = IsHighSurrogate(c) && k + 1 < Text.size() && IsLowSurrogate(Text[k + 1]);
+      // A lone surrogate is written as U+FFFD, three bytes.
+      const size_t size = c < 0x80 ? 1 : c < 0x800 ? 2 : pair ? 4 : 3;
+      if (bytes + size > MostBytes) break;
+      bytes += size;
+      k += pair ? 2 : 1;
+    }
+    return k;
+  }
+  // A page of several bytes a character (Japanese: one or two): no character takes more than
+  // four bytes, and a text that passes the bound is measured by its prefixes, each encoded
+  // whole, so that a cut never parts a letter's bytes.
+  constexpr size_t kMostPerUnit = 4;
+  if (Text.size() <= MostBytes / kMostPerUnit) return Text.size();
+  const auto fits = [&](size_t units) {
+    EncodeTextInto(Text.substr(0, units), FCodePage, FBytes);
+    return FBytes.size() <= MostBytes;
+  };
+  if (fits(Text.size())) return Text.size();
+  // The longest prefix that fits: its bytes grow with its units.
+  size_t fit = 0, over = Text.size();
+  while (over - fit > 1) {
+    const size_t mid = LeftCutLength(Text, fit + (over - fit) / 2);
+    if (mid == fit) break;
+    (fits(mid) ? fit : over) = mid;
+  }
+  return fit;
 }
 
-}  // namespace
+void TFileIdentifiers::Suffixed(u16v Base, u16v Suffix, u16& Out) {
+  Out.assign(Base.substr(0, CutToBytes(Base, kMostBytes - Suffix.size())));
+  Out += Suffix;
+}
 
 uint32_t TFileIdentifiers::Dated(TAccount& A, const u16& Key, uint32_t Day) {
   // "-yyyymmdd", then "-n" from 2 on.

@@ -12,8 +12,10 @@
 // - identifiers are compared as the file writes them: the text a FITID line shows, in the
 //   file's code page, each character the page cannot hold written as "?" ("Ж1", "Щ1" and "?1"
 //   are one identifier in a windows-1252 file);
-// - a FITID never passes 255 characters: a longer reference is cut there (and then is the
-//   same identifier as any other reference cut to the same text);
+// - a FITID never passes 255 bytes in the file's code page (the most OFX allows, and what a
+//   reader keeps): a longer reference is cut to the characters whose bytes fit, never inside a
+//   character (a letter of UTF-8 takes two to four bytes, one of Japanese two), and then is the
+//   same identifier as any other reference cut to the same text;
 // - before the account's lines are written their references are reserved (ReserveReference),
 //   so that nothing made here takes one of them;
 // - a reference that one line of the account holds is written as it is;
@@ -23,7 +25,7 @@
 //   after it in the order of their amounts, then names, then memos (lines equal in all three in
 //   the order of the file, which gives the same set of identifiers either way). A text that a
 //   line holds as its reference, or that was given out already, is passed over for the next
-//   number. The base is cut so that base and suffix fit the 255 characters. So the same records
+//   number. The base is cut so that base and suffix fit the 255 bytes. So the same records
 //   give the same identifiers whichever way the file lists them, and two months never share one;
 // - a reference found taken when its line comes (a second run of lines of the account with a
 //   reference the first run wrote) gets a suffix from its date the same way;
@@ -90,8 +92,9 @@ class TTextSet {
 
 class TFileIdentifiers {
  public:
-  // The longest FITID a record gets.
-  static constexpr size_t kMostUnits = 255;
+  // The most bytes a record's FITID takes in the file's code page (in units while the
+  // identifiers are compared as texts).
+  static constexpr size_t kMostBytes = 255;
 
   // What orders the lines that share a repeated reference and a date.
   struct TContent {
@@ -175,9 +178,14 @@ class TFileIdentifiers {
     const void* Parent;
   };
   TAccount& Current();
-  // The text Text shows in the file: in the code page, cut to kMostUnits and trimmed at the
+  // The text Text shows in the file: in the code page, cut to kMostBytes and trimmed at the
   // end as the line trims it. A view of FKey, which FKeyCut tells whether it was cut.
   u16v KeyOf(u16v Text);
+  // The units of Text (a text the code page holds) that the code page writes in at most
+  // MostBytes bytes, never ending inside a character.
+  size_t CutToBytes(u16v Text, size_t MostBytes);
+  // Out := the first units of Base that leave room for Suffix (ASCII), and Suffix.
+  void Suffixed(u16v Base, u16v Suffix, u16& Out);
   // Whether Id is a deterministic identifier already given out in the file: "R", a hash in
   // decimal, and "-n" for its n-th use.
   bool IssuedHash(u16v Id) const;
@@ -196,6 +204,7 @@ class TFileIdentifiers {
   TAccount* FCurrent = nullptr;
   int FCodePage = 0;
   TUnitsAsBytes FPage;
+  bool FUnitIsByte = true;  // the page writes a character it holds as one byte (or no page)
   bool FRepeatsToPlace = false;
   std::vector<TRepeat> FRepeats;
   u16 FKey;

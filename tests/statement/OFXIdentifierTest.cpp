@@ -235,6 +235,50 @@ TEST_F(OFXIdentifierTest, IdentifiersStayWithin255Characters) {
   }
 }
 
+// The bound counts the bytes of the file's page: under UTF-8 and "Japanese" a letter takes
+// several. For every length of an ASCII head and letters of one to four bytes (or one the page
+// lacks, written "?"), a reference alone is cut to the most whole letters whose bytes fit 255,
+// and two that differ only past the cut are told apart by their suffixes within 255 bytes.
+TEST_F(OFXIdentifierTest, IdentifiersStayWithin255BytesOfThePage) {
+  const u16 letters[] = {u"\u00e9", u"\u0416", u"\u6771", u"\uff71", u"\U0001F600", u"A \u0416"};
+  for (const char16_t* encoding : {u"UTF8", u"Japanese", u"Western (ANSI)"}) {
+    SCOPED_TRACE(Utf16ToUtf8(encoding));
+    TOFXParser::SetEncoding(encoding);
+    const int page = OutputCodePage(encoding);
+    for (const u16& letter : letters) {
+      for (size_t head = 0; head < 5; ++head) {
+        SCOPED_TRACE(Utf16ToUtf8(letter) + " after " + std::to_string(head));
+        u16 reference(head, u'A');
+        while (reference.size() < 600) reference += letter;
+        // The reference as the page writes it, letter by letter.
+        const u16 shown = DecodeBytes(EncodeText(reference, page), page);
+        TParsedAccount* alone = Account(ACCOUNT_TYPE_CHEQUING, u"1");
+        Txn(alone, kJan10, -1, u"x")->SetReference(reference);
+        TParsedAccount* two = Account(ACCOUNT_TYPE_CHEQUING, u"2");
+        Txn(two, kJan10, -1, u"x")->SetReference(reference + u"1");
+        Txn(two, kJan10, -2, u"x")->SetReference(reference + u"2");
+        const std::vector<u16> ids = Fitids(WriteOFXFile({alone, two}));
+        ASSERT_EQ(ids.size(), 3u);
+        for (const u16& id : ids) {
+          const std::string bytes = EncodeText(id, page);
+          ASSERT_LE(bytes.size(), 255u) << Utf16ToUtf8(id);
+          // Whole letters: the bytes decode to the identifier.
+          ASSERT_EQ(DecodeBytes(bytes, page), id);
+        }
+        // The most whole letters that fit, less a blank the line trims at the end.
+        size_t most = 0;
+        for (size_t k = 1; k <= shown.size(); ++k)
+          if (LeftCutLength(shown, k) == k && EncodeText(u16v(shown).substr(0, k), page).size() <= 255) most = k;
+        EXPECT_EQ(ids[0], TrimRight(shown.substr(0, most)));
+        EXPECT_TRUE(StartsWith(ids[1], u16v(shown).substr(0, 200 / 4)) && EndsWith(ids[1], u"-20240110-2"))
+            << Utf16ToUtf8(ids[1]);
+        EXPECT_TRUE(EndsWith(ids[2], u"-20240110")) << Utf16ToUtf8(ids[2]);
+        EXPECT_NE(ids[1], ids[2]);
+      }
+    }
+  }
+}
+
 // The account is the one the statement names: two accounts may each hold a reference, while
 // two runs of lines that name the same account share their identifiers: a reference that the
 // first run wrote is taken when the second run's line comes.

@@ -432,28 +432,107 @@ TEST_F(OfxdumpTest, RepeatedReferencesOfTwoMonthsNeverMeet) {
   }
 }
 
-// Identifiers are told apart in the bytes the file holds: under "Western (ANSI)" a Cyrillic
-// reference is written with "?" for each letter windows-1252 lacks, so "Ж1", "Щ1" and "?1" are
-// one FITID to the reader and their lines take the suffixes of a repeated reference. In UTF-8
-// each keeps its letters and is written as it is.
+// Identifiers are told apart in the bytes the file holds: a reference is written with "?" for
+// each letter the page lacks. Under "Western (ANSI)" "Ж1", "Щ1" and "?1" are one FITID to the
+// reader and their lines take the suffixes of a repeated reference, while "é1" keeps its
+// letter; under "Japanese" (code page 932, which has Cyrillic letters) "é1", "א1" and "?1" are
+// the one. In UTF-8 each keeps its letters and is written as it is. ofxdump reads a file of
+// code page 932 as windows-1252: there the file's own bytes are read back instead.
 TEST_F(OfxdumpTest, ReferencesAreComparedInTheBytesWritten) {
-  const std::string statement =
-      "Date,Description,Reference,Amount\r\n"
-      "01/02/2024,PAYMENT ONE,\xD0\x96" "1,-4.50\r\n"
-      "01/02/2024,PAYMENT TWO,\xD0\xA9" "1,-5.50\r\n"
-      "01/03/2024,PAYMENT THREE,?1,-6.50\r\n";
+  const struct {
+    const char* name;
+    std::string first, second;  // the references of the lines of 2 January; "?1" on 3 January
+    std::vector<std::pair<const char16_t*, std::vector<std::string>>> fitids;  // as read back, in UTF-8
+  } cases[] = {
+      {"Cyrillic",
+       "\xD0\x96" "1",
+       "\xD0\xA9" "1",
+       {{u"Western (ANSI)", {"?1-20240102-2", "?1-20240102", "?1-20240103"}},
+        {u"Japanese", {"\xD0\x96" "1", "\xD0\xA9" "1", "?1"}},
+        {u"UTF8", {"\xD0\x96" "1", "\xD0\xA9" "1", "?1"}}}},
+      {"accented and Hebrew",
+       "\xC3\xA9" "1",
+       "\xD7\x90" "1",
+       {{u"Western (ANSI)", {"\xC3\xA9" "1", "?1-20240102", "?1-20240103"}},
+        {u"Japanese", {"?1-20240102-2", "?1-20240102", "?1-20240103"}},
+        {u"UTF8", {"\xC3\xA9" "1", "\xD7\x90" "1", "?1"}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string statement = "Date,Description,Reference,Amount\r\n"
+                                  "01/02/2024,PAYMENT ONE," + c.first + ",-4.50\r\n"
+                                  "01/02/2024,PAYMENT TWO," + c.second + ",-5.50\r\n"
+                                  "01/03/2024,PAYMENT THREE,?1,-6.50\r\n";
+    ASSERT_EQ(Load(Write("letters.csv", statement)), 3);
+    for (const auto& [encoding, fitids] : c.fitids) {
+      SCOPED_TRACE(Utf16ToUtf8(encoding));
+      const int page = OutputCodePage(encoding);
+      std::vector<std::string> written;
+      for (const std::string& id : TagValues(Save("letters.qfx", encoding), "<FITID>"))
+        written.push_back(Utf16ToUtf8(DecodeBytes(id, page)));
+      EXPECT_EQ(written, fitids);
+      if (page != 932) {
+        EXPECT_EQ(DumpedFitids(Dump("letters.qfx")), fitids);
+      }
+    }
+    FConverter.ClearTransactions();
+  }
+}
+
+// OFX allows a FITID of 255 bytes, and a reader keeps no more: two references that differ only
+// past the 255th byte, or a long reference repeated on two dates that differ only in their
+// suffixes, would be one record to it. Under UTF-8 a Cyrillic letter takes two bytes and a
+// Chinese one three; under "Japanese" each takes two: every FITID is cut to at most 255 bytes
+// of the file, at a letter's end, and the records stay apart for the reader. (ofxdump reads a
+// file of code page 932 as windows-1252, two letters for each of its letters, so only the UTF-8
+// file is read back by it.)
+TEST_F(OfxdumpTest, LongReferencesFit255BytesOfTheFile) {
+  std::string zhe, east;
+  for (int i = 0; i < 300; ++i) zhe += "\xD0\x96";
+  for (int i = 0; i < 200; ++i) east += "\xE6\x9D\xB1";
+  const std::string statement = "Date,Description,Reference,Amount\r\n"
+                                "01/02/2024,ONE," + zhe + "1,-4.50\r\n"
+                                "01/02/2024,TWO," + zhe + "2,-5.50\r\n"
+                                "01/03/2024,THREE," + zhe + "1,-6.50\r\n"
+                                "01/04/2024,FOUR,A" + east + ",-7.50\r\n"
+                                "01/05/2024,FIVE,A" + east + "X,-8.50\r\n"
+                                "01/06/2024,SIX,AB" + east + ",-9.50\r\n";
+  ASSERT_EQ(Load(Write("long.csv", statement)), 6);
+  const u16 z(1, u'\u0416'), e(1, u'\u6771');
+  const auto times = [](const u16& letter, size_t n) {
+    u16 out;
+    for (size_t i = 0; i < n; ++i) out += letter;
+    return out;
+  };
   const struct {
     const char16_t* encoding;
-    std::vector<std::string> fitids;  // as ofxdump reports them (UTF-8)
+    std::vector<u16> fitids;  // as the file's page decodes them, each as long as its bytes allow
   } cases[] = {
-      {u"Western (ANSI)", {"?1-20240102-2", "?1-20240102", "?1-20240103"}},
-      {u"UTF8", {"\xD0\x96" "1", "\xD0\xA9" "1", "?1"}},
+      // 255 bytes hold 127 two-byte letters; with "-yyyymmdd" 123, with "-yyyymmdd-2" 122; "A" and
+      // 84 three-byte letters (253 bytes), 81 with a suffix; "AB" and 84 (254).
+      {u"UTF8",
+       {times(z, 122) + u"-20240102-2", times(z, 123) + u"-20240102", times(z, 123) + u"-20240103",
+        u"A" + times(e, 81) + u"-20240104", u"A" + times(e, 81) + u"-20240105", u"AB" + times(e, 84)}},
+      // Every letter two bytes: "A" and 127 (255), 122 with a suffix; "AB" and 126 (254).
+      {u"Japanese",
+       {times(z, 122) + u"-20240102-2", times(z, 123) + u"-20240102", times(z, 123) + u"-20240103",
+        u"A" + times(e, 122) + u"-20240104", u"A" + times(e, 122) + u"-20240105", u"AB" + times(e, 126)}},
   };
-  ASSERT_EQ(Load(Write("cyrillic.csv", statement)), 3);
   for (const auto& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(c.encoding));
-    Save("cyrillic.qfx", c.encoding);
-    EXPECT_EQ(DumpedFitids(Dump("cyrillic.qfx")), c.fitids);
+    const int page = OutputCodePage(c.encoding);
+    const std::vector<std::string> written = TagValues(Save("long.qfx", c.encoding), "<FITID>");
+    ASSERT_EQ(written.size(), c.fitids.size());
+    for (size_t i = 0; i < written.size(); ++i) {
+      EXPECT_LE(written[i].size(), 255u) << "row " << i + 1;
+      // No letter cut: the bytes decode whole.
+      EXPECT_EQ(DecodeBytes(written[i], page), c.fitids[i]) << "row " << i + 1;
+    }
+    EXPECT_EQ(std::set<std::string>(written.begin(), written.end()).size(), written.size());
+    // The reader keeps each one whole.
+    if (page == CP_UTF8) {
+      EXPECT_EQ(DumpedFitids(Dump("long.qfx")), written);
+    }
   }
 }
 
