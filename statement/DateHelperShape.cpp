@@ -125,6 +125,16 @@ constexpr bool OneOfPairStays(int lastLetter, uint32_t bit) {
   return lastLetter >= 0 && (kSureAfter[static_cast<size_t>(lastLetter)] & bit) != 0;
 }
 
+// Whether a letter of a dropped word (bit) is sure to stay by its neighbours: after a unit that
+// stays and is no letter (beforeStays), unless it may begin a word; or where afterStays() says
+// the unit after stays and is no letter or is a blank (or the text ends), unless it may end a
+// word. afterStays is asked only where it decides. PartsAsGiven and MonthFormsBegin both count
+// by it.
+template <class F>
+constexpr bool StaysByNeighbours(uint32_t bit, bool beforeStays, F&& afterStays) {
+  return (!(kWords.first & bit) && beforeStays) || (!(kWords.last & bit) && afterStays());
+}
+
 constexpr char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
 constexpr std::array<TKind, 128> MakeAsciiKinds() {
@@ -444,9 +454,12 @@ constexpr std::array<TFormUnit, 128> kAsciiFormUnits = MakeAsciiFormUnits();
 
 // The most units the cut of a range keeps after the form: the "/" stands fifth to seventh.
 constexpr int kKeptAfterForm = 3;
-// The most digits and firm units from the beginning's third unit to the third that comes back:
-// those kept, and the form that comes back.
-constexpr int kMostFirmToCome = 2 * kKeptAfterForm;
+// The most digits and firm units that MonthFormsBegin counts after the beginning's third unit
+// while a form may still come back: the units kept before the "/" (no "/" is one), and of the
+// form that comes back its first two letters; the third ends the search before it is counted.
+// This is the bound that reasoning proves, not one fitted to dates seen: the dates the tests
+// hold need no more than three.
+constexpr int kMostFirmToCome = kKeptAfterForm + 2;
 
 }  // namespace
 
@@ -466,8 +479,9 @@ constexpr int kMostFirmToCome = 2 * kKeptAfterForm;
 // the signs removes a unit, only units that may go stand between them; past it anything may
 // have. And the text from the beginning's third unit to the third that comes back is at most
 // the three units before the "/", the "/" and the three after it: digits and firm units stay
-// and are no "/", so at most six stand there (kMostFirmToCome), the letters that come back
-// among them. Once more have followed the last form begun, no form begun can come back.
+// and are no "/", so at most six stand there, the letters that come back among them, and at
+// most five (kMostFirmToCome) before the third letter comes back. Once more have followed the
+// last form begun, no form begun can come back.
 //
 // What the cut keeps must also hold a digit 1-9, or it is refused as no date at once
 // (IsNoDate): with one place where a form was begun, the three units before the "/" must hold
@@ -490,22 +504,19 @@ bool MonthFormsBegin(u16v s, size_t end, bool again) {
     const char16_t c = s[k];
     const TFormUnit unit = unitAt(k);
     if (back[2] & unit.with[2]) return true;
-    // A letter of a dropped word that is sure to stay, as PartsAsGiven finds it: after a unit
-    // that stays and is no letter, unless it may begin a word, or before one or a blank, unless
-    // it may end a word (written out here and in PartsAsGiven alike: through one helper that
-    // asks for the neighbours only where they decide, both loops took more instructions). And
-    // of two letters side by side that no word holds so, one stays.
+    // A letter of a dropped word that is sure to stay by its neighbours, as PartsAsGiven finds
+    // it, cannot be skipped; and of two letters side by side that no word holds so, one stays,
+    // so they cannot both go before the beginning.
     bool sure = false;
     bool pair = false;
     if (k < end && unit.letter >= 0) {
       const uint32_t bit = 1u << unit.letter;
-      const auto staysAfter = [&] {
+      sure = StaysByNeighbours(bit, beforeStays, [&] {
         if (k + 1 == s.size()) return true;
         if (k + 1 >= end) return false;
         const TFormUnit next = unitAt(k + 1);
         return next.staysNoLetter || next.blank;
-      };
-      sure = (!(kWords.first & bit) && beforeStays) || (!(kWords.last & bit) && staysAfter());
+      });
       pair = OneOfPairStays(letter, bit);
     }
     beforeStays = unit.staysNoLetter;
@@ -628,9 +639,9 @@ int PartsAsGiven(u16v s, size_t end, int enough, bool skip) {
       case TKind::Letter: {
         const unsigned u = (c < 0x80 ? UpperAscii(c) : UpperCaseChar(c)) - u'A';
         const uint32_t bit = 1u << u;
-        if (OneOfPairStays(letter, bit) ||
-            (!(kWords.first & bit) && StaysNoLetter(before)) ||
-            (!(kWords.last & bit) && (k + 1 == s.size() || (k + 1 < end && (StaysNoLetter(after) || after == TKind::Blank)))))
+        if (OneOfPairStays(letter, bit) || StaysByNeighbours(bit, StaysNoLetter(before), [&] {
+              return k + 1 == s.size() || (k + 1 < end && (StaysNoLetter(after) || after == TKind::Blank));
+            }))
           stays(false);
         letter = static_cast<int>(u);
         break;

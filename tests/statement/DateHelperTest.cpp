@@ -771,10 +771,11 @@ TEST(DateHelperShapeTest, PartsCountedAlikeWithAndWithoutSkipping) {
 
 // A text whose rewrites may begin with a month form is refused on its parts only when the cut
 // of a range ("Jan 5/Jan 10") cannot keep a date: the form must come back after the first "/"
-// with only units that may go between its letters, within the six digits and firm units that
-// the three units before the "/", the "/" and the form can hold, and what the cut keeps must
-// hold a digit 1-9. The table holds dates that each press on one of those rules, though none
-// needs all six digits and firm units (a limit of three would let them through too); the
+// with only units that may go between its letters, within the five digits and firm units that
+// the three units before the "/" and the form's first two letters can hold, and what the cut
+// keeps must hold a digit 1-9. The table holds dates that each press on one of those rules,
+// though none needs all five digits and firm units (a limit of three would let them through
+// too: the bound is the one reasoning proves); the
 // descriptions beside them begin with a form that comes back too late, broken or after a
 // text that keeps no digit. A sweep of range-like texts checks every refusal against the
 // whole way.
