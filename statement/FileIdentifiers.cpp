@@ -153,17 +153,17 @@ void TFileIdentifiers::ReserveReference(u16v Reference) {
     // A deterministic identifier given out already (by a run of lines of the account written
     // before) is not kept as a text: it is found here.
     a.Ids.Add(key);
-    a.State.push_back(IssuedHash(key) ? kGiven : kHeld);
+    a.State.push_back(IssuedHash(key) ? kGiven : kReserved);
     return;
   }
   TState& state = a.State[static_cast<size_t>(i)];
-  if (state == kHeld) state = kRepeated;
+  if (state == kReserved) state = kRepeated;
   // A text given out already stays with its record; a line that holds it gets a suffix when
   // it comes.
   if (state == kRepeated) FRepeatsToPlace = true;
 }
 
-void TFileIdentifiers::ReserveRepeat(u16v Reference, const void* Line, const void* Parent, uint32_t Day) {
+void TFileIdentifiers::QueueRepeat(u16v Reference, const void* Line, const void* Parent, uint32_t Day) {
   TAccount& a = Current();
   const int64_t i = a.Ids.Find(KeyOf(Reference));
   if (i >= 0 && a.State[static_cast<size_t>(i)] == kRepeated)
@@ -217,7 +217,7 @@ void TFileIdentifiers::TakeReference(u16& Id, const void* Line, uint32_t Day) {
   const u16v key = KeyOf(Id);
   const int64_t i = a.Ids.Find(key);
   // A deterministic identifier given out in the file is taken as well: its text is not kept.
-  if (i >= 0 ? a.State[static_cast<size_t>(i)] == kHeld : !IssuedHash(key)) {
+  if (i >= 0 ? a.State[static_cast<size_t>(i)] == kReserved : !IssuedHash(key)) {
     if (i >= 0)
       a.State[static_cast<size_t>(i)] = kGiven;
     else
@@ -230,7 +230,7 @@ void TFileIdentifiers::TakeReference(u16& Id, const void* Line, uint32_t Day) {
   Id.assign(a.Ids.At(Dated(a, base, Day)));
 }
 
-bool TFileIdentifiers::Held(u16v Id) const {
+bool TFileIdentifiers::IsAccountText(u16v Id) const {
   return FCurrent && FCurrent->Ids.Count() != 0 && FCurrent->Ids.Find(Id) >= 0;
 }
 

@@ -124,9 +124,9 @@ class TFileIdentifiers {
   // Whether a second walk is wanted: some reference of this walk is held by several lines.
   bool RepeatsToPlace() const { return FRepeatsToPlace; }
   // The second walk: the record Line (a part of Parent, or Parent null), dated Day
-  // (yyyymmdd, 0 for none), holds Reference; it gets its identifier now when that reference
-  // is held by several lines.
-  void ReserveRepeat(u16v Reference, const void* Line, const void* Parent, uint32_t Day);
+  // (yyyymmdd, 0 for none), holds Reference; when several lines hold that reference, Line is
+  // queued for PlaceRepeats, which gives it its identifier.
+  void QueueRepeat(u16v Reference, const void* Line, const void* Parent, uint32_t Day);
   // Gives each line of the second walk its identifier (see above), ordering those of one
   // reference and date by Content.
   void PlaceRepeats(const TContentOf& Content);
@@ -142,8 +142,8 @@ class TFileIdentifiers {
   // Whether Id, an identifier the writer made (from the clock, or deterministic and numbered
   // with AddHash), is a text of the account: a reference, or an identifier given out. Cheap
   // while the account has no such text.
-  bool Held(u16v Id) const;
-  // Id, an identifier the writer made that is Held, made distinct with "-n" and taken.
+  bool IsAccountText(u16v Id) const;
+  // Id, an identifier the writer made that IsAccountText, made distinct with "-n" and taken.
   void MakeDistinct(u16& Id);
   // Id := the identifier made from the clock for a record without a reference: "R", the
   // local time Time to the millisecond as yyyymmddhhnnsszzz, and Counter, the program's record
@@ -157,7 +157,7 @@ class TFileIdentifiers {
  private:
   // What a text of an account is.
   enum TState : uint8_t {
-    kHeld,      // the reference of one line, not yet written
+    kReserved,  // the reference of one line, not yet written
     kRepeated,  // the reference of several lines, which get suffixes: never written bare
     kGiven,     // the identifier of a record written or placed
   };

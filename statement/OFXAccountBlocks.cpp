@@ -159,7 +159,7 @@ void ReserveReferences(const TParsedAccount* A) {
   if (!ids.RepeatsToPlace()) return;
   ForEachRecord(A, [&](const TParsedTransaction& T, const TParsedTransaction* Parent) {
     // A split part is written with its parent's date.
-    if (WrittenReference(T, id)) ids.ReserveRepeat(id, &T, Parent, IdentifierDay((Parent ? Parent : &T)->Date()));
+    if (WrittenReference(T, id)) ids.QueueRepeat(id, &T, Parent, IdentifierDay((Parent ? Parent : &T)->Date()));
   });
   ids.PlaceRepeats(ContentOf);
 }

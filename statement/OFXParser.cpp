@@ -473,7 +473,7 @@ void NumberedFitid(uint32_t Hash, TOFXLineSink::TWork& w) {
   char16_t units[TAsciiValue::kRoom];
   std::copy(from, p, units);
   const u16v id(units, size);
-  if (!FileIdentifiers().Held(id)) {
+  if (!FileIdentifiers().IsAccountText(id)) {
     w.Fitid.Made(size);
     return;
   }
@@ -605,7 +605,7 @@ void TOFXParser::AddTransaction(TOFXLineSink& OFXLines, TParsedTransaction* T) {
   } else {
     u16& made = w.Fitid.OwnText();
     FileIdentifiers().MadeFromClock(Now(), RowCounter(), made);
-    if (FileIdentifiers().Held(made)) FileIdentifiers().MakeDistinct(made);
+    if (FileIdentifiers().IsAccountText(made)) FileIdentifiers().MakeDistinct(made);
   }
   if (PutRecordBytes(OFXLines, *T, kind, check, dateText, w)) return;
   AddRecordLines(OFXLines, *T, kind, check, dateText, w);
