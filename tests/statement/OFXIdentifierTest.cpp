@@ -237,10 +237,10 @@ TEST_F(OFXIdentifierTest, IdentifiersStayWithin255Characters) {
 
 // The bound counts the bytes of the file's page: under UTF-8 and "Japanese" a letter takes
 // several. For every length of an ASCII head and letters of one to four bytes (or one the page
-// lacks, written "?"), a reference alone is cut to the most whole letters whose bytes fit 255,
+// lacks, written "?"), and all ASCII, a reference alone is cut to the most whole letters whose bytes fit 255,
 // and two that differ only past the cut are told apart by their suffixes within 255 bytes.
 TEST_F(OFXIdentifierTest, IdentifiersStayWithin255BytesOfThePage) {
-  const u16 letters[] = {u"\u00e9", u"\u0416", u"\u6771", u"\uff71", u"\U0001F600", u"A \u0416"};
+  const u16 letters[] = {u"B", u"\u00e9", u"\u0416", u"\u6771", u"\uff71", u"\U0001F600", u"A \u0416"};
   for (const char16_t* encoding : {u"UTF8", u"Japanese", u"Western (ANSI)"}) {
     SCOPED_TRACE(Utf16ToUtf8(encoding));
     TOFXParser::SetEncoding(encoding);
