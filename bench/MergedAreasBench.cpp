@@ -6,7 +6,10 @@
 // OpenMerged/<n> and OpenBreaks/<order>/<n>: a whole XLSX package opened, its one sheet
 // holding n mergeCell (a writer's order) or n manual rowBreaks listed in order, newest
 // first or shuffled. OpenBreakElements/<n>: n breaks newest first, each in a rowBreaks
-// element of its own.
+// element of its own. OpenXlsBreaks/<per record>/<n>: a binary workbook whose one sheet
+// holds n breaks over every row in turn, in HORIZONTALPAGEBREAKS records of 1,026 (as
+// writers fill them) or of one each; past 65,535 breaks the rows come round again, so the
+// later break at a row replaces the earlier.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "XlsStatementWorkbook.h"
 #include "XlsxStatementWorkbook.h"
 #include "platform/Stream.h"
 #include "spreadsheet/api/XlsFile.h"
@@ -151,6 +155,47 @@ void OpenBreakElements(benchmark::State& state) {
   OpenAndCount(state, Package(tail), &TXlsFile::Get_HPageBreakCount);
 }
 BENCHMARK(OpenBreakElements)->Arg(25000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->MinTime(0.2);
+
+// A one-sheet binary workbook whose sheet holds a break before each of the rows, perRecord
+// breaks to a record, each across the first 256 columns.
+std::string XlsWithBreaks(const std::vector<int32_t>& rows, size_t perRecord) {
+  std::string s = bench::GlobalsBeforeSheets();
+  const size_t boundSheet = s.size();
+  bench::TBytesOut sheetEntry;  // BOUNDSHEET: visible worksheet "S"; its offset is set below
+  sheetEntry.U32(0);
+  sheetEntry.U16(0);
+  sheetEntry.U8(1);
+  sheetEntry.U8(0);
+  sheetEntry.Text("S");
+  bench::Record(s, 0x0085, sheetEntry.Bytes);
+  bench::Record(s, 0x000A, {});
+  bench::TBytesOut::Patch32(s, boundSheet + 4, static_cast<uint32_t>(s.size()));
+  bench::Record(s, 0x0809, bench::BofBody(0x0010));
+  for (size_t first = 0; first < rows.size(); first += perRecord) {
+    const size_t count = std::min(perRecord, rows.size() - first);
+    bench::TBytesOut body;
+    body.U16(static_cast<uint32_t>(count));
+    for (size_t k = first; k < first + count; ++k) {
+      body.U16(static_cast<uint32_t>(rows[k]));
+      body.U16(0);
+      body.U16(255);
+    }
+    bench::Record(s, 0x001B, body.Bytes);
+  }
+  bench::Record(s, 0x000A, {});
+  return bench::CompoundFileWithWorkbook(s);
+}
+
+void OpenXlsBreaks(benchmark::State& state) {
+  std::vector<int32_t> rows(static_cast<size_t>(state.range(1)));
+  for (size_t k = 0; k < rows.size(); ++k) rows[k] = static_cast<int32_t>(k % 65535) + 1;
+  OpenAndCount(state, XlsWithBreaks(rows, static_cast<size_t>(state.range(0))), &TXlsFile::Get_HPageBreakCount);
+}
+BENCHMARK(OpenXlsBreaks)
+    ->ArgsProduct({{1026, 1}, {65535, 400000}})
+    ->ArgNames({"per_record", "breaks"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.2);
 
 }  // namespace
 

@@ -1,30 +1,66 @@
 #include "spreadsheet/model/SheetSettings.h"
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
+#include <utility>
 
 #include "spreadsheet/core/ExcelColor.h"
 
 namespace moravex {
 
-const TXlsCellRange& TMergedCells::operator[](int32_t index) const {
-  Pack();
-  return FSlots[static_cast<size_t>(index)].Area;
+namespace {
+
+// The length of the stretch of slots that the slot at 1-based position k counts.
+size_t LowBit(size_t k) { return k & (~k + 1); }
+
+}  // namespace
+
+TXlsCellRange TMergedCells::operator[](int32_t index) const {
+  // Steps down the tree from its widest stretch, passing every stretch that holds no more
+  // live slots than are still to be passed; the slot after those passed is the one.
+  const size_t size = FSlots.size();
+  size_t passed = 0;
+  int32_t left = index;
+  for (size_t step = std::bit_floor(size); step != 0; step /= 2) {
+    if (passed + step <= size && FSlots[passed + step - 1].LiveInStretch <= left) {
+      passed += step;
+      left -= FSlots[passed - 1].LiveInStretch;
+    }
+  }
+  return FSlots[passed].Area;
 }
 
-TMergedCells::TSlot& TMergedCells::SlotOf(uint32_t id) const {
+const TMergedCells::TSlot& TMergedCells::SlotOf(uint32_t id) const {
   // Slots stay in the order of their ids, so a binary search finds one.
   return *std::lower_bound(FSlots.begin(), FSlots.end(), id, [](const TSlot& s, uint32_t v) { return s.Id < v; });
+}
+
+TMergedCells::TSlot& TMergedCells::SlotOf(uint32_t id) { return const_cast<TSlot&>(std::as_const(*this).SlotOf(id)); }
+
+void TMergedCells::Append(const TXlsCellRange& area) {
+  // The new slot's stretch is itself and the stretches before it that lie inside it.
+  const size_t k = FSlots.size() + 1;
+  int32_t live = 1;
+  for (size_t j = k - 1; j > k - LowBit(k); j -= LowBit(j)) live += FSlots[j - 1].LiveInStretch;
+  FSlots.push_back(TSlot{area, FNextId, true, live});
+  FIndex.Add(area, FNextId++);
+  ++FLive;
 }
 
 void TMergedCells::Remove(TSlot& slot) {
   FIndex.Remove(slot.Area, slot.Id);
   slot.Live = false;
   --FLive;
+  for (size_t k = static_cast<size_t>(&slot - FSlots.data()) + 1; k <= FSlots.size(); k += LowBit(k))
+    --FSlots[k - 1].LiveInStretch;
 }
 
-void TMergedCells::Pack() const {
-  if (FSlots.size() != static_cast<size_t>(FLive)) std::erase_if(FSlots, [](const TSlot& s) { return !s.Live; });
+void TMergedCells::Pack() {
+  std::erase_if(FSlots, [](const TSlot& s) { return !s.Live; });
+  for (TSlot& slot : FSlots) slot.LiveInStretch = 1;
+  for (size_t k = 1; k <= FSlots.size(); ++k)
+    if (k + LowBit(k) <= FSlots.size()) FSlots[k + LowBit(k) - 1].LiveInStretch += FSlots[k - 1].LiveInStretch;
 }
 
 std::optional<TXlsCellRange> TMergedCells::AreaOf(int32_t row, int32_t col) const {
@@ -57,9 +93,7 @@ void TMergedCells::Merge(TXlsCellRange area) {
   // Dead slots are packed away once they outnumber the live ones, so memory stays in
   // proportion to the areas held and the packing costs each removal a constant share.
   if (FSlots.size() > 2 * static_cast<size_t>(FLive) + 16) Pack();
-  FSlots.push_back(TSlot{area, FNextId, true});
-  FIndex.Add(area, FNextId++);
-  ++FLive;
+  Append(area);
 }
 
 bool TMergedCells::UnMerge(const TXlsCellRange& range) {

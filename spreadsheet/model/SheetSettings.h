@@ -215,12 +215,13 @@ struct TSheetBackground {
 
 // Merged areas in the order they were read or made; 0-based ranges, each at least two cells,
 // no two sharing a cell. Taking in an area costs about the logarithm of the count plus the
-// areas it swallows, so a sheet of many areas opens in time that grows with their number.
+// areas it swallows, so a sheet of many areas opens in time that grows with their number;
+// finding the index-th area costs the logarithm of the count. Reading changes nothing.
 class TMergedCells {
  public:
   int32_t Count() const { return FLive; }
   // The index-th area in order; 0 <= index < Count().
-  const TXlsCellRange& operator[](int32_t index) const;
+  TXlsCellRange operator[](int32_t index) const;
   // The area holding the cell, or none.
   std::optional<TXlsCellRange> AreaOf(int32_t row, int32_t col) const;
   // Adds the area, first taking in every area it overlaps (the union of the two stands);
@@ -234,19 +235,26 @@ class TMergedCells {
   void Clear();
 
  private:
+  // The slots, in the order of their ids (so in the list's order), are also a binary indexed
+  // tree of which are live: the slot at 1-based position k counts the live slots among the
+  // LowBit(k) slots that end with it, so the index-th live area is found past the dead slots
+  // without moving any.
   struct TSlot {
     TXlsCellRange Area;
     uint32_t Id = 0;  // ascending in the list's order, never reused
     bool Live = true;
+    int32_t LiveInStretch = 1;
   };
+
   // The slot of a live area; a removed area leaves a dead slot behind until the list is
   // packed, so that removing costs no shifting of the areas after it.
-  TSlot& SlotOf(uint32_t id) const;
+  const TSlot& SlotOf(uint32_t id) const;
+  TSlot& SlotOf(uint32_t id);
+  void Append(const TXlsCellRange& area);
   void Remove(TSlot& slot);
-  void Pack() const;
+  void Pack();
 
-  // Packing changes no area and no order, only where they lie; indexed reads pack first.
-  mutable std::vector<TSlot> FSlots;
+  std::vector<TSlot> FSlots;
   int32_t FLive = 0;
   uint32_t FNextId = 0;
   TMergedAreaIndex FIndex;

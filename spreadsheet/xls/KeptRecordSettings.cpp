@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "spreadsheet/core/BodyCursor.h"
 #include "spreadsheet/core/VadConsts.h"
@@ -115,17 +117,48 @@ void DecodeSetup(const TBody& body, TSheetSettings& settings) {
   setup.Copies = body.U16(32);
 }
 
+// The breaks of one of a sheet's lists as its records give them. Writers put all of a sheet's
+// breaks in one record, but nothing stops a file giving one a record: they wait and go into
+// the sorted list in batches at least as large as the list, so a sheet costs time n log n in
+// its breaks however the file splits them, and those waiting never outnumber the list by
+// much. Batches in order give what the breaks one by one would: the later at a row stands.
+class TFoundBreaks {
+ public:
+  explicit TFoundBreaks(std::vector<TPageBreak>& list) : FList(list) {}
+  void Add(const TPageBreak& brk) {
+    FWaiting.push_back(brk);
+    if (FWaiting.size() >= std::max(FList.size(), SmallestBatch)) Finish();
+  }
+  // Puts the breaks still waiting into the list; call once every record has been read.
+  void Finish() {
+    TSheetSettings::InsertBreaks(FList, std::move(FWaiting));
+    FWaiting.clear();
+  }
+
+ private:
+  static constexpr size_t SmallestBatch = 4096;
+  std::vector<TPageBreak>& FList;
+  std::vector<TPageBreak> FWaiting;
+};
+
+struct TSheetBreaks {
+  TFoundBreaks Rows;
+  TFoundBreaks Cols;
+};
+
 // Each break: the row (column) it stands before, then the first and last column (row) it
 // spans.
-void DecodeBreaks(const TBody& body, std::vector<TPageBreak>& breaks) {
+void DecodeBreaks(const TBody& body, TFoundBreaks& found) {
   if (!body.Has(0, 2)) return;
-  const size_t count = body.U16(0);
-  std::vector<TPageBreak> added;
-  for (size_t k = 0; k < count && body.Has(2 + 6 * k, 6); ++k) {
-    const size_t at = 2 + 6 * k;
-    added.push_back(TPageBreak{body.U16(at), body.U16(at + 2), body.U16(at + 4)});
+  TBodyCursor in(body.Tail(2), TXlsErr::ErrorReadingRecord);
+  // A count past the breaks the record holds reads those it holds.
+  for (size_t k = body.U16(0); k > 0 && in.Fits(6); --k) {
+    TPageBreak brk;
+    brk.At = in.U16();
+    brk.Min = in.U16();
+    brk.Max = in.U16();
+    found.Add(brk);
   }
-  TSheetSettings::InsertBreaks(breaks, std::move(added));
 }
 
 void DecodeMargin(const TBody& body, double& margin) {
@@ -242,7 +275,8 @@ u16 PaddedString(const TBody& body) {
   return text;
 }
 
-void DecodeSheetRecord(const TxBaseRecord& record, const TExcelFileQueries* workbook, TSheetSettings& settings) {
+void DecodeSheetRecord(const TxBaseRecord& record, const TExcelFileQueries* workbook, TSheetSettings& settings,
+                       TSheetBreaks& breaks) {
   const TBody body(record);
   switch (record.Get_GetId()) {
     case Ids::MergeCells: DecodeMergeCells(body, settings); break;
@@ -257,8 +291,8 @@ void DecodeSheetRecord(const TxBaseRecord& record, const TExcelFileQueries* work
     case Ids::VCenter: settings.PrintVCentered = body.Flag(); break;
     case Ids::Header: settings.PageHeader = body.String(0); break;
     case Ids::Footer: settings.PageFooter = body.String(0); break;
-    case Ids::HorizontalPageBreaks: DecodeBreaks(body, settings.HPageBreaks); break;
-    case Ids::VerticalPageBreaks: DecodeBreaks(body, settings.VPageBreaks); break;
+    case Ids::HorizontalPageBreaks: DecodeBreaks(body, breaks.Rows); break;
+    case Ids::VerticalPageBreaks: DecodeBreaks(body, breaks.Cols); break;
     case Ids::Protect: SetBit(settings.Protection.Options, TSheetProtectionBits::Contents, body.Flag()); break;
     case Ids::ObjProtect: SetBit(settings.Protection.Options, TSheetProtectionBits::Objects, body.Flag()); break;
     case Ids::ScenProtect: SetBit(settings.Protection.Options, TSheetProtectionBits::Scenarios, body.Flag()); break;
@@ -319,12 +353,15 @@ void DecodeKeptSheetSettings(TSheet& sheet) {
   TSheetSettings& settings = sheet.Settings();
   const TExcelFileQueries* workbook = sheet.Globals().Owner();
   std::optional<uint32_t> enhanced;
+  TSheetBreaks breaks{TFoundBreaks(settings.HPageBreaks), TFoundBreaks(settings.VPageBreaks)};
   ForEachOwnRecord(sheet.MiscRecords(), [&](const TxBaseRecord& record) {
     if (record.Get_GetId() == Ids::FeatHdr)
       enhanced = EnhancedProtection(TBody(record));
     else
-      DecodeSheetRecord(record, workbook, settings);
+      DecodeSheetRecord(record, workbook, settings, breaks);
   });
+  breaks.Rows.Finish();
+  breaks.Cols.Finish();
   // Writers put the record on unprotected sheets too, with nothing allowed: it tells only
   // of a sheet that is protected.
   if (enhanced.has_value() && (settings.Protection.Options & TSheetProtectionBits::Contents) != 0)
