@@ -210,19 +210,20 @@ TEST(OpenXmlReaderPassOver, WrongEndTagAndNothingToPassFail) {
   r.CheckEndElement(u"a");
   EXPECT_TRUE(r.AtEndElement(u"r"));
   EXPECT_EQ(XlsErrorOf([&] { r.FinishTag(); }), 4);
-  std::u16string xml;
-  EXPECT_EQ(XlsErrorOf([&] { r.GetXml(xml); }), 4);
+  TFutureStorageRecord xml;
+  EXPECT_EQ(XlsErrorOf([&] { r.KeepXml(xml); }), 4);
 }
 
-TEST(OpenXmlReaderPassOver, GetXmlKeepsTheElementWithItsNamespaces) {
+TEST(OpenXmlReaderPassOver, KeepXmlKeepsTheElementWithItsNamespaces) {
   TOverXml over(Root("<x14:ext a=\"1\"><x14:v>2</x14:v></x14:ext><n/>"));
   TOpenXmlReader& r = *over.Reader;
   ASSERT_TRUE(r.NextTag());
   ASSERT_TRUE(r.NextTag());
-  std::u16string xml;
-  r.GetXml(xml);
-  EXPECT_NE(xml.find(u"xmlns:x14"), std::u16string::npos);
-  EXPECT_NE(xml.find(u"<x14:v>2</x14:v>"), std::u16string::npos);
+  TFutureStorageRecord kept;
+  ASSERT_TRUE(r.KeepXml(kept));
+  const std::string xml = kept.Text();
+  EXPECT_NE(xml.find("xmlns:x14"), std::string::npos);
+  EXPECT_NE(xml.find("<x14:v>2</x14:v>"), std::string::npos);
   EXPECT_EQ(Narrow(r.RecordNameNN()), "n");
 }
 
