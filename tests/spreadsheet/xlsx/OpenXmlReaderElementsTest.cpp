@@ -227,6 +227,36 @@ TEST(OpenXmlReaderPassOver, KeepXmlKeepsTheElementWithItsNamespaces) {
   EXPECT_EQ(Narrow(r.RecordNameNN()), "n");
 }
 
+// Every element kept costs its record beside its text, so that a multitude of small ones is
+// bounded too: the first that fit in the budget are kept, the rest passed over, and the
+// reader reads on after them.
+TEST(OpenXmlReaderPassOver, KeepXmlKeepsElementsWhileTheBudgetLasts) {
+  constexpr size_t Many = 150000;
+  const auto budget = static_cast<size_t>(TOpenXmlReader::KeptXmlBudget);
+  const auto cost = static_cast<size_t>(TOpenXmlReader::KeptRecordCost);
+  std::string content;
+  for (size_t i = 0; i < Many; ++i) content += "<x/>";
+  TOverXml over(Root(content + "<n/>"));
+  TOpenXmlReader& r = *over.Reader;
+  ASSERT_TRUE(r.NextTag());
+  ASSERT_TRUE(r.NextTag());
+  TFutureStorageRecord kept;
+  size_t count = 0, size = 0, held = 0;
+  for (size_t i = 0; i < Many; ++i) {
+    if (r.KeepXml(kept)) {
+      ASSERT_EQ(count++, i);
+      size = kept.Size();
+      held += size + cost;
+    } else {
+      ASSERT_TRUE(kept.Empty());
+    }
+  }
+  EXPECT_EQ(Narrow(r.RecordNameNN()), "n");
+  ASSERT_GT(size, 0u);
+  EXPECT_EQ(count, budget / (size + cost));
+  EXPECT_LE(held, budget);
+}
+
 TEST(OpenXmlReaderPassOver, ElementTextWithAChildElementIsInvalidXml) {
   TOverXml over(Root("<t>a<b/></t>"));
   TOpenXmlReader& r = *over.Reader;
