@@ -215,22 +215,27 @@ inline std::string StatementStylesXml() {
          "</styleSheet>";
 }
 
-// A ZIP archive of deflated entries, in the order given.
-inline std::string ZipArchive(const std::vector<std::pair<std::string, std::string>>& entries) {
+// A ZIP archive of deflated entries (stored ones when stored), in the order given.
+inline std::string ZipArchive(const std::vector<std::pair<std::string, std::string>>& entries, bool stored = false) {
   TBytesOut zip, directory;
   for (const auto& [name, data] : entries) {
-    z_stream z{};
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-      throw std::runtime_error("deflateInit2 failed");
-    std::string packed(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = static_cast<uInt>(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(packed.data());
-    z.avail_out = static_cast<uInt>(packed.size());
-    const int done = deflate(&z, Z_FINISH);
-    packed.resize(z.total_out);
-    deflateEnd(&z);
-    if (done != Z_STREAM_END) throw std::runtime_error("deflate did not finish");
+    std::string packed;
+    if (stored) {
+      packed = data;
+    } else {
+      z_stream z{};
+      if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw std::runtime_error("deflateInit2 failed");
+      packed.assign(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+      z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+      z.avail_in = static_cast<uInt>(data.size());
+      z.next_out = reinterpret_cast<Bytef*>(packed.data());
+      z.avail_out = static_cast<uInt>(packed.size());
+      const int done = deflate(&z, Z_FINISH);
+      packed.resize(z.total_out);
+      deflateEnd(&z);
+      if (done != Z_STREAM_END) throw std::runtime_error("deflate did not finish");
+    }
     const uint32_t crc = static_cast<uint32_t>(
         crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
     const uint32_t offset = static_cast<uint32_t>(zip.Bytes.size());
@@ -239,7 +244,7 @@ inline std::string ZipArchive(const std::vector<std::pair<std::string, std::stri
     const auto common = [&](TBytesOut& b) {
       b.U16(20);  // version needed
       b.U16(0);   // flags
-      b.U16(8);   // deflated
+      b.U16(stored ? 0 : 8);
       b.U16(0);   // time
       b.U16(0x21);  // 1980-01-01
       b.U32(crc);
@@ -275,9 +280,12 @@ inline std::string ZipArchive(const std::vector<std::pair<std::string, std::stri
   return zip.Bytes;
 }
 
-inline std::string OwnStatementPackage(int rows) {
+// The statement package; sheetTail, when given, is put into the sheet's root after its
+// cells, and stored leaves every part uncompressed.
+inline std::string OwnStatementPackage(int rows, std::string_view sheetTail = {}, bool stored = false) {
   TSharedStringTable sst;
   std::string sheet = StatementSheetXml(rows, sst);
+  sheet.insert(sheet.size() - std::string_view("</worksheet>").size(), sheetTail);
   const std::string ns = "http://schemas.openxmlformats.org/";
   const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
   const std::string rel = ns + "officeDocument/2006/relationships/";
@@ -306,7 +314,7 @@ inline std::string OwnStatementPackage(int rows) {
       {"xl/styles.xml", StatementStylesXml()},
       {"xl/worksheets/sheet1.xml", std::move(sheet)},
       {"xl/sharedStrings.xml", sst.Xml()},
-  });
+  }, stored);
 }
 
 // ---- The package on disk ----------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "platform/TextUtils.h"
 #include "spreadsheet/core/BaseRecord.h"
 #include "spreadsheet/core/BaseRecordList.h"
+#include "spreadsheet/core/FutureStorage.h"
 #include "spreadsheet/core/UObjectList.h"
 #include "spreadsheet/core/VevoZedObject.h"
 #include "spreadsheet/model/ExternNameRecord.h"
@@ -114,9 +115,10 @@ class TSupBookRecord : public TxBaseRecord {
   const TExternNameRecordList& ExternNames() const { return FExternNames; }
   void AddExternName(std::unique_ptr<TExternNameRecord> name) { FExternNames.Add(std::move(name)); }
 
-  // XML fragments of an XLSX external-link part the model does not interpret, kept as read.
-  void AddFutureStorage(u16v xml) { FFutureStorage.emplace_back(xml); }
-  const std::vector<u16>& FutureStorage() const { return FFutureStorage; }
+  // Elements of an XLSX external-link part the model does not interpret, kept as raw XML
+  // for writing only (within the workbook's budget for them: TOpenXmlReader::KeepXml).
+  void AddFutureStorage(TFutureStorageRecord element) { FFutureStorage.push_back(std::move(element)); }
+  const std::vector<TFutureStorageRecord>& FutureStorage() const { return FFutureStorage; }
   // Cached values of a sheet of the book (see TSheetDataSet::GetSheet).
   TExternalSheetData* GetSheet(int32_t sheet);
   const TSheetDataSet* SheetData() const { return FSheetData.get(); }
@@ -136,7 +138,7 @@ class TSupBookRecord : public TxBaseRecord {
   void AppendSheetName(u16v name);
 
   TExternNameRecordList FExternNames;
-  std::vector<u16> FFutureStorage;
+  std::vector<TFutureStorageRecord> FFutureStorage;
   std::unique_ptr<TSheetDataSet> FSheetData;
 };
 

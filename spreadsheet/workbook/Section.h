@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/TextUtils.h"
+#include "spreadsheet/core/FutureStorage.h"
 #include "spreadsheet/model/SectionRecords.h"
 
 namespace moravex {
@@ -34,14 +35,15 @@ class TBaseSection {
   // (a failure frees it).
   virtual void LoadFromStream(TRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) = 0;
 
-  // XML fragments of the section this reader does not interpret, kept for writing.
-  void AddFutureStorage(u16 fragment) { FFutureStorage.push_back(std::move(fragment)); }
-  const std::vector<u16>& FutureStorage() const { return FFutureStorage; }
+  // Elements of the section's part that no reader interprets, kept as raw XML for writing
+  // only, in file order (within the workbook's budget for them: TOpenXmlReader::KeepXml).
+  void AddFutureStorage(TFutureStorageRecord element) { FFutureStorage.push_back(std::move(element)); }
+  const std::vector<TFutureStorageRecord>& FutureStorage() const { return FFutureStorage; }
 
  private:
   std::unique_ptr<TBOFRecord> FBOF;
   std::unique_ptr<TEOFRecord> FEOF;
-  std::vector<u16> FFutureStorage;
+  std::vector<TFutureStorageRecord> FFutureStorage;
 };
 
 }  // namespace moravex

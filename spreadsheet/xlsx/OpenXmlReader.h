@@ -186,10 +186,22 @@ class TOpenXmlReader : public TOpenXmlManager {
   // which neither parses nor keeps what it passes; the current tag is the one after the
   // element (not resolved as alternate content, as after GetXml).
   void Skip();
-  // The current element as self-contained XML text; the current tag is then the one after
-  // the element. An empty result raises XlsMessages 4. Only for elements that are kept:
-  // an element that is dropped is passed over with Skip.
-  void GetXml(u16& xml);
+  // What the elements a workbook keeps as raw XML only for saving may hold together in one
+  // workbook (each counted by its text and KeptRecordCost). The elements kept are those no
+  // reader of the model knows, such as a sheet's custom views and properties: a few
+  // kilobytes in the files writers make, so 8 MiB keeps every one of them, while a small
+  // package cannot make an open hold more than that of text nothing reads (the program has
+  // no workbook writer).
+  static constexpr int64_t KeptXmlBudget = int64_t(8) << 20;
+  // What a kept element costs beside its text: its record and the owner's slot for it, so
+  // that a multitude of tiny elements is bounded too.
+  static constexpr int64_t KeptRecordCost = 64;
+  // Keeps the current element as self-contained XML text in into (TXmlReader::ReadOuterXml)
+  // when it fits in what KeptXmlBudget leaves; the current tag is then the one after the
+  // element. An element that does not fit is passed over as Skip passes it, and into stays
+  // empty: false. Only for elements that are kept; an element that is dropped is passed
+  // over with Skip.
+  bool KeepXml(TFutureStorageRecord& into);
   // Text content of the current element (references and escapes decoded); the current tag
   // is then the one after the element's end. A child element raises "Invalid XML file.".
   // A text past limit is refused as soon as it passes it (TXmlReader::TTextLimit).
@@ -400,6 +412,8 @@ class TOpenXmlReader : public TOpenXmlManager {
   // The shared parts read so far, by absolute name, and the bytes they hold together.
   std::map<u16, TSharedPart> FSharedParts;
   int64_t FSharedBytes = 0;
+  // What the elements kept so far cost against KeptXmlBudget.
+  int64_t FKeptXmlBytes = 0;
   u16 FRecordName;  // RecordName's text for an element outside the main namespace
   u16 FLeafName;    // FinishTag's copy of the element's name
 

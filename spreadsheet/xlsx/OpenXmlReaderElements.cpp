@@ -278,13 +278,15 @@ void TOpenXmlReader::Skip() {
   SkipElementRaw();
 }
 
-void TOpenXmlReader::GetXml(u16& xml) {
-  xml.clear();
+bool TOpenXmlReader::KeepXml(TFutureStorageRecord& into) {
+  into.Clear();
   if (IsEnd()) FileInvalid();
   const bool wasOpen = IsOpenStart();
-  FXml->ReadOuterXml(xml);
-  if (xml.empty()) FileInvalid();
+  const int64_t left = KeptXmlBudget - FKeptXmlBytes - KeptRecordCost;
+  const bool kept = FXml->ReadOuterXml(into, left > 0 ? static_cast<size_t>(left) : 0);
+  if (kept) FKeptXmlBytes += static_cast<int64_t>(into.Size()) + KeptRecordCost;
   AfterWholeElement(wasOpen);
+  return kept;
 }
 
 void TOpenXmlReader::ReadValueAsString(u16& text, const TXmlReader::TTextLimit& limit) {

@@ -206,9 +206,8 @@ void ReadSheetPr(TOpenXmlReader& reader, TSheet& sheet) {
 // ---- the part's root ----
 
 void KeepRawXml(TOpenXmlReader& reader, TSheet& sheet) {
-  u16 xml;
-  reader.GetXml(xml);
-  sheet.AddFutureStorage(std::move(xml));
+  TFutureStorageRecord xml;
+  if (reader.KeepXml(xml)) sheet.AddFutureStorage(std::move(xml));
 }
 
 std::unique_ptr<TSheet> MakeSheet(TOpenXmlReader& reader, TWorkbookGlobals& globals, bool& unsupported) {
@@ -370,7 +369,7 @@ void TXlsxWorksheetReader::ReadSheetContent(TOpenXmlReader& reader, TSheet& shee
       default:
         // Custom properties and views, data consolidation, web publishing items and any
         // element this reader does not know: kept whole as the sheet's raw XML, so nothing
-        // of the sheet goes unseen.
+        // of the sheet goes unseen, as long as the workbook's budget for such elements lasts.
         KeepRawXml(reader, sheet);
         break;
     }

@@ -12,7 +12,9 @@
 // large or deeply nested one costs no memory. Custom properties and views, data
 // consolidation, web publishing items and any element this reader does not know are kept
 // whole as the sheet's raw XML (TSheet::FutureStorage), in the order of the part, so
-// nothing of a sheet is dropped unseen. Related parts (drawings, comments, pivot and query
+// nothing of a sheet is dropped unseen, until the workbook's budget for such elements is
+// spent (TOpenXmlReader::KeepXml): one past it is passed over like the others, since only a
+// writer would use it. Related parts (drawings, comments, pivot and query
 // tables) are not read.
 #pragma once
 

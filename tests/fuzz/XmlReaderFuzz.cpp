@@ -50,18 +50,8 @@ void CheckGatheredBytes(const TXmlReader& r) {
     FuzzCheck(DecodeBytes(bytes[k], CP_UTF8) == values[k], "attribute bytes decode to the attribute values");
 }
 
-// The rebuilt XML, as UTF-16LE with its mark so every code unit reads back unchanged.
-std::string Utf16LeBytes(u16v text) {
-  std::string bytes = "\xFF\xFE";
-  for (char16_t c : text) {
-    bytes += static_cast<char>(c & 0xFF);
-    bytes += static_cast<char>(c >> 8);
-  }
-  return bytes;
-}
-
-void CheckRebuilt(const u16& name, const std::vector<std::pair<u16, u16>>& atts, const u16& xml) {
-  TMemoryStream back(Utf16LeBytes(xml));
+void CheckRebuilt(const u16& name, const std::vector<std::pair<u16, u16>>& atts, const std::string& xml) {
+  TMemoryStream back(xml);
   TXmlReader r(back);
   FuzzCheck(r.Read(), "rebuilt XML starts with a tag");
   FuzzCheck(r.Name() == name, "rebuilt XML keeps the element's name");
@@ -80,6 +70,7 @@ void CheckRebuilt(const u16& name, const std::vector<std::pair<u16, u16>>& atts,
 // with a Read of their own the walk goes on only while input is left.
 void Walk(TXmlReader& r, uint8_t mode) {
   u16 text;
+  TFutureStorageRecord outer;
   std::vector<TXmlAtt> atts;
   unsigned step = mode;
   std::string bytes;
@@ -109,8 +100,14 @@ void Walk(TXmlReader& r, uint8_t mode) {
         for (const TXmlAtt& a : atts)
           kept.emplace_back(a.Prefix.empty() ? u16(a.LocalName) : u16(a.Prefix) + u':' + u16(a.LocalName),
                             u16(a.Value));
-        r.ReadOuterXml(text);
-        CheckRebuilt(name, kept, text);
+        // Half the walks keep elements within a size that many pass.
+        const size_t maxBytes = mode & 0x80 ? 200 : SIZE_MAX;
+        if (r.ReadOuterXml(outer, maxBytes)) {
+          FuzzCheck(outer.Size() <= maxBytes, "kept XML stays within its size");
+          CheckRebuilt(name, kept, outer.Text());
+        } else {
+          FuzzCheck(outer.Empty(), "XML past its size is not kept");
+        }
         more = !r.Eof();
         break;
       }

@@ -39,6 +39,7 @@
 
 #include "platform/Stream.h"
 #include "platform/TextUtils.h"
+#include "spreadsheet/core/FutureStorage.h"
 #include "spreadsheet/xlsx/xml/XmlAttributeSet.h"
 #include "spreadsheet/xlsx/xml/XmlNamespaceStack.h"
 #include "spreadsheet/xlsx/xml/XmlStreamReader.h"
@@ -185,9 +186,12 @@ class TXmlReader {
   // content needs. Empty for an empty element, and nothing is read. Otherwise the end tag
   // has been consumed: the name stays, IsEndElement is set, the attributes are cleared.
   void ReadUntilCloseTag(u16& text);
-  // The element as self-contained XML text (start tag with the declarations it needs,
-  // content, end tag), then Read.
-  void ReadOuterXml(u16& text);
+  // The element as self-contained XML text in into (start tag with the namespace
+  // declarations it needs, content and end tag as the part has them, UTF-8), then Read. The
+  // text is put straight into into as the element is passed, so nothing but into holds it.
+  // A text that would pass maxBytes is not kept: into is emptied at once, the rest of the
+  // element passed over as Skip passes it, and the result is false.
+  bool ReadOuterXml(TFutureStorageRecord& into, size_t maxBytes);
 
  private:
   // Whether kept holds exactly bytes. Names are a few bytes long: a plain loop beats a call
@@ -244,11 +248,27 @@ class TXmlReader {
   void SkipThrough(std::string_view terminator, u16* keep, const TTextLimit& limit = {});
   void ReadReference(u16& into);
   void ReadEscape(u16& into);
-  char Take(std::string* capture);
-  bool TakeName(std::string* capture);
-  void ScanElement(std::string* capture);
+  // Where ScanElement puts the bytes it passes: a string (ReadUntilCloseTag) or a kept
+  // element (ReadOuterXml).
+  class TCapture {
+   public:
+    virtual void Put(std::string_view bytes) = 0;
+    virtual size_t Size() const = 0;
+    // The element's own end tag, put last, starts at endTagStart (a Size given before it).
+    virtual void EndTagAt(size_t endTagStart) = 0;
+
+   protected:
+    ~TCapture() = default;
+  };
+  class TStringCapture;
+  class TKeptCapture;
+  char Take(TCapture* capture);
+  bool TakeName(TCapture* capture);
+  void ScanElement(TCapture* capture);
   void DeclarePrefix(u16v prefix, std::vector<bool>& declared, u16& into) const;
   void DeclareCapturedPrefixes(u16v content, std::vector<bool>& declared, u16& into) const;
+  // The start tag of ReadOuterXml up to the content's declarations, and after them.
+  void OuterHead(std::vector<bool>& declared, u16& head, u16& tail) const;
   u16v AttNamespace(size_t i) const;
   u16v AttText(size_t start, size_t length) const { return u16v(WideAttributes().data() + start, length); }
 

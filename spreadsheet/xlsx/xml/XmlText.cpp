@@ -50,6 +50,18 @@ void AppendNumericReference(char16_t c, u16& into) {
   into += u';';
 }
 
+bool IsPairAt(u16v text, size_t i) {
+  return i + 1 < text.size() && IsHighSurrogate(text[i]) && IsLowSurrogate(text[i + 1]);
+}
+
+// A surrogate without its partner, which no character reference and no UTF-8 can stand for.
+void AppendUnitEscape(char16_t c, u16& into) {
+  static constexpr char16_t Hex[] = u"0123456789ABCDEF";
+  into += u"_x";
+  for (int shift = 12; shift >= 0; shift -= 4) into += Hex[(c >> shift) & 0xF];
+  into += u'_';
+}
+
 }  // namespace
 
 void AppendUtf8(std::string_view bytes, u16& into) {
@@ -108,6 +120,11 @@ void AppendXmlEscaped(u16v text, u16& into) {
       default:
         if (c < u' ' || c > 0xFFFD) {
           AppendNumericReference(c, into);
+        } else if (IsPairAt(text, i)) {
+          into += c;
+          into += text[++i];
+        } else if (IsSurrogate(c)) {
+          AppendUnitEscape(c, into);
         } else if (IsEscapeShape(text, i)) {
           into += u"_x005F_";
         } else {

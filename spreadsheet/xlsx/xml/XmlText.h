@@ -46,8 +46,10 @@ void AppendReference(u16v name, u16& into);
 
 // Appends text escaped so that reading it back as an attribute value or element content
 // gives text again: quotes, "&", "<" and ">" as entities, control characters and the
-// non-characters U+FFFE and U+FFFF as character references, and the underscore of anything
-// shaped like an _xHHHH_ escape as the escape of an underscore.
+// non-characters U+FFFE and U+FFFF as character references, a surrogate without its partner
+// (which an _xHHHH_ escape can make) as such an escape, so that the text can be written as
+// UTF-8, and the underscore of anything shaped like an _xHHHH_ escape as the escape of an
+// underscore.
 void AppendXmlEscaped(u16v text, u16& into);
 
 }  // namespace moravex

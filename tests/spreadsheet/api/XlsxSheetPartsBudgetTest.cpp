@@ -5,6 +5,10 @@
 // settings only as far as the paper fields. Such a package opens with its text as it would
 // have without them, holding far less than the parts' size, while the pictures and the paper
 // still answer.
+//
+// So with the elements a sheet keeps as raw XML because no reader knows them, only so that a
+// writer could put them back: they are held once, as read, under one budget for the whole
+// workbook, and past it an element is passed over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +20,7 @@
 #include "platform/Stream.h"
 #include "platform/TextUtils.h"
 #include "spreadsheet/api/XlsFile.h"
+#include "spreadsheet/workbook/Workbook.h"
 #include "spreadsheet/xlsx/OpenXmlReader.h"
 #include "spreadsheet/xlsx/OpenXmlReaderTestPackage.h"
 
@@ -43,10 +48,24 @@ std::string DriverSettings(size_t size) {
 // A picture of size bytes: a PNG signature, then zeros.
 std::string Picture(size_t size) { return Png + std::string(size - Png.size(), '\0'); }
 
+// An element of a namespace of its own written in exactly size bytes, named by sheet and place.
+std::string Element(size_t size, int sheet, size_t place) {
+  const std::string head = "<k:kept xmlns:k=\"urn:kept\" at=\"" + std::to_string(sheet) + "." + std::to_string(place) + "\">";
+  const std::string item = "<k:i>0123456789</k:i>";
+  const std::string tail = "</k:kept>";
+  std::string xml = head;
+  xml.reserve(size);
+  while (xml.size() + item.size() + tail.size() <= size) xml += item;
+  xml.append(size - xml.size() - tail.size(), ' ');
+  return xml + tail;
+}
+
 // SheetCount sheets, sheet k holding k in A1 and B1 "s<k>"; with parts named, each sheet's
 // page setup names one printer-settings part of printerSize bytes (paper 256) and sheet k
-// shows picture k modulo their count.
-std::string Package(bool partsNamed, const std::vector<size_t>& pictures, size_t printerSize) {
+// shows picture k modulo their count. Sheet k's elements of the sizes kept[k - 1] come before
+// its cells, so that the cells are read after them.
+std::string Package(bool partsNamed, const std::vector<size_t>& pictures, size_t printerSize,
+                    const std::vector<std::vector<size_t>>& kept = {}) {
   const std::string main = oxtest::TransitionalMain;
   ziptest::TZipBuilder zip;
   zip.Add("[Content_Types].xml",
@@ -66,8 +85,12 @@ std::string Package(bool partsNamed, const std::vector<size_t>& pictures, size_t
     sheets += "<sheet name=\"S" + n + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
     bookRels.push_back({"rId" + n, "worksheet", "worksheets/sheet" + n + ".xml"});
     const std::string named = partsNamed ? "<pageSetup paperSize=\"256\" r:id=\"rIdP\"/><picture r:id=\"rIdB\"/>" : "";
+    std::string elements;
+    if (static_cast<size_t>(k) <= kept.size())
+      for (size_t e = 0; e < kept[k - 1].size(); ++e) elements += Element(kept[k - 1][e], k, e);
     zip.Add("xl/worksheets/sheet" + n + ".xml",
-            "<worksheet xmlns=\"" + main + "\" xmlns:r=\"" + oxtest::TransitionalRels + "\"><sheetData><row r=\"1\">" +
+            "<worksheet xmlns=\"" + main + "\" xmlns:r=\"" + oxtest::TransitionalRels + "\">" + elements +
+                "<sheetData><row r=\"1\">" +
                 "<c r=\"A1\"><v>" + n + "</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>s" + n +
                 "</t></is></c></row></sheetData>" + named + "</worksheet>");
     if (partsNamed) {
@@ -100,6 +123,26 @@ std::string AllText(TXlsFile& book) {
   return text;
 }
 
+// What an open of a small package held at most beyond what was held before, and its largest
+// single allocation.
+struct TOpenWatch {
+  size_t Peak = 0, Largest = 0;
+};
+TOpenWatch OpenWatched(TXlsFile& book, TMemoryStream& in) {
+  gLargestAllocation = 0;
+  testing::ResetPeak();
+  book.Open(in);
+  return {testing::PeakSinceReset(), gLargestAllocation.load()};
+}
+
+// The text of the package without parts named and without kept elements.
+std::string PlainText() {
+  TMemoryStream in(Package(false, {}, 0));
+  TXlsFile book;
+  book.Open(in);
+  return AllText(book);
+}
+
 struct TCase {
   const char* Name;
   std::vector<size_t> Pictures;
@@ -124,24 +167,17 @@ TEST(XlsxSheetPartsBudget, PartsEverySheetNamesAreKeptByWhatTheWorkbookNeeds) {
       {"two pictures filling the budget exactly", {12 * MiB, 20 * MiB}, 220, {true, true}, 21 * MiB},
       {"two pictures a byte past the budget", {12 * MiB, 20 * MiB + 1}, 220, {true, false}, 13 * MiB},
   };
-  const std::string plain = [] {
-    TMemoryStream in(Package(false, {}, 0));
-    TXlsFile book;
-    book.Open(in);
-    return AllText(book);
-  }();
+  const std::string plain = PlainText();
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     const std::string bytes = Package(true, c.Pictures, c.PrinterSize);
     ASSERT_LT(bytes.size(), 200 * 1024u);
     TMemoryStream in(bytes);
     TXlsFile book;
-    gLargestAllocation = 0;
-    testing::ResetPeak();
-    book.Open(in);
+    const TOpenWatch watch = OpenWatched(book, in);
     EXPECT_EQ(AllText(book), plain);
-    EXPECT_LT(testing::PeakSinceReset(), 100 * MiB);
-    EXPECT_LT(gLargestAllocation.load(), c.LargestBound);
+    EXPECT_LT(watch.Peak, 100 * MiB);
+    EXPECT_LT(watch.Largest, c.LargestBound);
 
     std::vector<const TBytes*> shown(c.Pictures.size(), nullptr);
     for (int32_t sheet = 1; sheet <= SheetCount; ++sheet) {
@@ -168,6 +204,85 @@ TEST(XlsxSheetPartsBudget, PartsEverySheetNamesAreKeptByWhatTheWorkbookNeeds) {
       if (shown[p] == nullptr) shown[p] = &data;
       EXPECT_EQ(&data, shown[p]);
     }
+  }
+}
+
+constexpr size_t Budget = static_cast<size_t>(TOpenXmlReader::KeptXmlBudget);
+constexpr size_t Cost = static_cast<size_t>(TOpenXmlReader::KeptRecordCost);
+
+const std::vector<TFutureStorageRecord>& KeptOf(const TXlsFile& book, int sheet) {
+  return book.Workbook().Sheets().Get_Item(sheet - 1).FutureStorage();
+}
+
+// What keeping adds to an element written in size bytes: its start tag is written again.
+size_t KeptGrowth() {
+  static const size_t growth = [] {
+    TMemoryStream in(Package(false, {}, 0, {{1000}}));
+    TXlsFile book;
+    book.Open(in);
+    return KeptOf(book, 1).at(0).Size() - 1000;
+  }();
+  return growth;
+}
+
+struct TKeptCase {
+  const char* Name;
+  std::vector<std::vector<size_t>> Elements;  // sizes, by sheet
+  std::vector<std::vector<bool>> Kept;         // whether each is kept
+};
+
+TEST(XlsxKeptXmlBudget, ElementsKeptForSavingAreHeldOnceWithinTheWorkbooksBudget) {
+  static_assert(TOpenXmlReader::KeptXmlBudget == 8 * int64_t(MiB), "the cases below are sized for it");
+  // An element whose kept text and cost fill the budget exactly.
+  const size_t filling = Budget - Cost - KeptGrowth();
+  const TKeptCase cases[] = {
+      // Twice the budget: read through, none of it held.
+      {"one 16 MiB element", {{16 * MiB}}, {{false}}},
+      // Within the budget: kept whole, yet in no piece near its size.
+      {"one 6 MiB element", {{6 * MiB}}, {{true}}},
+      // The budget is the workbook's: the second no longer fits, a small one after it does.
+      {"two 5 MiB elements and a small one", {{5 * MiB}, {5 * MiB, 1000}}, {{true}, {false, true}}},
+      {"an element filling the budget exactly", {{filling}}, {{true}}},
+      {"an element a byte past the budget", {{filling + 1}}, {{false}}},
+      // Elements past the budget cost nothing: the ones before and after still fit.
+      {"small elements around a large one", {{1000, 16 * MiB}, {1000}, {1000}}, {{true, false}, {true}, {true}}},
+  };
+  const std::string plain = PlainText();
+  for (const TKeptCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string bytes = Package(false, {}, 0, c.Elements);
+    ASSERT_LT(bytes.size(), 200 * 1024u);
+    TMemoryStream in(bytes);
+    TXlsFile book;
+    const TOpenWatch watch = OpenWatched(book, in);
+    // Held as read: the open holds the kept text once, and no more of what it passes over
+    // than the budget (an element is known to pass it only once it has), beside about what
+    // the plain package needs.
+    EXPECT_LT(watch.Peak, Budget + 4 * MiB);
+    EXPECT_LT(watch.Largest, MiB);
+    EXPECT_EQ(AllText(book), plain);
+
+    size_t keptBytes = 0;
+    for (int sheet = 1; sheet <= SheetCount; ++sheet) {
+      SCOPED_TRACE(sheet);
+      const std::vector<size_t> sizes = static_cast<size_t>(sheet) <= c.Elements.size() ? c.Elements[sheet - 1]
+                                                                                          : std::vector<size_t>();
+      const std::vector<TFutureStorageRecord>& kept = KeptOf(book, sheet);
+      size_t next = 0;
+      for (size_t e = 0; e < sizes.size(); ++e) {
+        if (!c.Kept[sheet - 1][e]) continue;
+        ASSERT_LT(next, kept.size());
+        const TFutureStorageRecord& record = kept[next++];
+        EXPECT_EQ(record.Size(), sizes[e] + KeptGrowth());
+        // The element as written, but for the blanks its start tag gains.
+        const std::string written = Element(sizes[e], sheet, e);
+        const std::string text = record.Text();
+        EXPECT_TRUE(text.substr(text.find('>')) == written.substr(written.find('>'))) << text.substr(0, 60);
+        keptBytes += record.Size() + Cost;
+      }
+      EXPECT_EQ(next, kept.size());
+    }
+    EXPECT_LE(keptBytes, Budget);
   }
 }
 

@@ -210,20 +210,51 @@ TEST(OpenXmlReaderPassOver, WrongEndTagAndNothingToPassFail) {
   r.CheckEndElement(u"a");
   EXPECT_TRUE(r.AtEndElement(u"r"));
   EXPECT_EQ(XlsErrorOf([&] { r.FinishTag(); }), 4);
-  std::u16string xml;
-  EXPECT_EQ(XlsErrorOf([&] { r.GetXml(xml); }), 4);
+  TFutureStorageRecord xml;
+  EXPECT_EQ(XlsErrorOf([&] { r.KeepXml(xml); }), 4);
 }
 
-TEST(OpenXmlReaderPassOver, GetXmlKeepsTheElementWithItsNamespaces) {
+TEST(OpenXmlReaderPassOver, KeepXmlKeepsTheElementWithItsNamespaces) {
   TOverXml over(Root("<x14:ext a=\"1\"><x14:v>2</x14:v></x14:ext><n/>"));
   TOpenXmlReader& r = *over.Reader;
   ASSERT_TRUE(r.NextTag());
   ASSERT_TRUE(r.NextTag());
-  std::u16string xml;
-  r.GetXml(xml);
-  EXPECT_NE(xml.find(u"xmlns:x14"), std::u16string::npos);
-  EXPECT_NE(xml.find(u"<x14:v>2</x14:v>"), std::u16string::npos);
+  TFutureStorageRecord kept;
+  ASSERT_TRUE(r.KeepXml(kept));
+  const std::string xml = kept.Text();
+  EXPECT_NE(xml.find("xmlns:x14"), std::string::npos);
+  EXPECT_NE(xml.find("<x14:v>2</x14:v>"), std::string::npos);
   EXPECT_EQ(Narrow(r.RecordNameNN()), "n");
+}
+
+// Every element kept costs its record beside its text, so that a multitude of small ones is
+// bounded too: the first that fit in the budget are kept, the rest passed over, and the
+// reader reads on after them.
+TEST(OpenXmlReaderPassOver, KeepXmlKeepsElementsWhileTheBudgetLasts) {
+  constexpr size_t Many = 150000;
+  const auto budget = static_cast<size_t>(TOpenXmlReader::KeptXmlBudget);
+  const auto cost = static_cast<size_t>(TOpenXmlReader::KeptRecordCost);
+  std::string content;
+  for (size_t i = 0; i < Many; ++i) content += "<x/>";
+  TOverXml over(Root(content + "<n/>"));
+  TOpenXmlReader& r = *over.Reader;
+  ASSERT_TRUE(r.NextTag());
+  ASSERT_TRUE(r.NextTag());
+  TFutureStorageRecord kept;
+  size_t count = 0, size = 0, held = 0;
+  for (size_t i = 0; i < Many; ++i) {
+    if (r.KeepXml(kept)) {
+      ASSERT_EQ(count++, i);
+      size = kept.Size();
+      held += size + cost;
+    } else {
+      ASSERT_TRUE(kept.Empty());
+    }
+  }
+  EXPECT_EQ(Narrow(r.RecordNameNN()), "n");
+  ASSERT_GT(size, 0u);
+  EXPECT_EQ(count, budget / (size + cost));
+  EXPECT_LE(held, budget);
 }
 
 TEST(OpenXmlReaderPassOver, ElementTextWithAChildElementIsInvalidXml) {

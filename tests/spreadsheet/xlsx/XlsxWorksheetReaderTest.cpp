@@ -327,17 +327,17 @@ TEST(XlsxWorksheetReader, ElementsWithoutAReaderAreKeptAsRawXml) {
       "<futureThing a=\"1\"><x/></futureThing><extLst><ext uri=\"{x}\"/></extLst>";
   TSheetFixture fx;
   const TSheet& sheet = fx.Load(Sheet(OneValue, before, after));
-  const std::vector<u16>& kept = sheet.FutureStorage();
+  const std::vector<TFutureStorageRecord>& kept = sheet.FutureStorage();
   const char* expected[] = {"customSheetViews", "dataConsolidate", "customProperties", "webPublishItems",
                             "futureThing"};
   ASSERT_EQ(kept.size(), std::size(expected));
   for (size_t k = 0; k < kept.size(); ++k) {
-    const std::string xml = Utf16ToUtf8(kept[k]);
+    const std::string xml = kept[k].Text();
     EXPECT_TRUE(xml.starts_with(std::string("<") + expected[k])) << xml;
   }
   // Whole, children and all.
-  EXPECT_NE(Utf16ToUtf8(kept[0]).find("<pane ySplit=\"1\""), std::string::npos) << Utf16ToUtf8(kept[0]);
-  EXPECT_NE(Utf16ToUtf8(kept[3]).find("divId=\"d\""), std::string::npos) << Utf16ToUtf8(kept[3]);
+  EXPECT_NE(kept[0].Text().find("<pane ySplit=\"1\""), std::string::npos) << kept[0].Text();
+  EXPECT_NE(kept[3].Text().find("divId=\"d\""), std::string::npos) << kept[3].Text();
   // The custom view's pane is the view's, not the sheet's.
   EXPECT_FALSE(sheet.Settings().Pane.has_value());
   EXPECT_EQ(ValueAt(sheet, 0, 0), "n:1");

@@ -440,18 +440,21 @@ TEST(XmlReaderSkip, ACutElementEndsWithTheMessage) {
 TEST(XmlReaderCapture, OuterXmlReadsBackOnItsOwn) {
   TDoc d(
       "<r xmlns='urn:d' xmlns:p='urn:p' xmlns:q='urn:q' xmlns:u='urn:unused'>"
-      "<p:e xmlns:s='urn:s' q:v='a\"b&amp;c&#9;d_x005F_x0041_' w='1'><q:c s:k='x'>t &amp; u</q:c><e/></p:e><n/></r>");
+      "<p:e xmlns:s='urn:s' q:v='a\"b&amp;c&#9;d_x005F_x0041_' w='1' l='_xD83D_'><q:c s:k='x'>t &amp; u</q:c><e/></p:e><n/></r>");
   ReadTo(d.R, u"p:e");
-  u16 xml;
-  d.R.ReadOuterXml(xml);
+  TFutureStorageRecord kept;
+  ASSERT_TRUE(d.R.ReadOuterXml(kept, SIZE_MAX));
   EXPECT_EQ(d.R.Name(), u"n");
-  EXPECT_EQ(xml.find(u"urn:unused"), u16::npos);
+  const std::string xml = kept.Text();
+  EXPECT_EQ(xml.size(), kept.Size());
+  EXPECT_EQ(xml.find("urn:unused"), std::string::npos);
 
-  TDoc back(Utf16ToUtf8(xml));
+  TDoc back(xml);
   ASSERT_TRUE(back.R.Read());
   EXPECT_EQ(back.R.GetNamespace(), u"urn:p");
   EXPECT_EQ(back.R.GetAttribute(u"v", u"urn:q"), u"a\"b&c\td_x0041_");
   EXPECT_EQ(back.R.GetAttribute(u"w"), u"1");
+  EXPECT_EQ(back.R.GetAttribute(u"l"), u16(1, char16_t(0xD83D)));  // a surrogate alone, as UTF-8 has none
   ASSERT_TRUE(back.R.Read());
   EXPECT_EQ(back.R.GetNamespace(), u"urn:q");
   EXPECT_EQ(back.R.GetAttribute(u"k", u"urn:s"), u"x");
@@ -463,12 +466,69 @@ TEST(XmlReaderCapture, OuterXmlReadsBackOnItsOwn) {
 
   TDoc empty("<r xmlns:p='urn:p'><p:e a='1'/></r>");
   ReadTo(empty.R, u"p:e");
-  empty.R.ReadOuterXml(xml);
-  TDoc emptyBack(Utf16ToUtf8(xml));
+  ASSERT_TRUE(empty.R.ReadOuterXml(kept, SIZE_MAX));
+  TDoc emptyBack(kept.Text());
   ASSERT_TRUE(emptyBack.R.Read());
   EXPECT_TRUE(emptyBack.R.IsEmptyElement());
   EXPECT_EQ(emptyBack.R.GetNamespace(), u"urn:p");
   EXPECT_EQ(emptyBack.R.GetAttribute(u"a"), u"1");
+}
+
+// A kept element larger than the source's buffer and the record's blocks: its content and
+// end tag are kept as the part has them, and a prefix the content uses only at its end, cut
+// by a refill, is still declared.
+TEST(XmlReaderCapture, OuterXmlKeepsALargeElementAsThePartHasIt) {
+  std::string content;
+  for (int i = 0; content.size() < 3 * TFutureStorageRecord::BlockSize; ++i)
+    content += "<i n='" + std::to_string(i) + "'>&amp;\xC3\xA9</i >";
+  const std::string endTag = "</e >";
+  for (size_t cut = 0; cut < 6; ++cut) {
+    SCOPED_TRACE(cut);
+    // The prefix "qq" of the last child starts cut bytes before the end of a source block.
+    const std::string head = "<r xmlns:qq='urn:q'><e>";
+    const std::string pad(TXmlStreamReader::BlockSize * 4 - head.size() - content.size() % TXmlStreamReader::BlockSize - cut, ' ');
+    const std::string body = pad + content + "<qq:z/>";
+    TDoc d(head + body + endTag + "<n/></r>");
+    ReadTo(d.R, u"e");
+    TFutureStorageRecord kept;
+    ASSERT_TRUE(d.R.ReadOuterXml(kept, SIZE_MAX));
+    EXPECT_EQ(d.R.Name(), u"n");
+    EXPECT_TRUE(kept.Text() == "<e xmlns:qq=\"urn:q\">" + body + endTag) << kept.Text().substr(0, 40);
+  }
+}
+
+// Within maxBytes an element is kept; past it, by its content or by its start tag alone,
+// nothing is, and the reader stands after the element either way.
+TEST(XmlReaderCapture, OuterXmlPastItsSizeIsPassedOverAndNotKept) {
+  const std::string element = "<p:e xmlns:p='urn:p' a='1'><p:c>text</p:c></p:e>";
+  const std::string kept = "<p:e xmlns:p = \"urn:p\" a = \"1\"><p:c>text</p:c></p:e>";
+  const std::string emptyElement = "<e a='123456789'/>";
+  const std::string emptyKept = "<e a = \"123456789\" />";
+  struct TCase {
+    std::string Element, Kept;
+    size_t MaxBytes;
+  };
+  const TCase cases[] = {
+      {element, kept, kept.size()},
+      {element, "", kept.size() - 1},
+      {element, "", 20},  // the content alone passes it
+      {element, "", 0},
+      {emptyElement, emptyKept, emptyKept.size()},
+      {emptyElement, "", emptyKept.size() - 1},
+      {emptyElement, "", 5},  // the attributes alone pass it
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Element + " within " + std::to_string(c.MaxBytes));
+    TDoc d("<r>" + c.Element + "<n/></r>");
+    ASSERT_TRUE(d.R.Read());
+    ASSERT_TRUE(d.R.Read());
+    TFutureStorageRecord into;
+    into.Append("left from before");
+    EXPECT_EQ(d.R.ReadOuterXml(into, c.MaxBytes), !c.Kept.empty());
+    EXPECT_EQ(into.Text(), c.Kept);
+    EXPECT_EQ(into.Size(), c.Kept.size());
+    EXPECT_EQ(d.R.Name(), u"n");
+  }
 }
 
 TEST(XmlReaderCapture, InnerXmlDeclaresThePrefixesItUses) {
