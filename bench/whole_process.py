@@ -689,10 +689,11 @@ def machine():
 
 
 def summary(rows, files, started, args):
-    lines = ['Taken %s UTC on %s%s; the processes of each road pinned to one of cores %s; load average %s over the run '
+    pinned = ('core %d' % args.cores[0] if len(args.cores) == 1
+              else 'one of cores %s' % ', '.join(map(str, args.cores)))
+    lines = ['Taken %s UTC on %s%s; each program a process of its own, pinned to %s; load average %s over the run '
              '(a figure marked * was taken above %g).' % (started, machine(), ', a tenth of the rows (--quick)' if args.quick else '',
-                                                          ','.join(map(str, args.cores)),
-                                                          loads_text(LOADS) if LOADS else '?', LOADED), '']
+                                                          pinned, loads_text(LOADS) if LOADS else '?', LOADED), '']
     lines += ['| file | rows | distinct descriptions | distinct without digits | payees derived |',
               '|---|---|---|---|---|']
     for f in files:

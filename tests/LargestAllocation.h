@@ -45,7 +45,9 @@ inline void RaiseTo(std::atomic<std::size_t>& most, std::size_t value) {
 
 }  // namespace moravex::testing
 
-void* operator new(std::size_t size) {
+// Out of line, as the library's own are: where one of the pair is inlined and the other is not,
+// GCC takes the malloc or free it sees for a mismatched pair (-Wmismatched-new-delete).
+[[gnu::noinline]] void* operator new(std::size_t size) {
   moravex::testing::RaiseTo(moravex::testing::gLargestAllocation, size);
   if (size >= moravex::testing::gLargeFrom) ++moravex::testing::gLargeAllocations;
   if (void* p = std::malloc(size == 0 ? 1 : size)) {
@@ -63,7 +65,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     return nullptr;
   }
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
   if (p == nullptr) return;
   moravex::testing::gLiveBytes -= malloc_usable_size(p);
   std::free(p);

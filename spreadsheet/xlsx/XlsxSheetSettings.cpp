@@ -150,10 +150,14 @@ namespace {
 
 int32_t PageSetupOptions(const TOpenXmlReader& reader) {
   namespace B = TPrintOptionBits;
+  // An orientation none of the three names is damaged and reads as the one left out, as
+  // is a comments placement that is neither "asDisplayed" nor "atEnd".
   const u16v orientation = reader.GetAttribute(u"orientation");
   int32_t options = 0;
-  if (orientation == u"portrait") options |= B::Portrait;
-  if (orientation.empty() || orientation == u"default") options |= B::NoOrientation;
+  if (orientation == u"portrait")
+    options |= B::Portrait;
+  else if (orientation != u"landscape")
+    options |= B::NoOrientation;
   if (reader.GetAttribute(u"pageOrder") == u"overThenDown") options |= B::LeftToRight;
   // Without the printer's defaults the paper, scale, resolutions and copies are the page
   // setup's own.
@@ -161,8 +165,8 @@ int32_t PageSetupOptions(const TOpenXmlReader& reader) {
   options |= Bit(reader, u"blackAndWhite", false, B::BlackAndWhite);
   options |= Bit(reader, u"draft", false, B::Draft);
   const u16v comments = reader.GetAttribute(u"cellComments");
-  if (!comments.empty() && comments != u"none") options |= B::Notes;
-  if (comments == u"atEnd") options |= B::NotesAtEnd;
+  if (comments == u"asDisplayed") options |= B::Notes;
+  if (comments == u"atEnd") options |= B::Notes | B::NotesAtEnd;
   options |= Bit(reader, u"useFirstPageNumber", false, B::UseFirstPageNumber);
   options |= GetPrintErrors(reader.GetAttribute(u"errors")) << B::ErrorsShift;
   return options;
@@ -201,8 +205,7 @@ void ReadSheetPrAttributes(const TOpenXmlReader& reader, TSheetSettings& setting
 }
 
 std::optional<TExcelColor> ReadTabColor(TOpenXmlReader& reader, const TColorPalette& palette) {
-  const TExcelColor color = TOpenXmlReader::SettingOrDefault(
-      [&] { return TXlsxColorReaderWriter::GetColor(reader, 0); }, TExcelColor());
+  const TExcelColor color = TXlsxColorReaderWriter::GetSettingColor(reader, 0);
   reader.FinishTagAndIgnoreChildren();
   switch (color.ColorType) {
     case TColorType::RGB:
@@ -369,11 +372,10 @@ void ReadSelection(TOpenXmlReader& reader, TSheetSettings& settings) {
   selection.Pane = PanePosition(reader.GetAttribute(u"pane"));
   CellAttribute(reader, u"activeCell", selection.ActiveRow, selection.ActiveCol);
   selection.ActiveCellId = reader.GetSettingAsInt(u"activeCellId", 0);
-  // Without a list the file format's default stands: the cell A1.
-  if (reader.HasAttribute(u"sqref"))
-    selection.Ranges = RangesAttribute(reader, u"sqref");
-  else
-    selection.Ranges.push_back(TXlsCellRange::Create(0, 0, 0, 0));
+  // Without a list the file format's default stands: the cell A1. A list of which no piece
+  // is a range of the grid is damaged and reads as that default too.
+  selection.Ranges = RangesAttribute(reader, u"sqref");
+  if (selection.Ranges.empty()) selection.Ranges.push_back(TXlsCellRange::Create(0, 0, 0, 0));
   settings.Selections.push_back(std::move(selection));
   reader.FinishTagAndIgnoreChildren();
 }

@@ -18,7 +18,8 @@ class TOpenXmlReader;
 namespace XlsxSheetSettings {
 void ReadMergeCells(TOpenXmlReader& reader, TSheetSettings& settings);
 // The paper, scale, page numbers, fitting, resolutions and copies, and the print options
-// (TPrintOptionBits, how errors print in bits 10-11 by GetPrintErrors).
+// (TPrintOptionBits, how errors print in bits 10-11 by GetPrintErrors). An orientation,
+// page order or comments placement that is none of its names reads as the one left out.
 void ReadPageSetup(TOpenXmlReader& reader, TSheetSettings& settings);
 // An "errors" value as TPrintErrors: "blank", "dash", "NA"; anything else Displayed.
 int32_t GetPrintErrors(u16v text);
@@ -33,7 +34,8 @@ void ReadHeaderFooter(TOpenXmlReader& reader, TSheetSettings& settings);
 void ReadSheetPrAttributes(const TOpenXmlReader& reader, TSheetSettings& settings, TWsBool& flags);
 // The tabColor element, consumed: an RGB colour made opaque, a theme colour as it is, a
 // palette index as the colour of the palette given (the eight fixed colours as such); an
-// automatic, damaged or window colour gives none.
+// automatic or window colour gives none. A damaged attribute reads as its default and the
+// sound ones stand (TXlsxColorReaderWriter::GetSettingColor).
 std::optional<TExcelColor> ReadTabColor(TOpenXmlReader& reader, const TColorPalette& palette);
 // The sheetView attributes of the other views: zoom to fit, the zooms of the normal and
 // page-break-preview views, and the page-layout view where "view" is "pageLayout". Each
@@ -48,7 +50,8 @@ void ReadBreaks(TOpenXmlReader& reader, std::vector<TPageBreak>& Found);
 // The pane element's split, first cell shown and active pane; the caller reads its state
 // and moves past it.
 void ReadPane(TOpenXmlReader& reader, TSheetSettings& settings);
-// One selection element, added to the sheet's selections; without "sqref" it selects A1.
+// One selection element, added to the sheet's selections; without "sqref", or with one of
+// which no piece is a range of the grid, it selects A1.
 void ReadSelection(TOpenXmlReader& reader, TSheetSettings& settings);
 // The short hash ("password") or, where the element has a "hashValue", the hashed form.
 void ReadSheetProtection(TOpenXmlReader& reader, TSheetSettings& settings);

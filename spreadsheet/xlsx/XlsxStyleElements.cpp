@@ -18,18 +18,43 @@ using enum TXlsxName;
 
 // ---- colour ----
 
-TExcelColor TXlsxColorReaderWriter::GetColor(const TOpenXmlReader& reader, int32_t automaticKind) {
-  const double tint = reader.GetAttributeAsDouble(u"tint", 0);
-  if (reader.GetAttributeAsBool(u"auto", false)) return TExcelColor::FromAutomatic(automaticKind);
+namespace {
+
+// The colour rules, with the attribute getters of a cell format (a damaged value fails the
+// open) or, for a setting, those that read a damaged value as its default. An attribute is
+// read only where its rule is reached, so a damaged value a winning rule hides decides
+// nothing.
+TExcelColor ColorOf(const TOpenXmlReader& reader, int32_t automaticKind, bool setting) {
+  const auto real = [&](u16v name, double d) {
+    return setting ? reader.GetSettingAsDouble(name, d) : reader.GetAttributeAsDouble(name, d);
+  };
+  const auto flag = [&](u16v name, bool d) {
+    return setting ? reader.GetSettingAsBool(name, d) : reader.GetAttributeAsBool(name, d);
+  };
+  const auto integer = [&](u16v name, int32_t d) {
+    return setting ? reader.GetSettingAsInt(name, d) : reader.GetAttributeAsInt(name, d);
+  };
+  const double tint = real(u"tint", 0);
+  if (flag(u"auto", false)) return TExcelColor::FromAutomatic(automaticKind);
   // A theme index past the twelve theme colours is no theme colour: the rules below decide.
-  const int32_t theme = reader.GetAttributeAsInt(u"theme", -1);
+  const int32_t theme = integer(u"theme", -1);
   if (theme >= 0 && theme <= 11) return TExcelColor::FromTheme(theme, tint);
-  const int64_t rgb = reader.GetAttributeAsHex(u"rgb", -1);
+  const int64_t rgb = setting ? reader.GetSettingAsHex(u"rgb", -1) : reader.GetAttributeAsHex(u"rgb", -1);
   if (rgb >= 0) return TExcelColor::FromArgb(static_cast<uint32_t>(rgb & 0xFFFFFFFF), tint);
   // Indexes 8 and up are the palette entries 1 and up, as the model numbers them.
-  const int32_t indexed = reader.GetAttributeAsInt(u"indexed", -1);
+  const int32_t indexed = integer(u"indexed", -1);
   if (indexed >= 0) return TExcelColor::FromIndex(indexed - 7);
   return TExcelColor::FromAutomatic(automaticKind);
+}
+
+}  // namespace
+
+TExcelColor TXlsxColorReaderWriter::GetColor(const TOpenXmlReader& reader, int32_t automaticKind) {
+  return ColorOf(reader, automaticKind, false);
+}
+
+TExcelColor TXlsxColorReaderWriter::GetSettingColor(const TOpenXmlReader& reader, int32_t automaticKind) {
+  return ColorOf(reader, automaticKind, true);
 }
 
 // ---- font ----

@@ -31,6 +31,11 @@ class TXlsxColorReaderWriter {
   // with theme and RGB colours. Kinds: 1 font, 2 border, 0 gradient stop; fills pass the
   // kind their pattern gives (TXFRecord::GetDefaultFgAutoColor and ...BgAutoColor).
   static TExcelColor GetColor(const TOpenXmlReader& reader, int32_t automaticKind);
+  // The same for a colour that decides no cell (a sheet's tab): each attribute a writer
+  // damaged reads as its default and the sound ones stand, so a sound "rgb" beside a
+  // damaged "tint" gives that colour with tint 0, and a damaged "theme" leaves the rules
+  // below it to decide.
+  static TExcelColor GetSettingColor(const TOpenXmlReader& reader, int32_t automaticKind);
 };
 
 class TXlsxFontReaderWriter {

@@ -32,7 +32,8 @@ class TXlsxWorkbookReader {
   //   (hidden, veryHidden) and relationship id; "sheetId" is its tab id and must be a
   //   decimal integer (EConvertError otherwise, also when absent);
   // - each "workbookView" one more window, the first one's "activeTab" the active sheet (a
-  //   value outside 0..65535, or no number, reads as 0, the first sheet);
+  //   number outside 0..65535 reads as 0, the first sheet; a text that is no number fails
+  //   the open, as the active sheet is the one exported);
   // - "date1904" of workbookPr, the calculation settings of calcPr (fullCalcOnLoad among
   //   them), the template flag from the part's content type.
   // Defined names go to names, their texts to nameTexts at the same positions.
@@ -45,11 +46,12 @@ class TXlsxWorkbookReader {
   // Every other element (external references, pivot caches, extensions, custom views and
   // the like) is passed over with Skip.
   // A value of a setting that decides no cell and that a writer damaged reads as its
-  // default (TOpenXmlReader's rule for settings); date1904, fullCalcOnLoad, the sheet
-  // entries and the defined names stay strict.
-  // Failures: a strict attribute that does not read as its type (core message 1 for a
-  // Boolean, EConvertError for a number), a sheet name the directory refuses (reader
-  // messages 15, 35), a part that ends inside an element (reader message 4).
+  // default (TOpenXmlReader's rule for settings); date1904, fullCalcOnLoad, activeTab, the
+  // sheet entries and the defined names stay strict.
+  // Failures: a strict value that does not read as its type (date1904, fullCalcOnLoad,
+  // activeTab, sheetId, a defined name's options and scope: core message 1 for a Boolean,
+  // EConvertError for a number), a sheet name the directory refuses (reader messages 15,
+  // 35), a part that ends inside an element (reader message 4).
   static void Read(TOpenXmlReader& reader, TWorkbookGlobals& globals, std::vector<TXlsxDefinedName>& names,
                    TStringList& nameTexts, bool& macroEnabled);
 };

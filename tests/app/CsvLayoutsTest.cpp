@@ -28,7 +28,7 @@ using TRow = std::vector<u16>;
 
 std::string Show(const TRow& row) {
   std::string s;
-  for (const u16& cell : row) s += "[" + Utf16ToUtf8(cell) + "]";
+  for (const u16& cell : row) s.append("[").append(Utf16ToUtf8(cell)).append("]");
   return s;
 }
 

@@ -212,7 +212,7 @@ TEST_F(ExcelRoadTest, IifCommandWritesTabsAfterConfirmingTheOverwrite) {
       const bool quote = f.find_first_of("\t\"\r\n") != std::string::npos;
       std::string shown = f;
       for (size_t at = shown.find('"'); at != std::string::npos; at = shown.find('"', at + 2)) shown.insert(at, 1, '"');
-      expected += (i ? "\t" : "") + (quote ? "\"" + shown + "\"" : shown);
+      expected.append(i ? "\t" : "").append(quote ? "\"" + shown + "\"" : shown);
     }
     expected += '\n';
   }

@@ -113,7 +113,9 @@ std::string EncryptedOldWorksheet(uint16_t bofId) {
 
 struct TPocket {
   int Version;
-  std::string Bof(uint16_t type) const { return "\x09" + Word(Version == 2 ? 0x010F : 0x0009) + Word(type); }
+  std::string Bof(uint16_t type) const {
+    return std::string("\x09").append(Word(Version == 2 ? 0x010F : 0x0009)).append(Word(type));
+  }
   std::string BoundSheet() const {
     return std::string("\x85\x00\x01", 3) + (Version == 2 ? std::string("S\0", 2) : "S");
   }

@@ -526,8 +526,8 @@ TStringList RandomStatement(std::mt19937& rng, bool european) {
           if (number(0, 5) == 0) text = text + " " + pick({"10:30", "Mon", "(UTC)"});
           break;
         case 1:
-          text += (number(0, 1) ? "-" : "") + std::to_string(number(0, 9999)) +
-                  pick({european ? "," : ".", ""}) + std::to_string(number(10, 99));
+          text.append(number(0, 1) ? "-" : "").append(std::to_string(number(0, 9999)));
+          text.append(pick({european ? "," : ".", ""})).append(std::to_string(number(10, 99)));
           break;
         case 2:
           text += pick({"DEBIT", "CREDIT", "CRÉDITO", "DR", "CR", "POS", "D", "Chk", "*", "EUR", "USD"});

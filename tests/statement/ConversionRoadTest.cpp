@@ -47,7 +47,7 @@ std::string Shape(const std::string& bytes) {
   for (const std::string& l : SavedLines(bytes)) {
     if (l == "<BANKMSGSRSV1>" || l == "<CREDITCARDMSGSRSV1>" || l == "<INVSTMTMSGSRSV1>" ||
         l == "</BANKMSGSRSV1>" || l == "</CREDITCARDMSGSRSV1>" || l == "</INVSTMTMSGSRSV1>")
-      shape += (shape.empty() ? "" : " ") + l.substr(1, l.size() - 2);
+      shape.append(shape.empty() ? "" : " ").append(l, 1, l.size() - 2);
     else if (l.rfind("<ACCTID>", 0) == 0)
       shape += " [" + l.substr(8) + ":";
     else if (l.rfind("<TRNAMT>", 0) == 0)
@@ -143,7 +143,8 @@ TEST_F(ConversionRoadTest, StatementsReadInTheirEncoding) {
         c.whole.empty() ? kHeader + "01/02/2024," + c.description + ",-4.50\r\n" : c.whole;
     TLoadOptions options;
     options.InputEncoding = c.item;
-    ASSERT_EQ(FConverter.ShowCSVFile(Write("s" + std::to_string(++n) + ".csv", bytes), options), 1);
+    const std::string name = std::string("s").append(std::to_string(++n)) + ".csv";
+    ASSERT_EQ(FConverter.ShowCSVFile(Write(name, bytes), options), 1);
     EXPECT_EQ(Memos(), std::vector<std::string>{c.expected});
     EXPECT_EQ(U8(FConverter.CSVHeader[1]), "Date");
   }

@@ -78,7 +78,7 @@ TEST_F(EndlessLineTest, TheTitlesStopAtTheWidestWorksheet) {
   for (const int fields : {kWidest - 1, kWidest, kWidest + 1, 100000}) {
     SCOPED_TRACE(fields);
     u16 line;
-    for (int k = 1; k <= fields; ++k) line += (k > 1 ? u"," : u"") + (u"c" + IntToStr(k));
+    for (int k = 1; k <= fields; ++k) line.append(k > 1 ? u",c" : u"c").append(IntToStr(k));
     TStringList lines;
     lines.Add(line);
     lines.Add(u"01/02/2024,SHOP,1.00");

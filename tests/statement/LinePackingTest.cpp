@@ -52,7 +52,8 @@ TBytes RandomBytes(size_t Bytes, unsigned Seed) {
 // A run repeating the Period bytes of a pattern: every copy overlaps the bytes it makes.
 TBytes Periodic(size_t Period, size_t Bytes) {
   TBytes bytes(Bytes);
-  for (size_t i = 0; i < Bytes; ++i) bytes[i] = static_cast<unsigned char>('a' + i % Period);
+  size_t i = 0;
+  for (unsigned char& b : bytes) b = static_cast<unsigned char>('a' + i++ % Period);
   return bytes;
 }
 

@@ -154,7 +154,7 @@ TEST(MatchNormalisationTest, LatinTextDecidesAsTheNormalisedText) {
       }
     }
     // The phrase as the whole text, and the whole text with removed units around it.
-    const u16 whole = u"(" + u16(table.written) + u" .";
+    const u16 whole = u16(u"(").append(table.written) + u" .";
     EXPECT_TRUE(TMatchHelper::Match(whole, table.phrases, true, false)) << Utf16ToUtf8(whole);
   }
 }
@@ -165,10 +165,10 @@ TEST(MatchNormalisationTest, LatinTextDecidesAsTheNormalisedText) {
 TEST(MatchNormalisationTest, EveryLatin1UnitDecidesAsTheNormalisedText) {
   const Mode modes[] = {Mode::Exact, Mode::StartsWith, Mode::Contains};
   for (char16_t unit = 0x80; unit <= 0xFF; ++unit) {
-    const u16 value = u"n" + u16(1, unit) + u"t";
+    const u16 value = u16(u"n").append(1, unit) + u"t";
     const u16 normal = NormalisedByTheRule(value);
     for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
-      const u16 phrase = u"N" + u16(1, letter) + u"T";
+      const u16 phrase = u16(u"N").append(1, letter) + u"T";
       for (Mode mode : modes) {
         const bool expected = mode == Mode::Contains ? normal.find(phrase) != u16::npos
                               : mode == Mode::Exact  ? normal == phrase

@@ -317,7 +317,8 @@ std::vector<std::string> Summary() {
   for (const TParsedAccount* a : Registered()) {
     std::string s = std::to_string(a->AccountType()) + " " + Utf16ToUtf8(a->AccountID()) + "/" +
                     Utf16ToUtf8(a->SubAccountID()) + ":";
-    for (const TParsedTransaction* t : a->Transactions()) s += " " + Utf16ToUtf8(FloatToStr(t->Amount()));
+    for (const TParsedTransaction* t : a->Transactions())
+      s.append(" ").append(Utf16ToUtf8(FloatToStr(t->Amount())));
     r.push_back(s);
   }
   return r;

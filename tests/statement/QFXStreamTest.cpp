@@ -58,7 +58,7 @@ class QFXStreamTest : public testing::TConversionTest, public ::testing::WithPar
       else
         s += names[i % 7];
       s += ",";
-      s += (i % 2 == 0 ? "-" : "") + std::to_string(10 + i % 4) + ".25,";
+      s.append(i % 2 == 0 ? "-" : "").append(std::to_string(10 + i % 4)).append(".25,");
       s += i % 5 == 0 ? "Visa Card" : "Checking";
       s += "\r\n";
     }

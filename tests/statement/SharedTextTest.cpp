@@ -25,7 +25,7 @@ TEST(TextInternerTest, EqualTextsShareOneCopyWithinTheBound) {
   // Past the bound texts still come back whole, only no longer shared. Each text is asked
   // for twice, so the column stays one worth sharing.
   for (size_t k = 0; k < TTextInterner::kMostTexts; ++k) {
-    const u16 text = u"t" + Utf8ToUtf16(std::to_string(k));
+    const u16 text = u16(u"t").append(Utf8ToUtf16(std::to_string(k)));
     interner.Share(text);
     interner.Share(text);
   }
@@ -350,8 +350,8 @@ TEST(PayeePieceTest, PayeeOfSeveralPiecesReadsAsATextOfItsOwn) {
       {u"SMILEY \u00ff SHOP", u"SMILEY \u0141 SHOP", false},  // or saturated to one
       {xs(126) + u"-NORTH", u"xNORTH", true},                                         // a piece at 127
       {xs(127) + u"-NORTH", u"xNORTH", false},                                        // at 128
-      {u"Z-" + xs(127), u"Z" + xs(127), true},                                        // a piece of 127
-      {u"Z-" + xs(128), u"Z" + xs(128), false},                                       // of 128
+      {u16(u"Z-").append(xs(127)), u16(u"Z").append(xs(127)), true},                  // a piece of 127
+      {u16(u"Z-").append(xs(128)), u16(u"Z").append(xs(128)), false},                 // of 128
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(c.Memo) + " / " + Utf16ToUtf8(c.Payee));

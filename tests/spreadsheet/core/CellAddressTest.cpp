@@ -147,7 +147,7 @@ TEST(CellAddressTest, QuoteSheetQuotesNamesFormulaTextCannotHoldBare) {
     EXPECT_EQ(TCellAddress::QuoteSheet(bare), bare) << U8(bare);
   for (const char16_t* quoted : {u"My Sheet", u"1Q", u"A1", u"R1C1", u"R", u"TRUE", u"Ventes-2019", u"[Book1",
                                  u"Book1]", u"[a]]b", u"[a]1", u"\u00C9t\u00E9", u""})
-    EXPECT_EQ(TCellAddress::QuoteSheet(quoted), u"'" + u16(quoted) + u"'") << U8(quoted);
+    EXPECT_EQ(TCellAddress::QuoteSheet(quoted), u16(u"'").append(quoted) + u"'") << U8(quoted);
   EXPECT_EQ(TCellAddress::QuoteSheet(u"O'Brien"), u"'O''Brien'");
 }
 

@@ -174,7 +174,9 @@ u16 Hex(int32_t v) {
 u16 Num(int32_t v) { return U(std::to_string(v)); }
 
 u16 Cell(int32_t row, int32_t col, bool rowAbs, bool colAbs) {
-  return u"(" + u16(rowAbs ? u"$" : u"") + Num(row) + u"," + u16(colAbs ? u"$" : u"") + Num(col) + u")";
+  u16 text = u"(";
+  text.append(rowAbs ? u"$" : u"").append(Num(row)).append(u",");
+  return text.append(colAbs ? u"$" : u"").append(Num(col)).append(u")");
 }
 
 // One token as code and fields: 44(0,0) is a value-class reference to A1, 4C(-1,$0) an offset
@@ -182,7 +184,8 @@ u16 Cell(int32_t row, int32_t col, bool rowAbs, bool colAbs) {
 u16 Describe(const TBaseParsedToken* t) {
   u16 out = Hex(t->GetId());
   if (const auto* a = dynamic_cast<const TAreaToken*>(t)) {
-    if (const auto* a3 = dynamic_cast<const TArea3dToken*>(t)) out += u"[" + Num(a3->ExternSheet) + u"]";
+    if (const auto* a3 = dynamic_cast<const TArea3dToken*>(t))
+      out.append(u"[").append(Num(a3->ExternSheet)).append(u"]");
     return out + Cell(a->Row1, a->Col1, a->Row1Abs, a->Col1Abs) + Cell(a->Row2, a->Col2, a->Row2Abs, a->Col2Abs);
   }
   if (const auto* r = dynamic_cast<const TRefToken*>(t)) {
@@ -221,7 +224,8 @@ std::string Tokens(TFormulaTestWorkbook& wb, u16v text, const TSetup& s) {
   converter.Parse();
   const std::unique_ptr<TParsedTokenList> list = converter.GetTokens();
   u16 out;
-  for (int32_t i = 0; i < list->Count(); ++i) out += (i > 0 ? u" " : u"") + Describe(list->GetToken(i));
+  for (int32_t i = 0; i < list->Count(); ++i)
+    out.append(i > 0 ? u" " : u"").append(Describe(list->GetToken(i)));
   return Utf16ToUtf8(out);
 }
 

@@ -31,6 +31,8 @@ Bytes Exp(int row, int col) { return {0x01, static_cast<uint8_t>(row), 0, static
 Bytes SharedBody(int first, int last, const Bytes& tokens) {
   Bytes b = {static_cast<uint8_t>(first), 0, static_cast<uint8_t>(last), 0, 0, 0, 0, 3,
              static_cast<uint8_t>(tokens.size()), 0};
+  // Room first: GCC 12 at -O3 misreads a range insert that grows a small vector.
+  b.reserve(b.size() + tokens.size());
   b.insert(b.end(), tokens.begin(), tokens.end());
   return b;
 }

@@ -757,7 +757,10 @@ TEST(CellList, ABlockGoesWithTheReleaseOfItsLastRow) {
     // The fixture's premise: the rows lie side by side up to lastRow, and the next one elsewhere.
     ASSERT_EQ(run(lastRow - 1) + width(lastRow - 1), run(lastRow));
     ASSERT_NE(run(lastRow) + width(lastRow), run(lastRow + 1));
+#ifdef MORAVEX_POOL_POISON
+    // A cell of the first block, whose memory the pool poisons once its rows have left.
     const TCell* const inFirstBlock = run(lastRow);
+#endif
     const auto expectRow = [&](int32_t row) {
       const TRowCells& cellsOfRow = cells.Cells(row).Cells;
       ASSERT_EQ(cellsOfRow.size(), static_cast<size_t>(width(row))) << row;

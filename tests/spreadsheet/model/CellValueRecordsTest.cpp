@@ -147,6 +147,8 @@ TEST(PackedCell, ColumnAndXFPackAndColumnsPastTheGridRaise) {
 TBytes MultiBody(uint16_t row, uint16_t firstColumn, const TBytes& elements) {
   TBytes body{static_cast<uint8_t>(row), static_cast<uint8_t>(row >> 8), static_cast<uint8_t>(firstColumn),
               static_cast<uint8_t>(firstColumn >> 8)};
+  // Room first: GCC 12 at -O3 misreads a range insert that grows a small vector.
+  body.reserve(body.size() + elements.size() + 2);
   body.insert(body.end(), elements.begin(), elements.end());
   body.insert(body.end(), {0, 0});  // last column, never read
   return body;

@@ -24,6 +24,8 @@ TFormatSettings WithPatterns(u16v shortDate, u16v longTime) {
 TBytes Biff8Body(uint16_t id, const std::string& text) {
   TBytes b{static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(text.size()),
            static_cast<uint8_t>(text.size() >> 8), 0x00};
+  // Room first: GCC 12 at -O3 misreads a range insert that grows a small vector.
+  b.reserve(b.size() + text.size());
   b.insert(b.end(), text.begin(), text.end());
   return b;
 }

@@ -36,7 +36,8 @@ TEST(BoundSheetRecordListTest, VisibilityBits) {
   TBoundSheetList dir;
   const uint8_t stored[] = {0, 1, 2, 3, 0xFD};
   const int32_t expected[] = {2, 0, 1, 2, 0};
-  for (uint8_t flags : stored) dir.AddFromFile(Sheet(u"S" + u16(1, char16_t(u'a' + flags % 26)), flags));
+  for (uint8_t flags : stored)
+    dir.AddFromFile(Sheet(u16(u"S").append(1, char16_t(u'a' + flags % 26)), flags));
   for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(dir.Sheets().GetSheetVisible(i), expected[i]) << i;
   dir.Sheets().SetSheetVisible(4, 1);
   EXPECT_EQ(dir.Sheets().GetSheetVisible(4), 1);

@@ -71,6 +71,8 @@ TEST(StyleRecordTest, ShortBodiesAreDamagedRecords) {
 
 TBytes StyleEx(bool builtIn, uint8_t id, const std::u16string& name, size_t propsSize, uint8_t flags = 0) {
   TBytes b(12, 0);
+  // Room first: GCC 12 at -O3 misreads a range insert that grows a small vector.
+  b.reserve(18 + 2 * name.size() + propsSize);
   b.insert(b.end(), {static_cast<uint8_t>((builtIn ? 1 : 0) | flags), 2, id, 255,
                      static_cast<uint8_t>(name.size()), 0});
   for (char16_t c : name) b.insert(b.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(c >> 8)});

@@ -9,8 +9,10 @@
 // differs from the body (RecordWithSize) or appends stray bytes (Raw).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -69,7 +71,9 @@ class TBiffBuilder {
   TBiffBuilder& RecordWithSize(uint16_t id, uint16_t declaredSize, const TBytes& body) {
     Put16(FBytes, id);
     Put16(FBytes, declaredSize);
-    FBytes.insert(FBytes.end(), body.begin(), body.end());
+    // Appended by element, so the vector grows as push_back makes it: GCC 12 at -O3 misreads
+    // the reallocation of a range insert into a small vector (-Warray-bounds).
+    std::copy(body.begin(), body.end(), std::back_inserter(FBytes));
     return *this;
   }
   // A BOF of the given substream type; version 0x0600 is BIFF8.

@@ -44,6 +44,8 @@ inline TBytes NumberBody(uint16_t row, uint16_t col, uint16_t xf, double value) 
 // An 8-bit (compressed) BIFF8 string with a 16-bit count.
 inline TBytes Text16(const std::string& text) {
   TBytes b;
+  // Room first: GCC 12 at -O3 misreads a range insert that grows a small vector.
+  b.reserve(3 + text.size());
   TBiffBuilder::Put16(b, static_cast<uint16_t>(text.size()));
   b.push_back(0);
   b.insert(b.end(), text.begin(), text.end());

@@ -24,9 +24,8 @@ constexpr uint32_t Indexed = 1, Rgb = 2, Theme = 3;
 // The long form: the future-record header, its size, the palette index twice (plain and
 // with the options), then the full colour: its kind, value and tint.
 TBytes LongForm(uint8_t paletteIndex, uint32_t kind, uint32_t value, double tint) {
-  TBytes b;
-  TBiffBuilder::Put16(b, SheetExt);
-  b.resize(12, 0);
+  TBytes b(12, 0);
+  TBiffBuilder::Set16(b, 0, SheetExt);
   TBiffBuilder::Put32(b, 0x28);
   TBiffBuilder::Put32(b, paletteIndex);
   TBiffBuilder::Put32(b, paletteIndex);

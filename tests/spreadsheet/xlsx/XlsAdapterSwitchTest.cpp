@@ -148,8 +148,8 @@ TEST(XlsAdapterSwitchTest, EverySwitchKnowsItsNames) {
 TEST(XlsAdapterSwitchTest, NearMissesNeverMatchTheName) {
   for (const SwitchNames& sw : kSwitches)
     for (u16v name : Split(sw.Names)) {
-      std::vector<u16> variants = {u16(name.substr(1)), u16(name.substr(0, name.size() - 1)), u16(name) + u"x",
-                                   u"x" + u16(name), u16(name) + u" "};
+      std::vector<u16> variants = {u16(name.substr(1)), u16(name.substr(0, name.size() - 1)),
+                                   u16(name) + u"x", u16(u"x").append(name), u16(name) + u" "};
       for (size_t k = 0; k < name.size(); ++k) {
         u16 changed(name);
         changed[k] = static_cast<char16_t>(changed[k] + 1);

@@ -143,7 +143,7 @@ TEST(XlsxCellReader, InlineTextsCountOnlyInTheSheetsNamespace) {
 TEST(XlsxCellReader, InlineTextsAcrossBufferRefillsReadWhole) {
   constexpr int kTexts = 101, kCells = 3000;
   const auto text = [](int i) {
-    return "T" + std::to_string(i % kTexts) + std::string(i % kTexts % 29, 'x');
+    return std::string("T").append(std::to_string(i % kTexts)).append(i % kTexts % 29, 'x');
   };
   std::string data;
   for (int i = 0; i < kCells; ++i)

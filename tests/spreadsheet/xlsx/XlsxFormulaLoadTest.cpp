@@ -26,7 +26,7 @@ std::string Outcome(const std::string& sheetXml) {
   const TSheet& sheet = fx.Load(sheetXml);
   std::string out = "names:";
   const TNameRecordList& names = fx.Globals.Names();
-  for (int32_t i = 0; i < names.Count(); ++i) out += " " + Utf16ToUtf8(names[i]->Get_Name());
+  for (int32_t i = 0; i < names.Count(); ++i) out.append(" ").append(Utf16ToUtf8(names[i]->Get_Name()));
   out += " pending:" + std::to_string(fx.Pending.Count());
   // Completed as the open completes them once every part is read.
   fx.Pending.FixAll(fx.Globals.FormulaServices());
@@ -36,7 +36,7 @@ std::string Outcome(const std::string& sheetXml) {
     if (!formula.TokensBuilt()) out += "~";
     if (formula.HasSubtotal) out += " S";
     if (formula.HasAggregate) out += " A";
-    out += " " + Describe(formula.GetValue(&sheet.Cells()));
+    out.append(" ").append(Describe(formula.GetValue(&sheet.Cells())));
   }
   return out;
 }

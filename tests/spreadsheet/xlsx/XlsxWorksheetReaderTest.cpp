@@ -170,7 +170,8 @@ TEST(XlsxWorksheetReader, BreaksOfSeveralElementsAddUp) {
 
 // Every form of colour: RGB made opaque, a theme colour with its tint, a palette index as
 // the colour of the workbook's own palette, a fixed colour; none for the automatic or a
-// window colour, or one a writer damaged.
+// window colour, or where a writer damaged the only part given. A damaged part beside a
+// sound one reads as its default.
 TEST(XlsxWorksheetReader, TabColoursComeInEveryFormOfColour) {
   struct {
     const char* Color;
@@ -183,6 +184,8 @@ TEST(XlsxWorksheetReader, TabColoursComeInEveryFormOfColour) {
       {"indexed=\"64\"", std::nullopt},
       {"auto=\"1\" rgb=\"FF112233\"", std::nullopt},
       {"theme=\"x\"", std::nullopt},
+      {"rgb=\"FF00FF00\" tint=\"maybe\"", TExcelColor::FromRgb(0x00FF00)},
+      {"theme=\"x\" tint=\"-0.5\" rgb=\"FF00FF00\"", TExcelColor::FromArgb(0xFF00FF00, -0.5)},
       {"", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -408,6 +411,20 @@ std::string SettingsSeen(const TSheet& sheet) {
   add("zoom", s.Zoom);
   add("top", s.TopRow);
   add("zoomToFit", s.ZoomToFit);
+  if (s.TabColor) {
+    add("tab", static_cast<int32_t>(s.TabColor->ColorType));
+    add("tabValue", s.TabColor->Value);
+    add("tabTint", s.TabColor->Tint);
+  }
+  if (s.Pane)
+    for (const int32_t v : {s.Pane->XSplit, s.Pane->YSplit, s.Pane->TopRow, s.Pane->LeftCol, s.Pane->ActivePane})
+      add("pane", v);
+  for (const TSheetSelection& selection : s.Selections) {
+    for (const int32_t v : {selection.Pane, selection.ActiveRow, selection.ActiveCol, selection.ActiveCellId})
+      add("selection", v);
+    for (const TXlsCellRange& r : selection.Ranges)
+      for (const int32_t v : {r.Top, r.Left, r.Bottom, r.Right}) add("selected", v);
+  }
   const TPageSetup& p = s.PageSetup;
   for (const int32_t v : {p.PaperSize, p.Scale, p.FirstPageNumber, p.FitWidth, p.FitHeight, p.Options,
                           p.XResolution, p.YResolution, p.Copies})
@@ -432,7 +449,13 @@ TEST(XlsxWorksheetReader, ADamagedSettingReadsAsItsDefault) {
       "outlineLevel=\"$\"/></cols>",
       "<sheetViews><sheetView showFormulas=\"$\" showGridLines=\"$\" showRowColHeaders=\"$\" showZeros=\"$\" "
       "defaultGridColor=\"$\" rightToLeft=\"$\" showOutlineSymbols=\"$\" tabSelected=\"$\" colorId=\"$\" "
-      "zoomScale=\"$\" topLeftCell=\"$\" zoomToFit=\"$\"/></sheetViews>",
+      "zoomScale=\"$\" topLeftCell=\"$\" zoomToFit=\"$\" view=\"$\"/></sheetViews>",
+      "<sheetViews><sheetView><pane xSplit=\"$\" ySplit=\"2\" topLeftCell=\"$\" activePane=\"$\" state=\"$\"/>"
+      "<selection pane=\"$\" activeCell=\"$\" activeCellId=\"$\" sqref=\"$\"/></sheetView></sheetViews>",
+      // A sound colour stands beside a damaged tint, theme or auto flag.
+      "<sheetPr><tabColor rgb=\"FF00FF00\" tint=\"$\" theme=\"$\" auto=\"$\"/></sheetPr>",
+      "<sheetPr><tabColor theme=\"3\" tint=\"$\" rgb=\"$\"/></sheetPr>",
+      "<sheetPr><tabColor rgb=\"$\" indexed=\"10\"/></sheetPr>",
       "<sheetPr filterMode=\"$\" published=\"$\" syncHorizontal=\"$\" transitionEntry=\"$\"><outlinePr "
       "applyStyles=\"$\" summaryBelow=\"$\" summaryRight=\"$\" showOutlineSymbols=\"$\"/><pageSetUpPr "
       "autoPageBreaks=\"$\" fitToPage=\"$\"/></sheetPr>",
@@ -441,7 +464,7 @@ TEST(XlsxWorksheetReader, ADamagedSettingReadsAsItsDefault) {
       "<pageSetup paperSize=\"$\" scale=\"$\" firstPageNumber=\"$\" fitToWidth=\"$\" fitToHeight=\"$\" "
       "horizontalDpi=\"$\" verticalDpi=\"$\" copies=\"$\" usePrinterDefaults=\"$\" blackAndWhite=\"$\" "
       "draft=\"$\" "
-      "useFirstPageNumber=\"$\"/>",
+      "useFirstPageNumber=\"$\" orientation=\"$\" pageOrder=\"$\" cellComments=\"$\" errors=\"$\"/>",
       "<printOptions horizontalCentered=\"$\" verticalCentered=\"$\" headings=\"$\" gridLines=\"$\" "
       "gridLinesSet=\"$\"/><headerFooter differentFirst=\"$\" alignWithMargins=\"$\"/>",
       "<rowBreaks><brk id=\"$\" man=\"1\"/><brk id=\"4\" man=\"$\"/></rowBreaks>",

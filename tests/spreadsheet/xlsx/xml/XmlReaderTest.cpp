@@ -25,13 +25,15 @@ std::atomic<bool> gCounting{false};
 std::atomic<long> gAllocations{0};
 }  // namespace
 
-void* operator new(std::size_t size) {
+// Out of line, as the library's own are: where one of the pair is inlined and the other is not,
+// GCC takes the malloc or free it sees for a mismatched pair (-Wmismatched-new-delete).
+[[gnu::noinline]] void* operator new(std::size_t size) {
   if (gCounting) ++gAllocations;
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace moravex {
 namespace {
@@ -305,8 +307,8 @@ TEST(XmlReaderNamespaces, ManyBindingsResolveThroughNestedScopes) {
   TDoc d(declare("o", 300, "urn:o") + declare("i", 300, "urn:i") + "<x/></i><y/></o>");
   auto expectAll = [&](bool inner) {
     for (int i = 0; i < 300; ++i) {
-      const std::string p = "p" + std::to_string(i);
-      const std::string ns = (inner && i % 2 == 0 ? "urn:i" : "urn:o") + std::to_string(i);
+      const std::string p = std::string("p").append(std::to_string(i));
+      const std::string ns = std::string(inner && i % 2 == 0 ? "urn:i" : "urn:o").append(std::to_string(i));
       ASSERT_EQ(U8(d.R.LookupNamespace(Utf8ToUtf16(p))), ns) << p;
     }
   };
@@ -606,7 +608,7 @@ TEST(XmlReaderBuffer, CharactersPastAsciiReadTheSameWhereverTheBufferEnds) {
       "\xC3\xA9:w='\xC3\xA9&amp;_x0041_\xC3\xA9' x='a\xFF\xC3z'>"
       "\xC3\xA9&#xE9;_x00E9_\xF0\x9F\x98\x80\xE2\x82</\xC3\xA9:\xE2\x82\xAC>"
       "<\xC3\xA9 k='\xC3\xA9'><\xC3\xA9/><\xC3\xA9x>\xC3\xA9</\xC3\xA9x></\xC3\xA9><b/></r>";
-  const u16 malformed = u"a" + DecodeBytes("\xFF\xC3", CP_UTF8) + u"z";
+  const u16 malformed = u16(u"a").append(DecodeBytes("\xFF\xC3", CP_UTF8)) + u"z";
   const u16 cut = DecodeBytes("\xE2\x82", CP_UTF8);
   auto check = [&](const std::string& bytes) {
     TDoc d(bytes);

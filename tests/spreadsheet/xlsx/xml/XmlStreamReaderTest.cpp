@@ -121,7 +121,7 @@ TEST_P(BlockBoundary, NoCharacterIsSplit) {
       // Place the special character so that it starts shift units before the boundary. Each
     // block handed out must decode alone to its share of the text.
       size_t fillerUnits = (Block - c.prefix.size()) / unit - shift;
-      u16 text = u"<" + u16(fillerUnits - 1, u'a') + c.special + u"/>";
+      u16 text = u16(u"<").append(fillerUnits - 1, u'a') + c.special + u"/>";
       std::string bytes = c.prefix + EncodeText(text, c.codePage);
       TChunkedStream stream(bytes, chunk);
       TXmlStreamReader r(stream);

@@ -16,7 +16,7 @@ TEST(XmlTextUtf8, AppendsAsThePlatformDecodesTheWholeText) {
   const std::string others[] = {"\xC3\xA9", "\xFF", "\xE2\x82", "\xF0\x9F\x98\x80", "\x80\x80"};
   for (const std::string& other : others) {
     for (size_t ascii = 0; ascii <= 17; ++ascii) {
-      const std::string bytes = "<" + std::string(ascii, 'a') + other + "b<c/>" + other;
+      const std::string bytes = std::string("<").append(ascii, 'a') + other + "b<c/>" + other;
       const u16 expected = DecodeBytes(bytes, CP_UTF8);
       u16 whole = u"kept";
       AppendUtf8(bytes, whole);

@@ -170,7 +170,7 @@ TEST(ZipReaderTest, ArchivesOpenOrFailAsInvalid) {
 // Without a ZIP64 locator the classic count stands, even when it is the all-ones value.
 TEST(ZipReaderTest, Entries65535WithoutZip64AreAnOrdinaryCount) {
   TZipBuilder b;
-  for (int i = 0; i < 0xFFFF; ++i) b.Add("e" + std::to_string(i), "", 0);
+  for (int i = 0; i < 0xFFFF; ++i) b.Add(std::string("e").append(std::to_string(i)), "", 0);
   TOpened z(b.Build());
   EXPECT_EQ(z.Zip.Files().size(), 0xFFFFu);
   EXPECT_TRUE(z.Zip.FileExists(u"e65534"));
