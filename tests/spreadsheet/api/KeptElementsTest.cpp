@@ -26,7 +26,7 @@ namespace {
 
 std::string Ranges(const std::vector<TXlsCellRange>& ranges) {
   std::string text;
-  for (const TXlsCellRange& r : ranges) text += (text.empty() ? "" : " ") + testing::ViewRange(r);
+  for (const TXlsCellRange& r : ranges) text.append(text.empty() ? "" : " ").append(testing::ViewRange(r));
   return text;
 }
 

@@ -57,7 +57,9 @@ inline std::string ColumnName(int32_t col) {
 // A range in A1 form, its rows and columns 1-based ("A1:B2").
 inline std::string A1(const TXlsCellRange& r) {
   std::string text = ColumnName(r.Left) + std::to_string(r.Top);
-  if (r.Top != r.Bottom || r.Left != r.Right) text += ":" + ColumnName(r.Right) + std::to_string(r.Bottom);
+  // Appended piece by piece: a literal put before a temporary makes GCC 12 warn at -O3.
+  if (r.Top != r.Bottom || r.Left != r.Right)
+    text.append(":").append(ColumnName(r.Right)).append(std::to_string(r.Bottom));
   return text;
 }
 
@@ -67,7 +69,7 @@ inline std::string ViewCell(int32_t row, int32_t col) { return ColumnName(col + 
 
 inline std::string ViewRange(const TXlsCellRange& r) {
   std::string text = ViewCell(r.Top, r.Left);
-  if (r.Top != r.Bottom || r.Left != r.Right) text += ":" + ViewCell(r.Bottom, r.Right);
+  if (r.Top != r.Bottom || r.Left != r.Right) text.append(":").append(ViewCell(r.Bottom, r.Right));
   return text;
 }
 

@@ -67,7 +67,12 @@ std::string ViewName(const TXlsFile& book) {
 std::string Breaks(const std::vector<TPageBreak>& breaks) {
   std::string out;
   for (const TPageBreak& b : breaks)
-    out += (out.empty() ? "" : " ") + std::to_string(b.At) + ":" + std::to_string(b.Min) + ":" + std::to_string(b.Max);
+    out.append(out.empty() ? "" : " ")
+        .append(std::to_string(b.At))
+        .append(":")
+        .append(std::to_string(b.Min))
+        .append(":")
+        .append(std::to_string(b.Max));
   return out;
 }
 

@@ -160,7 +160,9 @@ TEST(XmlStreamWriter, WritesAPlainFieldOnlyWhenItNeedsNeitherQuotesNorEncoding) 
                         plain);
               writer.Write(u'>');
             }
-            EXPECT_EQ(stream.Bytes(), plain ? "<" + EncodeText(text, CP_UTF8) + ">" : std::string("<>"));
+            const std::string expected =
+                plain ? std::string("<").append(EncodeText(text, CP_UTF8)).append(">") : std::string("<>");
+            EXPECT_EQ(stream.Bytes(), expected);
           }
         }
       }
