@@ -26,6 +26,7 @@
 #include "GeneratedStatement.h"
 #include "OlderStatementWorkbook.h"
 #include "PeerProcess.h"
+#include "SheetTextOf.h"
 #include "platform/Encoding.h"
 #include "platform/FormatSettings.h"
 #include "platform/Stream.h"
@@ -72,24 +73,13 @@ const fs::path& WorkbookFile(TLayout layout) {
 
 std::map<TLayout, double> gOursSeconds;  // the last time of each of ours, for the ratio
 
-// One conversion: opened from memory, the active sheet saved as delimited text. Returns
-// the text.
-std::string ConvertOnce(const std::string& bytes) {
-  TMemoryStream input(bytes);
-  TXlsFile workbook;
-  workbook.Open(input);
-  TMemoryStream text;
-  workbook.Save(text, TFileFormats::Text, u',', CP_UTF8);
-  return std::string(text.Bytes());
-}
-
 void BM_ToText(benchmark::State& state, TLayout layout) {
   const TFormatSettingsScope settings(bench::MonthFirstSettings());
   const std::string& bytes = Workbook(layout);
   size_t textBytes = 0;
-  for (auto _ : state) textBytes = ConvertOnce(bytes).size();
+  for (auto _ : state) textBytes = bench::SheetTextOf(bytes).size();
   // Outside the timing: one line per row, so a file the reader stopped short in fails here.
-  const std::string text = ConvertOnce(bytes);
+  const std::string text = bench::SheetTextOf(bytes);
   long long lines = 0;
   for (char c : text) lines += c == '\n' ? 1 : 0;
   if (lines != kRows) state.SkipWithError("the export does not hold one line per row");

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "HeapPeak.h"
+#include "SheetTextOf.h"
 #include "XlsxStatementWorkbook.h"
 #include "platform/Encoding.h"
 #include "platform/FormatSettings.h"
@@ -38,25 +39,16 @@ std::string KeptElement(int megabytes) {
   return xml + "</k:kept>";
 }
 
-std::string TextOf(const std::string& package) {
-  TMemoryStream in(package);
-  TXlsFile workbook;
-  workbook.Open(in);
-  TMemoryStream text;
-  workbook.Save(text, TFileFormats::Text, u',', CP_UTF8);
-  return std::string(text.Bytes());
-}
-
 void BM_KeptElement(benchmark::State& state) {
   const TFormatSettingsScope settings(bench::MonthFirstSettings());
   const int megabytes = static_cast<int>(state.range(0));
   const bool stored = state.range(1) != 0;
   const std::string element = KeptElement(megabytes);
   const std::string package = bench::OwnStatementPackage(kRows, element, stored);
-  const std::string plain = TextOf(bench::OwnStatementPackage(kRows));
+  const std::string plain = bench::SheetTextOf(bench::OwnStatementPackage(kRows));
   bool matches = false;
-  const long long peak = heap_peak::PeakOf([&] { matches = TextOf(package) == plain; });
-  for (auto _ : state) benchmark::DoNotOptimize(TextOf(package).size());
+  const long long peak = heap_peak::PeakOf([&] { matches = bench::SheetTextOf(package) == plain; });
+  for (auto _ : state) benchmark::DoNotOptimize(bench::SheetTextOf(package).size());
   state.counters["peak_heap_MB"] = static_cast<double>(peak) / 1e6;
   state.counters["element_MB"] = static_cast<double>(element.size()) / 1e6;
   if (!element.empty()) state.counters["peak_per_element"] = static_cast<double>(peak) / static_cast<double>(element.size());

@@ -21,10 +21,6 @@ namespace {
 using testing::TBiffBuilder;
 namespace biff = testing::biff;
 
-constexpr uint16_t kVerticalBreaks = 0x001A;
-constexpr uint16_t kHorizontalBreaks = 0x001B;
-constexpr uint16_t kViewBegin = 0x01AA;
-constexpr uint16_t kViewEnd = 0x01AB;
 
 enum class TLayout { Biff8, Biff5, Biff2 };
 const char* const kLayoutNames[] = {"BIFF8", "BIFF5", "BIFF2"};
@@ -61,13 +57,13 @@ TBytes Body(const std::vector<TPageBreak>& breaks, TLayout layout) {
 TBiffBuilder SheetRecords(const TRecords& rows, const TRecords& cols, TLayout layout) {
   TBiffBuilder sheet;
   for (size_t k = 0; k < std::max(rows.size(), cols.size()); ++k) {
-    if (k < rows.size()) sheet.Record(kHorizontalBreaks, Body(rows[k], layout));
-    if (k < cols.size()) sheet.Record(kVerticalBreaks, Body(cols[k], layout));
+    if (k < rows.size()) sheet.Record(biff::HorizontalPageBreaks, Body(rows[k], layout));
+    if (k < cols.size()) sheet.Record(biff::VerticalPageBreaks, Body(cols[k], layout));
     if (layout == TLayout::Biff8 && k == 1) {
-      sheet.Record(kViewBegin, TBytes(16, 0));
-      sheet.Record(kHorizontalBreaks, Body({{60000, 0, 255}}, layout));
-      sheet.Record(kVerticalBreaks, Body({{254, 0, 65535}}, layout));
-      sheet.Record(kViewEnd, TBiffBuilder::Words({1}));
+      sheet.Record(biff::UserSViewBegin, TBytes(16, 0));
+      sheet.Record(biff::HorizontalPageBreaks, Body({{60000, 0, 255}}, layout));
+      sheet.Record(biff::VerticalPageBreaks, Body({{254, 0, 65535}}, layout));
+      sheet.Record(biff::UserSViewEnd, TBiffBuilder::Words({1}));
     }
   }
   return sheet;

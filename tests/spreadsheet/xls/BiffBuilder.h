@@ -55,6 +55,10 @@ constexpr uint16_t Table = 0x0236;
 constexpr uint16_t RK = 0x027E;
 constexpr uint16_t ShrFmla = 0x04BC;
 constexpr uint16_t Theme = 0x0896;
+constexpr uint16_t VerticalPageBreaks = 0x001A;
+constexpr uint16_t HorizontalPageBreaks = 0x001B;
+constexpr uint16_t UserSViewBegin = 0x01AA;
+constexpr uint16_t UserSViewEnd = 0x01AB;
 
 constexpr uint16_t GlobalsType = 0x0005;
 constexpr uint16_t WorksheetType = 0x0010;
