@@ -665,12 +665,12 @@ def xf_cells(x, n, first):
 
 
 COMMON = [
-    ("NUMBER cells", 20000, sheet_thing(lambda x, n: cells(x, n, lambda r, c, k: x.number(r, c, x.XF_GENERAL, k + .5)))),
-    ("LABEL cells", 20000, sheet_thing(lambda x, n: cells(x, n, lambda r, c, k: x.label(r, c, x.XF_GENERAL, f"text {k}")))),
-    ("BLANK cells", 20000, sheet_thing(lambda x, n: cells(x, n, lambda r, c, k: x.blank(r, c, x.XF_MONEY)))),
-    ("BOOLERR cells", 20000, sheet_thing(lambda x, n: cells(x, n, lambda r, c, k: x.boolerr(r, c, x.XF_GENERAL, k)))),
-    ("FORMULA cells", 10000, sheet_thing(lambda x, n: formula_cells(x, n, False))),
-    ("FORMULA cells + STRING", 10000, sheet_thing(lambda x, n: formula_cells(x, n, True))),
+    ("NUMBER cells", 4000, sheet_thing(lambda x, n: cells(x, n, lambda r, c, k: x.number(r, c, x.XF_GENERAL, k + .5)))),
+    ("LABEL cells", 4000, sheet_thing(lambda x, n: cells(x, n, lambda r, c, k: x.label(r, c, x.XF_GENERAL, f"text {k}")))),
+    ("BLANK cells", 4000, sheet_thing(lambda x, n: cells(x, n, lambda r, c, k: x.blank(r, c, x.XF_MONEY)))),
+    ("BOOLERR cells", 4000, sheet_thing(lambda x, n: cells(x, n, lambda r, c, k: x.boolerr(r, c, x.XF_GENERAL, k)))),
+    ("FORMULA cells", 4000, sheet_thing(lambda x, n: formula_cells(x, n, False))),
+    ("FORMULA cells + STRING", 4000, sheet_thing(lambda x, n: formula_cells(x, n, True))),
     ("FORMAT records", 2000, early_thing(lambda x, n: b"".join(x.format(166 + k % 60000, f'0.{"0" * (1 + k % 9)}" u{k}"')
                                                                 for k in range(n)))),
     ("FONT records", 2000, early_thing(lambda x, n: b"".join(x.font(f"Font{k}") for k in range(n)))),
@@ -694,18 +694,18 @@ def xf_thing(x, n):
 
 
 BIFF58 = [
-    ("RK cells", 20000, sheet_thing(lambda x, n: cells(x, n, lambda r, c, k: x.rk(r, c, x.XF_GENERAL, k)))),
-    ("MULRK records (8 cells)", 4000, sheet_thing(lambda x, n: b"".join(
+    ("RK cells", 4000, sheet_thing(lambda x, n: cells(x, n, lambda r, c, k: x.rk(r, c, x.XF_GENERAL, k)))),
+    ("MULRK records (8 cells)", 500, sheet_thing(lambda x, n: b"".join(
         x.mulrk(1 + k // 32, 8 * (k % 32), range(k, k + 8)) for k in range(n)))),
-    ("MULBLANK records (8 cells)", 4000, sheet_thing(lambda x, n: b"".join(
+    ("MULBLANK records (8 cells)", 500, sheet_thing(lambda x, n: b"".join(
         x.mulblank(1 + k // 32, 8 * (k % 32), 8) for k in range(n)))),
-    ("shared formulas (SHRFMLA)", 10000, sheet_thing(shared_formulas)),
-    ("array formulas (ARRAY)", 10000, sheet_thing(array_formulas)),
+    ("shared formulas (SHRFMLA)", 4000, sheet_thing(shared_formulas)),
+    ("array formulas (ARRAY)", 4000, sheet_thing(array_formulas)),
     ("XF records", 2000, xf_thing),
     ("sheets (BOUNDSHEET + substream)", 200, lambda x, n: x.workbook(sheets=extra_sheets(x, n))),
     ("horizontal page breaks", 5000, sheet_thing(lambda x, n: breaks(x, n, False))),
     ("vertical page breaks", 5000, sheet_thing(lambda x, n: breaks(x, n, True))),
-    ("NOTE records", 5000, sheet_thing(lambda x, n: cells(x, n, lambda r, c, k: x.note(r, c, f"note {k}")))),
+    ("NOTE records", 2000, sheet_thing(lambda x, n: cells(x, n, lambda r, c, k: x.note(r, c, f"note {k}")))),
     ("DBCELL records", 10000, sheet_thing(dbcells)),
     ("WINDOW2 records", 5000, sheet_thing(lambda x, n: x.window2() * n)),
     ("CONTINUE chain (PLS continued n times)", 200, sheet_thing(continue_chain(0x004D))),
@@ -713,7 +713,7 @@ BIFF58 = [
 
 ONLY = {
     "BIFF8": [
-        ("SST strings over CONTINUE (LABELSST cells)", 20000, sst_strings),
+        ("SST strings over CONTINUE (LABELSST cells)", 4000, sst_strings),
         ("MERGEDCELLS areas", 5000, sheet_thing(merged)),
         ("STYLE records", 2000, early_thing(styles)),
         ("EXTERNSHEET refs (one record continued)", 5000, lambda x, n: x.workbook(late=extern_refs(x, n))),
@@ -729,9 +729,9 @@ ONLY = {
         ("EXTERNSHEET records", 2000, lambda x, n: x.workbook(late=extern_sheets5(x, n))),
     ],
     "BIFF2": [
-        ("INTEGER cells", 20000, sheet_thing(lambda x, n: cells(x, n, lambda r, c, k: x.integer(r, c, 0, k)))),
+        ("INTEGER cells", 4000, sheet_thing(lambda x, n: cells(x, n, lambda r, c, k: x.integer(r, c, 0, k)))),
         ("XF records", 2000, xf_thing),
-        ("NOTE records", 5000, sheet_thing(lambda x, n: cells(x, n, lambda r, c, k: x.note(r, c, f"note {k}")))),
+        ("NOTE records", 2000, sheet_thing(lambda x, n: cells(x, n, lambda r, c, k: x.note(r, c, f"note {k}")))),
         ("horizontal page breaks", 5000, sheet_thing(lambda x, n: breaks(x, n, False))),
         ("COLUMNDEFAULT records", 5000, sheet_thing(lambda x, n: b"".join(
             rec(0x0020, w(k % 250) + w(k % 250 + 4) + b"\x01\0\0" * 4) for k in range(n)))),
@@ -743,9 +743,9 @@ ONLY = {
 }
 for old in ("BIFF3", "BIFF4"):
     ONLY[old] = [
-        ("RK cells", 20000, sheet_thing(lambda x, n: cells(x, n, lambda r, c, k: x.rk(r, c, x.XF_GENERAL, k)))),
+        ("RK cells", 4000, sheet_thing(lambda x, n: cells(x, n, lambda r, c, k: x.rk(r, c, x.XF_GENERAL, k)))),
         ("XF records", 2000, xf_thing),
-        ("NOTE records", 5000, sheet_thing(lambda x, n: cells(x, n, lambda r, c, k: x.note(r, c, f"note {k}")))),
+        ("NOTE records", 2000, sheet_thing(lambda x, n: cells(x, n, lambda r, c, k: x.note(r, c, f"note {k}")))),
         ("horizontal page breaks", 5000, sheet_thing(lambda x, n: breaks(x, n, False))),
         ("vertical page breaks", 5000, sheet_thing(lambda x, n: breaks(x, n, True))),
     ]
