@@ -154,7 +154,7 @@ void ReserveReferences(const TParsedAccount* A) {
   ids.ExpectReserved(A->Transactions().size());
   u16 id;
   ForEachRecord(A, [&](const TParsedTransaction& T, const TParsedTransaction*) {
-    if (WrittenReference(T, id)) ids.ReserveReference(id);
+    if (WrittenReference(T, id)) ids.ReserveReference(id, &T);
   });
   if (!ids.RepeatsToPlace()) return;
   ForEachRecord(A, [&](const TParsedTransaction& T, const TParsedTransaction* Parent) {
