@@ -127,7 +127,7 @@ const TPageUnits* TFileIdentifiers::Units() {
 }
 
 bool TFileIdentifiers::ShowInFKey(u16v Text) {
-  // Nearly every reference is ASCII, which every page writes as itself, a byte a unit; a
+  // Nearly every reference is ASCII, which most pages write as itself, a byte a unit; a
   // Unicode page writes every text but one with a lone surrogate as itself.
   if (FCodePage == 0 || std::all_of(Text.begin(), Text.end(), [this](char16_t c) { return FPage.Holds(c); })) {
     FKey.assign(Text);
@@ -137,13 +137,23 @@ bool TFileIdentifiers::ShowInFKey(u16v Text) {
     FKey.assign(Text);
     return false;
   }
-  // A page that writes each unit by itself shows each as its entry says: no encoding.
+  // A page that writes each unit by itself shows each as its entry says: no encoding. (The
+  // Japanese page is such a page, and writes no ASCII control as itself: every reference comes
+  // here.)
   const TPageUnits* units = Units();
   if (units && !HasSurrogate(Text)) {
-    FKey.clear();
-    for (char16_t c : Text)
-      if ((*units)[c].Bytes != 0) FKey += (*units)[c].Shown;
-    return false;
+    FKey.resize(Text.size());
+    char16_t* const out = FKey.data();
+    size_t n = 0;
+    bool byteEach = true;
+    for (char16_t c : Text) {
+      const TPageUnits::TUnit& unit = (*units)[c];
+      out[n] = unit.Shown;
+      n += unit.Bytes != 0;
+      byteEach &= unit.Bytes == 1;
+    }
+    FKey.resize(n);
+    return byteEach;
   }
   EncodeTextInto(Text, FCodePage, FBytes);
   FKey = DecodeBytes(FBytes, FCodePage);
