@@ -133,7 +133,7 @@ void ForEachRecord(const TParsedAccount* A, F&& Visit) {
     }
     for (int i = 0; i < T->SplitCount(); ++i) {
       const TParsedTransaction* S = T->SplitItem(i);
-      if (S && S->SplitAmount() != 0) Visit(*S, T);
+      if (S && SplitPartIsRecord(*S)) Visit(*S, T);
     }
   }
 }
