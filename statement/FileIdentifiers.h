@@ -173,6 +173,7 @@ class TFileIdentifiers {
     // The lines of the first walk whose reference was cut to the bound, by address, each with
     // the index of its text: the later walk and the writing take it from here rather than
     // measure the reference again (sorted when looked up, the lines come in the file's order).
+    // Sixteen bytes for a line whose reference passes the bound, nothing for the others.
     std::vector<std::pair<const void*, uint32_t>> Cut;
     bool CutSorted = true;
   };
