@@ -12,7 +12,6 @@
 // statement yet. For the peak of one size alone, run one size in its own process, e.g.
 //   /usr/bin/time -v ./bench_ConversionBench --benchmark_filter='ConversionRoad/1000000'
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -28,6 +27,7 @@
 #include "statement/OFXParser.h"
 #include "statement/ParsedTransaction.h"
 #include "statement/StatementConverter.h"
+#include "tests/TestFolders.h"
 
 namespace {
 
@@ -35,24 +35,8 @@ using namespace moravex;
 namespace fs = std::filesystem;
 
 // The folder of the generated statements and outputs, removed when the program ends.
-class TBenchFolder {
- public:
-  TBenchFolder()
-      : FPath(fs::temp_directory_path() / ("moravex-conversion-bench-" + std::to_string(::getpid()))) {
-    fs::create_directories(FPath);
-  }
-  ~TBenchFolder() {
-    std::error_code ec;
-    fs::remove_all(FPath, ec);
-  }
-  const fs::path& Path() const { return FPath; }
-
- private:
-  fs::path FPath;
-};
-
 const fs::path& Folder() {
-  static const TBenchFolder folder;
+  static const moravex::testing::TTempFolder folder("moravex-conversion-bench");
   return folder.Path();
 }
 

@@ -3,6 +3,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
+#include <unicode/uniset.h>
 
 #include <algorithm>
 #include <map>
@@ -109,10 +110,15 @@ bool IsCodePageSupported(int codePage) { return OpenConverter(codePage) != nullp
 namespace {
 
 // Decodes through ICU into out.
-void DecodeWithConverter(UConverter* cnv, std::string_view bytes, u16& out) {
+void SetUpDecoder(UConverter* cnv) {
   UErrorCode err = U_ZERO_ERROR;
   ucnv_setToUCallBack(cnv, ToUnicodeReplacement, nullptr, nullptr, nullptr, &err);
   CheckIcu(err);
+}
+
+void DecodeWithConverter(UConverter* cnv, std::string_view bytes, u16& out) {
+  SetUpDecoder(cnv);
+  UErrorCode err = U_ZERO_ERROR;
 
   // Nearly every code page gives at most one UTF-16 unit per byte; the rare exception
   // grows the buffer below.
@@ -137,7 +143,8 @@ void DecodeWithConverter(UConverter* cnv, std::string_view bytes, u16& out) {
 }
 
 // Encodes through ICU into out.
-void EncodeWithConverter(UConverter* cnv, u16v text, std::string& out, bool& lost) {
+// A character the page lacks becomes "?", and *lost tells that it happened.
+void SetUpEncoder(UConverter* cnv, bool& lost) {
   UErrorCode err = U_ZERO_ERROR;
   static const UChar kQuestionMark[] = {u'?'};
   // A Unicode substitution string is converted per code page, so UTF-16 targets get
@@ -146,6 +153,11 @@ void EncodeWithConverter(UConverter* cnv, u16v text, std::string& out, bool& los
   CheckIcu(err);
   ucnv_setFromUCallBack(cnv, FromUnicodeSubstitute, &lost, nullptr, nullptr, &err);
   CheckIcu(err);
+}
+
+void EncodeWithConverter(UConverter* cnv, u16v text, std::string& out, bool& lost) {
+  SetUpEncoder(cnv, lost);
+  UErrorCode err = U_ZERO_ERROR;
 
   const size_t perUnit = std::min<size_t>(static_cast<size_t>(ucnv_getMaxCharSize(cnv)), 2);
   out.resize(text.size() * perUnit + kMinSpare);
@@ -281,6 +293,98 @@ std::string EncodeText(u16v text, int codePage, bool* lossy) {
   std::string out;
   EncodeTextInto(text, codePage, out, lossy);
   return out;
+}
+
+namespace {
+
+// Whether the converter writes each character by itself: no shift state, no sequence of
+// characters mapped as one (ICU lists such sequences as strings of the page's set), and no
+// character past U+FFFF, whose pair would not be the sum of its units.
+bool WritesUnitsByThemselves(UConverter* cnv) {
+  switch (ucnv_getType(cnv)) {
+    case UCNV_SBCS: case UCNV_DBCS: case UCNV_MBCS: case UCNV_LATIN_1: case UCNV_US_ASCII: break;
+    default: return false;
+  }
+  UErrorCode err = U_ZERO_ERROR;
+  icu::UnicodeSet written;
+  ucnv_getUnicodeSet(cnv, written.toUSet(), UCNV_ROUNDTRIP_AND_FALLBACK_SET, &err);
+  if (U_FAILURE(err) || written.hasStrings()) return false;
+  return written.isEmpty() || written.getRangeEnd(written.getRangeCount() - 1) < 0x10000;
+}
+
+// Every unit of the plane, the surrogates last and from the top down so that no two pair.
+u16 EveryUnitApart() {
+  u16 units;
+  units.reserve(0x10000);
+  for (unsigned c = 0; c < 0x10000; ++c)
+    if (c < 0xD800 || c > 0xDFFF) units.push_back(static_cast<char16_t>(c));
+  for (unsigned c = 0xDFFF; c >= 0xD800; --c) units.push_back(static_cast<char16_t>(c));
+  return units;
+}
+
+// Every unit written and read back, in one call each way through the converters EncodeText and
+// DecodeBytes set up (a unit at a time would cost the first use a tenth of a second): ICU gives
+// each byte written the index of the unit it came from, and each unit read the index of the
+// byte it came from. Null when some unit's bytes read back as other than one unit.
+std::unique_ptr<TPageUnits> MadePageUnits(int codePage) {
+  ConverterPtr encoder = OpenConverter(codePage);
+  ConverterPtr decoder = OpenConverter(codePage);
+  if (!encoder || !decoder || !WritesUnitsByThemselves(encoder.get())) return nullptr;
+  const u16 text = EveryUnitApart();
+  bool lost = false;
+  SetUpEncoder(encoder.get(), lost);
+  const size_t room = text.size() * static_cast<size_t>(ucnv_getMaxCharSize(encoder.get())) + kMinSpare;
+  std::string bytes(room, '\0');
+  std::vector<int32_t> unitOfByte(room);
+  char* target = bytes.data();
+  const UChar* source = text.data();
+  UErrorCode err = U_ZERO_ERROR;
+  ucnv_fromUnicode(encoder.get(), &target, bytes.data() + room, &source, text.data() + text.size(),
+                   unitOfByte.data(), true, &err);
+  CheckIcu(err);
+  bytes.resize(static_cast<size_t>(target - bytes.data()));
+
+  std::vector<TPageUnits::TUnit> units(0x10000);
+  std::vector<int32_t> unitStarting(bytes.size() + 1, -1);  // by byte: the unit whose bytes start there
+  for (size_t b = 0; b < bytes.size(); ++b) {
+    if (unitOfByte[b] < 0 || static_cast<size_t>(unitOfByte[b]) >= text.size()) return nullptr;
+    const auto i = static_cast<size_t>(unitOfByte[b]);
+    if (++units[text[i]].Bytes == 1) unitStarting[b] = static_cast<int32_t>(i);
+  }
+  SetUpDecoder(decoder.get());
+  u16 shown(bytes.size(), u'\0');
+  std::vector<int32_t> byteOfUnit(bytes.size());
+  UChar* to = shown.data();
+  const char* from = bytes.data();
+  err = U_ZERO_ERROR;
+  ucnv_toUnicode(decoder.get(), &to, shown.data() + shown.size(), &from, bytes.data() + bytes.size(),
+                 byteOfUnit.data(), true, &err);
+  CheckIcu(err);
+  shown.resize(static_cast<size_t>(to - shown.data()));
+  std::vector<bool> read(0x10000);
+  for (size_t k = 0; k < shown.size(); ++k) {
+    if (byteOfUnit[k] < 0 || static_cast<size_t>(byteOfUnit[k]) >= bytes.size()) return nullptr;
+    // Read from the middle of a unit's bytes, or a second time from the same bytes: no unit.
+    const int32_t i = unitStarting[static_cast<size_t>(byteOfUnit[k])];
+    if (i < 0) return nullptr;
+    const char16_t c = text[static_cast<size_t>(i)];
+    if (read[c]) return nullptr;
+    read[c] = true;
+    units[c].Shown = shown[k];
+  }
+  for (unsigned c = 0; c < 0x10000; ++c)
+    if ((units[c].Bytes != 0) != read[c]) return nullptr;
+  return std::make_unique<TPageUnits>(std::move(units));
+}
+
+}  // namespace
+
+const TPageUnits* PageUnits(int codePage) {
+  static std::mutex mutex;
+  static std::map<int, std::unique_ptr<TPageUnits>> known;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (auto it = known.find(codePage); it != known.end()) return it->second.get();
+  return known.emplace(codePage, MadePageUnits(codePage)).first->second.get();
 }
 
 int DetectBom(std::string_view bytes, size_t& bomLength) {

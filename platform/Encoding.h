@@ -1,8 +1,11 @@
 // Text encodings by code page (through ICU converters) and byte-order marks.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/TextUtils.h"
 
@@ -40,6 +43,33 @@ struct TUnitsAsBytes {
 // The units the code page writes as themselves: ASCII for UTF-8 and the pages that keep it,
 // ASCII and U+00A0..U+00FF for windows-1252. Throws as EncodeText for a page ICU lacks.
 TUnitsAsBytes UnitsWrittenAsBytes(int codePage);
+
+// How a code page writes each unit of the Basic Multilingual Plane, for a page that writes
+// every character by itself (no shift state, no sequence of characters written as one) and no
+// character past U+FFFF, as the single-byte and the Asian double-byte pages do: a text without
+// surrogates is then written as its units' bytes one after another, so what a text or any part
+// of it is written as is known in one pass over its units, without encoding it. Each entry is
+// what EncodeText writes for the unit alone and what DecodeBytes reads back from those bytes.
+class TPageUnits {
+ public:
+  struct TUnit {
+    char16_t Shown = 0;  // the unit the bytes read back as: itself, "?" for one the page lacks,
+                         // or another that the page writes it as (a best fit)
+    uint8_t Bytes = 0;   // 0: written as nothing (a default-ignorable character the page lacks)
+  };
+  // Units: the entries of the 65,536 units in their order.
+  explicit TPageUnits(std::vector<TUnit> Units) : FUnits(std::move(Units)) {}
+  // A surrogate's entry is what the page writes for it alone; a pair is written as one
+  // character, not as its two units.
+  const TUnit& operator[](char16_t c) const { return FUnits[c]; }
+
+ private:
+  std::vector<TUnit> FUnits;
+};
+// The units of the code page, made once per page and process and kept: null when the page is
+// not such a page (UTF-8, UTF-16, a stateful page, one that writes characters past U+FFFF or
+// sequences of characters) or ICU lacks it.
+const TPageUnits* PageUnits(int codePage);
 
 // Encodes text in the code page. A character the code page lacks becomes "?"; *lossy (when
 // given) tells whether that happened. UTF-16 targets write no byte-order mark.

@@ -72,6 +72,8 @@ void TFileIdentifiers::Clear() {
   FCurrent = nullptr;
   FCodePage = 0;
   FPage = TUnitsAsBytes{};
+  FUnits = nullptr;
+  FUnitsFound = false;
   FUnitIsByte = true;
   FRepeatsToPlace = false;
   std::vector<TRepeat>().swap(FRepeats);
@@ -80,6 +82,8 @@ void TFileIdentifiers::Clear() {
 void TFileIdentifiers::WriteIn(int CodePage) {
   FCodePage = CodePage;
   FPage = CodePage ? UnitsWrittenAsBytes(CodePage) : TUnitsAsBytes{};
+  FUnits = nullptr;
+  FUnitsFound = false;
   FUnitIsByte = CodePage == 0 || IsSingleByteCodePage(CodePage);
 }
 
@@ -114,20 +118,51 @@ bool HasSurrogate(u16v Text) {
 
 }  // namespace
 
-u16v TFileIdentifiers::KeyOf(u16v Text) {
-  // Nearly every reference is ASCII, which every page writes as itself; a Unicode page writes
-  // every text but one with a lone surrogate as itself.
-  const bool itself = FCodePage == 0 ||
-                      (IsUnicodePage(FCodePage) ? !HasSurrogate(Text)
-                                                : std::all_of(Text.begin(), Text.end(),
-                                                              [this](char16_t c) { return FPage.Holds(c); }));
-  if (itself) {
-    FKey.assign(Text);
-  } else {
-    EncodeTextInto(Text, FCodePage, FBytes);
-    FKey = DecodeBytes(FBytes, FCodePage);
+const TPageUnits* TFileIdentifiers::Units() {
+  if (!FUnitsFound) {
+    FUnits = FCodePage == 0 || IsUnicodePage(FCodePage) ? nullptr : PageUnits(FCodePage);
+    FUnitsFound = true;
   }
-  const size_t kept = CutToBytes(FKey, kMostBytes);
+  return FUnits;
+}
+
+bool TFileIdentifiers::ShowInFKey(u16v Text) {
+  // Nearly every reference is ASCII, which most pages write as itself, a byte a unit; a
+  // Unicode page writes every text but one with a lone surrogate as itself.
+  if (FCodePage == 0 || std::all_of(Text.begin(), Text.end(), [this](char16_t c) { return FPage.Holds(c); })) {
+    FKey.assign(Text);
+    return true;
+  }
+  if (IsUnicodePage(FCodePage) && !HasSurrogate(Text)) {
+    FKey.assign(Text);
+    return false;
+  }
+  // A page that writes each unit by itself shows each as its entry says: no encoding. (The
+  // Japanese page is such a page, and writes no ASCII control as itself: every reference comes
+  // here.)
+  const TPageUnits* units = Units();
+  if (units && !HasSurrogate(Text)) {
+    FKey.resize(Text.size());
+    char16_t* const out = FKey.data();
+    size_t n = 0;
+    bool byteEach = true;
+    for (char16_t c : Text) {
+      const TPageUnits::TUnit& unit = (*units)[c];
+      out[n] = unit.Shown;
+      n += unit.Bytes != 0;
+      byteEach &= unit.Bytes == 1;
+    }
+    FKey.resize(n);
+    return byteEach;
+  }
+  EncodeTextInto(Text, FCodePage, FBytes);
+  FKey = DecodeBytes(FBytes, FCodePage);
+  return false;
+}
+
+u16v TFileIdentifiers::KeyOf(u16v Text) {
+  const bool byteEach = ShowInFKey(Text);
+  const size_t kept = byteEach ? LeftCutLength(FKey, kMostBytes) : CutToBytes(FKey, kMostBytes);
   FKeyCut = kept < FKey.size();
   if (FKeyCut) {
     FKey.resize(kept);
@@ -135,6 +170,21 @@ u16v TFileIdentifiers::KeyOf(u16v Text) {
     while (!FKey.empty() && IsBlankUnit(FKey.back())) FKey.pop_back();
   }
   return FKey;
+}
+
+u16v TFileIdentifiers::KeyOf(TAccount& A, u16v Text, const void* Line) {
+  if (!A.Cut.empty()) {
+    if (!A.CutSorted) {
+      std::sort(A.Cut.begin(), A.Cut.end());
+      A.CutSorted = true;
+    }
+    const auto it = std::lower_bound(A.Cut.begin(), A.Cut.end(), std::make_pair(Line, uint32_t{0}));
+    if (it != A.Cut.end() && it->first == Line) {
+      FKeyCut = true;
+      return A.Ids.At(it->second);
+    }
+  }
+  return KeyOf(Text);
 }
 
 void TFileIdentifiers::ExpectReserved(size_t Count) {
@@ -145,27 +195,33 @@ void TFileIdentifiers::ExpectReserved(size_t Count) {
   a.State.reserve(a.State.size() + Count);
 }
 
-void TFileIdentifiers::ReserveReference(u16v Reference) {
+void TFileIdentifiers::ReserveReference(u16v Reference, const void* Line) {
   TAccount& a = Current();
   const u16v key = KeyOf(Reference);
-  const int64_t i = a.Ids.Find(key);
-  if (i < 0) {
+  const int64_t found = a.Ids.Find(key);
+  uint32_t i = 0;
+  if (found < 0) {
     // A deterministic identifier given out already (by a run of lines of the account written
     // before) is not kept as a text: it is found here.
-    a.Ids.Add(key);
+    i = a.Ids.Add(key);
     a.State.push_back(IssuedHash(key) ? kGiven : kReserved);
-    return;
+  } else {
+    i = static_cast<uint32_t>(found);
+    TState& state = a.State[i];
+    if (state == kReserved) state = kRepeated;
+    // A text given out already stays with its record; a line that holds it gets a suffix
+    // when it comes.
+    if (state == kRepeated) FRepeatsToPlace = true;
   }
-  TState& state = a.State[static_cast<size_t>(i)];
-  if (state == kReserved) state = kRepeated;
-  // A text given out already stays with its record; a line that holds it gets a suffix when
-  // it comes.
-  if (state == kRepeated) FRepeatsToPlace = true;
+  if (FKeyCut && Line) {
+    a.Cut.emplace_back(Line, i);
+    a.CutSorted = false;
+  }
 }
 
 void TFileIdentifiers::QueueRepeat(u16v Reference, const void* Line, const void* Parent, uint32_t Day) {
   TAccount& a = Current();
-  const int64_t i = a.Ids.Find(KeyOf(Reference));
+  const int64_t i = a.Ids.Find(KeyOf(a, Reference, Line));
   if (i >= 0 && a.State[static_cast<size_t>(i)] == kRepeated)
     FRepeats.push_back({static_cast<uint32_t>(i), Day, Line, Parent});
 }
@@ -214,19 +270,19 @@ void TFileIdentifiers::TakeReference(u16& Id, const void* Line, uint32_t Day) {
       return;
     }
   }
-  const u16v key = KeyOf(Id);
+  const u16v key = KeyOf(a, Id, Line);
   const int64_t i = a.Ids.Find(key);
   // A deterministic identifier given out in the file is taken as well: its text is not kept.
   if (i >= 0 ? a.State[static_cast<size_t>(i)] == kReserved : !IssuedHash(key)) {
     if (i >= 0)
       a.State[static_cast<size_t>(i)] = kGiven;
     else
-      Give(a, key);
+      Give(a, key);  // FKey: a key the account holds was found
     // The line's own reference is written as it is, but cut to the length a FITID takes.
-    if (FKeyCut) Id = FKey;
+    if (FKeyCut) Id.assign(key);
     return;
   }
-  const u16 base = FKey;
+  const u16 base(key);  // a copy: the account's texts grow
   Id.assign(a.Ids.At(Dated(a, base, Day)));
 }
 
@@ -269,11 +325,25 @@ size_t TFileIdentifiers::CutToBytes(u16v Text, size_t MostBytes) {
     }
     return k;
   }
-  // A page of several bytes a character (Japanese: one or two): no character takes more than
-  // four bytes, and a text that passes the bound is measured by its prefixes, each encoded
-  // whole, so that a cut never parts a letter's bytes.
+  // No character takes more than four bytes: a reference of some ten to twenty characters is
+  // not measured.
   constexpr size_t kMostPerUnit = 4;
   if (Text.size() <= MostBytes / kMostPerUnit) return Text.size();
+  const TPageUnits* units = Units();
+  if (!units) return CutByPrefixes(Text, MostBytes);
+  // A page that writes each unit by itself (Japanese: one byte or two), and a text as it shows
+  // it, which holds no surrogate: the units are counted until their bytes pass the bound.
+  size_t bytes = 0, k = 0;
+  for (; k < Text.size(); ++k) {
+    const size_t size = (*units)[Text[k]].Bytes;
+    if (bytes + size > MostBytes) break;
+    bytes += size;
+  }
+  return k;
+}
+
+size_t TFileIdentifiers::CutByPrefixes(u16v Text, size_t MostBytes) {
+  // A prefix encoded whole tells its bytes, so that a cut never parts a character's bytes.
   const auto fits = [&](size_t units) {
     EncodeTextInto(Text.substr(0, units), FCodePage, FBytes);
     return FBytes.size() <= MostBytes;

@@ -119,8 +119,9 @@ class TFileIdentifiers {
   // Reserving the references of an account's records, before they are written, in two walks
   // over the records. At most Count references are to be reserved (see TTextSet::Reserve).
   void ExpectReserved(size_t Count);
-  // The first walk: Reference (as its line shows it) is held by one more line of the account.
-  void ReserveReference(u16v Reference);
+  // The first walk: Reference (as its line shows it) is held by one more line of the account,
+  // the record Line.
+  void ReserveReference(u16v Reference, const void* Line);
   // Whether a second walk is wanted: some reference of this walk is held by several lines.
   bool RepeatsToPlace() const { return FRepeatsToPlace; }
   // The second walk: the record Line (a part of Parent, or Parent null), dated Day
@@ -169,6 +170,12 @@ class TFileIdentifiers {
     // The bases that got suffixes, each with the next number to try.
     TTextSet Bases;
     std::vector<uint32_t> Next;
+    // The lines of the first walk whose reference was cut to the bound, by address, each with
+    // the index of its text: the later walk and the writing take it from here rather than
+    // measure the reference again (sorted when looked up, the lines come in the file's order).
+    // Sixteen bytes for a line whose reference passes the bound, nothing for the others.
+    std::vector<std::pair<const void*, uint32_t>> Cut;
+    bool CutSorted = true;
   };
   // A line of the second walk.
   struct TRepeat {
@@ -181,9 +188,19 @@ class TFileIdentifiers {
   // The text Text shows in the file: in the code page, cut to kMostBytes and trimmed at the
   // end as the line trims it. A view of FKey, which FKeyCut tells whether it was cut.
   u16v KeyOf(u16v Text);
+  // The same for the record Line: its text when the first walk kept it for the line (FKeyCut
+  // then true), KeyOf(Text) otherwise.
+  u16v KeyOf(TAccount& A, u16v Text, const void* Line);
+  // FKey := Text as the file shows it, uncut; true when each of its units is one byte.
+  bool ShowInFKey(u16v Text);
+  // The units of the page, found when a text first needs them (null: not such a page).
+  const TPageUnits* Units();
   // The units of Text (a text the code page holds) that the code page writes in at most
   // MostBytes bytes, never ending inside a character.
   size_t CutToBytes(u16v Text, size_t MostBytes);
+  // The same for a page of stateful or otherwise entangled characters: by its prefixes, each
+  // encoded whole.
+  size_t CutByPrefixes(u16v Text, size_t MostBytes);
   // Out := the first units of Base that leave room for Suffix (ASCII), and Suffix.
   void Suffixed(u16v Base, u16v Suffix, u16& Out);
   // Whether Id is a deterministic identifier already given out in the file: "R", a hash in
@@ -204,6 +221,8 @@ class TFileIdentifiers {
   TAccount* FCurrent = nullptr;
   int FCodePage = 0;
   TUnitsAsBytes FPage;
+  const TPageUnits* FUnits = nullptr;
+  bool FUnitsFound = false;
   bool FUnitIsByte = true;  // the page writes a character it holds as one byte (or no page)
   bool FRepeatsToPlace = false;
   std::vector<TRepeat> FRepeats;

@@ -133,7 +133,7 @@ void ForEachRecord(const TParsedAccount* A, F&& Visit) {
     }
     for (int i = 0; i < T->SplitCount(); ++i) {
       const TParsedTransaction* S = T->SplitItem(i);
-      if (S && S->SplitAmount() != 0) Visit(*S, T);
+      if (S && SplitPartIsRecord(*S)) Visit(*S, T);
     }
   }
 }
@@ -154,7 +154,7 @@ void ReserveReferences(const TParsedAccount* A) {
   ids.ExpectReserved(A->Transactions().size());
   u16 id;
   ForEachRecord(A, [&](const TParsedTransaction& T, const TParsedTransaction*) {
-    if (WrittenReference(T, id)) ids.ReserveReference(id);
+    if (WrittenReference(T, id)) ids.ReserveReference(id, &T);
   });
   if (!ids.RepeatsToPlace()) return;
   ForEachRecord(A, [&](const TParsedTransaction& T, const TParsedTransaction* Parent) {

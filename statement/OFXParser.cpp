@@ -204,7 +204,7 @@ bool TOFXParser::HasRecordToWrite(const TParsedTransaction& T) {
   if (T.SplitParent()) {
     for (int i = 0; i < T.SplitCount(); ++i) {
       const TParsedTransaction* part = T.SplitItem(i);
-      if (part && part->SplitAmount() != 0) return true;
+      if (part && SplitPartIsRecord(*part)) return true;
     }
     return false;
   }
@@ -229,7 +229,7 @@ void AddSplitParts(TOFXLineSink& OFXLines, TParsedTransaction* T) {
     S->SetMappedPayee(SplitPartPayee(*T, *S));
     if (S->RawMemo().empty()) S->SetRawMemo(SplitPartMemo(*T, *S));
     S->SetMemo(S->RawMemo());
-    if (S->SplitAmount() != 0) TOFXParser::AddTransaction(OFXLines, S);
+    if (SplitPartIsRecord(*S)) TOFXParser::AddTransaction(OFXLines, S);
   }
 }
 

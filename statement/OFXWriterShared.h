@@ -32,6 +32,9 @@ bool DominioContabil();
 // but markup and blanks, which would leave the record without the FITID every reader requires.
 bool WrittenReference(const TParsedTransaction& T, u16& Out);
 
+// Whether Part, a split part of a line written as records of their own, is a record: a part
+// of amount 0 moves no money, and is written as nothing.
+inline bool SplitPartIsRecord(const TParsedTransaction& Part) { return Part.SplitAmount() != 0; }
 // The amount T's record writes: a split part's own amount, else the line's.
 inline double RecordAmount(const TParsedTransaction& T) { return T.SplitPart() ? T.SplitAmount() : T.Amount(); }
 // The payee and memo that Part, a split part of Parent written as a record of its own, is

@@ -224,5 +224,57 @@ TEST(Encoding, ReadingCodePageTakesUtf8OnlyWhenTheBytesAreUtf8) {
   EXPECT_FALSE(IsSingleByteCodePage(12345));
 }
 
+// What a page writes for each unit alone, against the encoder itself: a text's bytes are counted
+// from these entries, so any unit whose entry differs from EncodeText would cut a FITID in the
+// wrong place or past the bound. Every unit of the plane, under the Asian pages and two
+// single-byte ones; and what a reading of the bytes shows is itself written the same.
+TEST(Encoding, PageUnitsAreWhatTheEncoderWritesForEachUnit) {
+  for (int page : {932, 936, 1252, 1255}) {
+    SCOPED_TRACE(page);
+    const TPageUnits* units = PageUnits(page);
+    ASSERT_NE(units, nullptr);
+    int wrong = 0;
+    for (unsigned c = 0; c < 0x10000 && wrong < 5; ++c) {
+      const char16_t unit = static_cast<char16_t>(c);
+      const std::string bytes = EncodeText(u16v(&unit, 1), page);
+      const TPageUnits::TUnit& entry = (*units)[unit];
+      const bool same = entry.Bytes == bytes.size() &&
+                        (bytes.empty() || (DecodeBytes(bytes, page) == u16(1, entry.Shown) &&
+                                           EncodeText(u16(1, entry.Shown), page) == bytes));
+      if (!same) ++wrong;
+      EXPECT_TRUE(same) << std::hex << c << ": " << int(entry.Bytes) << " bytes, " << bytes.size() << " written";
+    }
+  }
+}
+
+// The Japanese page, as its encoder writes it: ASCII and half-width katakana one byte, the
+// letters it has two, one it lacks a single "?" (the yen sign, overline and broken bar among
+// them), a default-ignorable one nothing, a lone surrogate "?"; a pair is one character, "?" or
+// nothing, so the entries leave pairs out.
+TEST(Encoding, JapanesePageUnits) {
+  const TPageUnits& units = *PageUnits(932);
+  const struct {
+    char16_t unit;
+    char16_t shown;
+    int bytes;
+  } cases[] = {{u'A', u'A', 1},           {u'\\', u'\\', 1},       {u'~', u'~', 1},
+               {u'\uFF61', u'\uFF61', 1}, {u'\uFF9F', u'\uFF9F', 1}, {u'\uFF60', u'?', 1},
+               {u'\u6771', u'\u6771', 2}, {u'\u0416', u'\u0416', 2}, {u'\u3042', u'\u3042', 2},
+               {u'\u00A5', u'?', 1},       {u'\u203E', u'?', 1},       {u'\u00A6', u'?', 1},
+               {u'\u00E9', u'?', 1},       {u'\u200B', 0, 0},          {u'\uFEFF', 0, 0},
+               {u'\xD800', u'?', 1},       {u'\xDC00', u'?', 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << unsigned(c.unit));
+    EXPECT_EQ(units[c.unit].Bytes, c.bytes);
+    if (c.bytes != 0) {
+      EXPECT_EQ(units[c.unit].Shown, c.shown);
+    }
+  }
+  EXPECT_EQ(EncodeText(u"\U0001F600", 932), "?");
+  EXPECT_EQ(EncodeText(u"\U000E0100", 932), "");
+  // Pages whose characters' bytes are not each their own have no entries.
+  for (int page : {CP_UTF8, CP_UTF16LE, CP_UTF16BE}) EXPECT_EQ(PageUnits(page), nullptr) << page;
+}
+
 }  // namespace
 }  // namespace moravex

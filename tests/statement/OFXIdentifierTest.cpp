@@ -279,6 +279,54 @@ TEST_F(OFXIdentifierTest, IdentifiersStayWithin255BytesOfThePage) {
   }
 }
 
+// The cut counts each character's bytes as the page's encoder writes them. Long references
+// mixing every kind of character a page treats apart (one byte, two, a letter it lacks written
+// "?", one written as nothing, one written as another, blanks at the cut, pairs, lone
+// surrogates), against the encoder: a reference taken first is the most whole characters of
+// it as written whose bytes fit 255, whether it was measured when reserved or when written;
+// taken again on another day, its base is cut to leave room for the date.
+TEST_F(OFXIdentifierTest, CutsCountTheBytesTheEncoderWrites) {
+  const u16 letters[] = {u"A",      u"7",      u" ",      u"\uFF71", u"\u6771",     u"\u0416",
+                         u"\u00E9", u"\u00A5", u"\u203E", u"\u00A6", u"\uF86F",     u"\u200B",
+                         u"\uFEFF", u"\u05D0", u"\u4E2D", u"\uAC00", u"\U0001F600", u"\U000E0100",
+                         u16(1, u'\xD800'),   u16(1, u'\xDC00')};
+  // The most whole characters of Text whose bytes fit Most, found by encoding prefixes.
+  const auto fitting = [](const u16& text, size_t most, int page) {
+    for (size_t k = std::min(text.size(), most);; --k)
+      if (k == 0 || (LeftCutLength(text, k) == k && EncodeText(u16v(text).substr(0, k), page).size() <= most))
+        return text.substr(0, k);
+  };
+  uint32_t seed = 20240110;
+  const auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  for (int page : {932, 936, 1252, 1255, CP_UTF8}) {
+    for (int n = 0; n < 60; ++n) {
+      u16 reference;
+      const size_t length = 100 + next() % 250;
+      while (reference.size() < length) reference += letters[next() % std::size(letters)];
+      SCOPED_TRACE(::testing::Message() << page << ": " << Utf16ToUtf8(reference));
+      const u16 shown = DecodeBytes(EncodeText(reference, page), page);
+      u16 first = fitting(shown, 255, page);
+      if (first.size() < shown.size()) first = TrimRight(first);
+      const u16 again = fitting(first, 255 - 9, page) + u"-20240111";
+
+      int reservedLine = 0, otherLine = 0, laterLine = 0;
+      for (bool reserved : {true, false}) {
+        TFileIdentifiers ids;
+        ids.WriteIn(page);
+        ids.SelectAccount(u"1", nullptr);
+        if (reserved) ids.ReserveReference(reference, &reservedLine);
+        u16 id = reference;
+        ids.TakeReference(id, reserved ? &reservedLine : &otherLine, 20240110);
+        EXPECT_EQ(EncodeText(id, page), EncodeText(first, page)) << "reserved " << reserved;
+        id = reference;
+        ids.TakeReference(id, &laterLine, 20240111);
+        EXPECT_EQ(id, again) << "reserved " << reserved;
+        EXPECT_LE(EncodeText(id, page).size(), 255u);
+      }
+    }
+  }
+}
+
 // The account is the one the statement names: two accounts may each hold a reference, while
 // two runs of lines that name the same account share their identifiers: a reference that the
 // first run wrote is taken when the second run's line comes.
