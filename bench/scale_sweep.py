@@ -34,6 +34,8 @@ from sweep_common import Thing  # noqa: E402
 MODULES = ["sweep_xlsx", "sweep_xls", "sweep_csv"]
 GROWTH_RULE = 5.0
 MEMORY_RULE = 20.0
+# CPU seconds beyond the plain file's that one process's timing cannot tell from nothing.
+NOISE_FLOOR = 0.005
 
 
 def things():
@@ -111,7 +113,8 @@ def sweep_thing(thing, road, make_argv, args):
     while True:
         path, content = file_of(n)
         cpu, peak, error = measure(make_argv(path), args.runs, args.timeout)
-        if cpu is None or cpu - cpu0 >= args.target or n >= thing.base * 64:
+        if cpu is None or cpu - cpu0 >= args.target or n >= thing.base * 64 or \
+                (thing.limit and 32 * n > thing.limit):
             break
         os.remove(path)
         n *= 2
@@ -132,7 +135,8 @@ def summarise(thing, road, cpu0, peak0, rows):
               "sizes": [{"n": n, "content": c, "cpu": t, "peak_kib": p, "error": e} for n, c, t, p, e in rows]}
     growth = []
     for (_, _, a, _, _), (_, _, b, _, _) in zip(rows, rows[1:]):
-        growth.append(None if a is None or b is None else (b - cpu0) / max(a - cpu0, 0.001))
+        # Below the floor, a process's CPU time is noise; the ratio counts from there.
+        growth.append(None if a is None or b is None else max(b - cpu0, NOISE_FLOOR) / max(a - cpu0, NOISE_FLOOR))
     result["growth"] = growth
     last = rows[-1]
     result["memory"] = None if last[2] is None else max(last[3] - peak0, 0) * 1024 / max(last[1], 1)
