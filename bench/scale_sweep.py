@@ -73,10 +73,40 @@ def run_once(argv, timeout):
     return None, usage.ru_maxrss, err.splitlines()[-1] if err else f"status {status}"
 
 
+class Launcher:
+    """Starts the exports from a small process of its own. A child started from this process,
+    which holds the files it writes, would report this process's peak as its own floor: Linux
+    carries the parent's peak resident set into the child's through the vfork or fork before
+    the exec. The launcher stays small, so the floor it leaves stays under a plain file's."""
+
+    def __init__(self):
+        self.process = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--launcher"],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def run(self, argv, timeout):
+        self.process.stdin.write(json.dumps([argv, timeout]) + "\n")
+        self.process.stdin.flush()
+        return tuple(json.loads(self.process.stdout.readline()))
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait()
+
+
+def serve_launches():
+    for line in sys.stdin:
+        argv, timeout = json.loads(line)
+        print(json.dumps(run_once(argv, timeout)), flush=True)
+    return 0
+
+
+LAUNCHER = None
+
+
 def measure(argv, runs, timeout):
     best_cpu, peaks, error = None, [], ""
     for _ in range(runs):
-        cpu, peak, error = run_once(argv, timeout)
+        cpu, peak, error = LAUNCHER.run(argv, timeout)
         if cpu is None:
             return None, peak, error
         best_cpu = cpu if best_cpu is None else min(best_cpu, cpu)
@@ -172,6 +202,10 @@ def markdown(results):
 
 
 def main():
+    global LAUNCHER
+    if sys.argv[1:] == ["--launcher"]:
+        return serve_launches()
+    LAUNCHER = Launcher()
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build-rel", help="release build with the bench programs")
     parser.add_argument("--work", default="/tmp/moravex-sweep", help="folder for the files written")
@@ -190,6 +224,7 @@ def main():
             result = sweep_thing(thing, road, make_argv, args)
             results.append(result)
             print(markdown([result]).splitlines()[-1], flush=True)
+    LAUNCHER.close()
     table = markdown(results)
     print("\n" + table)
     if args.markdown:
