@@ -31,10 +31,11 @@ def payee(i):
 
 def text(i, length):
     """length characters of varied words for item i."""
-    out, k = [], i
-    while sum(len(w) + 1 for w in out) < length:
+    out, size, k = [], 0, i
+    while size < length:
         out.append(WORDS[k % 20])
-        k = k * 7 + 3
+        size += len(out[-1]) + 1
+        k = (k * 7 + 3) % 1000003
     return " ".join(out)[:length]
 
 
