@@ -19,6 +19,17 @@ using namespace moravex;
 
 constexpr size_t kRecordData = 8224;
 
+// An SST record of the first piece, continued by one CONTINUE record for each other piece.
+std::unique_ptr<TxBaseRecord> Chain(const std::vector<TBytes>& pieces) {
+  auto first = std::make_unique<TxBaseRecord>(TSST::RecordId, pieces[0]);
+  TxBaseRecord* last = first.get();
+  for (size_t k = 1; k < pieces.size(); ++k) {
+    last->AddContinue(std::make_unique<TContinueRecord>(0x003C, pieces[k]));
+    last = last->Continuation();
+  }
+  return first;
+}
+
 // Writes the strings as a writer does: header bytes run on as they are, characters go on
 // after one new option byte in the next record.
 std::unique_ptr<TxBaseRecord> BuildSST(int count, int distinct) {
@@ -46,13 +57,7 @@ std::unique_ptr<TxBaseRecord> BuildSST(int count, int distinct) {
       if (wide) put(static_cast<uint8_t>(c >> 8));
     }
   }
-  auto first = std::make_unique<TxBaseRecord>(TSST::RecordId, pieces[0]);
-  TxBaseRecord* last = first.get();
-  for (size_t k = 1; k < pieces.size(); ++k) {
-    last->AddContinue(std::make_unique<TContinueRecord>(0x003C, pieces[k]));
-    last = last->Continuation();
-  }
-  return first;
+  return Chain(pieces);
 }
 
 void LoadSST(benchmark::State& state) {
@@ -76,6 +81,50 @@ void LoadSST(benchmark::State& state) {
 }
 
 BENCHMARK(LoadSST)->Args({1000000, 1000000})->Args({1000000, 1000})->Unit(benchmark::kMillisecond);
+
+// Strings sharing one text in many formats (a payee written in a different font each time),
+// beside the control: as many strings, each a text of its own in a format of its own, of the
+// same length and run count. A table keyed by the characters alone turns the case into one
+// long probe run: every string after the first walks past every earlier one.
+constexpr size_t kTextLength = 10;
+// count (2), option byte (1), run count (2), characters, one run (4)
+constexpr size_t kStringBytes = 5 + kTextLength + 4;
+
+std::unique_ptr<TxBaseRecord> BuildRichSST(int count, bool oneText) {
+  std::vector<TBytes> pieces(1);
+  pieces[0] = {0, 0, 0, 0, static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8),
+               static_cast<uint8_t>(count >> 16), 0};
+  for (int i = 0; i < count; ++i) {
+    // Whole strings only in each record, as a writer may keep them.
+    if (kRecordData - pieces.back().size() < kStringBytes) pieces.emplace_back();
+    TBytes& b = pieces.back();
+    b.insert(b.end(), {static_cast<uint8_t>(kTextLength), 0, 0x08, 1, 0});
+    for (size_t k = 0; k < kTextLength; ++k)
+      b.push_back(static_cast<uint8_t>(oneText ? "PAYEE NAME"[k] : 'a' + (i >> (2 * k)) % 4 + k));
+    // The run: where it starts (1-9) and its font (any of 65536).
+    const int start = 1 + i % 9;
+    const int font = i / 9;
+    b.insert(b.end(), {static_cast<uint8_t>(start), 0, static_cast<uint8_t>(font), static_cast<uint8_t>(font >> 8)});
+  }
+  return Chain(pieces);
+}
+
+void LoadRichSST(benchmark::State& state, bool oneText) {
+  const auto count = static_cast<int>(state.range(0));
+  auto record = BuildRichSST(count, oneText);
+  for (auto _ : state) {
+    TSST sst;
+    sst.Load(*record);
+    if (sst.Get_Count() != count) state.SkipWithError("wrong string count");
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+void OneTextInManyFormats(benchmark::State& state) { LoadRichSST(state, true); }
+void TextsOfTheirOwnInManyFormats(benchmark::State& state) { LoadRichSST(state, false); }
+
+BENCHMARK(OneTextInManyFormats)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond);
+BENCHMARK(TextsOfTheirOwnInManyFormats)->Arg(4000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

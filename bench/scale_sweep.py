@@ -34,6 +34,8 @@ from sweep_common import Thing  # noqa: E402
 MODULES = ["sweep_xlsx", "sweep_xls", "sweep_csv"]
 GROWTH_RULE = 5.0
 MEMORY_RULE = 20.0
+# CPU seconds beyond the plain file's that one process's timing cannot tell from nothing.
+NOISE_FLOOR = 0.005
 
 
 def things():
@@ -71,10 +73,40 @@ def run_once(argv, timeout):
     return None, usage.ru_maxrss, err.splitlines()[-1] if err else f"status {status}"
 
 
+class Launcher:
+    """Starts the exports from a small process of its own. A child started from this process,
+    which holds the files it writes, would report this process's peak as its own floor: Linux
+    carries the parent's peak resident set into the child's through the vfork or fork before
+    the exec. The launcher stays small, so the floor it leaves stays under a plain file's."""
+
+    def __init__(self):
+        self.process = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--launcher"],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def run(self, argv, timeout):
+        self.process.stdin.write(json.dumps([argv, timeout]) + "\n")
+        self.process.stdin.flush()
+        return tuple(json.loads(self.process.stdout.readline()))
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait()
+
+
+def serve_launches():
+    for line in sys.stdin:
+        argv, timeout = json.loads(line)
+        print(json.dumps(run_once(argv, timeout)), flush=True)
+    return 0
+
+
+LAUNCHER = None
+
+
 def measure(argv, runs, timeout):
     best_cpu, peaks, error = None, [], ""
     for _ in range(runs):
-        cpu, peak, error = run_once(argv, timeout)
+        cpu, peak, error = LAUNCHER.run(argv, timeout)
         if cpu is None:
             return None, peak, error
         best_cpu = cpu if best_cpu is None else min(best_cpu, cpu)
@@ -111,7 +143,8 @@ def sweep_thing(thing, road, make_argv, args):
     while True:
         path, content = file_of(n)
         cpu, peak, error = measure(make_argv(path), args.runs, args.timeout)
-        if cpu is None or cpu - cpu0 >= args.target or n >= thing.base * 64:
+        if cpu is None or cpu - cpu0 >= args.target or n >= thing.base * 64 or \
+                (thing.limit and 32 * n > thing.limit):
             break
         os.remove(path)
         n *= 2
@@ -132,7 +165,8 @@ def summarise(thing, road, cpu0, peak0, rows):
               "sizes": [{"n": n, "content": c, "cpu": t, "peak_kib": p, "error": e} for n, c, t, p, e in rows]}
     growth = []
     for (_, _, a, _, _), (_, _, b, _, _) in zip(rows, rows[1:]):
-        growth.append(None if a is None or b is None else (b - cpu0) / max(a - cpu0, 0.001))
+        # Below the floor, a process's CPU time is noise; the ratio counts from there.
+        growth.append(None if a is None or b is None else max(b - cpu0, NOISE_FLOOR) / max(a - cpu0, NOISE_FLOOR))
     result["growth"] = growth
     last = rows[-1]
     result["memory"] = None if last[2] is None else max(last[3] - peak0, 0) * 1024 / max(last[1], 1)
@@ -168,6 +202,10 @@ def markdown(results):
 
 
 def main():
+    global LAUNCHER
+    if sys.argv[1:] == ["--launcher"]:
+        return serve_launches()
+    LAUNCHER = Launcher()
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", default="build-rel", help="release build with the bench programs")
     parser.add_argument("--work", default="/tmp/moravex-sweep", help="folder for the files written")
@@ -186,6 +224,7 @@ def main():
             result = sweep_thing(thing, road, make_argv, args)
             results.append(result)
             print(markdown([result]).splitlines()[-1], flush=True)
+    LAUNCHER.close()
     table = markdown(results)
     print("\n" + table)
     if args.markdown:

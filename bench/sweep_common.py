@@ -25,3 +25,6 @@ class Thing:
     base: int
     # True when the file is a statement the converter reads, so that it is also taken to QFX.
     statement: bool = False
+    # The largest n the file's kind allows (columns of a sheet, breaks ...); 0: no bound. The
+    # sweep stops doubling n where 16n would pass it.
+    limit: int = 0

@@ -1,6 +1,7 @@
 #include "spreadsheet/model/RleList.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/Errors.h"
 
@@ -29,27 +30,29 @@ TRleItem* TRleList::AtCol(int32_t col) const {
 }
 
 void TRleList::SplitColumn(int32_t first, int32_t last) {
-  std::vector<std::unique_ptr<TRleItem>> kept;
-  kept.reserve(FItems.size() + 1);
-  for (auto& r : FItems) {
-    if (r->LastCol < first || r->FirstCol > last) {
-      kept.push_back(std::move(r));
-      continue;
-    }
-    if (r->LastCol > last) {
-      std::unique_ptr<TRleItem> tail = r->Clone();
-      tail->FirstCol = last + 1;
-      if (r->FirstCol < first) {
-        r->LastCol = first - 1;
-        kept.push_back(std::move(r));
-      }
-      kept.push_back(std::move(tail));
-    } else if (r->FirstCol < first) {
-      r->LastCol = first - 1;
-      kept.push_back(std::move(r));
-    }
+  // The runs are sorted and apart, so those that meet first..last lie together: only they
+  // change, and the list is rebuilt nowhere else. A sheet's columns come one at a time, in
+  // order, and rebuilding the whole list for each made reading them quadratic.
+  const auto lo = std::partition_point(FItems.begin(), FItems.end(),
+                                       [first](const std::unique_ptr<TRleItem>& r) { return r->LastCol < first; });
+  const auto hi = std::partition_point(lo, FItems.end(),
+                                       [last](const std::unique_ptr<TRleItem>& r) { return r->FirstCol <= last; });
+  if (lo == hi) return;
+  // What is left of the met runs: the part of the last after last, the part of the first
+  // before first (one run may leave both).
+  std::unique_ptr<TRleItem> tail;
+  if ((*(hi - 1))->LastCol > last) {
+    tail = (*(hi - 1))->Clone();
+    tail->FirstCol = last + 1;
   }
-  FItems = std::move(kept);
+  std::vector<std::unique_ptr<TRleItem>> left;
+  if ((*lo)->FirstCol < first) {
+    (*lo)->LastCol = first - 1;
+    left.push_back(std::move(*lo));
+  }
+  if (tail) left.push_back(std::move(tail));
+  const auto at = FItems.erase(lo, hi);
+  FItems.insert(at, std::make_move_iterator(left.begin()), std::make_move_iterator(left.end()));
 }
 
 void TRleList::MergeWithNeighbours(size_t index) {

@@ -85,6 +85,19 @@ int32_t WideKeyHash(u16v text) {
 int32_t KeyHash(std::string_view chars) { return NarrowKeyHash(chars.data(), chars.size()); }
 int32_t KeyHash(u16v text, bool wide) { return wide ? WideKeyHash(text) : NarrowKeyHash(text.data(), text.size()); }
 
+// The hash of the characters with a string's run and far-east bytes folded in: one text
+// written in many formats (a name in a different colour each time) is many entries, and a
+// hash of the characters alone would chain them all into one probe run. A string with
+// neither keeps the hash of its characters.
+int32_t KeyHash(int32_t charsHash, std::span<const uint8_t> richRuns, std::span<const uint8_t> farEast) {
+  if (richRuns.empty() && farEast.empty()) return charsHash;
+  const auto bytesHash = [](std::span<const uint8_t> bytes) {
+    return static_cast<uint32_t>(NarrowKeyHash(bytes.data(), bytes.size()));
+  };
+  uint64_t h = KeyStep(static_cast<uint32_t>(charsHash), bytesHash(richRuns));
+  return KeyFinish(KeyStep(h, bytesHash(farEast)), farEast.size());
+}
+
 int64_t BytesInChain(const TxBaseRecord& record, int64_t from) {
   int64_t total = std::max<int64_t>(0, record.Get_DataSize() - from);
   for (const TxBaseRecord* next = record.Continuation(); next != nullptr; next = next->Continuation())
@@ -213,14 +226,17 @@ std::span<const uint8_t> TSSTEntry::FarEast() const {
 }
 
 TSSTKey TSSTKey::Of(const TExcelString& s) {
-  return {s.Text, KeyHash(s.Text, HasWideChars(s.Text)), s.OptionFlags, s.RichRuns, s.FarEastData, {}, false};
+  return {s.Text, KeyHash(KeyHash(s.Text, HasWideChars(s.Text)), s.RichRuns, s.FarEastData),
+          s.OptionFlags, s.RichRuns, s.FarEastData, {}, false};
 }
 
 int32_t TSSTEntry::Hash() const {
   const THeader header = Header();
-  if ((header.Form & Narrow) != 0) return KeyHash({reinterpret_cast<const char*>(Chars()), header.Length});
-  // Kept in UTF-16 only for a character above U+00FF.
-  return KeyHash(u16v(reinterpret_cast<const char16_t*>(Chars()), header.Length), true);
+  const int32_t chars = (header.Form & Narrow) != 0
+                            ? KeyHash({reinterpret_cast<const char*>(Chars()), header.Length})
+                            // Kept in UTF-16 only for a character above U+00FF.
+                            : KeyHash(u16v(reinterpret_cast<const char16_t*>(Chars()), header.Length), true);
+  return KeyHash(chars, RichRuns(), FarEast());
 }
 
 bool TSSTEntry::Equals(const TSSTKey& s) const {
@@ -355,6 +371,7 @@ uint32_t TSST::InternText(TExcelFileQueries* fonts, u16v text, std::span<const T
     richRuns = TRTFRun::ToRawByteArray(fonts, runs);
     if (!richRuns.empty()) key.OptionFlags |= TExcelString::RichText;
     key.RichRuns = richRuns;
+    key.Hash = KeyHash(key.Hash, key.RichRuns, key.FarEast);
   }
   return Intern(key);
 }

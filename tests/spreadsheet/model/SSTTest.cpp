@@ -406,5 +406,33 @@ TEST(SST, EveryKindOfKeptStringIsFoundAgainAfterLoadingEnds) {
   EXPECT_EQ(sst.Get_Count(), static_cast<int32_t>(std::size(cases)));
 }
 
+// A statement may show one payee in many formats: each format is an entry of its own, equal
+// ones share it, and a second record read after loading ended finds every one again.
+TEST(SST, OneTextInManyFormatsKeepsAnEntryPerFormat) {
+  std::vector<TStoredString> strings;
+  for (uint8_t k = 0; k < 40; ++k) {
+    strings.push_back(S(u"PAYEE", 0x08, {1, 0, k, 0}));
+    strings.push_back(S(u"PAYEE", 0x04, {}, {k, 1, 2}));
+  }
+  strings.push_back(S(u"PAYEE"));
+  strings.push_back(S(u"PAYEE", 0x0C, {1, 0, 3, 0}, {3, 1, 2}));
+  const size_t kinds = strings.size();
+  strings.push_back(S(u"PAYEE", 0x08, {1, 0, 7, 0}));
+  strings.push_back(S(u"PAYEE", 0x04, {}, {7, 1, 2}));
+  TSST sst;
+  sst.Load(*MakeSST(strings, static_cast<uint32_t>(kinds)));
+  std::vector<uint32_t> entries;
+  for (size_t i = 0; i < strings.size(); ++i) entries.push_back(sst.AttachToSST(static_cast<int64_t>(i)));
+  EXPECT_EQ(sst.Get_Count(), static_cast<int32_t>(kinds));
+  EXPECT_EQ(entries[kinds], entries[14]);
+  EXPECT_EQ(entries[kinds + 1], entries[15]);
+  sst.ClearIndexData();
+  std::reverse(strings.begin(), strings.end());
+  sst.Load(*MakeSST(strings, static_cast<uint32_t>(kinds)));
+  for (size_t i = 0; i < strings.size(); ++i)
+    EXPECT_EQ(sst.AttachToSST(static_cast<int64_t>(i)), entries[strings.size() - 1 - i]) << i;
+  EXPECT_EQ(sst.Get_Count(), static_cast<int32_t>(kinds));
+}
+
 }  // namespace
 }  // namespace moravex
