@@ -488,7 +488,13 @@ def unknown_sheet_elements(p, n):
 
 
 def namespaces(p, n):
+    """n declarations in scope on the worksheet root over a fixed 20,000 elements of the first
+    one's namespace, kept for saving: an element's cost must not follow the declarations in
+    scope. A part may hold at most 1,024 declarations in scope (the reader's bound), so n stays
+    within 1,000 at 16n."""
     sheet(p).root_attrs = "".join(f' xmlns:n{i}="urn:sweep:ns:{WORDS[i % 20]}:{i}"' for i in range(n))
+    items = "".join(f"<n0:e>{esc(word(i))}</n0:e>" for i in range(20000))
+    sheet(p).after_data.append((ORDER["extLst"] - 0.5, items))
 
 
 def attributes(p, n):
@@ -572,7 +578,7 @@ THINGS = [
     thing("comments", 250, comments),
     thing("unknown elements", 250, unknown_elements),
     thing("unknown sheet elements", 250, unknown_sheet_elements),
-    thing("namespace declarations", 64, namespaces),
+    thing("namespace declarations in scope", 60, namespaces, limit=1000),
     thing("attributes on one element", 64, attributes),
     thing("nesting depth", 16, nesting),
     thing("sheet extension entries", 250, sheet_ext),
