@@ -281,11 +281,14 @@ inline std::string ZipArchive(const std::vector<std::pair<std::string, std::stri
 }
 
 // The statement package; sheetTail, when given, is put into the sheet's root after its
-// cells, and stored leaves every part uncompressed.
-inline std::string OwnStatementPackage(int rows, std::string_view sheetTail = {}, bool stored = false) {
+// cells, stored leaves every part uncompressed, and rootAttributes (each with a blank before
+// it) go into the sheet's root tag after its own.
+inline std::string OwnStatementPackage(int rows, std::string_view sheetTail = {}, bool stored = false,
+                                       std::string_view rootAttributes = {}) {
   TSharedStringTable sst;
   std::string sheet = StatementSheetXml(rows, sst);
   sheet.insert(sheet.size() - std::string_view("</worksheet>").size(), sheetTail);
+  sheet.insert(sheet.find("><sheetPr"), rootAttributes);
   const std::string ns = "http://schemas.openxmlformats.org/";
   const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
   const std::string rel = ns + "officeDocument/2006/relationships/";

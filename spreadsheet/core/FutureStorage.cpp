@@ -6,22 +6,15 @@ namespace moravex {
 
 void TFutureStorageRecord::Append(std::string_view bytes) {
   FSize += bytes.size();
-  if (FBlocks.empty()) FBlocks.emplace_back();
   while (!bytes.empty()) {
-    std::string& last = FBlocks.back();
-    if (last.size() == last.capacity()) {
-      // The first block grows by doubling, so a small element holds about its size; past
-      // half a block the element is large, and takes whole blocks made at their size (a
-      // string asked for room under twice what it has takes twice anyway).
-      if (FBlocks.size() == 1 && last.capacity() < BlockSize / 2) {
-        last.reserve(2 * last.capacity());
-      } else {
-        FBlocks.emplace_back();
-        FBlocks.back().reserve(BlockSize);
-      }
-      continue;
+    if (FBlocks.empty() || FBlocks.back().size() == FBlockRoom) {
+      // A block's room is fixed when it is made (a string's capacity may exceed what was
+      // asked for), so that appending never makes the string move its bytes.
+      FBlockRoom = FBlocks.empty() ? FirstBlockSize : std::min(2 * FBlockRoom, BlockSize);
+      FBlocks.emplace_back().reserve(FBlockRoom);
     }
-    const size_t take = std::min(bytes.size(), last.capacity() - last.size());
+    std::string& last = FBlocks.back();
+    const size_t take = std::min(bytes.size(), FBlockRoom - last.size());
     last.append(bytes.substr(0, take));
     bytes.remove_prefix(take);
   }
@@ -35,6 +28,7 @@ void TFutureStorageRecord::Finish(std::string_view head) {
 
 void TFutureStorageRecord::Clear() {
   std::vector<std::string>().swap(FBlocks);
+  FBlockRoom = 0;
   FSize = 0;
 }
 

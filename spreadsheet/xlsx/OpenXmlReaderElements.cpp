@@ -281,9 +281,15 @@ void TOpenXmlReader::Skip() {
 bool TOpenXmlReader::KeepXml(TFutureStorageRecord& into) {
   into.Clear();
   if (IsEnd()) FileInvalid();
-  const bool wasOpen = IsOpenStart();
   const int64_t left = KeptXmlBudget - FKeptXmlBytes - KeptRecordCost;
-  const bool kept = FXml->ReadOuterXml(into, left > 0 ? static_cast<size_t>(left) : 0);
+  // Once the budget is spent, every further element is passed over as any unread one is,
+  // at the cost of a skip and no more.
+  if (left <= 0) {
+    SkipElementRaw();
+    return false;
+  }
+  const bool wasOpen = IsOpenStart();
+  const bool kept = FXml->ReadOuterXml(into, static_cast<size_t>(left));
   if (kept) FKeptXmlBytes += static_cast<int64_t>(into.Size()) + KeptRecordCost;
   AfterWholeElement(wasOpen);
   return kept;

@@ -2,10 +2,11 @@
 // namespaces looked up, and elements passed over, read as text or rebuilt as XML in turn.
 // Damaged parts may only fail with the reader's own messages or a conversion error, never
 // crash, hang or allocate beyond what the input can back; an element rebuilt as XML must
-// read back with the same name and attributes. Attribute values taken as bytes must decode
+// read back with the same name and attributes, and be passed whole by a skip. Attribute values taken as bytes must decode
 // to what the UTF-16 reads give; element text taken as bytes must leave the walk able to read
 // on, as a text read does; a plain leaf taken with its parent's end must leave the walk on
 // that end.
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -63,6 +64,16 @@ void CheckRebuilt(const u16& name, const std::vector<std::pair<u16, u16>>& atts,
                                      : u16(read[i].Prefix) + u':' + u16(read[i].LocalName) == atts[i].first,
               "rebuilt XML keeps attribute names");
     FuzzCheck(read[i].Value == atts[i].second, "rebuilt XML keeps attribute values");
+  }
+  // Passed over, the rebuilt element ends where its text does: the scan meets the content's
+  // bytes as it met them in the part, and its end tag repeats the name, which an ASCII name
+  // keeps byte for byte.
+  if (std::all_of(name.begin(), name.end(), [](char16_t c) { return c < 0x80; })) {
+    TMemoryStream again(xml);
+    TXmlReader s(again);
+    FuzzCheck(s.Read(), "rebuilt XML starts with a tag");
+    s.Skip();
+    FuzzCheck(s.Eof(), "rebuilt XML is passed whole by a skip");
   }
 }
 

@@ -1,5 +1,7 @@
 #include "spreadsheet/xlsx/xml/XmlNamespaceStack.h"
 
+#include <algorithm>
+
 #include "spreadsheet/core/VevoZedException.h"
 
 namespace moravex {
@@ -15,19 +17,17 @@ TXmlNamespaceStack::TXmlNamespaceStack() {
   Add(u"", u"");
 }
 
-size_t TXmlNamespaceStack::Bucket(u16v prefix) {
-  uint32_t h = 2166136261u;
-  for (char16_t c : prefix) h = (h ^ c) * 16777619u;
-  return (h ^ (h >> 16)) % BucketCount;
-}
-
 void TXmlNamespaceStack::Add(u16v prefix, u16v namespaceName) {
   if (FEntries.size() >= MaxDeclarations + BuiltInBindings) RaiseInvalidXml();
-  const size_t b = Bucket(prefix);
-  TEntry e{FLevel, FText.size(), prefix.size(),
-           namespaceName.size(), FHeads[b]};
+  const std::string bytes = Utf16ToUtf8(prefix);
+  const uint32_t hash = Fnv1aOfUtf8(prefix);
+  const size_t b = Bucket(hash);
+  const size_t longest = std::max(bytes.size(), FEntries.empty() ? 0 : FEntries.back().Longest);
+  TEntry e{FLevel, FText.size(), prefix.size(), namespaceName.size(), FBytes.size(), bytes.size(), hash, longest,
+           FHeads[b]};
   FText.append(prefix);
   FText.append(namespaceName);
+  FBytes.append(bytes);
   FEntries.push_back(e);
   FHeads[b] = static_cast<int>(FEntries.size() - 1);
   FCache = FHeads[b];
@@ -42,8 +42,9 @@ void TXmlNamespaceStack::DoDecLevel() {
   bool removed = false;
   while (FEntries.size() > BuiltInBindings && FEntries.back().Level > FLevel) {
     const TEntry& e = FEntries.back();
-    FHeads[Bucket(EntryPrefix(FEntries.size() - 1))] = e.Shadowed;
+    FHeads[Bucket(e.Hash)] = e.Shadowed;
     FText.resize(e.PrefixStart);
+    FBytes.resize(e.BytesStart);
     FEntries.pop_back();
     removed = true;
   }
@@ -55,11 +56,21 @@ void TXmlNamespaceStack::DoDecLevel() {
 
 int TXmlNamespaceStack::Find(u16v prefix) const {
   if (FCache >= 0 && EntryPrefix(static_cast<size_t>(FCache)) == prefix) return FCache;
-  for (int i = FHeads[Bucket(prefix)]; i >= 0; i = FEntries[static_cast<size_t>(i)].Shadowed) {
-    if (EntryPrefix(static_cast<size_t>(i)) == prefix) {
+  const uint32_t hash = Fnv1aOfUtf8(prefix);
+  for (int i = FHeads[Bucket(hash)]; i >= 0; i = FEntries[static_cast<size_t>(i)].Shadowed) {
+    const TEntry& e = FEntries[static_cast<size_t>(i)];
+    if (e.Hash == hash && EntryPrefix(static_cast<size_t>(i)) == prefix) {
       FCache = i;
       return i;
     }
+  }
+  return -1;
+}
+
+int TXmlNamespaceStack::FindBytes(std::string_view bytes, uint32_t hash) const {
+  for (int i = FHeads[Bucket(hash)]; i >= 0; i = FEntries[static_cast<size_t>(i)].Shadowed) {
+    const TEntry& e = FEntries[static_cast<size_t>(i)];
+    if (e.Hash == hash && std::string_view(FBytes).substr(e.BytesStart, e.BytesLength) == bytes) return i;
   }
   return -1;
 }

@@ -1,15 +1,23 @@
 // The namespace bindings in scope while an XML part is read.
 //
 // Declarations are kept in document order with the nesting level of the element that made
-// them; an element's end removes its declarations. Prefixes are found through a small hash
-// of chains, each chain holding the bindings of one bucket innermost first, so a lookup
-// compares only prefixes that share a bucket instead of walking every binding in scope.
+// them; an element's end removes its declarations. Prefixes are found through a hash of
+// chains, each chain holding the bindings of one bucket innermost first. There are more
+// buckets than declarations may be in scope, and each binding keeps its prefix's full hash,
+// so a lookup compares the text of about one prefix however many are declared: a part may
+// declare a thousand prefixes on its root and still be read at the cost of one.
+//
+// The hash runs over the prefix's UTF-8 bytes, so a prefix is found both by its UTF-16 text
+// and by the bytes the part writes it with (FindBytes), the latter hashed as they pass
+// (HashStep) by a scan that has not decoded them.
 // Both the nesting and the number of declarations in scope are limited, which bounds the
 // memory a hostile part can claim and the cost of the worst lookup.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/TextUtils.h"
@@ -72,6 +80,13 @@ class TXmlNamespaceStack {
   uint64_t Changes() const { return FChanges; }
   // The innermost binding of prefix: its index, or -1 when the prefix is unbound.
   int Find(u16v prefix) const;
+  // The same for a prefix given by its UTF-8 bytes and their hash (HashStart, then HashStep
+  // for each byte).
+  int FindBytes(std::string_view bytes, uint32_t hash) const;
+  static constexpr uint32_t HashStart = kFnv1aBasis;
+  static uint32_t HashStep(uint32_t hash, char byte) { return Fnv1aStep(hash, static_cast<unsigned char>(byte)); }
+  // The UTF-8 length of the longest prefix in scope: no longer run of bytes can name one.
+  size_t LongestPrefixBytes() const { return FEntries.back().Longest; }
   bool TryGetValue(u16v prefix, u16v& namespaceName) const;
 
   // The bindings in scope, outermost first (the two built-in ones at 0 and 1).
@@ -83,16 +98,22 @@ class TXmlNamespaceStack {
   }
 
  private:
-  static constexpr size_t BucketCount = 64;
-  static size_t Bucket(u16v prefix);
+  // A power of two above twice the declarations allowed, so chains stay about one long.
+  static constexpr size_t BucketCount = 4096;
+  static_assert(BucketCount >= 2 * MaxDeclarations + 4 && (BucketCount & (BucketCount - 1)) == 0);
+  static size_t Bucket(uint32_t hash) { return (hash ^ (hash >> 16)) & (BucketCount - 1); }
   [[noreturn]] static void RaiseTooDeep();
 
   struct TEntry {
     int Level;
     size_t PrefixStart, PrefixLength, NamespaceLength;
+    size_t BytesStart, BytesLength;  // the prefix's UTF-8 form in FBytes
+    uint32_t Hash;
+    size_t Longest;  // the longest BytesLength of this entry and those before it
     int Shadowed;  // the previous head of this entry's bucket chain, -1 at its end
   };
   u16 FText;  // prefix and namespace name of each entry, one after another
+  std::string FBytes;  // each entry's prefix as UTF-8, one after another
   std::vector<TEntry> FEntries;
   std::array<int, BucketCount> FHeads;
   int FLevel = 1;

@@ -46,14 +46,6 @@ size_t LocalStartOf(const Char* begin, const Char* end) {
   return 0;
 }
 
-// Length of the longest proper prefix of terminator[0, matched) that is also its suffix,
-// so a terminator such as "]]>" is still found after "]]]>".
-size_t Fallback(std::string_view terminator, size_t matched) {
-  for (size_t k = matched - 1; k > 0; --k)
-    if (terminator.substr(0, k) == terminator.substr(matched - k, k)) return k;
-  return 0;
-}
-
 }  // namespace
 
 TXmlReader::TXmlReader(TStream& stream) : FSource(stream) {}
@@ -388,13 +380,10 @@ void TXmlReader::SkipThrough(std::string_view terminator, u16* keep, const TText
   for (;;) {
     if (FSource.Eof()) RaiseEndOfXml();
     const std::string_view pending = FSource.Pending();
-    for (size_t i = 0; i < pending.size(); ++i) {
-      while (matched > 0 && pending[i] != terminator[matched]) matched = Fallback(terminator, matched);
-      if (pending[i] == terminator[matched] && ++matched == terminator.size()) {
-        if (keep) AppendUtf8(pending.substr(0, i + 1), *keep);
-        FSource.Advance(i + 1);
-        return;
-      }
+    if (const size_t through = FindTerminator(pending, terminator, matched); through != npos) {
+      if (keep) AppendUtf8(pending.substr(0, through), *keep);
+      FSource.Advance(through);
+      return;
     }
     if (keep) {
       AppendUtf8(pending, *keep);

@@ -179,18 +179,22 @@ class TXmlReader {
 
   // Passes over the current element and everything inside it, then Reads, so the current
   // node is the tag after the element. Only the content's tags named like the element are
-  // looked at, so nothing inside is parsed or kept. On an empty element or an end tag only
-  // the Read is done.
+  // looked at, so nothing inside is parsed or kept; CDATA sections, comments and processing
+  // instructions are passed whole, and the attribute values of those tags read as values,
+  // so that a tag written inside any of them ends nothing. On an empty element or an end
+  // tag only the Read is done.
   void Skip();
   // The raw inner XML of the current element, preceded by the namespace declarations its
   // content needs. Empty for an empty element, and nothing is read. Otherwise the end tag
   // has been consumed: the name stays, IsEndElement is set, the attributes are cleared.
   void ReadUntilCloseTag(u16& text);
-  // The element as self-contained XML text in into (start tag with the namespace
-  // declarations it needs, content and end tag as the part has them, UTF-8), then Read. The
+  // The element as self-contained XML text in into, then Read: the start tag written again
+  // with the namespace declarations the element needs (UTF-8), then the content and end tag
+  // as the part's bytes, UTF-8 when the part is (malformed bytes stay as they are). The
   // text is put straight into into as the element is passed, so nothing but into holds it.
   // A text that would pass maxBytes is not kept: into is emptied at once, the rest of the
-  // element passed over as Skip passes it, and the result is false.
+  // element passed over as Skip passes it, and the result is false. An element whose start
+  // tag alone would pass maxBytes is passed over by Skip before anything of it is kept.
   bool ReadOuterXml(TFutureStorageRecord& into, size_t maxBytes);
 
  private:
@@ -262,13 +266,36 @@ class TXmlReader {
   };
   class TStringCapture;
   class TKeptCapture;
+  class TUsedPrefixes;
   char Take(TCapture* capture);
   bool TakeName(TCapture* capture);
   void ScanElement(TCapture* capture);
-  void DeclarePrefix(u16v prefix, std::vector<bool>& declared, u16& into) const;
-  void DeclareCapturedPrefixes(u16v content, std::vector<bool>& declared, u16& into) const;
+  void PassText(TCapture* capture);
+  void PassMarkup(TCapture* capture);
+  void PassThrough(std::string_view terminator, TCapture* capture);
+  bool PassEndTag(TCapture* capture);
+  int PassStartTag(TCapture* capture);
+  // Which bindings in scope the element being captured has declared: a stamp per binding,
+  // so that starting afresh for the next element costs nothing, however many are in scope.
+  class TDeclaredMarks {
+   public:
+    void Begin(size_t count) {
+      ++FStamp;
+      if (FStamps.size() < count) FStamps.resize(count, 0);
+    }
+    bool Has(size_t i) const { return FStamps[i] == FStamp; }
+    void Set(size_t i) { FStamps[i] = FStamp; }
+
+   private:
+    std::vector<uint64_t> FStamps;
+    uint64_t FStamp = 0;
+  };
+  void DeclarePrefix(u16v prefix, u16& into);
+  void DeclareEntry(int entry, u16& into);
   // The start tag of ReadOuterXml up to the content's declarations, and after them.
-  void OuterHead(std::vector<bool>& declared, u16& head, u16& tail) const;
+  void OuterHead(u16& head, u16& tail);
+  // The fewest bytes ReadOuterXml can write for the current start tag.
+  size_t LeastOuterBytes() const;
   u16v AttNamespace(size_t i) const;
   u16v AttText(size_t start, size_t length) const { return u16v(WideAttributes().data() + start, length); }
 
@@ -315,6 +342,7 @@ class TXmlReader {
   size_t FAttByteCount = 0;
   mutable u16 FAttText;
   mutable std::vector<TAttSlot> FAtts;
+  TDeclaredMarks FDeclared;
   u16 FScratch;          // reused by the scans that need a buffer of their own
   std::string FBytes;    // bytes gathered across refills: a name, captured XML
   u16 FReferenceName;    // the name of a reference, decoded

@@ -49,4 +49,24 @@ inline uint8_t ValueStops(char quote) { return quote == '"' ? StopInDouble : Sto
 
 inline bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+// Length of the longest proper prefix of terminator[0, matched) that is also its suffix,
+// so a terminator such as "]]>" is still found after "]]]>".
+inline size_t Fallback(std::string_view terminator, size_t matched) {
+  for (size_t k = matched - 1; k > 0; --k)
+    if (terminator.substr(0, k) == terminator.substr(matched - k, k)) return k;
+  return 0;
+}
+
+// Looks for terminator (ASCII) in bytes, the first matched bytes of it having ended the
+// bytes before: the length of bytes through the terminator's end, or npos with matched
+// telling how much of it ends bytes. Each byte is looked at a bounded number of times, so
+// a scan through a comment or CDATA section stays linear however it is cut into blocks.
+inline size_t FindTerminator(std::string_view bytes, std::string_view terminator, size_t& matched) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    while (matched > 0 && bytes[i] != terminator[matched]) matched = Fallback(terminator, matched);
+    if (bytes[i] == terminator[matched] && ++matched == terminator.size()) return i + 1;
+  }
+  return npos;
+}
+
 }  // namespace moravex::xmlbytes

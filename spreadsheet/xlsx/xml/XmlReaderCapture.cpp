@@ -2,9 +2,6 @@
 // namespace declarations it needs.
 #include "spreadsheet/xlsx/xml/XmlReader.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "spreadsheet/xlsx/xml/XmlReaderBytes.h"
 #include "spreadsheet/xlsx/xml/XmlText.h"
 
@@ -41,40 +38,30 @@ bool TXmlReader::TakeName(TCapture* capture) {
 
 // Passes over the content of the current start tag through its end tag. Only tags named
 // like the element count, so that an element of the same name nested in it does not end
-// the scan early; everything else, comments and CDATA included, is raw text. The bytes
-// passed, the end tag last, go to capture when given.
+// the scan early; CDATA sections, comments and processing instructions are passed whole
+// and everything else is raw text. Each byte is taken once, so the scan is linear. The
+// bytes passed, the end tag last, go to capture when given.
 void TXmlReader::ScanElement(TCapture* capture) {
   int64_t depth = 1;
   while (depth > 0) {
-    for (;;) {
-      if (FSource.Eof()) RaiseEndOfXml();
-      const std::string_view pending = FSource.Pending();
-      const size_t at = pending.find('<');
-      const size_t take = at == npos ? pending.size() : at;
-      if (capture) capture->Put(pending.substr(0, take));
-      FSource.Advance(take);
-      if (at != npos) break;
-    }
+    PassText(capture);
     const size_t tagStart = capture ? capture->Size() : 0;
     Take(capture);  // "<"
-    if (FSource.PeekChar() == '/') {
-      Take(capture);
-      if (!TakeName(capture)) continue;
-      while (IsBlank(FSource.PeekChar())) Take(capture);
-      if (FSource.PeekChar() != '>') continue;
-      Take(capture);
-      if (--depth == 0 && capture) capture->EndTagAt(tagStart);
-    } else {
-      if (!TakeName(capture)) continue;
-      const char next = FSource.PeekChar();
-      if (next == '>') {
+    switch (FSource.PeekChar()) {
+      case '!':
         Take(capture);
-        ++depth;
-      } else if (IsBlank(next)) {
-        char last = 0;
-        for (char c = Take(capture); c != '>'; c = Take(capture)) last = c;
-        if (last != '/') ++depth;
-      }
+        PassMarkup(capture);
+        break;
+      case '?':
+        Take(capture);
+        PassThrough("?>", capture);
+        break;
+      case '/':
+        Take(capture);
+        if (PassEndTag(capture) && --depth == 0 && capture) capture->EndTagAt(tagStart);
+        break;
+      default:
+        depth += PassStartTag(capture);
     }
   }
   ClearAttributes();
@@ -82,20 +69,137 @@ void TXmlReader::ScanElement(TCapture* capture) {
   FNamespaces.EndElement();
 }
 
+// Up to the next "<", which is left for the caller.
+void TXmlReader::PassText(TCapture* capture) {
+  for (;;) {
+    if (FSource.Eof()) RaiseEndOfXml();
+    const std::string_view pending = FSource.Pending();
+    const size_t at = pending.find('<');
+    const size_t take = at == npos ? pending.size() : at;
+    if (capture) capture->Put(pending.substr(0, take));
+    FSource.Advance(take);
+    if (at != npos) return;
+  }
+}
+
+// After "<!": a comment through "-->" or a CDATA section through "]]>"; anything else is
+// raw text, passed as far as it was taken.
+void TXmlReader::PassMarkup(TCapture* capture) {
+  if (FSource.PeekChar() == '-') {
+    Take(capture);
+    if (FSource.PeekChar() != '-') return;
+    Take(capture);
+    PassThrough("-->", capture);
+    return;
+  }
+  for (const char c : std::string_view("[CDATA[")) {
+    if (FSource.PeekChar() != c) return;
+    Take(capture);
+  }
+  PassThrough("]]>", capture);
+}
+
+// Through the first occurrence of terminator (ASCII); the end of the input first is the
+// end of the XML.
+void TXmlReader::PassThrough(std::string_view terminator, TCapture* capture) {
+  size_t matched = 0;
+  for (;;) {
+    if (FSource.Eof()) RaiseEndOfXml();
+    const std::string_view pending = FSource.Pending();
+    const size_t through = FindTerminator(pending, terminator, matched);
+    const size_t take = through == npos ? pending.size() : through;
+    if (capture) capture->Put(pending.substr(0, take));
+    FSource.Advance(take);
+    if (through != npos) return;
+  }
+}
+
+// After "</": whether the element's own end tag, "</name" blanks ">", was taken.
+bool TXmlReader::PassEndTag(TCapture* capture) {
+  if (!TakeName(capture)) return false;
+  while (IsBlank(FSource.PeekChar())) Take(capture);
+  if (FSource.PeekChar() != '>') return false;
+  Take(capture);
+  return true;
+}
+
+// After "<": 1 when a start tag of the element's name was taken, which opens one more
+// level; 0 for an empty-element tag of that name or any other tag (left as raw text). Its
+// attribute values are passed as values, so a ">" or "/>" in one neither ends the tag nor
+// makes it empty.
+int TXmlReader::PassStartTag(TCapture* capture) {
+  if (!TakeName(capture)) return 0;
+  const char next = FSource.PeekChar();
+  if (next == '>') {
+    Take(capture);
+    return 1;
+  }
+  if (!IsBlank(next)) return 0;  // a longer name, or "/>"
+  char last = 0;  // the last byte before ">" outside the values and blanks
+  for (char c = Take(capture); c != '>'; c = Take(capture)) {
+    if (c == '"' || c == '\'') PassThrough(std::string_view(&c, 1), capture);
+    if (!IsBlank(c)) last = c;
+  }
+  return last == '/' ? 0 : 1;
+}
+
 void TXmlReader::Skip() {
   if (!FIsEmptyElement && !FIsEndElement) ScanElement(nullptr);
   Read();
 }
 
-void TXmlReader::DeclarePrefix(u16v prefix, std::vector<bool>& declared, u16& into) const {
-  // "xml" is bound in every document and may not be declared again.
-  if (prefix == u"xml") return;
-  const int entry = FNamespaces.Find(prefix);
-  if (entry < 0 || declared[static_cast<size_t>(entry)]) return;
+// ---- Namespace declarations of captured XML ---------------------------------------------
+
+// The bound prefixes a run of XML bytes uses, found as the bytes pass: every "name:" whose
+// name, back to the last blank or "<", is a prefix in scope. The run's bytes are hashed as
+// they come, and no run longer than the longest prefix in scope is kept or looked up, so
+// each byte costs the same however many prefixes are declared and however long they are.
+class TXmlReader::TUsedPrefixes {
+ public:
+  explicit TUsedPrefixes(const TXmlNamespaceStack& namespaces)
+      : FNamespaces(namespaces), FLongest(namespaces.LongestPrefixBytes()) {}
+
+  // Calls found(entry) with the binding of each prefix used in bytes, as often as it is.
+  template <class Found>
+  void Pass(std::string_view bytes, Found&& found) {
+    for (const char c : bytes) {
+      if (IsBlank(c) || c == '<') {
+        FRun.clear();
+        FHash = TXmlNamespaceStack::HashStart;
+        FRunLength = 0;
+        continue;
+      }
+      if (c == ':' && FRunLength > 0 && FRunLength <= FLongest) {
+        const int entry = FNamespaces.FindBytes(FRun, FHash);
+        if (entry >= 0) found(entry);
+      }
+      // Only the run's length matters past the longest prefix: it can name none.
+      if (++FRunLength <= FLongest) {
+        FRun += c;
+        FHash = TXmlNamespaceStack::HashStep(FHash, c);
+      }
+    }
+  }
+
+ private:
+  const TXmlNamespaceStack& FNamespaces;
+  const size_t FLongest;
+  std::string FRun;  // the run since the last blank or "<", up to FLongest bytes
+  uint32_t FHash = TXmlNamespaceStack::HashStart;
+  size_t FRunLength = 0;  // its whole length
+};
+
+void TXmlReader::DeclarePrefix(u16v prefix, u16& into) { DeclareEntry(FNamespaces.Find(prefix), into); }
+
+// Declares the binding at entry in into, once per captured element.
+void TXmlReader::DeclareEntry(int entry, u16& into) {
+  if (entry < 0 || FDeclared.Has(static_cast<size_t>(entry))) return;
+  const u16v prefix = FNamespaces.EntryPrefix(static_cast<size_t>(entry));
   const u16v namespaceName = FNamespaces.EntryNamespace(static_cast<size_t>(entry));
-  // An unprefixed name in no namespace needs no declaration.
-  if (prefix.empty() && namespaceName.empty()) return;
-  declared[static_cast<size_t>(entry)] = true;
+  // "xml" is bound in every document and may not be declared again; an unprefixed name in
+  // no namespace needs no declaration.
+  if (prefix == u"xml" || (prefix.empty() && namespaceName.empty())) return;
+  FDeclared.Set(static_cast<size_t>(entry));
   into += prefix.empty() ? u" xmlns=\"" : u" xmlns:";
   if (!prefix.empty()) {
     into += prefix;
@@ -105,55 +209,26 @@ void TXmlReader::DeclarePrefix(u16v prefix, std::vector<bool>& declared, u16& in
   into += u'"';
 }
 
-// Every "name:" in the captured text whose prefix is bound in scope is declared once; the
-// prefix runs back from the colon to the last blank or "<".
-void TXmlReader::DeclareCapturedPrefixes(u16v content, std::vector<bool>& declared, u16& into) const {
-  // Unprefixed elements of the content need the default namespace wherever it is bound.
-  DeclarePrefix(u16v(), declared, into);
-  // Only a run as long as some bound prefix can name one, so a long text full of colons
-  // costs one pass, not a lookup per colon of everything before it.
-  std::vector<size_t> lengths;
-  for (size_t i = 0; i < FNamespaces.Count(); ++i) lengths.push_back(FNamespaces.EntryPrefix(i).size());
-  std::sort(lengths.begin(), lengths.end());
-  size_t start = 0;
-  for (size_t i = 0; i < content.size(); ++i) {
-    const char16_t c = content[i];
-    if (IsBlank(c) || c == u'<') {
-      start = i + 1;
-    } else if (c == u':' && i > start && std::binary_search(lengths.begin(), lengths.end(), i - start)) {
-      DeclarePrefix(content.substr(start, i - start), declared, into);
-    }
-  }
-}
-
 void TXmlReader::ReadUntilCloseTag(u16& text) {
   text.clear();
   if (FIsEmptyElement || FIsEndElement) return;
   FBytes.clear();
   TStringCapture capture(FBytes);
   ScanElement(&capture);
-  FScratch.clear();
-  AppendUtf8(FBytes, FScratch);
-  std::vector<bool> declared(FNamespaces.Count());
-  DeclareCapturedPrefixes(FScratch, declared, text);
-  text += FScratch;
+  FDeclared.Begin(FNamespaces.Count());
+  // Unprefixed elements of the content need the default namespace wherever it is bound.
+  DeclarePrefix(u16v(), text);
+  TUsedPrefixes(FNamespaces).Pass(FBytes, [&](int entry) { DeclareEntry(entry, text); });
+  AppendUtf8(FBytes, text);
 }
 
 // The content of an element kept whole, put into its record as it is passed, within a size.
-// On the way it notes the prefixes the content uses, the way DeclareCapturedPrefixes finds
-// them in a text (a bound prefix's length of bytes before a colon, back to the last blank or
-// "<"), so that the start tag can declare them without a second pass over the content.
+// On the way the prefixes the content uses are declared in the start tag, so that it can be
+// written without a second pass over the content.
 class TXmlReader::TKeptCapture final : public TCapture {
  public:
-  TKeptCapture(const TXmlReader& reader, TFutureStorageRecord& into, size_t maxBytes)
-      : FReader(reader), FInto(into), FMaxBytes(maxBytes) {
-    for (size_t i = 0; i < reader.FNamespaces.Count(); ++i) {
-      const size_t length = Utf16ToUtf8(reader.FNamespaces.EntryPrefix(i)).size();
-      FLengths.push_back(length);
-      FLongest = std::max(FLongest, length);
-    }
-    std::sort(FLengths.begin(), FLengths.end());
-  }
+  TKeptCapture(TXmlReader& reader, TFutureStorageRecord& into, size_t maxBytes, u16& head)
+      : FReader(reader), FInto(into), FMaxBytes(maxBytes), FHead(head), FUsed(reader.FNamespaces) {}
 
   void Put(std::string_view bytes) override {
     if (FOver) return;
@@ -164,53 +239,30 @@ class TXmlReader::TKeptCapture final : public TCapture {
       return;
     }
     FInto.Append(bytes);
-    for (char c : bytes) NotePrefix(c);
+    FUsed.Pass(bytes, [this](int entry) { FReader.DeclareEntry(entry, FHead); });
   }
   size_t Size() const override { return FInto.Size(); }
   // The end tag stays as the part has it: it ends the kept text.
   void EndTagAt(size_t) override {}
 
   bool Over() const { return FOver; }
-  // The prefixes noted, in the order the content first uses them.
-  const std::vector<u16>& Prefixes() const { return FPrefixes; }
 
  private:
-  void NotePrefix(char c) {
-    if (IsBlank(c) || c == '<') {
-      FRun.clear();
-      FRunLength = 0;
-      return;
-    }
-    if (c == ':' && FRunLength > 0 && FRunLength <= FLongest &&
-        std::binary_search(FLengths.begin(), FLengths.end(), FRunLength)) {
-      u16 prefix;
-      AppendUtf8(FRun, prefix);
-      if (FReader.FNamespaces.Find(prefix) >= 0 && std::find(FPrefixes.begin(), FPrefixes.end(), prefix) == FPrefixes.end())
-        FPrefixes.push_back(std::move(prefix));
-    }
-    // Only the run's length matters past the longest prefix: it can name none.
-    ++FRunLength;
-    if (FRunLength <= FLongest) FRun += c;
-  }
-
-  const TXmlReader& FReader;
+  TXmlReader& FReader;
   TFutureStorageRecord& FInto;
   const size_t FMaxBytes;
+  u16& FHead;
+  TUsedPrefixes FUsed;
   bool FOver = false;
-  std::vector<size_t> FLengths;  // of the prefixes in scope, in bytes, sorted
-  size_t FLongest = 0;
-  std::string FRun;       // the run since the last blank or "<", up to FLongest bytes
-  size_t FRunLength = 0;  // its whole length
-  std::vector<u16> FPrefixes;
 };
 
-void TXmlReader::OuterHead(std::vector<bool>& declared, u16& head, u16& tail) const {
+void TXmlReader::OuterHead(u16& head, u16& tail) {
   head.assign(1, u'<');
   head += Name();
   // The element's own declarations, innermost first.
   for (size_t i = FNamespaces.Count(); i-- > 2 && FNamespaces.EntryLevel(i) == FNamespaces.Level();) {
     if (FNamespaces.Find(FNamespaces.EntryPrefix(i)) != static_cast<int>(i)) continue;
-    declared[i] = true;
+    FDeclared.Set(i);
     head += u" xmlns";
     if (!FNamespaces.EntryPrefix(i).empty()) {
       head += u':';
@@ -223,42 +275,47 @@ void TXmlReader::OuterHead(std::vector<bool>& declared, u16& head, u16& tail) co
   tail.clear();
   for (size_t i = 0; i < FAtts.size(); ++i) {
     const TAttSlot& a = FAtts[i];
-    if (a.LocalStart != a.NameStart) DeclarePrefix(AttText(a.NameStart, a.LocalStart - a.NameStart - 1), declared, head);
+    if (a.LocalStart != a.NameStart) DeclarePrefix(AttText(a.NameStart, a.LocalStart - a.NameStart - 1), head);
     tail += u' ';
     tail += AttText(a.NameStart, a.NameLength);
     tail += u" = \"";
     AppendXmlEscaped(AttText(a.ValueStart, a.ValueLength), tail);
     tail += u'"';
   }
-  DeclarePrefix(Prefix(), declared, head);
+  DeclarePrefix(Prefix(), head);
   tail += FIsEmptyElement || FIsEndElement ? u" />" : u">";
+}
+
+// "<", the name, each attribute as OuterHead writes it (' name = "value"', the value escaped,
+// which never shortens it) and at least ">": every UTF-16 unit becomes at least one byte.
+size_t TXmlReader::LeastOuterBytes() const {
+  WideAttributes();
+  size_t least = Name().size() + 2;
+  for (const TAttSlot& a : FAtts) least += a.NameLength + a.ValueLength + 6;
+  return least;
 }
 
 bool TXmlReader::ReadOuterXml(TFutureStorageRecord& into, size_t maxBytes) {
   into.Clear();
   const bool empty = FIsEmptyElement || FIsEndElement;
-  // The start tag writes every attribute again, escaped, so it is at least as long as their
-  // text (in bytes as in units; the blanks between them aside): a tag past the size alone
-  // is passed over before anything of it is widened or written.
-  const size_t attributes = FAttForm == TAttForm::Bytes ? FAttByteCount : FAttText.size();
-  if (attributes > maxBytes) {
+  // The slots count units once widened; a tag past the size alone is passed over before
+  // anything of it is written.
+  if (LeastOuterBytes() > maxBytes) {
     Skip();
     return false;
   }
-  WideAttributes();
-  std::vector<bool> declared(FNamespaces.Count());
+  FDeclared.Begin(FNamespaces.Count());
   u16 head, tail;
-  OuterHead(declared, head, tail);
+  OuterHead(head, tail);
   if (!empty) {
-    TKeptCapture capture(*this, into, maxBytes);
+    // Unprefixed elements of the content need the default namespace wherever it is bound.
+    DeclarePrefix(u16v(), head);
+    TKeptCapture capture(*this, into, maxBytes, head);
     ScanElement(&capture);
     if (capture.Over()) {
       Read();
       return false;
     }
-    // Unprefixed elements of the content need the default namespace wherever it is bound.
-    DeclarePrefix(u16v(), declared, head);
-    for (const u16& prefix : capture.Prefixes()) DeclarePrefix(prefix, declared, head);
   }
   head += tail;
   const std::string start = Utf16ToUtf8(head);
