@@ -109,9 +109,16 @@ TCellAddress TCellAddress::Create(u16v sheet, int32_t row, int32_t col, bool row
 
 TCellAddress TCellAddress::Create(u16v cellRef) {
   TCellAddress a;
-  a.SetCellRef(cellRef);
-  a.ValueMarker = Marker();
+  if (!TryCreate(cellRef, a)) TVadMessages::ThrowException(TVadErr::InvalidCell, u16(cellRef));
   return a;
+}
+
+bool TCellAddress::TryCreate(u16v cellRef, TCellAddress& address) {
+  TCellAddress a;
+  if (!a.TrySetCellRef(cellRef)) return false;
+  a.ValueMarker = Marker();
+  address = std::move(a);
+  return true;
 }
 
 void TCellAddress::SetRow(int32_t value) {

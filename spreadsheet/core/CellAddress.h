@@ -24,6 +24,9 @@ class TCellAddress {
   static TCellAddress Create(u16v sheet, int32_t row, int32_t col, bool rowAbsolute, bool colAbsolute);
   // Parses A1 text; a bad text raises core message 26 with the text.
   static TCellAddress Create(u16v cellRef);
+  // The same parse without raising: false (and address untouched) on a bad text, for
+  // readers that take a damaged reference as absent and may meet many of them.
+  static bool TryCreate(u16v cellRef, TCellAddress& address);
 
   int32_t Row() const { return FRow; }
   int32_t Col() const { return FCol; }

@@ -64,17 +64,25 @@ u16 ToString(const TCellValue& value) {
 u16 ToStringWithArrays(const TCellValue& value) { return value.ToSimpleString(); }
 
 bool ToXlsxBoolean(u16v s) {
+  bool value = false;
+  if (!TryToXlsxBoolean(s, value)) TVadMessages::ThrowException(TVadErr::InvalidCellValue, s);
+  return value;
+}
+
+bool TryToXlsxBoolean(u16v s, bool& value) {
   switch (CoreSwitch::HashToXlsxBoolean(s)) {
     case 2:   // "1"
     case 17:  // "on"
     case 86:  // "true"
+      value = true;
       return true;
     case 1:   // "0"
     case 54:  // "false"
     case 69:  // "off"
-      return false;
+      value = false;
+      return true;
     default:
-      TVadMessages::ThrowException(TVadErr::InvalidCellValue, s);
+      return false;
   }
 }
 

@@ -37,6 +37,8 @@ u16 ToStringWithArrays(const TCellValue& value);
 // Exactly "1", "true", "on" (true) or "0", "false", "off" (false); any other text,
 // "TRUE" included, raises core error 1 with the text.
 bool ToXlsxBoolean(u16v s);
+// The same reading without raising: false (value untouched) where ToXlsxBoolean would raise.
+bool TryToXlsxBoolean(u16v s, bool& value);
 
 }  // namespace VadConvert
 

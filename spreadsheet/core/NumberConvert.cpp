@@ -202,9 +202,16 @@ namespace Convert {
 
 double ToDouble(u16v s, bool useCurrent) {
   double d = 0;
-  if (!ParsePlain(s, Settings(useCurrent).DecimalSeparator, d))
+  if (!TryToDouble(s, useCurrent, d))
     throw EConvertError(u"'" + u16(s) + u"' is not a valid floating point value");
   return d;
+}
+
+bool TryToDouble(u16v s, bool useCurrent, double& d) {
+  double parsed = 0;
+  if (!ParsePlain(s, Settings(useCurrent).DecimalSeparator, parsed)) return false;
+  d = parsed;
+  return true;
 }
 
 int32_t ToInt32(u16v s) {

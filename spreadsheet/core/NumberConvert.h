@@ -27,6 +27,8 @@ namespace Convert {
 // s read as a plain number without removing thousands separators; a text that is not a
 // number raises EConvertError "'<s>' is not a valid floating point value".
 double ToDouble(u16v s, bool useCurrent);
+// The same reading without raising: false (d untouched) where ToDouble would raise.
+bool TryToDouble(u16v s, bool useCurrent, double& d);
 // Decimal text with an optional sign; bad text or overflow raises EConvertError.
 int32_t ToInt32(u16v s);
 int64_t ToInt64(u16v s);

@@ -25,15 +25,25 @@ TXlsCellRange TXlsCellRange::FullRange() {
   return Create(1, 1, TVadConsts::Get_MaxRowCount(), TVadConsts::Get_MaxColCount());
 }
 
+bool TXlsCellRange::TryCreate(u16v cellRef, TXlsCellRange& range) {
+  if (cellRef.empty()) return false;
+  // No workbook: a text that names a sheet cannot be resolved and fails as a bad cell.
+  TParsedAddress a;
+  if (!TCellAddressHelper::TryParseAddress(nullptr, TrimView(cellRef), -1, a)) return false;
+  if (a.Sheet1 != -1 || a.Sheet2 != -1) return false;
+  range = Create(a.Row1, a.Col1, a.Row2, a.Col2);
+  return true;
+}
+
 void TXlsCellRange::SetCellRef(u16v text) {
   if (text.empty()) TVadMessages::ThrowException(TVadErr::InvalidRange, u16(text));
-  // No workbook: a text that names a sheet cannot be resolved and fails as a bad cell.
-  const TParsedAddress a = TCellAddressHelper::ParseAddress(nullptr, TrimView(text), -1);
-  if (a.Sheet1 != -1 || a.Sheet2 != -1) TVadMessages::ThrowException(TVadErr::InvalidRange, u16(text));
-  Top = a.Row1;
-  Left = a.Col1;
-  Bottom = a.Row2;
-  Right = a.Col2;
+  TXlsCellRange parsed;
+  // Without a workbook a sheet name cannot be resolved: it fails as a bad cell too.
+  if (!TryCreate(text, parsed)) TVadMessages::ThrowException(TVadErr::InvalidCell, u16(text));
+  Top = parsed.Top;
+  Left = parsed.Left;
+  Bottom = parsed.Bottom;
+  Right = parsed.Right;
 }
 
 TXlsCellRange TXlsCellRange::Offset(int32_t newTop, int32_t newLeft) const {

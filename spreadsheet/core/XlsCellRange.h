@@ -23,6 +23,10 @@ struct TXlsCellRange {
   // A1 text such as 'B2:D9', "C3", 'A:C' or '2:5' (trimmed); "" raises core message 28, a
   // text that is no reference or names a sheet core message 26.
   static TXlsCellRange Create(u16v cellRef);
+  // The same parse without raising: false (and range untouched) where Create would raise.
+  // Readers of lists a file may fill with damaged pieces use it, so that each refused piece
+  // costs what a sound one does rather than the price of an exception.
+  static bool TryCreate(u16v cellRef, TXlsCellRange& range);
   // All four bounds 0, with a value.
   static TXlsCellRange Create();
   // No value; all four bounds -1.

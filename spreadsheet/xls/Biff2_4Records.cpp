@@ -221,11 +221,12 @@ TBytes Setup(std::span<const uint8_t> body) {
 }
 
 TBytes PageBreaks(std::span<const uint8_t> body) {
-  // Sized by the body, not by the count word it starts with: a body without even that word
-  // is damaged.
+  // The count word is what the writer says it wrote: bytes past its breaks are padding or
+  // junk, not breaks. A count past the breaks the body holds reads those it holds, so the
+  // result is sized by the body as well. A body without even the count word is damaged.
   TBodyCursor in = Fixed(body, 2);
-  in.Skip(2);
-  const size_t count = in.Remaining() / 2;
+  const size_t written = in.U16();
+  const size_t count = std::min(written, in.Remaining() / 2);
   TBytes breaks(2 + 6 * count, 0);
   TBodyWriter out(breaks);
   out.U16At(0, static_cast<uint32_t>(count));

@@ -12,6 +12,7 @@
 #include "spreadsheet/model/XFRecord.h"
 #include "spreadsheet/workbook/Sheet.h"
 #include "spreadsheet/workbook/WorkbookGlobals.h"
+#include "spreadsheet/xls/Biff2_4Records.h"
 #include "spreadsheet/xls/Biff5FormulaConverter.h"
 #include "spreadsheet/xls/OldCodePage.h"
 #include "spreadsheet/xls/RecordIds.h"
@@ -67,24 +68,6 @@ int32_t CharSetCodePage(uint8_t charSet) {
     case 238: return 1250;
     default: return 0;
   }
-}
-
-// The Excel 5 page breaks (a count, then one row or column word each) in BIFF8 form, each
-// break spanning the whole sheet.
-TBytes PageBreaks(const TBytes& body) {
-  TBodyCursor in = Fields(body);
-  in.Skip(2);
-  const size_t count = in.Remaining() / 2;
-  TBytes result;
-  result.reserve(2 + 6 * count);
-  TBodyWriter out(result);
-  out.PutU16(static_cast<uint32_t>(count));
-  for (size_t i = 0; i < count; ++i) {
-    out.PutU16(in.U16());
-    out.PutU16(0);
-    out.PutU16(0x00FF);
-  }
-  return result;
 }
 
 // WINDOW2: options, top row and left column carried over; the grid colour automatic.
@@ -310,8 +293,9 @@ void TXls95RecordLoader::LoadSheetRecord(TXlsRecord& record, TSheet& sheet, TRCX
     case Ids::Header:
     case Ids::Footer: record.Body = Biff8StringBody(record.Body, 0, false, page); break;
     case Ids::WriteAccess: record.Body = Biff8StringBody(record.Body, 0, false, page); break;
+    // Excel 5 writes its page breaks as Excel 2 to 4 did: a count, then a row (column) each.
     case Ids::VerticalPageBreaks:
-    case Ids::HorizontalPageBreaks: record.Body = PageBreaks(record.Body); break;
+    case Ids::HorizontalPageBreaks: record.Body = Biff2_4::PageBreaks(record.Body); break;
     case Ids::Window2: record.Body = Window2(record.Body); break;
     case Ids::ColInfo:
       Fields(record.Body).Require(10);

@@ -298,6 +298,9 @@ class TOpenXmlReader : public TOpenXmlManager {
   TCellAddress GetAttributeAsAddress(u16v name) const;
   // A1 range text, 0-based unless oneBased; TXlsCellRange::Null() when absent.
   TXlsCellRange GetAttributeAsRange(u16v name, bool oneBased) const;
+  // The cell as a setting: a damaged text reads as absent, without raising, so that a file
+  // repeating a damaged reference costs no more than one repeating a sound one.
+  TCellAddress GetSettingAsAddress(u16v name) const;
   // Ranges separated by spaces (empty pieces dropped), each as GetAttributeAsRange.
   std::vector<TXlsCellRange> GetAttributeAsSeriesOfRanges(u16v name, bool oneBased) const;
 
@@ -312,30 +315,15 @@ class TOpenXmlReader : public TOpenXmlManager {
   // sound. Where a value decides a cell's text (what a cell holds and how it is formatted,
   // the date system, a recalculation asked for on load, the sheet directory and the
   // active tab, defined names) the getters above serve and a damaged value fails the open.
-  bool GetSettingAsBool(u16v name, bool defaultValue) const {
-    return SettingOrDefault([&] { return GetAttributeAsBool(name, defaultValue); }, defaultValue);
-  }
-  int32_t GetSettingAsInt(u16v name, int32_t defaultValue) const {
-    return SettingOrDefault([&] { return GetAttributeAsInt(name, defaultValue); }, defaultValue);
-  }
-  int64_t GetSettingAsLong(u16v name, int64_t defaultValue) const {
-    return SettingOrDefault([&] { return GetAttributeAsLong(name, defaultValue); }, defaultValue);
-  }
+  // These read a value as the getters above do but refuse a damaged one without raising:
+  // an element a file repeats by the million may carry a damaged setting each time, and
+  // must cost no more than a sound one.
+  bool GetSettingAsBool(u16v name, bool defaultValue) const;
+  int32_t GetSettingAsInt(u16v name, int32_t defaultValue) const;
+  int64_t GetSettingAsLong(u16v name, int64_t defaultValue) const;
   // A value that is no finite number (NaN, INF) is damaged too.
   double GetSettingAsDouble(u16v name, double defaultValue) const;
-  int64_t GetSettingAsHex(u16v name, int64_t defaultValue, bool is64 = true) const {
-    return SettingOrDefault([&] { return GetAttributeAsHex(name, defaultValue, is64); }, defaultValue);
-  }
-  // The rule for any other reading of a setting (a cell, a range, a colour): what read
-  // gives, or defaultValue where the conversion refuses the value.
-  template <class F>
-  static auto SettingOrDefault(F&& read, decltype(read()) defaultValue) -> decltype(read()) {
-    try {
-      return read();
-    } catch (const ERunTimeError&) {
-      return defaultValue;
-    }
-  }
+  int64_t GetSettingAsHex(u16v name, int64_t defaultValue, bool is64 = true) const;
 
  private:
   // One selected part. The XML reader reads the part reader's stream, so it is declared

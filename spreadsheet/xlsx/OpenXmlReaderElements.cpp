@@ -398,26 +398,58 @@ int64_t TOpenXmlReader::GetAttributeAsLong(u16v name, int64_t defaultValue) cons
   return value.empty() ? defaultValue : Convert::ToInt64(value);
 }
 
+namespace {
+
+// Hexadecimal digits, at most 16 (8 without is64); false on any other text.
+bool TryHex(u16v value, bool is64, int64_t& out) {
+  const size_t maxDigits = is64 ? 16 : 8;
+  if (value.empty() || value.size() > maxDigits) return false;
+  uint64_t result = 0;
+  for (const char16_t c : value) {
+    const int digit = HexDigitValue(c);
+    if (digit < 0) return false;
+    result = (result << 4) | static_cast<uint64_t>(digit);
+  }
+  // Sixteen digits keep their bit pattern: FFFFFFFFFFFFFFFF is -1.
+  out = static_cast<int64_t>(result);
+  return true;
+}
+
+}  // namespace
+
 int64_t TOpenXmlReader::GetAttributeAsHex(u16v name, int64_t defaultValue, bool is64) const {
   const u16v value = GetAttribute(name);
   if (value.empty()) return defaultValue;
-  uint64_t result = 0;
-  const size_t maxDigits = is64 ? 16 : 8;
-  bool valid = value.size() <= maxDigits;
-  for (size_t i = 0; valid && i < value.size(); ++i) {
-    const int digit = HexDigitValue(value[i]);
-    valid = digit >= 0;
-    result = (result << 4) | static_cast<uint64_t>(digit < 0 ? 0 : digit);
-  }
-  if (!valid) throw EConvertError(u"'" + u16(value) + u"' is not a valid integer value");
-  // Sixteen digits keep their bit pattern: FFFFFFFFFFFFFFFF is -1.
-  return static_cast<int64_t>(result);
+  int64_t result = 0;
+  if (!TryHex(value, is64, result))
+    throw EConvertError(u"'" + u16(value) + u"' is not a valid integer value");
+  return result;
+}
+
+bool TOpenXmlReader::GetSettingAsBool(u16v name, bool defaultValue) const {
+  bool result = defaultValue;
+  return VadConvert::TryToXlsxBoolean(GetAttribute(name), result) ? result : defaultValue;
+}
+
+int32_t TOpenXmlReader::GetSettingAsInt(u16v name, int32_t defaultValue) const {
+  int32_t result = defaultValue;
+  return TryStrToInt(GetAttribute(name), result) ? result : defaultValue;
+}
+
+int64_t TOpenXmlReader::GetSettingAsLong(u16v name, int64_t defaultValue) const {
+  int64_t result = defaultValue;
+  return TryStrToInt64(GetAttribute(name), result) ? result : defaultValue;
 }
 
 double TOpenXmlReader::GetSettingAsDouble(u16v name, double defaultValue) const {
-  const double value =
-      SettingOrDefault([&] { return GetAttributeAsDouble(name, defaultValue); }, defaultValue);
-  return std::isfinite(value) ? value : defaultValue;
+  double result = defaultValue;
+  return Convert::TryToDouble(GetAttribute(name), false, result) && std::isfinite(result) ? result
+                                                                                          : defaultValue;
+}
+
+int64_t TOpenXmlReader::GetSettingAsHex(u16v name, int64_t defaultValue, bool is64) const {
+  int64_t result = defaultValue;
+  return TryHex(GetAttribute(name), is64, result) ? result : defaultValue;
 }
 
 TCellAddress TOpenXmlReader::GetAttributeAsAddress(u16v name) const {
@@ -430,6 +462,11 @@ TXlsCellRange TOpenXmlReader::GetAttributeAsRange(u16v name, bool oneBased) cons
   if (value.empty()) return TXlsCellRange::Null();
   const TXlsCellRange range = TXlsCellRange::Create(value);
   return oneBased || range.IsNull() ? range : range.Dec();
+}
+
+TCellAddress TOpenXmlReader::GetSettingAsAddress(u16v name) const {
+  TCellAddress address;
+  return TCellAddress::TryCreate(GetAttribute(name), address) ? address : TCellAddress::Empty();
 }
 
 std::vector<TXlsCellRange> TOpenXmlReader::GetAttributeAsSeriesOfRanges(u16v name, bool oneBased) const {

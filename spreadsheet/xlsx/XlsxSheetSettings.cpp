@@ -25,11 +25,19 @@ bool InGrid(const TXlsCellRange& r) {
          r.Right <= TVadConsts::Get_Max_Columns() && r.Top <= r.Bottom && r.Left <= r.Right;
 }
 
+// A1 range text as a 0-based range, or null when it is empty or no range inside the grid.
+// Attributes a file may repeat by the million hold such texts, so a damaged one is refused
+// without raising: it costs what a sound one does.
+TXlsCellRange GridRange(u16v text) {
+  TXlsCellRange range;
+  if (!TXlsCellRange::TryCreate(text, range)) return TXlsCellRange::Null();
+  range = range.Dec();
+  return InGrid(range) ? range : TXlsCellRange::Null();
+}
+
 // A range attribute, 0-based, or null when it is missing or not a range.
 TXlsCellRange RangeAttribute(const TOpenXmlReader& reader, u16v name) {
-  const TXlsCellRange range = TOpenXmlReader::SettingOrDefault(
-      [&] { return reader.GetAttributeAsRange(name, false); }, TXlsCellRange::Null());
-  return InGrid(range) ? range : TXlsCellRange::Null();
+  return GridRange(reader.GetAttribute(name));
 }
 
 int32_t Bit(const TOpenXmlReader& reader, u16v name, bool defaultValue, int32_t bit) {
@@ -39,8 +47,7 @@ int32_t Bit(const TOpenXmlReader& reader, u16v name, bool defaultValue, int32_t 
 // A cell attribute as 0-based row and column; left as they are when it is missing or no
 // cell of the grid.
 void CellAttribute(const TOpenXmlReader& reader, u16v name, int32_t& row, int32_t& col) {
-  const TCellAddress cell = TOpenXmlReader::SettingOrDefault(
-      [&] { return reader.GetAttributeAsAddress(name); }, TCellAddress::Empty());
+  const TCellAddress cell = reader.GetSettingAsAddress(name);
   if (cell.IsNull()) return;
   const TXlsCellRange range = TXlsCellRange::Create(cell.Row() - 1, cell.Col() - 1, cell.Row() - 1, cell.Col() - 1);
   if (!InGrid(range)) return;
@@ -71,9 +78,8 @@ std::vector<TXlsCellRange> RangesAttribute(const TOpenXmlReader& reader, u16v na
     if (end == u16v::npos) end = value.size();
     const u16v piece = value.substr(start, end - start);
     if (!piece.empty()) {
-      const TXlsCellRange range = TOpenXmlReader::SettingOrDefault(
-          [&] { return TXlsCellRange::Create(piece).Dec(); }, TXlsCellRange::Null());
-      if (InGrid(range)) ranges.push_back(range);
+      const TXlsCellRange range = GridRange(piece);
+      if (!range.IsNull()) ranges.push_back(range);
     }
     start = end + 1;
   }
@@ -93,8 +99,15 @@ void ForEachRef(TOpenXmlReader& reader, u16v child, F&& use) {
 
 }  // namespace
 
+std::optional<uint16_t> ReadPasswordHash(const TOpenXmlReader& reader, u16v attribute) {
+  // -1 is no value eight hex digits give, so it tells a damaged or missing text apart.
+  const int64_t hash = reader.GetSettingAsHex(attribute, -1, false);
+  if (hash < 0 || hash > 0xFFFF) return std::nullopt;
+  return static_cast<uint16_t>(hash);
+}
+
 uint16_t PasswordHash(const TOpenXmlReader& reader, u16v attribute) {
-  return static_cast<uint16_t>(reader.GetSettingAsHex(attribute, 0, false) & 0xFFFF);
+  return ReadPasswordHash(reader, attribute).value_or(0);
 }
 
 uint32_t ArgbAttribute(const TOpenXmlReader& reader, u16v attribute) {

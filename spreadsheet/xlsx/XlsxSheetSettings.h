@@ -75,7 +75,10 @@ void ReadHyperlinks(TOpenXmlReader& reader, TSheetSettings& settings);
 // The palette of the styles part's colors element: indexedColors replaces the entries
 // from index 8 on (the first eight are the fixed colours).
 void ReadColors(TOpenXmlReader& reader, TColorPalette& palette);
-// The password hash of a protection element's attribute (hex); 0 when there is none.
+// The 16-bit password hash of a protection element's attribute (hex digits, leading zeros
+// allowed); none when the attribute is missing or damaged (not hex, or past 16 bits).
+std::optional<uint16_t> ReadPasswordHash(const TOpenXmlReader& reader, u16v attribute);
+// The same with 0 for none.
 uint16_t PasswordHash(const TOpenXmlReader& reader, u16v attribute);
 // The attribute names of a hashed password, which differ from element to element.
 struct THashedPasswordNames {

@@ -1,6 +1,7 @@
 #include "spreadsheet/xlsx/XlsxWorkbookReader.h"
 
 #include <memory>
+#include <optional>
 
 #include "platform/Errors.h"
 #include "spreadsheet/formula/NameRecord.h"
@@ -143,11 +144,14 @@ class TWorkbookPartReader {
     TFileSharing sharing;
     sharing.RecommendReadOnly = FReader.GetSettingAsBool(u"readOnlyRecommended", false);
     sharing.UserName = u16(FReader.GetAttribute(u"userName"));
-    sharing.PasswordHash = XlsxSheetSettings::PasswordHash(FReader, u"reservationPassword");
+    const std::optional<uint16_t> reservation =
+        XlsxSheetSettings::ReadPasswordHash(FReader, u"reservationPassword");
+    sharing.PasswordHash = reservation.value_or(0);
     FGlobals.WriteAccess = sharing.UserName;
     FGlobals.FileSharing = sharing;
-    // A reservation password, even one that reads as no hash, write-protects the file.
-    if (FReader.HasAttribute(u"reservationPassword")) FGlobals.WriteProtected = true;
+    // A reservation password write-protects the file. One that reads as no hash is a
+    // damaged setting and reads as left out, as every damaged setting outside the cells does.
+    if (reservation) FGlobals.WriteProtected = true;
     FReader.FinishTagAndIgnoreChildren();
   }
 

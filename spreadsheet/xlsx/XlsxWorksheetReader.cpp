@@ -112,8 +112,7 @@ void ReadPane(TOpenXmlReader& reader, uint16_t& options, TSheetSettings& setting
 void ReadViewPosition(const TOpenXmlReader& reader, TSheetSettings& settings) {
   const int32_t zoom = reader.GetSettingAsInt(u"zoomScale", 100);
   if (zoom >= 10 && zoom <= 400) settings.Zoom = zoom;
-  const TCellAddress topLeft = TOpenXmlReader::SettingOrDefault(
-      [&] { return reader.GetAttributeAsAddress(u"topLeftCell"); }, TCellAddress::Empty());
+  const TCellAddress topLeft = reader.GetSettingAsAddress(u"topLeftCell");
   if (!topLeft.ValueMarker.empty()) {
     settings.TopRow = std::max(topLeft.Row() - 1, 0);
     settings.LeftCol = std::max(topLeft.Col() - 1, 0);

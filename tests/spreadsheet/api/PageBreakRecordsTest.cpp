@@ -169,5 +169,45 @@ TEST(PageBreakRecordsTest, TheBreaksAnswerTheSameHoweverTheRecordsSplitThem) {
   }
 }
 
+// A record's count word is what its writer says it wrote: breaks past it are padding or junk
+// and are not read, and a count past the breaks the record holds reads those it holds (a
+// piece of a break too short to be one is left out). Each layout, its entries of its own size.
+TEST(PageBreakRecordsTest, TheCountSaysHowManyBreaksTheRecordHolds) {
+  const std::vector<TPageBreak> two = {{5, 0, 255}, {9, 0, 255}};
+  const struct {
+    const char* Name;
+    uint16_t Count;
+    size_t EntriesWritten;
+    size_t HalfEntry;  // bytes of one more entry cut short
+    size_t Read;
+  } cases[] = {
+      {"count 1 with 2 entries", 1, 2, 0, 1},
+      {"count 2 with 1 entry", 2, 1, 0, 1},
+      {"count 0 with an entry", 0, 1, 0, 0},
+      {"count 2 with 2 entries", 2, 2, 0, 2},
+      {"count 3 with 2 entries and a piece", 3, 2, 1, 2},
+      {"count 65535 with no entries", 65535, 0, 0, 0},
+  };
+  for (const TLayout layout : {TLayout::Biff8, TLayout::Biff5, TLayout::Biff2}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(kLayoutNames[static_cast<int>(layout)]) + ", " + c.Name);
+      TBytes body = Body({two.begin(), two.begin() + static_cast<ptrdiff_t>(c.EntriesWritten)}, layout);
+      body[0] = static_cast<uint8_t>(c.Count);
+      body[1] = static_cast<uint8_t>(c.Count >> 8);
+      body.insert(body.end(), c.HalfEntry, 0x11);
+      TBiffBuilder sheet;
+      sheet.Record(biff::HorizontalPageBreaks, body).Record(biff::VerticalPageBreaks, body);
+      TMemoryStream input(Workbook(sheet, layout));
+      TXlsFile file;
+      ASSERT_NO_THROW(file.Open(input));
+      const std::vector<TPageBreak> read(two.begin(), two.begin() + static_cast<ptrdiff_t>(c.Read));
+      EXPECT_EQ(Text(file.Get_SheetSettings().HPageBreaks), Text(read));
+      EXPECT_EQ(Text(file.Get_SheetSettings().VPageBreaks), Text(read));
+      EXPECT_EQ(file.Get_HPageBreakCount(), static_cast<int32_t>(c.Read));
+      EXPECT_EQ(file.HasHPageBreak(9), c.Read == 2);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace moravex

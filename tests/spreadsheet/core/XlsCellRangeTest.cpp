@@ -2,9 +2,10 @@
 
 #include <vector>
 
+#include "SpreadsheetErrorCodes.h"
+#include "platform/Errors.h"
 #include "spreadsheet/core/VadConsts.h"
 #include "spreadsheet/core/VadMessages.h"
-#include "SpreadsheetErrorCodes.h"
 #include "spreadsheet/core/XlsCellRange.h"
 
 namespace moravex {
@@ -52,6 +53,45 @@ TEST(XlsCellRangeTest, BadRangeTextRaisesTheRangeOrCellError) {
   r.SetCellRef(u"A1:B2");
   EXPECT_TRUE(r.IsNull());
   ExpectBounds(r, 1, 1, 2, 2);
+}
+
+// The parse that does not raise refuses every text that is no range of the grid, leaving
+// the range as it was, and reads the others as Create does; the cell parse beside it
+// answers as the cell's Create.
+TEST(XlsCellRangeTest, TheParseWithoutRaisingAnswersAsCreate) {
+  const struct {
+    const char16_t* Text;
+    bool Range;
+  } cases[] = {{u"B2:D9", true},      {u" C3 ", true},     {u"A:C", true},       {u"2:5", true},
+               {u"D9:B2", true},      {u"c3", true},       {u"$A$1:$XFD$1048576", true},
+               {u"", false},          {u"   ", false},     {u"A0", false},       {u"A1:A0", false},
+               {u"XFE1", false},      {u"A1048577", false}, {u"Sheet1!A1", false}, {u"A1:B2:C3", false},
+               {u"!!", false},        {u"1A", false},      {u"A1 B2", false},    {u"A:", false},
+               {u"A-1", false},       {u"AAAAAAAAAAAAAAAAAAAA1", false}};
+  const auto raises = [](auto&& create) {
+    try {
+      create();
+      return false;
+    } catch (const ERunTimeError&) {
+      return true;
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf16ToUtf8(c.Text));
+    TXlsCellRange parsed = TXlsCellRange::Null();
+    EXPECT_EQ(TXlsCellRange::TryCreate(c.Text, parsed), c.Range);
+    EXPECT_EQ(parsed.IsNull(), !c.Range);
+    if (c.Range) {
+      EXPECT_EQ(parsed, TXlsCellRange::Create(c.Text));
+    }
+
+    TCellAddress cell;
+    const bool cellRaised = raises([&] { cell = TCellAddress::Create(c.Text); });
+    TCellAddress tried;
+    EXPECT_EQ(TCellAddress::TryCreate(c.Text, tried), !cellRaised);
+    EXPECT_EQ(tried, cell);
+    EXPECT_EQ(tried.IsNull(), cellRaised);
+  }
 }
 
 TEST(XlsCellRangeTest, NullCreateAndFullRangeDiffer) {

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "XlsxSheetTestFixture.h"
+#include "spreadsheet/core/VadConsts.h"
 #include "spreadsheet/model/ColumnInfo.h"
 #include "spreadsheet/model/RowRecord.h"
 #include "spreadsheet/xlsx/XlsxSheetSettings.h"
@@ -284,6 +286,40 @@ TEST(XlsxWorksheetReader, DamagedKeptElementsReadAsTheirDefaults) {
   EXPECT_EQ(s.HyperLinks[1].Target, u"C:/a.xlsx");
   EXPECT_EQ(s.HyperLinks[1].Type, THyperLinkType::AbsoluteFile);
   EXPECT_FALSE(s.Background.has_value());
+}
+
+// A selection keeps the pieces of its list that are ranges of the grid, in order, and leaves
+// out the others, however many; a list of which no piece is one selects A1, as a missing
+// list does.
+TEST(XlsxWorksheetReader, ASelectionKeepsItsSoundPiecesAndIsA1WithoutThem) {
+  const TXlsCellRange a1 = TXlsCellRange::Create(0, 0, 0, 0);
+  std::string thousands;
+  for (int k = 0; k < 20000; ++k) thousands += k == 10000 ? "E5 " : "A0 ";
+  const struct {
+    const char* Name;
+    std::optional<std::string> Sqref;
+    std::vector<TXlsCellRange> Ranges;
+  } cases[] = {
+      {"no list", std::nullopt, {a1}},
+      {"an empty list", "", {a1}},
+      {"one damaged piece", "A0", {a1}},
+      {"damaged pieces of every kind", "A0 XFE1 A1048577 !! Sheet1!B2 A1:B2:C3 0:0 B2:", {a1}},
+      {"sound pieces among damaged ones",
+       "A0 B2:C3  A0 D4 XFE1 A:A",
+       {TXlsCellRange::Create(1, 1, 2, 2), TXlsCellRange::Create(3, 3, 3, 3),
+        TXlsCellRange::Create(0, 0, TVadConsts::Get_Max_Rows(), 0)}},
+      {"one sound piece among thousands of damaged ones", thousands, {TXlsCellRange::Create(4, 4, 4, 4)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string selection = c.Sqref ? "<selection sqref=\"" + *c.Sqref + "\"/>" : "<selection/>";
+    TSheetFixture fx;
+    const TSheetSettings& s =
+        fx.Load(Sheet(OneValue, "<sheetViews><sheetView>" + selection + "</sheetView></sheetViews>"))
+            .Settings();
+    ASSERT_EQ(s.Selections.size(), 1u);
+    EXPECT_EQ(s.Selections[0].Ranges, c.Ranges);
+  }
 }
 
 // A background picture whose part the package lacks is a missing part like any other.
