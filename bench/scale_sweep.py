@@ -139,9 +139,12 @@ def sweep_thing(thing, road, make_argv, args):
     cpu0, peak0, error = measure(make_argv(plain), args.runs, args.timeout)
     if cpu0 is None:
         return {"thing": thing.name, "road": road, "error": f"plain file: {error}"}
-    n = thing.base
+    n = args.sizes.get((thing.name, road), thing.base)
     while True:
         path, content = file_of(n)
+        if (thing.name, road) in args.sizes:
+            cpu, peak, error = measure(make_argv(path), args.runs, args.timeout)
+            break
         cpu, peak, error = measure(make_argv(path), args.runs, args.timeout)
         if cpu is None or cpu - cpu0 >= args.target or n >= thing.base * 64 or \
                 (thing.limit and 32 * n > thing.limit):
@@ -201,6 +204,17 @@ def markdown(results):
     return "\n".join(lines) + "\n"
 
 
+def sizes_in(table):
+    """The n of each thing and road in a table this sweep printed."""
+    sizes = {}
+    with open(table) as f:
+        for line in f:
+            cells = [c.strip() for c in line.strip().strip("|").split("|")]
+            if len(cells) >= 3 and cells[2].replace(",", "").isdigit():
+                sizes[(cells[0], cells[1])] = int(cells[2].replace(",", ""))
+    return sizes
+
+
 def main():
     global LAUNCHER
     if sys.argv[1:] == ["--launcher"]:
@@ -215,8 +229,14 @@ def main():
     parser.add_argument("--timeout", type=float, default=60.0)
     parser.add_argument("--markdown", help="write the table here too")
     parser.add_argument("--json", help="write the figures here")
+    parser.add_argument("--sizes-from", action="append", default=[],
+                        help="take each thing's n from an earlier run's table (--markdown), so that a "
+                        "run after a change weighs the same files as the one before it")
     args = parser.parse_args()
     results = []
+    args.sizes = {}
+    for table in args.sizes_from:
+        args.sizes.update(sizes_in(table))
     for thing in things():
         if args.only and not any(t in thing.name for t in args.only):
             continue
