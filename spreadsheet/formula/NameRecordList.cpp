@@ -22,32 +22,34 @@ constexpr int32_t BuiltInOption = 0x20;
 
 // ---- TNameCache
 
-int32_t TNameCache::FindNearest(u16v name, int32_t sheetIndex, bool ignoreSheet) const {
-  int32_t low = 0;
-  int32_t high = static_cast<int32_t>(FList.size()) - 1;
-  while (low <= high) {
-    const int32_t middle = low + (high - low) / 2;
-    const TNameRecord& record = *FList[static_cast<size_t>(middle)];
-    int c = CompareNames(record.Get_Name(), name);
-    if (c == 0 && !ignoreSheet) c = record.SheetIndex() < sheetIndex ? -1 : (record.SheetIndex() > sheetIndex ? 1 : 0);
-    if (c == 0) return middle;
-    if (c < 0)
-      low = middle + 1;
-    else
-      high = middle - 1;
-  }
-  return ~low;
+bool TNameCache::TOrder::operator()(const TNameRecord* a, const TNameRecord* b) const {
+  const int c = CompareNames(a->Get_Name(), b->Get_Name());
+  return c != 0 ? c < 0 : a->SheetIndex() < b->SheetIndex();
+}
+
+bool TNameCache::TOrder::operator()(const TNameRecord* a, const TKey& b) const {
+  const int c = CompareNames(a->Get_Name(), b.Name);
+  return c != 0 ? c < 0 : !b.AnySheet && a->SheetIndex() < b.SheetIndex;
+}
+
+bool TNameCache::TOrder::operator()(const TKey& a, const TNameRecord* b) const {
+  const int c = CompareNames(a.Name, b->Get_Name());
+  return c != 0 ? c < 0 : !a.AnySheet && a.SheetIndex < b->SheetIndex();
 }
 
 int32_t TNameCache::IndexOf(TNameRecordList& names, u16v name, int32_t sheetIndex) {
-  const int32_t i = FindNearest(name, sheetIndex, false);
-  return i < 0 ? -1 : GetNamePos(names, *FList[static_cast<size_t>(i)]);
+  const TNameRecord* record = GetName(name, sheetIndex);
+  return record == nullptr ? -1 : GetNamePos(names, *record);
 }
 
 TNameRecord* TNameCache::GetName(u16v name, int32_t sheetIndex) const {
-  const int32_t i = FindNearest(name, sheetIndex, false);
-  return i < 0 ? nullptr : FList[static_cast<size_t>(i)];
+  const TKey key{name, sheetIndex, false};
+  // The first of the equal records: a multiset keeps equal ones in the order they came.
+  const auto found = FSet.lower_bound(key);
+  return found == FSet.end() || FSet.key_comp()(key, *found) ? nullptr : *found;
 }
+
+bool TNameCache::HasName(u16v name) const { return FSet.find(TKey{name, 0, true}) != FSet.end(); }
 
 int32_t TNameCache::GetNamePos(TNameRecordList& names, const TNameRecord& record) {
   if (!FPositionsValid) {
@@ -58,42 +60,29 @@ int32_t TNameCache::GetNamePos(TNameRecordList& names, const TNameRecord& record
 }
 
 void TNameCache::OnAdd(TNameRecord& record, int32_t index, bool appended) {
-  int32_t i = FindNearest(record.Get_Name(), record.SheetIndex(), false);
-  if (i < 0) i = ~i;
-  FList.insert(FList.begin() + i, &record);
+  FSet.insert(&record);
   if (appended)
     record.SetNamePos(index);
   else
     FPositionsValid = false;
 }
 
-int32_t TNameCache::IndexOfRecord(const TNameRecord& record) const {
-  const int32_t found = FindNearest(record.Get_Name(), 0, true);
-  if (found < 0) return -1;
-  const auto n = static_cast<int32_t>(FList.size());
-  for (int32_t i = found; i >= 0 && CompareNames(FList[static_cast<size_t>(i)]->Get_Name(), record.Get_Name()) == 0;
-       --i)
-    if (FList[static_cast<size_t>(i)] == &record) return i;
-  for (int32_t i = found + 1; i < n && CompareNames(FList[static_cast<size_t>(i)]->Get_Name(), record.Get_Name()) == 0;
-       ++i)
-    if (FList[static_cast<size_t>(i)] == &record) return i;
-  return -1;
-}
-
 void TNameCache::OnDelete(const TNameRecord& record, bool wasLast) {
-  const int32_t i = IndexOfRecord(record);
-  if (i >= 0) FList.erase(FList.begin() + i);
+  // Looked for among all the records of its text: while sheets are deleted the scopes of
+  // one text are briefly out of order, their texts never.
+  auto [at, end] = FSet.equal_range(TKey{record.Get_Name(), 0, true});
+  for (; at != end; ++at)
+    if (*at == &record) {
+      FSet.erase(at);
+      break;
+    }
   if (!wasLast) FPositionsValid = false;
 }
 
 void TNameCache::Process(TNameRecordList& names, u16v name, const std::function<bool(int32_t)>& action) {
-  const int32_t found = FindNearest(name, 0, true);
-  if (found < 0) return;
-  const auto n = static_cast<int32_t>(FList.size());
-  for (int32_t i = found - 1; i >= 0 && CompareNames(FList[static_cast<size_t>(i)]->Get_Name(), name) == 0; --i)
-    if (action(GetNamePos(names, *FList[static_cast<size_t>(i)]))) return;
-  for (int32_t i = found; i < n && CompareNames(FList[static_cast<size_t>(i)]->Get_Name(), name) == 0; ++i)
-    if (action(GetNamePos(names, *FList[static_cast<size_t>(i)]))) return;
+  auto [at, end] = FSet.equal_range(TKey{name, 0, true});
+  for (; at != end; ++at)
+    if (action(GetNamePos(names, **at))) return;
 }
 
 // ---- TNameRecordList
@@ -189,12 +178,18 @@ int32_t TNameRecordList::AddName(std::unique_ptr<TNameRecord> record, bool isPro
 }
 
 int32_t TNameRecordList::AddAddin(u16v name) {
-  for (int32_t i = 0; i < Count(); ++i) {
-    const TNameRecord* record = (*this)[i];
-    if (record != nullptr && record->Get_IsAddin() &&
-        String_Equals(record->Get_Name(), name, StringComparison::OrdinalIgnoreCase))
-      return i;
-  }
+  // The first add-in name of that text in list order, found through the cache: a search of
+  // the whole list for every call would make a workbook whose many names call add-in
+  // functions load in the square of their count.
+  int32_t first = -1;
+  Process(name, [this, name, &first](int32_t pos) {
+    const TNameRecord* record = (*this)[pos];
+    if (record->Get_IsAddin() && String_Equals(record->Get_Name(), name, StringComparison::OrdinalIgnoreCase) &&
+        (first < 0 || pos < first))
+      first = pos;
+    return false;
+  });
+  if (first >= 0) return first;
   Add(TNameRecord::CreateAddin(name));
   return Count() - 1;
 }

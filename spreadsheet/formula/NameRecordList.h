@@ -3,15 +3,18 @@
 // Formulas store the position of a defined name in this list, so positions never change
 // while a workbook loads: names are only appended, or replaced in place. Parsing formula
 // text asks many times for "the name with this text visible from this sheet"; the cache
-// keeps the same records sorted by text (case ignored) and scope so that each question is a
-// binary search. Each record caches its own position; appending at the end keeps those
-// positions right, any other change marks them stale and the next position query renumbers
-// the whole list once.
+// keeps the same records ordered by text (case ignored) and scope in a search tree, so that
+// each question, and each name added, costs a logarithm of the count: a workbook of
+// hundreds of thousands of names loads in about the time of as many cells, whatever order
+// its writer put them in. Each record caches its own position; appending at the end keeps
+// those positions right, any other change marks them stale and the next position query
+// renumbers the whole list once.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -25,34 +28,48 @@ namespace moravex {
 class TNameRecordList;
 class TReferences;
 
-// The records of a name list sorted by text (compared ignoring case by the locale's rules),
-// then by scope sheet. It refers to the records; the list owns them.
+// The records of a name list ordered by text (compared ignoring case), then by scope sheet;
+// records of the same text and scope (a binary file may repeat a name) in the order they
+// were added. It refers to the records; the list owns them.
 class TNameCache {
  public:
-  // The sorted index of the record with that text and scope (ignoreSheet: any scope), or
-  // the bitwise complement of the index where it would go.
-  int32_t FindNearest(u16v name, int32_t sheetIndex, bool ignoreSheet) const;
   // The list position of the name with that text and exactly that scope, or -1.
   int32_t IndexOf(TNameRecordList& names, u16v name, int32_t sheetIndex);
-  // The record with that text and exactly that scope, or null.
+  // The record with that text and exactly that scope, or null; of repeated ones the one
+  // added first.
   TNameRecord* GetName(u16v name, int32_t sheetIndex) const;
-  bool HasName(u16v name) const { return FindNearest(name, 0, true) >= 0; }
+  bool HasName(u16v name) const;
   // The list position of a record, renumbering the list first when positions are stale.
   int32_t GetNamePos(TNameRecordList& names, const TNameRecord& record);
 
   // appended: the record went to the end of the list, at position index.
   void OnAdd(TNameRecord& record, int32_t index, bool appended);
   void OnDelete(const TNameRecord& record, bool wasLast);
-  // Runs action on the list position of every record with that text, lowest sorted entry
-  // first, until it returns true.
+  // Runs action on the list position of every record with that text, in the cache's order
+  // (workbook scope first, then by sheet), until it returns true.
   void Process(TNameRecordList& names, u16v name, const std::function<bool(int32_t)>& action);
 
   bool PositionsValid() const { return FPositionsValid; }
 
  private:
-  int32_t IndexOfRecord(const TNameRecord& record) const;
+  // What a search looks for: a text and a scope, or a text in any scope.
+  struct TKey {
+    u16v Name;
+    int32_t SheetIndex;
+    bool AnySheet;
+  };
+  // Orders records by text and scope; a key compares equal to every record of its text
+  // when it asks for any scope. The scopes move only by sheet insertions and deletions,
+  // which keep their order, so the tree stays sorted.
+  struct TOrder {
+    using is_transparent = void;
+    bool operator()(const TNameRecord* a, const TNameRecord* b) const;
+    bool operator()(const TNameRecord* a, const TKey& b) const;
+    bool operator()(const TKey& a, const TNameRecord* b) const;
+  };
+  using TSet = std::multiset<TNameRecord*, TOrder>;
 
-  std::vector<TNameRecord*> FList;
+  TSet FSet;
   bool FPositionsValid = true;
 };
 
