@@ -1,5 +1,7 @@
 #include "spreadsheet/formula/NameRecordList.h"
 
+#include <algorithm>
+
 #include "spreadsheet/core/StringHelpers.h"
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/formula/FormulaTokens.h"
@@ -9,33 +11,41 @@ namespace moravex {
 
 namespace {
 
-// Defined names are the same name whatever the case of their letters. The order only has to
-// be consistent, so the comparison folds case with Unicode's rules rather than collating
-// with the machine's locale: a POSIX locale's collation tells upper from lower case apart at
-// the first level, which would make Total and TOTAL two names.
-int CompareNames(u16v a, u16v b) { return CompareText(a, b); }
-
 // Bit of a name's options that marks a built-in name.
 constexpr int32_t BuiltInOption = 0x20;
+
+// FNV-1a over UTF-16 units.
+size_t HashUnits(u16v units) {
+  uint64_t h = 14695981039346656037ull;
+  for (const char16_t c : units) h = (h ^ static_cast<uint64_t>(c)) * 1099511628211ull;
+  return static_cast<size_t>(h);
+}
+
+// Where a scope goes in a group: after every record of an earlier or the same scope, so
+// twins stay in the order they came.
+std::vector<TNameRecord*>::iterator ScopeEnd(std::vector<TNameRecord*>& records, int32_t sheetIndex) {
+  return std::upper_bound(records.begin(), records.end(), sheetIndex,
+                          [](int32_t sheet, const TNameRecord* r) { return sheet < r->SheetIndex(); });
+}
 
 }  // namespace
 
 // ---- TNameCache
 
-bool TNameCache::TOrder::operator()(const TNameRecord* a, const TNameRecord* b) const {
-  const int c = CompareNames(a->Get_Name(), b->Get_Name());
-  return c != 0 ? c < 0 : a->SheetIndex() < b->SheetIndex();
+u16v TNameCache::TGroup::Text() const { return Records.front()->Get_Name(); }
+
+// Defined names are the same name whatever the case of their letters: Unicode's case
+// folding, not the machine's collation, which in a POSIX locale would make Total and TOTAL
+// two names. Plain ASCII, nearly every name, is folded unit by unit without a copy.
+size_t TNameCache::THash::operator()(u16v text) const {
+  if (!IsAsciiText(text)) return HashUnits(CaseFold(text));
+  uint64_t h = 14695981039346656037ull;
+  for (const char16_t c : text)
+    h = (h ^ static_cast<uint64_t>(c >= u'A' && c <= u'Z' ? c + 32 : c)) * 1099511628211ull;
+  return static_cast<size_t>(h);
 }
 
-bool TNameCache::TOrder::operator()(const TNameRecord* a, const TKey& b) const {
-  const int c = CompareNames(a->Get_Name(), b.Name);
-  return c != 0 ? c < 0 : !b.AnySheet && a->SheetIndex() < b.SheetIndex;
-}
-
-bool TNameCache::TOrder::operator()(const TKey& a, const TNameRecord* b) const {
-  const int c = CompareNames(a.Name, b->Get_Name());
-  return c != 0 ? c < 0 : !a.AnySheet && a.SheetIndex < b->SheetIndex();
-}
+bool TNameCache::TEqual::operator()(u16v a, const TGroup& b) const { return SameText(a, b.Text()); }
 
 int32_t TNameCache::IndexOf(TNameRecordList& names, u16v name, int32_t sheetIndex) {
   const TNameRecord* record = GetName(name, sheetIndex);
@@ -43,13 +53,13 @@ int32_t TNameCache::IndexOf(TNameRecordList& names, u16v name, int32_t sheetInde
 }
 
 TNameRecord* TNameCache::GetName(u16v name, int32_t sheetIndex) const {
-  const TKey key{name, sheetIndex, false};
-  // The first of the equal records: a multiset keeps equal ones in the order they came.
-  const auto found = FSet.lower_bound(key);
-  return found == FSet.end() || FSet.key_comp()(key, *found) ? nullptr : *found;
+  const auto group = FGroups.find(name);
+  if (group == FGroups.end()) return nullptr;
+  // Workbook scope first, then by sheet; the first of the records of that scope.
+  for (TNameRecord* record : group->Records)
+    if (record->SheetIndex() == sheetIndex) return record;
+  return nullptr;
 }
-
-bool TNameCache::HasName(u16v name) const { return FSet.find(TKey{name, 0, true}) != FSet.end(); }
 
 int32_t TNameCache::GetNamePos(TNameRecordList& names, const TNameRecord& record) {
   if (!FPositionsValid) {
@@ -60,7 +70,11 @@ int32_t TNameCache::GetNamePos(TNameRecordList& names, const TNameRecord& record
 }
 
 void TNameCache::OnAdd(TNameRecord& record, int32_t index, bool appended) {
-  FSet.insert(&record);
+  auto group = FGroups.find(record.Get_Name());
+  if (group == FGroups.end())
+    FGroups.insert(TGroup{{&record}});
+  else
+    group->Records.insert(ScopeEnd(group->Records, record.SheetIndex()), &record);
   if (appended)
     record.SetNamePos(index);
   else
@@ -70,19 +84,24 @@ void TNameCache::OnAdd(TNameRecord& record, int32_t index, bool appended) {
 void TNameCache::OnDelete(const TNameRecord& record, bool wasLast) {
   // Looked for among all the records of its text: while sheets are deleted the scopes of
   // one text are briefly out of order, their texts never.
-  auto [at, end] = FSet.equal_range(TKey{record.Get_Name(), 0, true});
-  for (; at != end; ++at)
-    if (*at == &record) {
-      FSet.erase(at);
-      break;
-    }
+  const auto group = FGroups.find(record.Get_Name());
+  if (group != FGroups.end()) {
+    std::vector<TNameRecord*>& records = group->Records;
+    const auto at = std::find(records.begin(), records.end(), &record);
+    if (at != records.end()) records.erase(at);
+    if (records.empty()) FGroups.erase(group);
+  }
   if (!wasLast) FPositionsValid = false;
 }
 
 void TNameCache::Process(TNameRecordList& names, u16v name, const std::function<bool(int32_t)>& action) {
-  auto [at, end] = FSet.equal_range(TKey{name, 0, true});
-  for (; at != end; ++at)
-    if (action(GetNamePos(names, **at))) return;
+  const auto group = FGroups.find(name);
+  if (group == FGroups.end()) return;
+  // By index: an action that adds a name of this text grows the vector under the loop, and
+  // a rehash leaves the group where it is.
+  const std::vector<TNameRecord*>& records = group->Records;
+  for (size_t i = 0; i < records.size(); ++i)
+    if (action(GetNamePos(names, *records[i]))) return;
 }
 
 // ---- TNameRecordList

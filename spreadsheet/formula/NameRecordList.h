@@ -3,8 +3,8 @@
 // Formulas store the position of a defined name in this list, so positions never change
 // while a workbook loads: names are only appended, or replaced in place. Parsing formula
 // text asks many times for "the name with this text visible from this sheet"; the cache
-// keeps the same records ordered by text (case ignored) and scope in a search tree, so that
-// each question, and each name added, costs a logarithm of the count: a workbook of
+// keeps the same records by text (case ignored) and scope in a hash table, so that each
+// question, and each name added, costs about the same whatever the count: a workbook of
 // hundreds of thousands of names loads in about the time of as many cells, whatever order
 // its writer put them in. Each record caches its own position; appending at the end keeps
 // those positions right, any other change marks them stale and the next position query
@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/TextUtils.h"
@@ -28,9 +28,12 @@ namespace moravex {
 class TNameRecordList;
 class TReferences;
 
-// The records of a name list ordered by text (compared ignoring case), then by scope sheet;
-// records of the same text and scope (a binary file may repeat a name) in the order they
-// were added. It refers to the records; the list owns them.
+// The records of a name list grouped by text (compared ignoring case), each group ordered by
+// scope sheet (the workbook's first); records of the same text and scope (a binary file may
+// repeat a name) in the order they were added. The groups sit in a hash table, so a
+// question costs about one probe: a search tree over hundreds of thousands of names spends
+// most of a load waiting on memory, a node and a record text at every level. It refers to
+// the records; the list owns them.
 class TNameCache {
  public:
   // The list position of the name with that text and exactly that scope, or -1.
@@ -38,7 +41,7 @@ class TNameCache {
   // The record with that text and exactly that scope, or null; of repeated ones the one
   // added first.
   TNameRecord* GetName(u16v name, int32_t sheetIndex) const;
-  bool HasName(u16v name) const;
+  bool HasName(u16v name) const { return FGroups.find(name) != FGroups.end(); }
   // The list position of a record, renumbering the list first when positions are stale.
   int32_t GetNamePos(TNameRecordList& names, const TNameRecord& record);
 
@@ -52,24 +55,27 @@ class TNameCache {
   bool PositionsValid() const { return FPositionsValid; }
 
  private:
-  // What a search looks for: a text and a scope, or a text in any scope.
-  struct TKey {
-    u16v Name;
-    int32_t SheetIndex;
-    bool AnySheet;
+  // The records of one text; never empty while in the table, so the first one's text is
+  // the group's key. Scopes move only by sheet insertions and deletions, which keep their
+  // order, and never change the text, so neither the key nor the order goes stale.
+  struct TGroup {
+    mutable std::vector<TNameRecord*> Records;
+    u16v Text() const;
   };
-  // Orders records by text and scope; a key compares equal to every record of its text
-  // when it asks for any scope. The scopes move only by sheet insertions and deletions,
-  // which keep their order, so the tree stays sorted.
-  struct TOrder {
+  // Hash and equality of a text with its case folded, usable with a bare text as the key.
+  struct THash {
     using is_transparent = void;
-    bool operator()(const TNameRecord* a, const TNameRecord* b) const;
-    bool operator()(const TNameRecord* a, const TKey& b) const;
-    bool operator()(const TKey& a, const TNameRecord* b) const;
+    size_t operator()(u16v text) const;
+    size_t operator()(const TGroup& group) const { return (*this)(group.Text()); }
   };
-  using TSet = std::multiset<TNameRecord*, TOrder>;
+  struct TEqual {
+    using is_transparent = void;
+    bool operator()(u16v a, const TGroup& b) const;
+    bool operator()(const TGroup& a, u16v b) const { return (*this)(b, a); }
+    bool operator()(const TGroup& a, const TGroup& b) const { return (*this)(a.Text(), b); }
+  };
 
-  TSet FSet;
+  std::unordered_set<TGroup, THash, TEqual> FGroups;
   bool FPositionsValid = true;
 };
 
