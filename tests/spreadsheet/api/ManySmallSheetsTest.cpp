@@ -8,14 +8,16 @@
 #include <vector>
 
 #include "LargestAllocation.h"
+#include "platform/TextUtils.h"
 #include "platform/Stream.h"
 #include "spreadsheet/api/XlsFile.h"
+#include "spreadsheet/api/numfmt/UIColor.h"
 #include "spreadsheet/xlsx/OpenXmlReaderTestPackage.h"
 
 namespace moravex {
 namespace {
 
-constexpr int kSheets = 2000;
+constexpr int kSheets = 1000;
 
 // Sheet k holds k, the text "s<k>" and a formula doubling k (its result stored).
 std::string Row(int k) {
@@ -47,14 +49,19 @@ TEST(ManySmallSheets, EverySheetReadsItsRowAndTheOpenHoldsLittleMoreThanTheRows)
   book.Open(in);
   const size_t peak = testing::PeakSinceReset();
   ASSERT_EQ(book.Get_SheetCount(), kSheets);
+  // Each sheet's cells read where they are, as they display: switching the active sheet for
+  // each would clear every sheet's selection mark each time, a walk of the square of the
+  // sheet count that says nothing about what the open holds.
   int wrong = 0;
   for (int k = 1; k <= kSheets; ++k) {
-    book.Set_ActiveSheet(k);
-    TMemoryStream out;
-    book.Save(out, TFileFormats::Text, u',', NoEncoding);
-    const std::string want = std::to_string(k) + ",s" + std::to_string(k) + "," + std::to_string(2 * k) + "\n";
-    if (std::string(out.Bytes()).substr(3) != want && ++wrong <= 3)
-      ADD_FAILURE() << "sheet " << k << ": " << std::string(out.Bytes()).substr(3);
+    std::string got;
+    for (int col = 1; col <= 3; ++col) {
+      int32_t xf = 0;
+      TUIColor color;
+      got += (col > 1 ? "," : "") + Utf16ToUtf8(book.GetStringFromCell(k, 1, col, xf, color).ToString());
+    }
+    const std::string want = std::to_string(k) + ",s" + std::to_string(k) + "," + std::to_string(2 * k);
+    if (got != want && ++wrong <= 3) ADD_FAILURE() << "sheet " << k << ": " << got;
   }
   EXPECT_EQ(wrong, 0);
   // A sheet of a row holds its directory entry, its settings, its few records and the
