@@ -1,5 +1,7 @@
 #include "spreadsheet/formula/NameRecordList.h"
 
+#include <algorithm>
+
 #include "spreadsheet/core/StringHelpers.h"
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/formula/FormulaTokens.h"
@@ -9,44 +11,54 @@ namespace moravex {
 
 namespace {
 
-// Defined names are the same name whatever the case of their letters. The order only has to
-// be consistent, so the comparison folds case with Unicode's rules rather than collating
-// with the machine's locale: a POSIX locale's collation tells upper from lower case apart at
-// the first level, which would make Total and TOTAL two names.
-int CompareNames(u16v a, u16v b) { return CompareText(a, b); }
-
 // Bit of a name's options that marks a built-in name.
 constexpr int32_t BuiltInOption = 0x20;
+
+// FNV-1a over UTF-16 units.
+size_t HashUnits(u16v units) {
+  uint64_t h = 14695981039346656037ull;
+  for (const char16_t c : units) h = (h ^ static_cast<uint64_t>(c)) * 1099511628211ull;
+  return static_cast<size_t>(h);
+}
+
+// Where a scope goes in a group: after every record of an earlier or the same scope, so
+// twins stay in the order they came.
+std::vector<TNameRecord*>::iterator ScopeEnd(std::vector<TNameRecord*>& records, int32_t sheetIndex) {
+  return std::upper_bound(records.begin(), records.end(), sheetIndex,
+                          [](int32_t sheet, const TNameRecord* r) { return sheet < r->SheetIndex(); });
+}
 
 }  // namespace
 
 // ---- TNameCache
 
-int32_t TNameCache::FindNearest(u16v name, int32_t sheetIndex, bool ignoreSheet) const {
-  int32_t low = 0;
-  int32_t high = static_cast<int32_t>(FList.size()) - 1;
-  while (low <= high) {
-    const int32_t middle = low + (high - low) / 2;
-    const TNameRecord& record = *FList[static_cast<size_t>(middle)];
-    int c = CompareNames(record.Get_Name(), name);
-    if (c == 0 && !ignoreSheet) c = record.SheetIndex() < sheetIndex ? -1 : (record.SheetIndex() > sheetIndex ? 1 : 0);
-    if (c == 0) return middle;
-    if (c < 0)
-      low = middle + 1;
-    else
-      high = middle - 1;
-  }
-  return ~low;
+u16v TNameCache::TGroup::Text() const { return Records.front()->Get_Name(); }
+
+// Defined names are the same name whatever the case of their letters: Unicode's case
+// folding, not the machine's collation, which in a POSIX locale would make Total and TOTAL
+// two names. Plain ASCII, nearly every name, is folded unit by unit without a copy.
+size_t TNameCache::THash::operator()(u16v text) const {
+  if (!IsAsciiText(text)) return HashUnits(CaseFold(text));
+  uint64_t h = 14695981039346656037ull;
+  for (const char16_t c : text)
+    h = (h ^ static_cast<uint64_t>(c >= u'A' && c <= u'Z' ? c + 32 : c)) * 1099511628211ull;
+  return static_cast<size_t>(h);
 }
 
+bool TNameCache::TEqual::operator()(u16v a, const TGroup& b) const { return SameText(a, b.Text()); }
+
 int32_t TNameCache::IndexOf(TNameRecordList& names, u16v name, int32_t sheetIndex) {
-  const int32_t i = FindNearest(name, sheetIndex, false);
-  return i < 0 ? -1 : GetNamePos(names, *FList[static_cast<size_t>(i)]);
+  const TNameRecord* record = GetName(name, sheetIndex);
+  return record == nullptr ? -1 : GetNamePos(names, *record);
 }
 
 TNameRecord* TNameCache::GetName(u16v name, int32_t sheetIndex) const {
-  const int32_t i = FindNearest(name, sheetIndex, false);
-  return i < 0 ? nullptr : FList[static_cast<size_t>(i)];
+  const auto group = FGroups.find(name);
+  if (group == FGroups.end()) return nullptr;
+  // Workbook scope first, then by sheet; the first of the records of that scope.
+  for (TNameRecord* record : group->Records)
+    if (record->SheetIndex() == sheetIndex) return record;
+  return nullptr;
 }
 
 int32_t TNameCache::GetNamePos(TNameRecordList& names, const TNameRecord& record) {
@@ -58,42 +70,38 @@ int32_t TNameCache::GetNamePos(TNameRecordList& names, const TNameRecord& record
 }
 
 void TNameCache::OnAdd(TNameRecord& record, int32_t index, bool appended) {
-  int32_t i = FindNearest(record.Get_Name(), record.SheetIndex(), false);
-  if (i < 0) i = ~i;
-  FList.insert(FList.begin() + i, &record);
+  auto group = FGroups.find(record.Get_Name());
+  if (group == FGroups.end())
+    FGroups.insert(TGroup{{&record}});
+  else
+    group->Records.insert(ScopeEnd(group->Records, record.SheetIndex()), &record);
   if (appended)
     record.SetNamePos(index);
   else
     FPositionsValid = false;
 }
 
-int32_t TNameCache::IndexOfRecord(const TNameRecord& record) const {
-  const int32_t found = FindNearest(record.Get_Name(), 0, true);
-  if (found < 0) return -1;
-  const auto n = static_cast<int32_t>(FList.size());
-  for (int32_t i = found; i >= 0 && CompareNames(FList[static_cast<size_t>(i)]->Get_Name(), record.Get_Name()) == 0;
-       --i)
-    if (FList[static_cast<size_t>(i)] == &record) return i;
-  for (int32_t i = found + 1; i < n && CompareNames(FList[static_cast<size_t>(i)]->Get_Name(), record.Get_Name()) == 0;
-       ++i)
-    if (FList[static_cast<size_t>(i)] == &record) return i;
-  return -1;
-}
-
 void TNameCache::OnDelete(const TNameRecord& record, bool wasLast) {
-  const int32_t i = IndexOfRecord(record);
-  if (i >= 0) FList.erase(FList.begin() + i);
+  // Looked for among all the records of its text: while sheets are deleted the scopes of
+  // one text are briefly out of order, their texts never.
+  const auto group = FGroups.find(record.Get_Name());
+  if (group != FGroups.end()) {
+    std::vector<TNameRecord*>& records = group->Records;
+    const auto at = std::find(records.begin(), records.end(), &record);
+    if (at != records.end()) records.erase(at);
+    if (records.empty()) FGroups.erase(group);
+  }
   if (!wasLast) FPositionsValid = false;
 }
 
 void TNameCache::Process(TNameRecordList& names, u16v name, const std::function<bool(int32_t)>& action) {
-  const int32_t found = FindNearest(name, 0, true);
-  if (found < 0) return;
-  const auto n = static_cast<int32_t>(FList.size());
-  for (int32_t i = found - 1; i >= 0 && CompareNames(FList[static_cast<size_t>(i)]->Get_Name(), name) == 0; --i)
-    if (action(GetNamePos(names, *FList[static_cast<size_t>(i)]))) return;
-  for (int32_t i = found; i < n && CompareNames(FList[static_cast<size_t>(i)]->Get_Name(), name) == 0; ++i)
-    if (action(GetNamePos(names, *FList[static_cast<size_t>(i)]))) return;
+  const auto group = FGroups.find(name);
+  if (group == FGroups.end()) return;
+  // By index: an action that adds a name of this text grows the vector under the loop, and
+  // a rehash leaves the group where it is.
+  const std::vector<TNameRecord*>& records = group->Records;
+  for (size_t i = 0; i < records.size(); ++i)
+    if (action(GetNamePos(names, *records[i]))) return;
 }
 
 // ---- TNameRecordList
@@ -189,12 +197,18 @@ int32_t TNameRecordList::AddName(std::unique_ptr<TNameRecord> record, bool isPro
 }
 
 int32_t TNameRecordList::AddAddin(u16v name) {
-  for (int32_t i = 0; i < Count(); ++i) {
-    const TNameRecord* record = (*this)[i];
-    if (record != nullptr && record->Get_IsAddin() &&
-        String_Equals(record->Get_Name(), name, StringComparison::OrdinalIgnoreCase))
-      return i;
-  }
+  // The first add-in name of that text in list order, found through the cache: a search of
+  // the whole list for every call would make a workbook whose many names call add-in
+  // functions load in the square of their count.
+  int32_t first = -1;
+  Process(name, [this, name, &first](int32_t pos) {
+    const TNameRecord* record = (*this)[pos];
+    if (record->Get_IsAddin() && String_Equals(record->Get_Name(), name, StringComparison::OrdinalIgnoreCase) &&
+        (first < 0 || pos < first))
+      first = pos;
+    return false;
+  });
+  if (first >= 0) return first;
   Add(TNameRecord::CreateAddin(name));
   return Count() - 1;
 }

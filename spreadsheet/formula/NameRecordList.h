@@ -3,16 +3,19 @@
 // Formulas store the position of a defined name in this list, so positions never change
 // while a workbook loads: names are only appended, or replaced in place. Parsing formula
 // text asks many times for "the name with this text visible from this sheet"; the cache
-// keeps the same records sorted by text (case ignored) and scope so that each question is a
-// binary search. Each record caches its own position; appending at the end keeps those
-// positions right, any other change marks them stale and the next position query renumbers
-// the whole list once.
+// keeps the same records by text (case ignored) and scope in a hash table, so that each
+// question, and each name added, costs about the same whatever the count: a workbook of
+// hundreds of thousands of names loads in about the time of as many cells, whatever order
+// its writer put them in. Each record caches its own position; appending at the end keeps
+// those positions right, any other change marks them stale and the next position query
+// renumbers the whole list once.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/TextUtils.h"
@@ -25,34 +28,54 @@ namespace moravex {
 class TNameRecordList;
 class TReferences;
 
-// The records of a name list sorted by text (compared ignoring case by the locale's rules),
-// then by scope sheet. It refers to the records; the list owns them.
+// The records of a name list grouped by text (compared ignoring case), each group ordered by
+// scope sheet (the workbook's first); records of the same text and scope (a binary file may
+// repeat a name) in the order they were added. The groups sit in a hash table, so a
+// question costs about one probe: a search tree over hundreds of thousands of names spends
+// most of a load waiting on memory, a node and a record text at every level. It refers to
+// the records; the list owns them.
 class TNameCache {
  public:
-  // The sorted index of the record with that text and scope (ignoreSheet: any scope), or
-  // the bitwise complement of the index where it would go.
-  int32_t FindNearest(u16v name, int32_t sheetIndex, bool ignoreSheet) const;
   // The list position of the name with that text and exactly that scope, or -1.
   int32_t IndexOf(TNameRecordList& names, u16v name, int32_t sheetIndex);
-  // The record with that text and exactly that scope, or null.
+  // The record with that text and exactly that scope, or null; of repeated ones the one
+  // added first.
   TNameRecord* GetName(u16v name, int32_t sheetIndex) const;
-  bool HasName(u16v name) const { return FindNearest(name, 0, true) >= 0; }
+  bool HasName(u16v name) const { return FGroups.find(name) != FGroups.end(); }
   // The list position of a record, renumbering the list first when positions are stale.
   int32_t GetNamePos(TNameRecordList& names, const TNameRecord& record);
 
   // appended: the record went to the end of the list, at position index.
   void OnAdd(TNameRecord& record, int32_t index, bool appended);
   void OnDelete(const TNameRecord& record, bool wasLast);
-  // Runs action on the list position of every record with that text, lowest sorted entry
-  // first, until it returns true.
+  // Runs action on the list position of every record with that text, in the cache's order
+  // (workbook scope first, then by sheet), until it returns true.
   void Process(TNameRecordList& names, u16v name, const std::function<bool(int32_t)>& action);
 
   bool PositionsValid() const { return FPositionsValid; }
 
  private:
-  int32_t IndexOfRecord(const TNameRecord& record) const;
+  // The records of one text; never empty while in the table, so the first one's text is
+  // the group's key. Scopes move only by sheet insertions and deletions, which keep their
+  // order, and never change the text, so neither the key nor the order goes stale.
+  struct TGroup {
+    mutable std::vector<TNameRecord*> Records;
+    u16v Text() const;
+  };
+  // Hash and equality of a text with its case folded, usable with a bare text as the key.
+  struct THash {
+    using is_transparent = void;
+    size_t operator()(u16v text) const;
+    size_t operator()(const TGroup& group) const { return (*this)(group.Text()); }
+  };
+  struct TEqual {
+    using is_transparent = void;
+    bool operator()(u16v a, const TGroup& b) const;
+    bool operator()(const TGroup& a, u16v b) const { return (*this)(b, a); }
+    bool operator()(const TGroup& a, const TGroup& b) const { return (*this)(a.Text(), b); }
+  };
 
-  std::vector<TNameRecord*> FList;
+  std::unordered_set<TGroup, THash, TEqual> FGroups;
   bool FPositionsValid = true;
 };
 

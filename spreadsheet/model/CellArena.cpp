@@ -79,7 +79,7 @@ void* TRecordPool::Room(size_t bytes) {
   // on every record.
   if (FRecords.size() == FRecords.capacity()) FRecords.reserve(std::max<size_t>(64, 2 * FRecords.capacity()));
   const size_t size = std::max<size_t>(Alignment, (bytes + Alignment - 1) / Alignment * Alignment);
-  if (size > FirstBlockBytes / 4) {
+  if (size > AloneBytes) {
     // A large record gets a block of its own; the current block keeps its free room.
     return FBlocks.AddAlone(size);
   }

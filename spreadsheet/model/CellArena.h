@@ -96,9 +96,11 @@ class TCellArena {
   void ReleaseBlock(size_t index) noexcept { FBlocks.Release(index); }
 
  private:
-  // The first block 64 KB, the cells of hundreds of statement rows; a large sheet's blocks
-  // grow from there.
-  static constexpr size_t FirstBlockBytes = 8192 * sizeof(TCell);
+  // The first block holds a few cells: a workbook may hold thousands of sheets of a row
+  // each, and a fixed block per sheet would make it cost far more than its cells. The
+  // blocks double from there, so a large sheet reaches the large blocks after a few small
+  // ones and fills at the same speed.
+  static constexpr size_t FirstBlockBytes = 16 * sizeof(TCell);
   TBulkBlocks FBlocks{FirstBlockBytes};
   TCell* FNext = nullptr;  // the free room of the last block
   size_t FFree = 0;
@@ -135,8 +137,12 @@ class TRecordPool {
 
  private:
   static constexpr size_t Alignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
-  // The first block 64 KB, the records of hundreds of formula cells; later ones grow.
-  static constexpr size_t FirstBlockBytes = 64 * 1024;
+  // The first block holds a few formula records, as a small sheet holds a few formulas;
+  // later ones double (see TCellArena).
+  static constexpr size_t FirstBlockBytes = 1024;
+  // A record larger than this gets a block of its own, so that it leaves no large room
+  // unused in the block being filled.
+  static constexpr size_t AloneBytes = 16 * 1024;
   TBulkBlocks FBlocks{FirstBlockBytes};
   std::byte* FNext = nullptr;  // the free room of the current block
   size_t FFree = 0;

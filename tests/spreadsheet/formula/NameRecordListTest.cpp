@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "SpreadsheetErrorCodes.h"
 #include "spreadsheet/formula/NameRecordList.h"
 
@@ -8,9 +14,9 @@ namespace {
 
 using testing::ReaderErrorCode;
 
-std::unique_ptr<TNameRecord> Name(u16v text, int32_t sheetIndex = -1, int32_t options = 0) {
+std::unique_ptr<TNameRecord> Name(u16v text, int32_t sheetIndex = -1, int32_t options = 0, u16v comment = u"") {
   return std::make_unique<TNameRecord>(TNameRecord::NameRecordId, nullptr, options, text, u"", sheetIndex, u"", u"",
-                                       u"", u"", u"");
+                                       u"", u"", comment);
 }
 
 TEST(NameRecordListTest, ScopedLookupFallsBackToTheWorkbook) {
@@ -143,6 +149,72 @@ TEST(NameRecordListTest, AnswersTheExternalReferenceQueries) {
   EXPECT_EQ(queries.DefinedNameXlsxInternalText(1), u"Rates");
   EXPECT_EQ(queries.DefinedNameSheet(0), 1);
   EXPECT_EQ(queries.DefinedNameSheet(1), -1);
+}
+
+// A binary file's names as its loader appends them, many and in no order: texts from a
+// scrambled key (some beyond ASCII), local twins in another case, and names the file repeats
+// with the same text and scope, which the loader keeps (formulas count positions in file
+// order). Every position must hold its own record; a lookup by text must find the first of a
+// text and scope, and a walk over a text every position holding it.
+TEST(NameRecordListTest, ManyNamesInNoOrderKeepFileOrderAndResolveToTheFirstOfEachScope) {
+  constexpr int Count = 20000;
+  const std::u16string prefixes[] = {u"rate", u"Total_", u"\u00C4cct", u"q", u"Budget.Line", u"_x", u"Fee", u"n"};
+  std::vector<std::pair<std::u16string, int32_t>> file;  // text and scope, in file order
+  for (int k = 0; k < Count; ++k) {
+    const int key = static_cast<int>((static_cast<long long>(k) * 7919 + 13) % Count);
+    std::pair<std::u16string, int32_t> name{prefixes[key % 8] + Utf8ToUtf16(std::to_string(key)), -1};
+    if (k % 7 == 6) name = {UpperCase(file.back().first), k % 3};
+    if (k % 13 == 12 && k > 300) name = file[static_cast<size_t>(k - 300)];
+    file.push_back(name);
+  }
+  TNameRecordList names;
+  for (size_t k = 0; k < file.size(); ++k)
+    names.Add(Name(file[k].first, file[k].second, 0, Utf8ToUtf16(std::to_string(k))));
+  ASSERT_EQ(names.Count(), Count);
+
+  std::map<std::pair<std::u16string, int32_t>, int32_t> first;  // by upper-case text and scope
+  std::map<std::u16string, std::set<int32_t>> byText;
+  for (size_t k = 0; k < file.size(); ++k) {
+    const std::u16string upper = UpperCase(file[k].first);
+    first.try_emplace({upper, file[k].second}, static_cast<int32_t>(k));
+    byText[upper].insert(static_cast<int32_t>(k));
+  }
+  int32_t wrong = 0;
+  const auto expect = [&wrong](bool ok, const std::string& what) {
+    if (!ok && ++wrong <= 5) ADD_FAILURE() << what;
+  };
+  for (int32_t k = 0; k < Count; ++k)
+    expect(names[k]->Comment() == Utf8ToUtf16(std::to_string(k)), "record at " + std::to_string(k));
+  for (const auto& [key, pos] : first) {
+    const std::u16string lower = LowerCase(key.first);
+    const std::string what = Utf16ToUtf8(key.first) + " of scope " + std::to_string(key.second);
+    expect(names.GetNamePos(key.second, lower) == pos, what + ": position " +
+                                                          std::to_string(names.GetNamePos(key.second, lower)) +
+                                                          ", want " + std::to_string(pos));
+    expect(names.GetName(key.second, lower) == names[pos], what + ": record");
+    const int32_t workbook = first.contains({key.first, -1}) ? first.at({key.first, -1}) : -1;
+    expect(names.GetNamedRangeIndex(lower, key.second + 1, true) == (key.second >= 0 ? pos : workbook),
+           what + ": seen from its sheet");
+  }
+  for (const auto& [text, positions] : byText) {
+    std::set<int32_t> seen;
+    names.Process(text, [&seen](int32_t pos) {
+      seen.insert(pos);
+      return false;
+    });
+    expect(seen == positions, Utf16ToUtf8(text) + ": walk");
+    expect(names.HasName(LowerCase(text)), Utf16ToUtf8(text) + ": HasName");
+  }
+  EXPECT_EQ(wrong, 0);
+
+  // Add-in functions called by many formulas: one name each, the first one found again.
+  for (int k = 0; k < 3000; ++k) {
+    const std::u16string function = u"_xll.F" + Utf8ToUtf16(std::to_string(k % 1000));
+    const int32_t pos = names.AddAddin(k % 2 == 0 ? function : UpperCase(function));
+    expect(pos == Count + k % 1000, "add-in " + std::to_string(k));
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(names.Count(), Count + 1000);
 }
 
 }  // namespace

@@ -730,18 +730,18 @@ TEST(CellList, RowsReleasedInOrderLeaveTheRestAsTheyWere) {
 }
 
 // A block of the arena goes with the release that lets the last row in it go: not while a
-// row in it is still to be read, and not a stretch of rows later. The first block holds
-// 8,192 cells: rows of 8 cells fill it to row 1,023, and each 8 cells the first rows leave
-// out move its end a row on, to 1,024 (the row at which the first stretch of rows goes)
-// and to 1,025. Whether the block went is what AddressSanitizer says of its memory; without
-// it the rows are still read at every step.
+// row in it is still to be read, and not a stretch of rows later. The block watched is the
+// one holding row 1,000 (the blocks double from a few cells, so it holds some thousand
+// rows); each 8 cells the first rows leave out move the rows against its end, so that its
+// last row falls at other places against the stretches in which rows go. Whether the block
+// went is what AddressSanitizer says of its memory; without it the rows are still read at
+// every step.
 TEST(CellList, ABlockGoesWithTheReleaseOfItsLastRow) {
   constexpr int32_t kRows = 3000;
   constexpr int32_t kWidth = 8;
   auto rk = [](int32_t row, int32_t col) { return (static_cast<uint32_t>(row * 10 + col) << 2) | 2u; };
   for (const int32_t shortRows : {0, 8, 16}) {
     SCOPED_TRACE(shortRows);
-    const int32_t lastRow = 1023 + shortRows / kWidth;  // the first block's
     TSST sst;
     const uint32_t entry = sst.AddString(nullptr, u"row", {});
     sst.Entry(entry).ReleaseRef();
@@ -754,11 +754,14 @@ TEST(CellList, ABlockGoesWithTheReleaseOfItsLastRow) {
         cells.AddRecord(TCell::CreateRK(col, 0, rk(row, col)), row);
     }
     const auto run = [&](int32_t row) { return cells.Cells(row).Cells.data(); };
-    // The fixture's premise: the rows lie side by side up to lastRow, and the next one elsewhere.
-    ASSERT_EQ(run(lastRow - 1) + width(lastRow - 1), run(lastRow));
-    ASSERT_NE(run(lastRow) + width(lastRow), run(lastRow + 1));
+    // The watched block's last row: rows lie side by side in a block, the next block's first
+    // one elsewhere.
+    int32_t lastRow = 1000;
+    while (lastRow + 1 < kRows && run(lastRow) + width(lastRow) == run(lastRow + 1)) ++lastRow;
+    ASSERT_LT(lastRow + 1, kRows);
+    ASSERT_EQ(run(999) + width(999), run(1000));  // the block holds more than row 1,000
 #ifdef MORAVEX_POOL_POISON
-    // A cell of the first block, whose memory the pool poisons once its rows have left.
+    // A cell of the watched block, whose memory the pool poisons once its rows have left.
     const TCell* const inFirstBlock = run(lastRow);
 #endif
     const auto expectRow = [&](int32_t row) {
