@@ -187,7 +187,9 @@ void TFormatRecordList::SetBucket(std::unique_ptr<TFormatRecord> record) {
     const auto old = FStringMap.find(slot->FormatString());
     if (old != FStringMap.end() && old->second == id) FStringMap.erase(old);
   }
-  FStringMap[record->FormatString()] = id;
+  // An entry for the same text may view another record's text: it is keyed anew by this one.
+  FStringMap.erase(u16v(record->FormatString()));
+  FStringMap.emplace(record->FormatString(), id);
   slot = std::move(record);
 }
 
@@ -227,10 +229,9 @@ const std::unordered_map<u16, int32_t>& TFormatRecordList::BuiltInDictionary() {
 }
 
 int32_t TFormatRecordList::AddFormat(u16v text) {
-  const u16 key(text);
-  if (const auto it = FStringMap.find(key); it != FStringMap.end()) return it->second;
+  if (const auto it = FStringMap.find(text); it != FStringMap.end()) return it->second;
   const auto& builtIn = BuiltInDictionary();
-  if (const auto it = builtIn.find(key); it != builtIn.end()) return it->second;
+  if (const auto it = builtIn.find(u16(text)); it != builtIn.end()) return it->second;
   const int64_t id = std::max<int64_t>(FirstUserFormat, Get_Count());
   SetBucket(std::make_unique<TFormatRecord>(text, id, TLoadSettings{}));
   return static_cast<int32_t>(id);

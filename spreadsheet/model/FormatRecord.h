@@ -94,7 +94,10 @@ class TFormatRecordList : public TVevoZedObject, public ISaveBiff8 {
 
   int32_t FLowestId = 0;
   std::map<int32_t, std::unique_ptr<TFormatRecord>> FRecords;
-  std::unordered_map<u16, int32_t> FStringMap;
+  // Text to the id AddFormat reuses: the id last stored with that text. A key views the text
+  // of the record stored at its value, so loading a format costs no copy of its text; an
+  // entry goes before the record it views is freed.
+  std::unordered_map<u16v, int32_t> FStringMap;
   std::unique_ptr<std::unordered_map<u16, int32_t>> FBuiltIn;
 };
 

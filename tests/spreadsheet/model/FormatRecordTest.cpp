@@ -126,6 +126,20 @@ TEST(FormatRecordListTest, AddFormatReusesStoredAndBuiltInIds) {
   EXPECT_EQ(list.AddFormat(u"x"), 302);
 }
 
+// Files may store one text under several ids: the id stored last wins, and stays the answer
+// after the record that first held the text is replaced and freed.
+TEST(FormatRecordListTest, AddFormatReusesTheLastIdOfADuplicateText) {
+  TFormatRecordList list;
+  list.SetBucket(Stored(u"0.0\" kg\"", 170));
+  list.SetBucket(Stored(u"0.0\" kg\"", 168));
+  EXPECT_EQ(list.AddFormat(u"0.0\" kg\""), 168);
+  list.SetBucket(Stored(u"0.000", 170));
+  list.SetBucket(Stored(u"0.0000", 171));
+  EXPECT_EQ(list.AddFormat(u"0.0\" kg\""), 168);
+  EXPECT_EQ(list.AddFormat(u"0.000"), 170);
+  EXPECT_EQ(list.Format(168), u"0.0\" kg\"");
+}
+
 // An XLSX file may name any 32-bit id: only the ids used take memory, and a new format
 // past the last possible id is refused instead of overflowing.
 TEST(FormatRecordListTest, HugeIdsTakeNoSlotsAndNewIdsStopAt32Bits) {
