@@ -34,8 +34,10 @@ from sweep_common import Thing  # noqa: E402
 MODULES = ["sweep_xlsx", "sweep_xls", "sweep_csv"]
 GROWTH_RULE = 5.0
 MEMORY_RULE = 20.0
-# CPU seconds beyond the plain file's that one process's timing cannot tell from nothing.
-NOISE_FLOOR = 0.005
+# CPU seconds beyond the plain file's that one process's timing cannot tell from nothing on a
+# shared machine: a thing that its bound keeps small (a string's 32,767 characters, a sheet's
+# 16,384 columns) costs a few ms at 16n, and a ratio of two such figures says nothing of growth.
+NOISE_FLOOR = 0.02
 
 
 def things():
