@@ -100,7 +100,7 @@ class TCellArena {
   // each, and a fixed block per sheet would make it cost far more than its cells. The
   // blocks double from there, so a large sheet reaches the large blocks after a few small
   // ones and fills at the same speed.
-  static constexpr size_t FirstBlockBytes = 16 * sizeof(TCell);
+  static constexpr size_t FirstBlockBytes = 4 * sizeof(TCell);
   TBulkBlocks FBlocks{FirstBlockBytes};
   TCell* FNext = nullptr;  // the free room of the last block
   size_t FFree = 0;

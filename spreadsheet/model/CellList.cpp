@@ -81,18 +81,12 @@ void TCellList::Clear() {
   FRecordPool.Clear();
   FNumbers.clear();
   FBoolErrs.clear();
-  FCompactFormulas.clear();
-  FMadeSlots.clear();
-  FFirstPendingCompact = 0;
-  FCompactPlaces.clear();
-  FForms.clear();
-  FLastFormAt = 0;
-  FLastFormSize = 0;
+  FCompact.Reset();
   FHasCompact = false;
   FRowRecords.clear();
   FLastRowRecord = 0;
   FLastRowRecordShared = false;
-  FSharedRowRecords.clear();
+  FSharedRowRecords.Reset();
   FFreeSlots.clear();
   FFormulas.Clear();
   FColCount = 0;
@@ -162,39 +156,41 @@ void TCellList::AddBoolErr(int32_t row, int32_t column, int32_t xf, uint8_t valu
 
 bool TCellList::AddCompactFormula(int32_t row, int32_t column, int32_t xf, double result, u16v text,
                                   bool recalcAlways, bool bx) {
+  TCompactStore& store = FCompact.Edit();
   CheckRow(row);
   (void)TCell::CreateEmpty(column, xf);
   if (FCompactMaker == nullptr) XlsMessages::ThrowException(TXlsErr::InternalError);
   // Past the handles a cell can carry the formula keeps its record.
-  if (FCompactFormulas.size() > TCell::MaxSlot - CompactBase) return false;
-  if (!TCompactFormula::MakeForm(text, row, FFormScratch)) return false;
-  TCompactFormula::Prefix(FFormScratch, recalcAlways, bx);
+  if (store.Formulas.size() > TCell::MaxSlot - CompactBase) return false;
+  if (!TCompactFormula::MakeForm(text, row, store.FormScratch)) return false;
+  TCompactFormula::Prefix(store.FormScratch, recalcAlways, bx);
   uint32_t form = 0;
-  if (!KeepForm(FFormScratch, form)) return false;
+  if (!KeepForm(store.FormScratch, form)) return false;
   // The place is kept first: a formula of the pool always has its place among the runs.
-  AddPlace(FCompactPlaces, static_cast<uint32_t>(FFormulas.Items().size()));
+  AddPlace(store.Places, static_cast<uint32_t>(FFormulas.Items().size()));
   try {
-    FCompactFormulas.emplace_back(result, form);
+    store.Formulas.emplace_back(result, form);
   } catch (...) {
-    if (--FCompactPlaces.back().second == 0) FCompactPlaces.pop_back();
+    if (--store.Places.back().second == 0) store.Places.pop_back();
     throw;
   }
   FHasCompact = true;
-  const auto handle = static_cast<uint32_t>(CompactBase + (FCompactFormulas.size() - 1));
+  const auto handle = static_cast<uint32_t>(CompactBase + (store.Formulas.size() - 1));
   AddRecord(TCell::CreateSlot(column, xf, handle), row);
   return true;
 }
 
 bool TCellList::KeepForm(std::string_view form, uint32_t& at) {
-  if (FLastFormSize == form.size() && std::memcmp(FForms.data() + FLastFormAt, form.data(), form.size()) == 0) {
-    at = FLastFormAt;
+  TCompactStore& store = FCompact.Edit();
+  if (store.LastFormSize == form.size() && std::memcmp(store.Forms.data() + store.LastFormAt, form.data(), form.size()) == 0) {
+    at = store.LastFormAt;
     return true;
   }
-  if (FForms.size() + form.size() > UINT32_MAX) return false;
-  FForms.insert(FForms.end(), form.begin(), form.end());
-  at = static_cast<uint32_t>(FForms.size() - form.size());
-  FLastFormAt = at;
-  FLastFormSize = form.size();
+  if (store.Forms.size() + form.size() > UINT32_MAX) return false;
+  store.Forms.insert(store.Forms.end(), form.begin(), form.end());
+  at = static_cast<uint32_t>(store.Forms.size() - form.size());
+  store.LastFormAt = at;
+  store.LastFormSize = form.size();
   return true;
 }
 
@@ -202,8 +198,9 @@ bool TCellList::KeepForm(std::string_view form, uint32_t& at) {
 // cell stands at; the records then take their places in the formula list, in the order the
 // cells arrived.
 void TCellList::MakeCompactRecords() {
+  TCompactStore& store = FCompact.Edit();
   std::unordered_map<uint32_t, TCellRecord*> made;
-  if (FMadeSlots.size() < FCompactFormulas.size()) FMadeSlots.resize(FCompactFormulas.size(), TCell::NoRecord);
+  if (store.MadeSlots.size() < store.Formulas.size()) store.MadeSlots.resize(store.Formulas.size(), TCell::NoRecord);
   try {
     for (size_t r = 0; r < FRows.size(); ++r) {
       for (const TCell& cell : FRows[r].Cells) {
@@ -214,7 +211,7 @@ void TCellList::MakeCompactRecords() {
         const uint32_t k = cell.Slot() - CompactBase;
         made.emplace(k, record.get());
         try {
-          FMadeSlots[k] = TakeSlot(record.get(), false);
+          store.MadeSlots[k] = TakeSlot(record.get(), false);
         } catch (...) {
           made.erase(k);
           throw;
@@ -228,14 +225,15 @@ void TCellList::MakeCompactRecords() {
   }
   PlaceMadeRecords(made);
   FHasCompact = false;
-  FFirstPendingCompact = FCompactFormulas.size();
-  FCompactPlaces.clear();
+  store.FirstPending = store.Formulas.size();
+  store.Places.clear();
 }
 
 // The compact formulas arrived in the order of their pool, each at its place of the list,
 // and the list only grew meanwhile (an entry that left it left a gap): one merge of the two
 // in that order gives the list as it would be had every cell entered with its record.
 void TCellList::PlaceMadeRecords(const std::unordered_map<uint32_t, TCellRecord*>& made) {
+  TCompactStore& store = FCompact.Edit();
   const std::vector<TCellRecord*>& old = FFormulas.Items();
   std::vector<TCellRecord*> merged;
   merged.reserve(old.size() + made.size());
@@ -245,8 +243,8 @@ void TCellList::PlaceMadeRecords(const std::unordered_map<uint32_t, TCellRecord*
       if (old[next] != nullptr) merged.push_back(old[next]);
   };
   std::vector<std::pair<uint32_t, uint32_t>> waiting;  // the runs of the formulas not made
-  size_t k = FFirstPendingCompact;
-  for (const auto& [place, count] : FCompactPlaces) {
+  size_t k = store.FirstPending;
+  for (const auto& [place, count] : store.Places) {
     copyUpTo(place);
     for (uint32_t i = 0; i < count; ++i, ++k) {
       if (const auto it = made.find(static_cast<uint32_t>(k)); it != made.end())
@@ -257,7 +255,7 @@ void TCellList::PlaceMadeRecords(const std::unordered_map<uint32_t, TCellRecord*
   }
   copyUpTo(old.size());
   FFormulas.Items() = std::move(merged);
-  FCompactPlaces = std::move(waiting);
+  store.Places = std::move(waiting);
 }
 
 void TCellList::AddPlace(std::vector<std::pair<uint32_t, uint32_t>>& runs, uint32_t place) {
@@ -497,7 +495,7 @@ TRowRecord& TCellList::EnsureRowRecord(int32_t row, int32_t defaultHeight) {
     FRowRecords.emplace_back(defaultHeight);
     entry.RowRecordPlace = static_cast<uint32_t>(FRowRecords.size());
   } else if ((entry.RowRecordPlace == FLastRowRecord && FLastRowRecordShared) ||
-             FSharedRowRecords.contains(entry.RowRecordPlace)) {
+             FSharedRowRecords.Get().contains(entry.RowRecordPlace)) {
     // A shared record stays in the pool for the rows that still share it.
     TRowRecord& own = FRowRecords.emplace_back(defaultHeight);
     own.CopySettings(FRowRecords[entry.RowRecordPlace - 1]);
@@ -513,7 +511,7 @@ uint32_t TCellList::ShareRowRecord() {
     FLastRowRecordShared = true;
     return FLastRowRecord;
   }
-  if (FLastRowRecordShared) FSharedRowRecords.insert(FLastRowRecord);
+  if (FLastRowRecordShared) FSharedRowRecords.Edit().insert(FLastRowRecord);
   FLastRowRecord = static_cast<uint32_t>(FRowRecords.size());
   FLastRowRecordShared = false;
   return FLastRowRecord;
@@ -604,20 +602,13 @@ void TCellList::MergeFromPxlCells(TCellList& source) {
   FPooledSlots = std::move(source.FPooledSlots);
   FNumbers = std::move(source.FNumbers);
   FBoolErrs = std::move(source.FBoolErrs);
-  FCompactFormulas = std::move(source.FCompactFormulas);
-  FMadeSlots = std::move(source.FMadeSlots);
-  FFirstPendingCompact = std::exchange(source.FFirstPendingCompact, 0);
-  FCompactPlaces = std::move(source.FCompactPlaces);
-  FForms = std::move(source.FForms);
-  FLastFormAt = std::exchange(source.FLastFormAt, 0);
-  FLastFormSize = std::exchange(source.FLastFormSize, 0);
+  FCompact = std::move(source.FCompact);
   FCompactMaker = std::move(source.FCompactMaker);
   FHasCompact = source.FHasCompact;
   FRowRecords = std::move(source.FRowRecords);
   FLastRowRecord = std::exchange(source.FLastRowRecord, 0);
   FLastRowRecordShared = std::exchange(source.FLastRowRecordShared, false);
   FSharedRowRecords = std::move(source.FSharedRowRecords);
-  source.FSharedRowRecords.clear();
   FCellArena = std::move(source.FCellArena);
   FRecordPool = std::move(source.FRecordPool);
   FFreeSlots = std::move(source.FFreeSlots);
@@ -654,16 +645,16 @@ void TCellList::ReleaseSpare() noexcept {
   // being shrunk, which would copy it beside itself while the loaded sheet is largest.
   FCellArena.ReleaseSpare();
   FRecordPool.ReleaseSpare();
-  ReleaseSpareCapacity(FForms);
+  if (FCompact.Made()) {
+    ReleaseSpareCapacity(FCompact.Edit().Forms);
+    FCompact.Edit().Formulas.ReleaseSpare();
+  }
   ReleaseSpareCapacity(FRows);
   ReleaseSpareCapacity(FRecords);
   ReleaseSpareCapacity(FPooledSlots);
   FRowRecords.ReleaseSpare();
   FNumbers.ReleaseSpare();
   FBoolErrs.ReleaseSpare();
-  FCompactFormulas.ReleaseSpare();
-  // The loading's freed heap goes too: the sheet is largest from here on.
-  ReleaseFreeHeap();
 }
 
 void TCellList::ReleaseRowsBefore(int32_t end) {

@@ -27,6 +27,7 @@
 #include "spreadsheet/model/CellArena.h"
 #include "spreadsheet/model/CellRecord.h"
 #include "spreadsheet/model/CellValueRecords.h"
+#include "spreadsheet/model/LazyPart.h"
 #include "spreadsheet/model/RowRecord.h"
 
 namespace moravex {
@@ -186,7 +187,7 @@ class TCellList final : public ICellList {
   std::optional<TCompactFormula> CompactFormulaOf(const TCell& cell) const {
     const TCompactCell* compact = PendingCompact(cell);
     if (compact == nullptr) return std::nullopt;
-    return TCompactFormula(compact->Result(), FForms.data() + compact->Form());
+    return TCompactFormula(compact->Result(), FCompact.Get().Forms.data() + compact->Form());
   }
   // Where a cell's record lies, compact or not, for a hint to the cache; nullptr for none.
   const void* RecordAddress(const TCell& cell) const {
@@ -220,7 +221,8 @@ class TCellList final : public ICellList {
   // The end of loading: trailing rows with nothing but a ROW record that says no more than
   // the defaults leave the row count, such records of empty rows are freed, and every row
   // with cells gets a default ROW record. Bit 1 of defaultFlags: rows hidden by default.
-  // The room the stores hold beyond what they filled then goes back to the system.
+  // The room the stores hold beyond what they filled then goes back to the system (the
+  // freed heap is the workbook's to give back, once all its sheets are done).
   void DeleteEmptyRowRecords(int32_t defaultHeight, int32_t defaultFlags, const INotesQuery* notes);
   // Editing. The row's ROW record, made with defaultHeight when the row has none, and the
   // row's own (a record it shared is copied for it first); row check as AddRecord.
@@ -302,7 +304,7 @@ class TCellList final : public ICellList {
     bool ReleaseRecVirt() override { return false; }
   };
 
-  // A cell's handle from here on names a compact formula, the one of FCompactFormulas at
+  // A cell's handle from here on names a compact formula, the one of the compact store's Formulas at
   // (handle - CompactBase), rather than a slot of the record table.
   static constexpr uint32_t CompactBase = 0x80000000u;
 
@@ -310,7 +312,8 @@ class TCellList final : public ICellList {
   // The slot of the record made for a compact cell; NoRecord while none is.
   uint32_t MadeSlot(const TCell& cell) const {
     const size_t k = cell.Slot() - CompactBase;
-    return k < FMadeSlots.size() ? FMadeSlots[k] : TCell::NoRecord;
+    const std::vector<uint32_t>& made = FCompact.Get().MadeSlots;
+    return k < made.size() ? made[k] : TCell::NoRecord;
   }
   // The slot of the record table holding a cell's record (a compact cell's once made), or
   // NoRecord.
@@ -320,7 +323,7 @@ class TCellList final : public ICellList {
   }
   // A compact cell whose record is not made, or nullptr.
   const TCompactCell* PendingCompact(const TCell& cell) const {
-    return IsCompact(cell) && MadeSlot(cell) == TCell::NoRecord ? &FCompactFormulas[cell.Slot() - CompactBase]
+    return IsCompact(cell) && MadeSlot(cell) == TCell::NoRecord ? &FCompact.Get().Formulas[cell.Slot() - CompactBase]
                                                                 : nullptr;
   }
 
@@ -352,7 +355,7 @@ class TCellList final : public ICellList {
   // formula keeps none until its record is made.
   TCellRecord* FormulaListEntry(const TCell& cell) const;
   // The formula list with the made records of compact cells put in their places (made maps
-  // a compact formula's place in FCompactFormulas to its record); a compact formula not made
+  // a compact formula's place in the compact store to its record); a compact formula not made
   // gets its place in the new list.
   void PlaceMadeRecords(const std::unordered_map<uint32_t, TCellRecord*>& made);
   // One more compact formula, at the end of those runs stand for, whose record is to go at
@@ -363,15 +366,20 @@ class TCellList final : public ICellList {
 
   TSST* FSST;
   TExcelFileQueries* FFonts;
+  // The pools below start with room for a few records and double: a workbook may hold
+  // thousands of sheets of a row or a cell each, and a first chunk of dozens of records per
+  // sheet made such a sheet cost many times its content. A large sheet reaches the large
+  // chunks after a few more small ones.
+  static constexpr size_t FirstPoolChunk = 2;
   // The pool of ROW records (the rows point into it, so it is declared before them and
   // outlives them); a record a row drops stays here until the store is cleared.
-  TStableVector<TPooled<TRowRecord>> FRowRecords;
+  TStableVector<TPooled<TRowRecord>, FirstPoolChunk> FRowRecords;
   // The place of the record a new one is compared with (ShareRowRecord; 0: none), and
   // whether some row shares it.
   uint32_t FLastRowRecord = 0;
   bool FLastRowRecordShared = false;
-  // The places of the other records more than one row holds.
-  std::unordered_set<uint32_t> FSharedRowRecords;
+  // The places of the other records more than one row holds (made with the first such).
+  TLazyPart<std::unordered_set<uint32_t>> FSharedRowRecords;
   // The rows' cells; declared before the rows for the same reason.
   TCellArena FCellArena;
   // Records built in place; declared before the record table, whose slots point into it.
@@ -385,25 +393,30 @@ class TCellList final : public ICellList {
   // when a large store is cleared; the pools end them in blocks.
   TBulkVector<uint8_t> FPooledSlots;  // 1: pooled
   // A record keeps its address as the pool grows, and moves with the store.
-  TStableVector<TPooled<TNumberRecord>> FNumbers;
-  TStableVector<TPooled<TBoolErrRecord>> FBoolErrs;
-  TStableVector<TCompactCell> FCompactFormulas;
-  // By compact formula: the slot of its made record, NoRecord while it has none (a shorter
-  // list: the later ones have none). Empty until a record is asked for.
-  std::vector<uint32_t> FMadeSlots;
-  // The compact formulas before this one all had their records made.
-  size_t FFirstPendingCompact = 0;
-  // Where the records of the compact formulas from FFirstPendingCompact on go in the formula
-  // list, in pool order: runs of (place, count), each the place of the list before which the
-  // formulas of the run go (a compact formula takes no place in the list while it is one;
-  // the formulas of a sheet whose every formula cell is compact make one run).
-  std::vector<std::pair<uint32_t, uint32_t>> FCompactPlaces;
-  // The stored forms of the compact formulas' texts, one after the other; the last one, which
-  // the next formula of a column usually repeats (FLastFormSize 0: none yet).
-  TBulkVector<char> FForms;
-  uint32_t FLastFormAt = 0;
-  size_t FLastFormSize = 0;
-  std::string FFormScratch;
+  TStableVector<TPooled<TNumberRecord>, FirstPoolChunk> FNumbers;
+  TStableVector<TPooled<TBoolErrRecord>, FirstPoolChunk> FBoolErrs;
+  // What the compact formula cells keep beside the cells, made with the first of them: most
+  // sheets have none, and a workbook may hold thousands of sheets.
+  struct TCompactStore {
+    TStableVector<TCompactCell, FirstPoolChunk> Formulas;
+    // By compact formula: the slot of its made record, NoRecord while it has none (a shorter
+    // list: the later ones have none). Empty until a record is asked for.
+    std::vector<uint32_t> MadeSlots;
+    // The compact formulas before this one all had their records made.
+    size_t FirstPending = 0;
+    // Where the records of the compact formulas from FirstPending on go in the formula list,
+    // in pool order: runs of (place, count), each the place of the list before which the
+    // formulas of the run go (a compact formula takes no place in the list while it is one;
+    // the formulas of a sheet whose every formula cell is compact make one run).
+    std::vector<std::pair<uint32_t, uint32_t>> Places;
+    // The stored forms of the compact formulas' texts, one after the other; the last one,
+    // which the next formula of a column usually repeats (LastFormSize 0: none yet).
+    TBulkVector<char> Forms;
+    uint32_t LastFormAt = 0;
+    size_t LastFormSize = 0;
+    std::string FormScratch;
+  };
+  TLazyPart<TCompactStore> FCompact;
   std::unique_ptr<ICompactFormulaMaker> FCompactMaker;
   bool FHasCompact = false;  // some cell may be a compact formula
   std::vector<uint32_t> FFreeSlots;

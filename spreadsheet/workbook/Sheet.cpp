@@ -100,7 +100,7 @@ void TSheet::Set_DefRowHeight(int32_t height) {
 }
 
 void TSheet::DeleteEmptyRowRecords() {
-  FCells->DeleteEmptyRowRecords(Get_DefRowHeight(), Get_DefRowFlags(), &FNoteRows);
+  FCells->DeleteEmptyRowRecords(Get_DefRowHeight(), Get_DefRowFlags(), FNoteRows.Made() ? &FNoteRows.Get() : nullptr);
 }
 
 void TSheet::ResetSheetSettings() {
@@ -109,7 +109,12 @@ void TSheet::ResetSheetSettings() {
   FSheetGlobals.DefRowHeight = std::make_unique<TDefaultRowHeightRecord>();
   FSheetGlobals.WsBool = TWsBool();
   FColumns.Clear();
-  FSettings = TSheetSettings();
+  FSettings.Reset();
+}
+
+void TSheet::Set_Selected(bool value) {
+  FWindow.Set_Selected(value);
+  FGlobals.SoleSelectedSheet = -1;
 }
 
 void TSheet::SetColFormat(int32_t col, int32_t xf, [[maybe_unused]] bool resetCells) {

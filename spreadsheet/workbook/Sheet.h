@@ -17,6 +17,7 @@
 #include "spreadsheet/model/CellList.h"
 #include "spreadsheet/model/ColumnInfo.h"
 #include "spreadsheet/model/CommentList.h"
+#include "spreadsheet/model/LazyPart.h"
 #include "spreadsheet/model/RecordBase.h"
 #include "spreadsheet/model/SectionRecords.h"
 #include "spreadsheet/model/SheetSettings.h"
@@ -63,14 +64,17 @@ class TSheet : public TBaseSection {
   const TCellList& Cells() const { return *FCells; }
   TColInfoList& Columns() { return FColumns; }
   const TColInfoList& Columns() const { return FColumns; }
-  // Merged areas, page setup, protection and the other settings outside the cells.
-  TSheetSettings& Settings() { return FSettings; }
-  const TSheetSettings& Settings() const { return FSettings; }
+  // Merged areas, page setup, protection and the other settings outside the cells. Most
+  // sheets keep the defaults: the settings are made on the first non-const call, and read
+  // as a new sheet's until then.
+  TSheetSettings& Settings() { return FSettings.Edit(); }
+  const TSheetSettings& Settings() const { return FSettings.Get(); }
   TSheetWindow& Window() { return FWindow; }
   const TSheetWindow& Window() const { return FWindow; }
-  // Records of the sheet kept as read (an unsupported or chart sheet keeps all of its own).
-  TMiscRecordList& MiscRecords() { return FMiscRecords; }
-  const TMiscRecordList& MiscRecords() const { return FMiscRecords; }
+  // Records of the sheet kept as read (an unsupported or chart sheet keeps all of its own);
+  // made, as the settings are, on the first non-const call.
+  TMiscRecordList& MiscRecords() { return FMiscRecords.Edit(); }
+  const TMiscRecordList& MiscRecords() const { return FMiscRecords.Get(); }
   TDimensionsRecord* Dimensions() const { return FDimensions.get(); }
   void SetDimensions(std::unique_ptr<TDimensionsRecord> record) { FDimensions = std::move(record); }
 
@@ -95,14 +99,15 @@ class TSheet : public TBaseSection {
   // operation, with this sheet's defaults), except those of rows holding a note.
   void DeleteEmptyRowRecords();
   // A note (cell comment) anchored in row (0-based): the row keeps its ROW record.
-  void AddNoteRow(int32_t row) { FNoteRows.Rows.insert(row); }
-  // The cell comments (made from the older formats' notes).
-  TCommentList& Comments() { return FComments; }
-  const TCommentList& Comments() const { return FComments; }
-  bool HasNotes(int32_t row) const { return FNoteRows.HasNotes(row); }
+  void AddNoteRow(int32_t row) { FNoteRows.Edit().Rows.insert(row); }
+  // The cell comments (made from the older formats' notes); made on the first non-const call.
+  TCommentList& Comments() { return FComments.Edit(); }
+  const TCommentList& Comments() const { return FComments.Get(); }
+  bool HasNotes(int32_t row) const { return FNoteRows.Get().HasNotes(row); }
 
   bool Get_Selected() const { return FWindow.Get_Selected(); }
-  void Set_Selected(bool value) { FWindow.Set_Selected(value); }
+  // Also tells the workbook that its record of the one selected sheet no longer holds.
+  void Set_Selected(bool value);
   bool Get_HideZeroValues() const { return FWindow.Get_HideZeroValues(); }
 
   // The column's XF; a column without a run gets one of the default width. resetCells is
@@ -119,12 +124,12 @@ class TSheet : public TBaseSection {
   TWorkbookGlobals& FGlobals;
   TGuid FSheetId;
   TSheetGlobals FSheetGlobals;
-  TMiscRecordList FMiscRecords;
+  TLazyPart<TMiscRecordList> FMiscRecords;
   TColInfoList FColumns;
   std::unique_ptr<TDimensionsRecord> FDimensions;
   std::unique_ptr<TCellList> FCells;
   TSheetWindow FWindow;
-  TSheetSettings FSettings;
+  TLazyPart<TSheetSettings> FSettings;
   bool FFromXlsx = false;
 
   // The rows that hold notes; one entry per NOTE record read, so bounded by the input.
@@ -132,8 +137,8 @@ class TSheet : public TBaseSection {
     std::unordered_set<int32_t> Rows;
     bool HasNotes(int32_t row) const override { return Rows.count(row) != 0; }
   };
-  TNoteRows FNoteRows;
-  TCommentList FComments;
+  TLazyPart<TNoteRows> FNoteRows;
+  TLazyPart<TCommentList> FComments;
 };
 
 class TWorkSheet : public TSheet {

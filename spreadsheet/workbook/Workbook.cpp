@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/BulkMemory.h"
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/formula/FormulaRecord.h"
 #include "spreadsheet/formula/NameRecordList.h"
@@ -170,14 +171,29 @@ void TWorkbook::LoadXlsxSheets(IXlsxRecordLoader& loader) {
 void TWorkbook::EndLoading() {
   FGlobals->SST().ClearIndexData();
   for (int32_t k = 0; k < FSheets->Get_Count(); ++k) FSheets->Get_Item(k).DeleteEmptyRowRecords();
+  // What the loading used on the way and freed goes back to the system, once for the whole
+  // workbook: the heap is walked each time, so doing it sheet by sheet made a workbook of
+  // many sheets pay its whole heap for each one.
+  ReleaseFreeHeap();
   FLoaded = true;
 }
 
 void TWorkbook::Set_ActiveSheet(int32_t index) {
-  for (int32_t k = 0; k < FSheets->Get_Count(); ++k) FSheets->Get_Item(k).Set_Selected(false);
+  const int32_t count = FSheets->Get_Count();
+  const int32_t sole = FGlobals->SoleSelectedSheet;
+  // Only the sheet the last switch selected can be selected: it alone is cleared.
+  if (sole >= 0 && sole < count) {
+    FSheets->Get_Item(sole).Set_Selected(false);
+  } else {
+    for (int32_t k = 0; k < count; ++k)
+      if (TSheet& sheet = FSheets->Get_Item(k); sheet.Get_Selected()) sheet.Set_Selected(false);
+  }
   FGlobals->SetFirstSheetVisible(0);
   FGlobals->Set_ActiveSheet(index);
-  if (index < FSheets->Get_Count()) FSheets->Get_Item(index).Set_Selected(true);
+  if (index >= 0 && index < count) {
+    FSheets->Get_Item(index).Set_Selected(true);
+    FGlobals->SoleSelectedSheet = index;
+  }
 }
 
 bool TWorkbook::FindSheet(u16v name, int32_t& index) const {
@@ -208,6 +224,7 @@ u16 TWorkbook::FreeSheetName() const { return moravex::FreeSheetName(FGlobals->B
 void TWorkbook::InsertSheets(int32_t position, int32_t count) {
   const int32_t active = Get_ActiveSheet();
   TBoundSheetList& bound = FGlobals->BoundSheets();
+  FGlobals->SoleSelectedSheet = -1;  // the sheets after position move
   for (int32_t k = 0; k < count; ++k) {
     bound.InsertSheet(position + k, std::make_unique<TBoundSheetRecord>(0, FreeSheetName(), 0));
     FSheets->Insert(position + k, NewWorksheet(*FGlobals));
@@ -220,6 +237,7 @@ void TWorkbook::InsertSheets(int32_t position, int32_t count) {
 void TWorkbook::DeleteSheets(int32_t position, int32_t count) {
   const int32_t active = Get_ActiveSheet();
   const std::vector<int32_t> namePositions = FGlobals->Names().DeleteSheets(position, count);
+  FGlobals->SoleSelectedSheet = -1;  // the sheets after those deleted move
   FSheets->Delete(position, count);
   FGlobals->BoundSheets().DeleteSheets(position, count);
   FGlobals->References().DeleteSheets(position, count);

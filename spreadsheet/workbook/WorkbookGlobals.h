@@ -146,6 +146,11 @@ class TWorkbookGlobals : public TBaseSection, public ISheetPositions {
   bool FullRecalcOnLoad = false;      // XLSX fullCalcOnLoad; only stored (no engine here)
   int32_t FullRecalcOnLoadMode = 0;
   bool IsXltTemplate = false;
+  // The one sheet TWorkbook::Set_ActiveSheet left selected, while no sheet's selection was
+  // set since; -1: unknown (the file's own marks, or a sheet set its own). Lets a caller
+  // that visits every sheet as the active one switch in constant time, where clearing every
+  // sheet's mark on each switch made the visit grow with the square of the sheet count.
+  int32_t SoleSelectedSheet = -1;
   bool Backup = false;
   uint16_t HideObj = 0;
   bool RefreshAll = false;

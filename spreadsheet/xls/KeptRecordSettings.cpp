@@ -349,12 +349,47 @@ void DecodePalette(const TBody& body, TColorPalette& palette) {
 
 }  // namespace
 
+namespace {
+
+// The window's first row and column shown and its two zooms, as DecodeKeptSheetSettings
+// sets them; all 0 (the defaults) without a WINDOW2 record.
+struct TWindowPosition {
+  int32_t TopRow = 0;
+  int32_t LeftCol = 0;
+  int32_t ZoomPageBreakPreview = 0;
+  int32_t ZoomNormal = 0;
+  bool operator==(const TWindowPosition&) const = default;
+};
+
+TWindowPosition WindowPosition(const TSheet& sheet) {
+  TWindowPosition position;
+  if (const auto& window = sheet.Window().Window2; window != nullptr) {
+    position.TopRow = window->GetWordOrZero(2);
+    position.LeftCol = window->GetWordOrZero(4);
+    // The zooms of the page-break preview and of the normal view.
+    const auto zoom = [&](int32_t offset) {
+      const int32_t value = window->GetWordOrZero(offset);
+      return value >= 10 && value <= 400 ? value : 0;
+    };
+    position.ZoomPageBreakPreview = zoom(10);
+    position.ZoomNormal = zoom(12);
+  }
+  return position;
+}
+
+}  // namespace
+
 void DecodeKeptSheetSettings(TSheet& sheet) {
+  const TWindowPosition window = WindowPosition(sheet);
+  // Nearly every sheet keeps no such record and shows its window from A1 at the default
+  // zooms: its settings stay unmade, as a workbook may hold thousands of such sheets.
+  const TSheet& kept = sheet;
+  if (kept.MiscRecords().Count() == 0 && window == TWindowPosition()) return;
   TSheetSettings& settings = sheet.Settings();
   const TExcelFileQueries* workbook = sheet.Globals().Owner();
   std::optional<uint32_t> enhanced;
   TSheetBreaks breaks{TFoundBreaks(settings.HPageBreaks), TFoundBreaks(settings.VPageBreaks)};
-  ForEachOwnRecord(sheet.MiscRecords(), [&](const TxBaseRecord& record) {
+  ForEachOwnRecord(kept.MiscRecords(), [&](const TxBaseRecord& record) {
     if (record.Get_GetId() == Ids::FeatHdr)
       enhanced = EnhancedProtection(TBody(record));
     else
@@ -366,17 +401,10 @@ void DecodeKeptSheetSettings(TSheet& sheet) {
   // of a sheet that is protected.
   if (enhanced.has_value() && (settings.Protection.Options & TSheetProtectionBits::Contents) != 0)
     ApplyEnhancedProtection(*enhanced, settings);
-  if (const auto& window = sheet.Window().Window2; window != nullptr) {
-    settings.TopRow = window->GetWordOrZero(2);
-    settings.LeftCol = window->GetWordOrZero(4);
-    // The zooms of the page-break preview and of the normal view.
-    const auto zoom = [&](int32_t offset) {
-      const int32_t value = window->GetWordOrZero(offset);
-      return value >= 10 && value <= 400 ? value : 0;
-    };
-    settings.ZoomPageBreakPreview = zoom(10);
-    settings.ZoomNormal = zoom(12);
-  }
+  settings.TopRow = window.TopRow;
+  settings.LeftCol = window.LeftCol;
+  settings.ZoomPageBreakPreview = window.ZoomPageBreakPreview;
+  settings.ZoomNormal = window.ZoomNormal;
 }
 
 // Multithreaded recalculation: off (0), on with as many threads as processors (no setting),

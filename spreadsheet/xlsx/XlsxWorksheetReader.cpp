@@ -373,8 +373,9 @@ void TXlsxWorksheetReader::ReadSheetContent(TOpenXmlReader& reader, TSheet& shee
         break;
     }
   }
-  TSheetSettings::InsertBreaks(sheet.Settings().HPageBreaks, std::move(rowBreaks));
-  TSheetSettings::InsertBreaks(sheet.Settings().VPageBreaks, std::move(colBreaks));
+  // A sheet without breaks leaves its settings unmade.
+  if (!rowBreaks.empty()) TSheetSettings::InsertBreaks(sheet.Settings().HPageBreaks, std::move(rowBreaks));
+  if (!colBreaks.empty()) TSheetSettings::InsertBreaks(sheet.Settings().VPageBreaks, std::move(colBreaks));
 }
 
 }  // namespace moravex
