@@ -67,7 +67,7 @@ void TXFRecord::AddExt(const TXFExtRecord& ext, TXFTables& tables) {
           TFontRecord* font = (*tables.Fonts)[GetActualFontIndex(*tables.Fonts)];
           if (p.Type == TextColor) {
             const TExcelColor c = ColorFromXFExtProp(p.Data);
-            font->ColorCache = {true, c, font->Font.Color};
+            font->SetColorCache({true, c, font->Font.Color});
             font->SetColor(c, *tables.Fonts);
           } else {
             RequireBodyBytes(p.Data, 1);
