@@ -74,7 +74,7 @@ std::unique_ptr<TBaseRecord> TFontRecord::DoCopyTo([[maybe_unused]] TRecordConte
   copy->Reserved1 = Reserved1;
   copy->Reserved = Reserved;
   copy->Reusable = Reusable;
-  copy->ColorCache = ColorCache;
+  copy->SetColorCache(ColorCache());
   return copy;
 }
 

@@ -61,7 +61,13 @@ class TFontRecord : public TBaseRecord {
   uint8_t Reserved = 0;
   bool Reusable = true;
   int32_t WriterIndex = -1;
-  TExtColorCache ColorCache;
+
+  // The text colour an XFEXT record set, beside the palette colour it replaced; no value
+  // where none did.
+  TExtColorCache ColorCache() const { return FColorCache == nullptr ? TExtColorCache{} : *FColorCache; }
+  void SetColorCache(const TExtColorCache& cache) {
+    if (cache.HasValue || FColorCache != nullptr) FColorCache = std::make_unique<TExtColorCache>(cache);
+  }
 
  protected:
   std::unique_ptr<TBaseRecord> DoCopyTo(TRecordContext* context) const override;
@@ -69,6 +75,9 @@ class TFontRecord : public TBaseRecord {
  private:
   TFontRecord() = default;
   int32_t FId = FontId;
+  // Only fonts an XFEXT record reached have one: a file may hold hundreds of thousands of
+  // fonts, and an empty cache inline would add a third to each.
+  std::unique_ptr<TExtColorCache> FColorCache;
 };
 
 class TFontRecordList : public TBaseRecordList<TFontRecord>, public IFontSource {

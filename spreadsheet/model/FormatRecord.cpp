@@ -178,36 +178,79 @@ std::unique_ptr<TBaseRecord> TFormatRecord::DoCopyTo([[maybe_unused]] TRecordCon
   return std::unique_ptr<TFormatRecord>(new TFormatRecord(FId, FFormatString));
 }
 
-void TFormatRecordList::SetBucket(std::unique_ptr<TFormatRecord> record) {
-  if (record == nullptr) return;
-  const int32_t id = record->Id();
-  FLowestId = FRecords.empty() ? id : std::min(FLowestId, id);
-  auto& slot = FRecords[id];
-  if (slot != nullptr) {
-    const auto old = FStringMap.find(slot->FormatString());
-    if (old != FStringMap.end() && old->second == id) FStringMap.erase(old);
+void TFormatRecordList::SetBucket(TFormatRecord&& record) {
+  const int32_t id = record.Id();
+  FLowestId = Get_IsEmpty() ? id : std::min(FLowestId, id);
+  const uint32_t order = FStoredCount++;
+  if (TStored* slot = Find(id)) {
+    Forget(*slot);
+    slot->Order = order;
+    slot->Text = std::move(record.FFormatString);
+    Remember(*slot);
+    return;
   }
-  // An entry for the same text may view another record's text: it is keyed anew by this one.
-  FStringMap.erase(u16v(record->FormatString()));
-  FStringMap.emplace(record->FormatString(), id);
-  slot = std::move(record);
+  if (FInOrder.empty() || id > FInOrder.back().Id) {
+    FInOrder.push_back(TStored{id, order, std::move(record.FFormatString)});
+    Remember(FInOrder.back());
+  } else {
+    const auto it = FOutOfOrder.emplace(id, TStored{id, order, std::move(record.FFormatString)}).first;
+    Remember(it->second);
+  }
+}
+
+const TFormatRecordList::TStored* TFormatRecordList::Find(int32_t id) const {
+  const auto it = std::lower_bound(FInOrder.begin(), FInOrder.end(), id,
+                                   [](const TStored& s, int32_t want) { return s.Id < want; });
+  if (it != FInOrder.end() && it->Id == id) return &*it;
+  if (FOutOfOrder.empty()) return nullptr;
+  const auto other = FOutOfOrder.find(id);
+  return other == FOutOfOrder.end() ? nullptr : &other->second;
+}
+
+// Both stores merged, lowest id first, as the records are written.
+template <class F>
+void TFormatRecordList::ForEachById(F&& visit) const {
+  auto other = FOutOfOrder.begin();
+  for (const TStored& stored : FInOrder) {
+    for (; other != FOutOfOrder.end() && other->first < stored.Id; ++other) visit(other->second);
+    visit(stored);
+  }
+  for (; other != FOutOfOrder.end(); ++other) visit(other->second);
+}
+
+std::unordered_map<u16, int32_t>& TFormatRecordList::StringMap() {
+  if (FStringMap == nullptr) {
+    std::vector<const TStored*> byOrder;
+    byOrder.reserve(FInOrder.size() + FOutOfOrder.size());
+    ForEachById([&](const TStored& stored) { byOrder.push_back(&stored); });
+    std::sort(byOrder.begin(), byOrder.end(), [](const TStored* a, const TStored* b) { return a->Order < b->Order; });
+    FStringMap = std::make_unique<std::unordered_map<u16, int32_t>>();
+    FStringMap->reserve(byOrder.size());
+    for (const TStored* stored : byOrder) (*FStringMap)[stored->Text] = stored->Id;
+  }
+  return *FStringMap;
+}
+
+void TFormatRecordList::Remember(const TStored& stored) {
+  if (FStringMap != nullptr) (*FStringMap)[stored.Text] = stored.Id;
+}
+
+// A replaced text is no longer to be found at its id.
+void TFormatRecordList::Forget(const TStored& stored) {
+  if (FStringMap == nullptr) return;
+  const auto old = FStringMap->find(stored.Text);
+  if (old != FStringMap->end() && old->second == stored.Id) FStringMap->erase(old);
 }
 
 u16 TFormatRecordList::Format(int64_t id) const {
-  if (id >= 0 && id <= std::numeric_limits<int32_t>::max()) {
-    const auto it = FRecords.find(static_cast<int32_t>(id));
-    if (it != FRecords.end()) return it->second->FormatString();
-  }
+  if (const u16* stored = id >= 0 && id < Get_Count() ? Get_Item(id) : nullptr) return *stored;
   if (u16 text = EastAsianBuiltIn(id); !text.empty()) return text;
   if (id >= 0 && id < BuiltInCount) return XlsBuiltInFormats(static_cast<int32_t>(id));
   return u16();
 }
 
 u16 TFormatRecordList::FormatFromPxl(int64_t id) const {
-  if (id >= 0 && id <= std::numeric_limits<int32_t>::max()) {
-    const auto it = FRecords.find(static_cast<int32_t>(id));
-    if (it != FRecords.end()) return it->second->FormatString();
-  }
+  if (const u16* stored = id >= 0 && id < Get_Count() ? Get_Item(id) : nullptr) return *stored;
   if (id >= 0 && id < PxlBuiltInCount) return FromTable(kPxlBuiltIn, static_cast<int32_t>(id));
   return u16();
 }
@@ -229,32 +272,36 @@ const std::unordered_map<u16, int32_t>& TFormatRecordList::BuiltInDictionary() {
 }
 
 int32_t TFormatRecordList::AddFormat(u16v text) {
-  if (const auto it = FStringMap.find(text); it != FStringMap.end()) return it->second;
+  const auto& stored = StringMap();
+  if (const auto it = stored.find(u16(text)); it != stored.end()) return it->second;
   const auto& builtIn = BuiltInDictionary();
   if (const auto it = builtIn.find(u16(text)); it != builtIn.end()) return it->second;
   const int64_t id = std::max<int64_t>(FirstUserFormat, Get_Count());
-  SetBucket(std::make_unique<TFormatRecord>(text, id, TLoadSettings{}));
+  SetBucket(TFormatRecord(text, id, TLoadSettings{}));
   return static_cast<int32_t>(id);
 }
 
 int64_t TFormatRecordList::Get_Count() const {
-  return FRecords.empty() ? 0 : static_cast<int64_t>(FRecords.rbegin()->first) + 1;
+  int64_t highest = -1;
+  if (!FInOrder.empty()) highest = FInOrder.back().Id;
+  if (!FOutOfOrder.empty()) highest = std::max<int64_t>(highest, FOutOfOrder.rbegin()->first);
+  return highest + 1;
 }
 
-const TFormatRecord* TFormatRecordList::Get_Item(int64_t id) const {
+const u16* TFormatRecordList::Get_Item(int64_t id) const {
   if (id < 0 || id >= Get_Count()) throw EArgumentOutOfRangeException();
-  const auto it = FRecords.find(static_cast<int32_t>(id));
-  return it == FRecords.end() ? nullptr : it->second.get();
+  const TStored* stored = Find(static_cast<int32_t>(id));
+  return stored == nullptr ? nullptr : &stored->Text;
 }
 
 int64_t TFormatRecordList::Get_TotalSize() const {
   int64_t size = 0;
-  for (const auto& [id, record] : FRecords) size += record->TotalSize();
+  ForEachById([&](const TStored& stored) { size += TFormatRecord(stored.Id, stored.Text).TotalSize(); });
   return size;
 }
 
 void TFormatRecordList::SaveToStream(TStream& stream, TSaveData* saveData, TRecordContext* context) const {
-  for (const auto& [id, record] : FRecords) record->SaveToStream(stream, saveData, context);
+  ForEachById([&](const TStored& stored) { TFormatRecord(stored.Id, stored.Text).SaveToStream(stream, saveData, context); });
 }
 
 void TFormatRecordList::SaveToPxl([[maybe_unused]] TStream& stream, [[maybe_unused]] TSaveData* saveData,

@@ -3,14 +3,19 @@
 //
 // Lookup order: a record the file stored at the id, else the built-in format of ids 0-49
 // (14 and 22 follow the regional settings at each call), else the empty text (General).
-// Records are kept in a map by id: a file may name any id up to 65535 (BIFF8) or far
-// higher (XLSX), and only the ids it uses take memory.
+// A file may name any id up to 65535 (BIFF8) or far higher (XLSX), so only the ids it uses
+// take memory. Writers store formats by rising id (the older formats number them by their
+// order), and a file may hold hundreds of thousands: those go into one contiguous array of
+// id and text, searched by halving; only an id stored below one already held goes into a
+// map beside it.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "platform/TextUtils.h"
 #include "spreadsheet/core/BaseRecord.h"
@@ -47,6 +52,7 @@ class TFormatRecord : public TBaseRecord {
   std::unique_ptr<TBaseRecord> DoCopyTo(TRecordContext* context) const override;
 
  private:
+  friend class TFormatRecordList;  // takes the text over when it stores the record
   TFormatRecord(int32_t id, u16 text) : FId(id), FFormatString(std::move(text)) {}
 
   int32_t FId = 0;
@@ -63,8 +69,12 @@ class TFormatRecordList : public TVevoZedObject, public ISaveBiff8 {
   TFormatRecordList(const TFormatRecordList&) = delete;
   TFormatRecordList& operator=(const TFormatRecordList&) = delete;
 
-  // Stores record at its id; a record already there is freed, and the later one wins.
-  void SetBucket(std::unique_ptr<TFormatRecord> record);
+  // Stores the record's id and text (taken over, not copied); a text already at the id is
+  // replaced, and the later one wins. A null record is ignored.
+  void SetBucket(TFormatRecord&& record);
+  void SetBucket(std::unique_ptr<TFormatRecord> record) {
+    if (record != nullptr) SetBucket(std::move(*record));
+  }
   // The text a cell whose XF names id is rendered with; never fails.
   u16 Format(int64_t id) const;
   // The same with the Pocket Excel built-in table for ids 0-157.
@@ -79,10 +89,10 @@ class TFormatRecordList : public TVevoZedObject, public ISaveBiff8 {
 
   // Highest stored id + 1, or 0.
   int64_t Get_Count() const;
-  bool Get_IsEmpty() const { return FRecords.empty(); }
-  // The record stored at id, or null; an id outside 0..Get_Count-1 raises
-  // EArgumentOutOfRangeException.
-  const TFormatRecord* Get_Item(int64_t id) const;
+  bool Get_IsEmpty() const { return FInOrder.empty() && FOutOfOrder.empty(); }
+  // The text stored at id, or null; an id outside 0..Get_Count-1 raises
+  // EArgumentOutOfRangeException. The pointer holds until the next SetBucket or AddFormat.
+  const u16* Get_Item(int64_t id) const;
   int32_t LowestId() const { return FLowestId; }
 
   int64_t Get_TotalSize() const;
@@ -90,14 +100,30 @@ class TFormatRecordList : public TVevoZedObject, public ISaveBiff8 {
   void SaveToPxl(TStream& stream, TSaveData* saveData, TRecordContext* context) const override;
 
  private:
+  struct TStored {
+    int32_t Id;
+    uint32_t Order;  // when it was stored: AddFormat reuses the id last stored with a text
+    u16 Text;
+  };
+
   const std::unordered_map<u16, int32_t>& BuiltInDictionary();
+  const TStored* Find(int32_t id) const;
+  TStored* Find(int32_t id) { return const_cast<TStored*>(std::as_const(*this).Find(id)); }
+  template <class F>
+  void ForEachById(F&& visit) const;
+  std::unordered_map<u16, int32_t>& StringMap();
+  void Remember(const TStored& stored);
+  void Forget(const TStored& stored);
 
   int32_t FLowestId = 0;
-  std::map<int32_t, std::unique_ptr<TFormatRecord>> FRecords;
-  // Text to the id AddFormat reuses: the id last stored with that text. A key views the text
-  // of the record stored at its value, so loading a format costs no copy of its text; an
-  // entry goes before the record it views is freed.
-  std::unordered_map<u16v, int32_t> FStringMap;
+  uint32_t FStoredCount = 0;
+  // Ids in rising order, as writers store them.
+  std::vector<TStored> FInOrder;
+  // Ids stored below the highest one of FInOrder and not in it.
+  std::map<int32_t, TStored> FOutOfOrder;
+  // Text to the id AddFormat reuses: the id last stored with that text. Made by the first
+  // AddFormat, since loading a file never asks it and would pay a hashed node per format.
+  std::unique_ptr<std::unordered_map<u16, int32_t>> FStringMap;
   std::unique_ptr<std::unordered_map<u16, int32_t>> FBuiltIn;
 };
 

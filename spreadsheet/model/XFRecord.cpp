@@ -183,7 +183,7 @@ std::unique_ptr<TBaseRecord> TXFRecord::DoCopyTo([[maybe_unused]] TRecordContext
   copy->LinkedStyle = LinkedStyle;
   copy->IsStyle = IsStyle;
   copy->Parent = Parent;
-  copy->ColorCaches = ColorCaches;
+  if (FColorCaches != nullptr) copy->FColorCaches = std::make_unique<std::array<TExtColorCache, 7>>(*FColorCaches);
   copy->Alignment = Alignment;
   copy->Protection = Protection;
   return copy;

@@ -86,6 +86,12 @@ class TXFRecord : public TBaseRecord {
   static int32_t GetDefaultFgAutoColor(TVadPatternStyle pattern);
   // Applies one XFEXT record: colours, gradient, font colour and scheme, indent.
   void AddExt(const TXFExtRecord& ext, TXFTables& tables);
+  // The colour an XFEXT record set in slot beside the palette colour it replaced; no value
+  // where none did.
+  TExtColorCache ColorCache(TXFColorSlot slot) const {
+    return FColorCaches == nullptr ? TExtColorCache{} : (*FColorCaches)[static_cast<size_t>(slot)];
+  }
+  void SetColorCache(TXFColorSlot slot, const TExtColorCache& cache);
 
   bool Equals(const TXFRecord& other) const;
   int32_t GetHashCode() const;
@@ -105,7 +111,6 @@ class TXFRecord : public TBaseRecord {
   TLinkedStyle LinkedStyle;
   bool IsStyle = false;
   int32_t Parent = 0;
-  std::array<TExtColorCache, 7> ColorCaches{};
   TVadCellAlignment Alignment;
   TVadProtection Protection;
 
@@ -114,8 +119,10 @@ class TXFRecord : public TBaseRecord {
 
  private:
   TXFRecord() = default;
-  void SetColorCache(TXFColorSlot slot, const TExcelColor& ext, const TExcelColor& palette);
   int32_t FId = XFId;
+  // Only XFs an XFEXT record reached have these; a file may hold hundreds of thousands of
+  // XFs, and seven empty caches inline would make each several times its size.
+  std::unique_ptr<std::array<TExtColorCache, 7>> FColorCaches;
   mutable int32_t FCachedHash = 0;
 };
 

@@ -10,8 +10,12 @@ namespace moravex {
 
 // ---- XFEXT ----
 
-void TXFRecord::SetColorCache(TXFColorSlot slot, const TExcelColor& ext, const TExcelColor& palette) {
-  ColorCaches[static_cast<size_t>(slot)] = {true, ext, palette};
+void TXFRecord::SetColorCache(TXFColorSlot slot, const TExtColorCache& cache) {
+  if (FColorCaches == nullptr) {
+    if (!cache.HasValue) return;
+    FColorCaches = std::make_unique<std::array<TExtColorCache, 7>>();
+  }
+  (*FColorCaches)[static_cast<size_t>(slot)] = cache;
 }
 
 namespace {
@@ -35,7 +39,7 @@ void TXFRecord::AddExt(const TXFExtRecord& ext, TXFTables& tables) {
   TVadFillPattern fill = tables.Fills->Get_Item(FillIndex);
   auto setColor = [this](TXFColorSlot slot, TExcelColor& target, const TXFExtProp& p) {
     const TExcelColor c = ColorFromXFExtProp(p.Data);
-    SetColorCache(slot, c, target);
+    SetColorCache(slot, {true, c, target});
     target = c;
   };
   int32_t pos = TXFExtRecord::FirstPropOffset;
@@ -54,7 +58,7 @@ void TXFRecord::AddExt(const TXFExtRecord& ext, TXFTables& tables) {
         std::unique_ptr<IExcelGradient> g = TBiff8GradientConverter::FromBiff8(p.Data, 0);
         const TExcelColor oldFg = fill.FgColor;
         fill.Set_Gradient(g.get());
-        if (g && !g->Get_Stops().empty()) SetColorCache(TXFColorSlot::FillFg, g->Get_Stops()[0].Color, oldFg);
+        if (g && !g->Get_Stops().empty()) SetColorCache(TXFColorSlot::FillFg, {true, g->Get_Stops()[0].Color, oldFg});
         break;
       }
       case TextColor:
@@ -63,7 +67,7 @@ void TXFRecord::AddExt(const TXFExtRecord& ext, TXFTables& tables) {
           TFontRecord* font = (*tables.Fonts)[GetActualFontIndex(*tables.Fonts)];
           if (p.Type == TextColor) {
             const TExcelColor c = ColorFromXFExtProp(p.Data);
-            font->ColorCache = {true, c, font->Font.Color};
+            font->SetColorCache({true, c, font->Font.Color});
             font->SetColor(c, *tables.Fonts);
           } else {
             RequireBodyBytes(p.Data, 1);
@@ -130,8 +134,7 @@ void TXFRecordList::InvalidateCache(int32_t index, const std::function<void(TXFR
 
 void TXFRecordList::UpdateChangedStyleInCellXF(int32_t oldStyle, int32_t newStyle, const TXFRecord& style) {
   auto copyCaches = [&style](TXFRecord& xf, std::initializer_list<TXFColorSlot> slots) {
-    for (const TXFColorSlot slot : slots)
-      xf.ColorCaches[static_cast<size_t>(slot)] = style.ColorCaches[static_cast<size_t>(slot)];
+    for (const TXFColorSlot slot : slots) xf.SetColorCache(slot, style.ColorCache(slot));
   };
   for (int32_t k = 0; k < Count(); ++k) {
     const TXFRecord* cell = (*this)[k];

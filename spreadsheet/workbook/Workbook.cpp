@@ -286,8 +286,8 @@ namespace {
 void CarryXF(TXFRecord& xf, TWorkbookGlobals& from, TWorkbookGlobals& to) {
   const TFormatRecordList& formats = from.Formats();
   if (xf.FormatIndex >= 0 && xf.FormatIndex < formats.Get_Count()) {
-    if (const TFormatRecord* own = formats.Get_Item(xf.FormatIndex))
-      xf.FormatIndex = to.Formats().AddFormat(own->FormatString());
+    if (const u16* own = formats.Get_Item(xf.FormatIndex))
+      xf.FormatIndex = to.Formats().AddFormat(*own);
   }
   xf.BorderIndex = to.Borders().Add(from.Borders().Get_Item(xf.BorderIndex));
   xf.FillIndex = to.Patterns().Add(from.Patterns().Get_Item(xf.FillIndex));

@@ -113,7 +113,7 @@ bool LoadWorkbookTable(TDispatchContext& context, TXlsRecord& record, TWorkbookG
       LoadXFCheck(context, record);
       return true;
     case Ids::Format:
-      globals.Formats().SetBucket(std::make_unique<TFormatRecord>(record.Body));
+      globals.Formats().SetBucket(TFormatRecord(record.Body));
       return true;
     case Ids::Font:
       globals.Fonts().Add(std::make_unique<TFontRecord>(record.Id, record.Body, nullptr));

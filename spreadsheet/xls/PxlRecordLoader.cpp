@@ -468,7 +468,7 @@ bool TPxlRecordLoader::LoadWorkbookTable(TXlsRecord& record) {
   switch (record.Id) {
     case Ids::Format: {
       const u16 text = ReadText(in.U8());
-      globals.Formats().SetBucket(std::make_unique<TFormatRecord>(text, FFormatCounter, FSettings));
+      globals.Formats().SetBucket(TFormatRecord(text, FFormatCounter, FSettings));
       ++FFormatCounter;
       return true;
     }

@@ -424,7 +424,7 @@ bool TXls2_4RecordLoader::LoadWorkbookTable(TXlsRecord& record, TSheet& sheet) {
     case Ids::Format: {
       // Numbered by their order in the file, whatever index an Excel 4 FORMAT states.
       const u16 text = Text(body, record.Id == Ids::Format ? 2 : 0, false);
-      Globals().Formats().SetBucket(std::make_unique<TFormatRecord>(text, FFormatCounter, FSettings));
+      Globals().Formats().SetBucket(TFormatRecord(text, FFormatCounter, FSettings));
       ++FFormatCounter;
       return true;
     }

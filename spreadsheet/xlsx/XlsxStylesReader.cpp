@@ -104,8 +104,7 @@ class TStylesBuilder {
 
   void ReadNumFmt() {
     const int32_t id = FReader.GetAttributeAsInt(u"numFmtId", -1);
-    FGlobals.Formats().SetBucket(
-        std::make_unique<TFormatRecord>(FReader.GetAttribute(u"formatCode"), id, FSettings));
+    FGlobals.Formats().SetBucket(TFormatRecord(FReader.GetAttribute(u"formatCode"), id, FSettings));
     FReader.FinishTag();
   }
 

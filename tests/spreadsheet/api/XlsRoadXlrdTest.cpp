@@ -107,11 +107,11 @@ TEST_P(XlsRoadXlrdTest, EveryCellAndStoredFormatEqualsTheOtherReadersView) {
   // The FORMAT records.
   const TWorkbookGlobals& globals = book.Workbook().Globals();
   for (const auto& [id, text] : view.Formats) {
-    const TFormatRecord* stored = id < globals.Formats().Get_Count() ? globals.Formats().Get_Item(id) : nullptr;
+    const u16* stored = id < globals.Formats().Get_Count() ? globals.Formats().Get_Item(id) : nullptr;
     if (stored == nullptr)
       Differ("format " + std::to_string(id), "not stored in the model");
-    else if (U8(stored->FormatString()) != text)
-      Differ("format " + std::to_string(id), "'" + U8(stored->FormatString()) + "', expected '" + text + "'");
+    else if (U8(*stored) != text)
+      Differ("format " + std::to_string(id), "'" + U8(*stored) + "', expected '" + text + "'");
   }
 
   // Every cell of the model is one the other reader saw, with its value and format.

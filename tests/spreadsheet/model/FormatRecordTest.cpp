@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "SpreadsheetErrorCodes.h"
 #include "platform/Errors.h"
 #include "platform/FormatSettings.h"
+#include "platform/Stream.h"
 #include "spreadsheet/core/VevoZedTrace.h"
 #include "spreadsheet/model/FormatRecord.h"
 #include "spreadsheet/model/RegionalFormats.h"
@@ -107,8 +110,42 @@ TEST(FormatRecordListTest, LookupOrder) {
   EXPECT_EQ(list.Get_Count(), 201);
   EXPECT_EQ(list.LowestId(), 3);
   EXPECT_EQ(list.Get_Item(199), nullptr);
-  EXPECT_EQ(list.Get_Item(200)->FormatString(), u"0.000");
+  EXPECT_EQ(*list.Get_Item(200), u"0.000");
   EXPECT_THROW(list.Get_Item(201), EArgumentOutOfRangeException);
+}
+
+// Writers store formats by rising id, but a file may store one below an id already held, or
+// store an id again: every id still answers its last text, the table is written lowest id
+// first, and AddFormat asked after the load finds texts wherever they were stored.
+TEST(FormatRecordListTest, IdsStoredOutOfOrderResolveAndAreWrittenInIdOrder) {
+  TFormatRecordList list;
+  const std::pair<int32_t, const char*> stored[] = {{300, "a"}, {170, "b"}, {200, "c"}, {170, "d"},
+                                                    {400, "e"}, {250, "f"}, {300, "g"}, {165, "h"}};
+  for (const auto& [id, text] : stored) list.SetBucket(TFormatRecord(Biff8Body(id, text)));
+  const std::pair<int32_t, const char16_t*> want[] = {{165, u"h"}, {170, u"d"}, {200, u"c"},
+                                                      {250, u"f"}, {300, u"g"}, {400, u"e"}};
+  TBytes written;
+  for (const auto& [id, text] : want) {
+    EXPECT_EQ(list.Format(id), text) << id;
+    ASSERT_NE(list.Get_Item(id), nullptr) << id;
+    EXPECT_EQ(*list.Get_Item(id), text) << id;
+    const TBytes body = Biff8Body(static_cast<uint16_t>(id), std::string(1, static_cast<char>(text[0])));
+    const TBytes head{0x1E, 0x04, static_cast<uint8_t>(body.size()), 0x00};
+    written.insert(written.end(), head.begin(), head.end());
+    written.insert(written.end(), body.begin(), body.end());
+  }
+  EXPECT_EQ(list.Get_Item(260), nullptr);
+  EXPECT_EQ(list.Get_Count(), 401);
+  EXPECT_EQ(list.LowestId(), 165);
+  TMemoryStream out;
+  list.SaveToStream(out, nullptr, nullptr);
+  EXPECT_EQ(out.Bytes(), std::string_view(reinterpret_cast<const char*>(written.data()), written.size()));
+  EXPECT_EQ(list.Get_TotalSize(), static_cast<int64_t>(written.size()));
+  EXPECT_EQ(list.AddFormat(u"f"), 250);
+  EXPECT_EQ(list.AddFormat(u"h"), 165);
+  EXPECT_EQ(list.AddFormat(u"b"), 401);  // replaced at 170, so no longer stored
+  list.SetBucket(Stored(u"f", 180));
+  EXPECT_EQ(list.AddFormat(u"f"), 180);
 }
 
 TEST(FormatRecordListTest, AddFormatReusesStoredAndBuiltInIds) {
