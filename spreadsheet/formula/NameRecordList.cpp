@@ -96,11 +96,10 @@ int32_t TNameCache::GetNamePos(TNameRecordList& names, const TNameRecord& record
 }
 
 void TNameCache::OnAdd(TNameRecord& record, int32_t index, bool appended) {
-  auto group = FGroups.find(record.Get_Name());
-  if (group == FGroups.end())
-    FGroups.insert(TGroup{TRecords(&record)});
-  else
-    group->Records.Insert(&record);
+  // One probe: nearly every name is a text of its own, so the group is made first and
+  // dropped again only for a repeated text.
+  const auto [group, added] = FGroups.emplace(TGroup{TRecords(&record)});
+  if (!added) group->Records.Insert(&record);
   if (appended)
     record.SetNamePos(index);
   else
