@@ -40,20 +40,34 @@ int64_t ReadTrailingText(std::span<const uint8_t> body, int64_t pos, int32_t cou
 
 }  // namespace
 
+std::unique_ptr<TNameTexts> TNameTexts::Of(u16v shortcut, u16v customMenu, u16v description, u16v helpTopic,
+                                           u16v statusBar, u16v comment) {
+  if (shortcut.empty() && customMenu.empty() && description.empty() && helpTopic.empty() && statusBar.empty() &&
+      comment.empty())
+    return nullptr;
+  return std::make_unique<TNameTexts>(
+      TNameTexts{u16(shortcut), u16(customMenu), u16(description), u16(helpTopic), u16(statusBar), u16(comment)});
+}
+
+bool TNameTexts::Empty() const {
+  return Shortcut.empty() && CustomMenu.empty() && Description.empty() && HelpTopic.empty() && StatusBar.empty() &&
+         Comment.empty();
+}
+
 TNameRecord::TNameRecord(int32_t recordId, std::unique_ptr<TParsedTokenList> tokens, int32_t optionFlags, u16v name,
                          u16v shortcut, int32_t sheetIndex, u16v customMenu, u16v description, u16v helpTopic,
                          u16v statusBar, u16v comment)
+    : TNameRecord(recordId, tokens != nullptr ? std::move(*tokens) : TParsedTokenList(), optionFlags, name, sheetIndex,
+                  TNameTexts::Of(shortcut, customMenu, description, helpTopic, statusBar, comment)) {}
+
+TNameRecord::TNameRecord(int32_t recordId, TParsedTokenList tokens, int32_t optionFlags, u16v name, int32_t sheetIndex,
+                         std::unique_ptr<TNameTexts> texts)
     : FRecordId(recordId),
-      FName(name),
       FOptionFlags(optionFlags),
-      FComment(comment),
-      FTokens(tokens != nullptr ? std::move(tokens) : std::make_unique<TParsedTokenList>()),
-      FShortcut(shortcut),
       FSheetIndex(sheetIndex),
-      FCustomMenu(customMenu),
-      FDescription(description),
-      FHelpTopic(helpTopic),
-      FStatusBar(statusBar) {}
+      FName(name),
+      FTokens(std::move(tokens)),
+      FTexts(texts != nullptr && !texts->Empty() ? std::move(texts) : nullptr) {}
 
 TNameRecord::~TNameRecord() = default;
 
@@ -71,13 +85,13 @@ std::unique_ptr<TNameRecord> TNameRecord::CreateFromBiff8(IFormulaWorkbook& work
   u16 name;
   if (nameLength > 0) StrOps::GetSimpleString(false, body, FixedSize, true, nameLength, name, p);
 
-  std::unique_ptr<TParsedTokenList> tokens;
+  TParsedTokenList tokens;
   if (BodySize(body) <= FixedSize + p) {
     p += tokenLength;
   } else {
     const int32_t start = static_cast<int32_t>(FixedSize + p);
-    TBiff8DecodeResult decoded =
-        TTokenManipulator::CreateFromBiff8(workbook, -1, -1, body, start, tokenLength, true);
+    TBiff8DecodedTokens decoded =
+        TFormulaConvertBiff8ToInternal::Decode(workbook, -1, -1, body, start, tokenLength, true, false);
     tokens = std::move(decoded.Tokens);
     // The texts follow the formula's extra data (array constants, memory-area ranges), not
     // its token bytes. A formula dropped as unreadable tells nothing of where its extra data
@@ -89,8 +103,8 @@ std::unique_ptr<TNameRecord> TNameRecord::CreateFromBiff8(IFormulaWorkbook& work
   for (size_t i = 0; i < texts.size(); ++i) p += ReadTrailingText(body, FixedSize + p, body[10 + i], texts[i]);
 
   const u16 shortcut = shortcutByte != 0 ? u16(1, static_cast<char16_t>(shortcutByte)) : u16();
-  return std::make_unique<TNameRecord>(recordId, std::move(tokens), options, name, shortcut, sheetIndex, texts[0],
-                                       texts[1], texts[2], texts[3], u"");
+  return std::make_unique<TNameRecord>(recordId, std::move(tokens), options, name, sheetIndex,
+                                       TNameTexts::Of(shortcut, texts[0], texts[1], texts[2], texts[3], u""));
 }
 
 std::unique_ptr<TNameRecord> TNameRecord::CreateAddin(u16v name) {
@@ -111,15 +125,30 @@ u16 TNameRecord::XlsxInternalName(u16v name) {
   return builtIn.empty() ? u16(name) : u"_xlnm." + builtIn;
 }
 
-bool TNameRecord::Get_HasFormulaData() const { return FTokens->Count() > 0; }
+bool TNameRecord::Get_HasFormulaData() const { return FTokens.Count() > 0; }
 
 void TNameRecord::SetTokens(std::unique_ptr<TParsedTokenList> tokens) {
-  FTokens = tokens != nullptr ? std::move(tokens) : std::make_unique<TParsedTokenList>();
+  FTokens = tokens != nullptr ? std::move(*tokens) : TParsedTokenList();
+}
+
+const TNameTexts& TNameRecord::Texts() const {
+  static const TNameTexts none;
+  return FTexts != nullptr ? *FTexts : none;
+}
+
+void TNameRecord::SetComment(u16v comment) {
+  if (FTexts == nullptr) {
+    FTexts = TNameTexts::Of(u"", u"", u"", u"", u"", comment);
+    return;
+  }
+  FTexts->Comment = comment;
+  if (FTexts->Empty()) FTexts.reset();
 }
 
 std::unique_ptr<TBaseRecord> TNameRecord::DoCopyTo([[maybe_unused]] TRecordContext* context) const {
-  auto copy = std::make_unique<TNameRecord>(FRecordId, FTokens->Clone(false, nullptr), FOptionFlags, FName, FShortcut,
-                                            FSheetIndex, FCustomMenu, FDescription, FHelpTopic, FStatusBar, FComment);
+  auto copy = std::make_unique<TNameRecord>(FRecordId, std::move(*FTokens.Clone(false, nullptr)), FOptionFlags, FName,
+                                            FSheetIndex,
+                                            FTexts != nullptr ? std::make_unique<TNameTexts>(*FTexts) : nullptr);
   copy->FNamePos = FNamePos;
   return copy;
 }

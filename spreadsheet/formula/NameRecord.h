@@ -6,6 +6,10 @@
 // print area is one character whose code is the built-in number), its scope, its formula and
 // the texts a user typed with it. The comment record is never kept: the name list copies its
 // comment into the name it belongs to.
+//
+// A workbook may hold hundreds of thousands of names whose records are a few bytes each, so a
+// name is kept small: its formula in place, the texts that nearly every name leaves empty
+// behind one pointer made only when one of them is there.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +34,16 @@ class TUnwrittenRecord : public TBaseRecord {
                     [[maybe_unused]] TRecordContext* context) const override {}
 };
 
+// The texts a user typed with a name, besides its own.
+struct TNameTexts {
+  u16 Shortcut, CustomMenu, Description, HelpTopic, StatusBar, Comment;
+
+  // Null when every text is empty: the record then holds none.
+  static std::unique_ptr<TNameTexts> Of(u16v shortcut, u16v customMenu, u16v description, u16v helpTopic,
+                                        u16v statusBar, u16v comment);
+  bool Empty() const;
+};
+
 class TNameRecord : public TUnwrittenRecord {
  public:
   static constexpr int32_t NameRecordId = 0x0018;
@@ -43,6 +57,9 @@ class TNameRecord : public TUnwrittenRecord {
   TNameRecord(int32_t recordId, std::unique_ptr<TParsedTokenList> tokens, int32_t optionFlags, u16v name,
               u16v shortcut, int32_t sheetIndex, u16v customMenu, u16v description, u16v helpTopic,
               u16v statusBar, u16v comment);
+  // The same with the formula and the texts handed over (texts may be null: none).
+  TNameRecord(int32_t recordId, TParsedTokenList tokens, int32_t optionFlags, u16v name, int32_t sheetIndex,
+              std::unique_ptr<TNameTexts> texts);
   ~TNameRecord() override;
 
   // A BIFF8 NAME body. The formula is decoded against the workbook (names, function cache,
@@ -76,23 +93,22 @@ class TNameRecord : public TUnwrittenRecord {
   bool Get_IsAddin() const { return (FOptionFlags & 0x000A) == 0x000A; }
   bool Get_HasFormulaData() const;
 
-  // Never null.
-  TParsedTokenList& Tokens() { return *FTokens; }
-  const TParsedTokenList& Tokens() const { return *FTokens; }
+  TParsedTokenList& Tokens() { return FTokens; }
+  const TParsedTokenList& Tokens() const { return FTokens; }
   // Takes a formula parsed after the record was made (defined names of XML workbooks).
   void SetTokens(std::unique_ptr<TParsedTokenList> tokens);
 
-  const u16& Comment() const { return FComment; }
-  void SetComment(u16v comment) { FComment = comment; }
-  const u16& Shortcut() const { return FShortcut; }
+  const u16& Comment() const { return Texts().Comment; }
+  void SetComment(u16v comment);
+  const u16& Shortcut() const { return Texts().Shortcut; }
   // 0-based sheet of the name's scope; -1 for a workbook-wide name.
   int32_t SheetIndex() const { return FSheetIndex; }
   // For the list only, which keeps its records sorted by scope.
   void SetSheetIndex(int32_t sheetIndex) { FSheetIndex = sheetIndex; }
-  const u16& CustomMenu() const { return FCustomMenu; }
-  const u16& Description() const { return FDescription; }
-  const u16& HelpTopic() const { return FHelpTopic; }
-  const u16& StatusBar() const { return FStatusBar; }
+  const u16& CustomMenu() const { return Texts().CustomMenu; }
+  const u16& Description() const { return Texts().Description; }
+  const u16& HelpTopic() const { return Texts().HelpTopic; }
+  const u16& StatusBar() const { return Texts().StatusBar; }
 
   // The record's position in its name list, kept by the list's name cache.
   int32_t NamePos() const { return FNamePos; }
@@ -102,15 +118,16 @@ class TNameRecord : public TUnwrittenRecord {
   std::unique_ptr<TBaseRecord> DoCopyTo(TRecordContext* context) const override;
 
  private:
+  // The record's texts, or a shared empty set when it has none.
+  const TNameTexts& Texts() const;
+
   int32_t FRecordId;
-  u16 FName;
   int32_t FOptionFlags;
-  u16 FComment;
-  std::unique_ptr<TParsedTokenList> FTokens;
-  int32_t FNamePos = 0;
-  u16 FShortcut;
   int32_t FSheetIndex;
-  u16 FCustomMenu, FDescription, FHelpTopic, FStatusBar;
+  int32_t FNamePos = 0;
+  u16 FName;
+  TParsedTokenList FTokens;
+  std::unique_ptr<TNameTexts> FTexts;  // null while every text is empty
 };
 
 // NAMECMT: the comment of a defined name, given to the name list and then dropped.

@@ -21,18 +21,43 @@ size_t HashUnits(u16v units) {
   return static_cast<size_t>(h);
 }
 
-// Where a scope goes in a group: after every record of an earlier or the same scope, so
-// twins stay in the order they came.
-std::vector<TNameRecord*>::iterator ScopeEnd(std::vector<TNameRecord*>& records, int32_t sheetIndex) {
-  return std::upper_bound(records.begin(), records.end(), sheetIndex,
-                          [](int32_t sheet, const TNameRecord* r) { return sheet < r->SheetIndex(); });
-}
-
 }  // namespace
 
 // ---- TNameCache
 
-u16v TNameCache::TGroup::Text() const { return Records.front()->Get_Name(); }
+size_t TNameCache::TRecords::Size() const {
+  if (const auto* many = Many()) return many->size();
+  return FBits != 0 ? 1 : 0;
+}
+
+TNameRecord* TNameCache::TRecords::At(size_t index) const {
+  if (const auto* many = Many()) return (*many)[index];
+  return reinterpret_cast<TNameRecord*>(FBits);
+}
+
+void TNameCache::TRecords::Insert(TNameRecord* record) {
+  auto* many = Many();
+  if (many == nullptr) {
+    // A record's address is aligned, so the low bit is free to mark the vector.
+    many = new std::vector<TNameRecord*>();
+    if (FBits != 0) many->push_back(reinterpret_cast<TNameRecord*>(FBits));
+    FBits = reinterpret_cast<uintptr_t>(many) | ManyBit;
+  }
+  const auto at = std::upper_bound(many->begin(), many->end(), record->SheetIndex(),
+                                   [](int32_t sheet, const TNameRecord* r) { return sheet < r->SheetIndex(); });
+  many->insert(at, record);
+}
+
+void TNameCache::TRecords::Erase(const TNameRecord* record) {
+  if (auto* many = Many()) {
+    const auto at = std::find(many->begin(), many->end(), record);
+    if (at != many->end()) many->erase(at);
+  } else if (FBits == reinterpret_cast<uintptr_t>(record)) {
+    FBits = 0;
+  }
+}
+
+u16v TNameCache::TGroup::Text() const { return Records.At(0)->Get_Name(); }
 
 // Defined names are the same name whatever the case of their letters: Unicode's case
 // folding, not the machine's collation, which in a POSIX locale would make Total and TOTAL
@@ -56,8 +81,9 @@ TNameRecord* TNameCache::GetName(u16v name, int32_t sheetIndex) const {
   const auto group = FGroups.find(name);
   if (group == FGroups.end()) return nullptr;
   // Workbook scope first, then by sheet; the first of the records of that scope.
-  for (TNameRecord* record : group->Records)
-    if (record->SheetIndex() == sheetIndex) return record;
+  const TRecords& records = group->Records;
+  for (size_t i = 0; i < records.Size(); ++i)
+    if (records.At(i)->SheetIndex() == sheetIndex) return records.At(i);
   return nullptr;
 }
 
@@ -70,11 +96,10 @@ int32_t TNameCache::GetNamePos(TNameRecordList& names, const TNameRecord& record
 }
 
 void TNameCache::OnAdd(TNameRecord& record, int32_t index, bool appended) {
-  auto group = FGroups.find(record.Get_Name());
-  if (group == FGroups.end())
-    FGroups.insert(TGroup{{&record}});
-  else
-    group->Records.insert(ScopeEnd(group->Records, record.SheetIndex()), &record);
+  // One probe: nearly every name is a text of its own, so the group is made first and
+  // dropped again only for a repeated text.
+  const auto [group, added] = FGroups.emplace(TGroup{TRecords(&record)});
+  if (!added) group->Records.Insert(&record);
   if (appended)
     record.SetNamePos(index);
   else
@@ -86,10 +111,8 @@ void TNameCache::OnDelete(const TNameRecord& record, bool wasLast) {
   // one text are briefly out of order, their texts never.
   const auto group = FGroups.find(record.Get_Name());
   if (group != FGroups.end()) {
-    std::vector<TNameRecord*>& records = group->Records;
-    const auto at = std::find(records.begin(), records.end(), &record);
-    if (at != records.end()) records.erase(at);
-    if (records.empty()) FGroups.erase(group);
+    group->Records.Erase(&record);
+    if (group->Records.Size() == 0) FGroups.erase(group);
   }
   if (!wasLast) FPositionsValid = false;
 }
@@ -97,11 +120,11 @@ void TNameCache::OnDelete(const TNameRecord& record, bool wasLast) {
 void TNameCache::Process(TNameRecordList& names, u16v name, const std::function<bool(int32_t)>& action) {
   const auto group = FGroups.find(name);
   if (group == FGroups.end()) return;
-  // By index: an action that adds a name of this text grows the vector under the loop, and
-  // a rehash leaves the group where it is.
-  const std::vector<TNameRecord*>& records = group->Records;
-  for (size_t i = 0; i < records.size(); ++i)
-    if (action(GetNamePos(names, *records[i]))) return;
+  // By index: an action that adds a name of this text grows the group under the loop (its
+  // records may move to a vector), and a rehash leaves the group where it is.
+  const TRecords& records = group->Records;
+  for (size_t i = 0; i < records.Size(); ++i)
+    if (action(GetNamePos(names, *records.At(i)))) return;
 }
 
 // ---- TNameRecordList

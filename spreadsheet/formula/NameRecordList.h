@@ -16,6 +16,7 @@
 #include <memory>
 #include <span>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/TextUtils.h"
@@ -55,11 +56,40 @@ class TNameCache {
   bool PositionsValid() const { return FPositionsValid; }
 
  private:
+  // The records of one text in one word: nearly every text has a single record, held as the
+  // word itself; a repeated text moves its records to a vector the word then points to
+  // (marked by the low bit, which a record's address never has). A group is a hash node
+  // of the table, and a vector for every name made the cache cost more than the name.
+  class TRecords {
+   public:
+    explicit TRecords(TNameRecord* record) : FBits(reinterpret_cast<uintptr_t>(record)) {}
+    TRecords(TRecords&& other) noexcept : FBits(std::exchange(other.FBits, 0)) {}
+    TRecords(const TRecords&) = delete;
+    TRecords& operator=(const TRecords&) = delete;
+    TRecords& operator=(TRecords&&) = delete;
+    ~TRecords() { delete Many(); }
+
+    size_t Size() const;
+    TNameRecord* At(size_t index) const;
+    // After every record of an earlier or the same scope, so twins stay in the order they
+    // came.
+    void Insert(TNameRecord* record);
+    // Nothing happens for a record that is not there.
+    void Erase(const TNameRecord* record);
+
+   private:
+    static constexpr uintptr_t ManyBit = 1;
+    std::vector<TNameRecord*>* Many() const {
+      return (FBits & ManyBit) != 0 ? reinterpret_cast<std::vector<TNameRecord*>*>(FBits & ~ManyBit) : nullptr;
+    }
+
+    uintptr_t FBits;  // a record, a tagged vector, or 0 once the last record went
+  };
   // The records of one text; never empty while in the table, so the first one's text is
   // the group's key. Scopes move only by sheet insertions and deletions, which keep their
   // order, and never change the text, so neither the key nor the order goes stale.
   struct TGroup {
-    mutable std::vector<TNameRecord*> Records;
+    mutable TRecords Records;
     u16v Text() const;
   };
   // Hash and equality of a text with its case folded, usable with a bare text as the key.

@@ -530,7 +530,7 @@ void TXls2_4RecordLoader::LoadName(const TXlsRecord& record) {
     if (key != 0) shortcut = u16(1, static_cast<char16_t>(key));
   }
 
-  std::unique_ptr<TParsedTokenList> tokens;
+  TParsedTokenList tokens;
   const size_t formulaAt = nameAt + static_cast<size_t>(nameLength);
   if (body.size() > formulaAt) {
     // The tokens (and the values of their array constants after them) behind a count word.
@@ -541,13 +541,13 @@ void TXls2_4RecordLoader::LoadName(const TXlsRecord& record) {
     out.BytesAt(2, tokenBytes);
     TBytes converted;
     ConvertFormula(formula, 0, 2, biff2 ? 2 : FFileVersion, true, converted);
-    tokens = TTokenManipulator::CreateFromBiff8(Globals().FormulaServices(), -1, -1, converted, 2,
-                                                Fields(converted).U16(), true)
+    tokens = TFormulaConvertBiff8ToInternal::Decode(Globals().FormulaServices(), -1, -1, converted, 2,
+                                                    Fields(converted).U16(), true, false)
                  .Tokens;
   }
   const int32_t sheetIndex = (options & 0x20) != 0 ? 0 : -1;
-  Globals().Names().Add(std::make_unique<TNameRecord>(Ids::Name, std::move(tokens), options, name, shortcut,
-                                                     sheetIndex, u"", u"", u"", u"", u""));
+  Globals().Names().Add(std::make_unique<TNameRecord>(Ids::Name, std::move(tokens), options, name, sheetIndex,
+                                                     TNameTexts::Of(shortcut, u"", u"", u"", u"", u"")));
 }
 
 // NOTE: row, column, the note's length, then its text (the rest of the body).

@@ -103,10 +103,11 @@ void TXlsxRecordLoader::RequireRoot(void (TOpenXmlReader::*select)()) {
 void TXlsxRecordLoader::LoadNameDefinitions(TWorkbookGlobals& globals, const TStringList& nameDefinitions) {
   const size_t count = std::min(FNames.size(), static_cast<size_t>(nameDefinitions.Count()));
   for (size_t i = 0; i < count; ++i) AddDefinedName(globals, FNames[i], nameDefinitions[static_cast<int>(i)]);
-  FNames.clear();
+  // Every entry is in its record now: the room goes with them, not with the loader.
+  std::vector<TXlsxDefinedName>().swap(FNames);
 }
 
-void TXlsxRecordLoader::AddDefinedName(TWorkbookGlobals& globals, const TXlsxDefinedName& name, u16v text) {
+void TXlsxRecordLoader::AddDefinedName(TWorkbookGlobals& globals, TXlsxDefinedName& name, u16v text) {
   const bool raise = RaiseOnProblem(FErrorActions, FRecoveryMode, TExcelFileErrorAction::RaiseOnXlsxInvalidName);
   auto trace = [&](u16v formulaText) {
     TVevoZedTrace::Write(std::make_unique<TXlsxInvalidNameError>(
@@ -128,9 +129,8 @@ void TXlsxRecordLoader::AddDefinedName(TWorkbookGlobals& globals, const TXlsxDef
     trace(text);
     tokens = RefError();
   }
-  auto record = std::make_unique<TNameRecord>(TNameRecord::NameRecordId, std::move(tokens), name.OptionFlags, name.Name,
-                                              name.Shortcut, name.SheetIndex, name.CustomMenu, name.Description,
-                                              name.Help, name.StatusBar, name.Comment);
+  auto record = std::make_unique<TNameRecord>(TNameRecord::NameRecordId, std::move(*tokens), name.OptionFlags,
+                                              name.Name, name.SheetIndex, std::move(name.Texts));
   try {
     globals.Names().AddName(std::move(record), (name.OptionFlags & 0x0004) != 0);
   } catch (const EVevoZedXlsAdapterException& e) {

@@ -77,7 +77,8 @@ class TXlsxRecordLoader : public IXlsxRecordLoader {
   void ReadMacros(TWorkbookGlobals& globals) override;
 
  private:
-  void AddDefinedName(TWorkbookGlobals& globals, const TXlsxDefinedName& name, u16v text);
+  // Hands the entry's texts over to the record.
+  void AddDefinedName(TWorkbookGlobals& globals, TXlsxDefinedName& name, u16v text);
   // Selects a part and fails (reader message 4) when it holds no root element.
   void RequireRoot(void (TOpenXmlReader::*select)());
 

@@ -266,12 +266,9 @@ class TWorkbookPartReader {
                        ((r.GetAttributeAsInt(u"functionGroupId", 0) & 0x3F) << NameOption::FunctionGroupShift);
     name.Name = InternalName(r.GetAttribute(u"name"), name.OptionFlags);
     name.SheetIndex = r.GetAttributeAsInt(u"localSheetId", -1);
-    name.Shortcut = u16(r.GetAttribute(u"shortcutKey"));
-    name.CustomMenu = u16(r.GetAttribute(u"customMenu"));
-    name.Description = u16(r.GetAttribute(u"description"));
-    name.Help = u16(r.GetAttribute(u"help"));
-    name.StatusBar = u16(r.GetAttribute(u"statusBar"));
-    name.Comment = u16(r.GetAttribute(u"comment"));
+    name.Texts = TNameTexts::Of(r.GetAttribute(u"shortcutKey"), r.GetAttribute(u"customMenu"),
+                                r.GetAttribute(u"description"), r.GetAttribute(u"help"),
+                                r.GetAttribute(u"statusBar"), r.GetAttribute(u"comment"));
     u16 text;
     if (FReader.Get_IsSimpleTag())
       FReader.NextTag();

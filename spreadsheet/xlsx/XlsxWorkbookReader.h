@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/StringList.h"
 #include "platform/TextUtils.h"
+#include "spreadsheet/formula/NameRecord.h"
 
 namespace moravex {
 
@@ -17,12 +19,13 @@ class TOpenXmlReader;
 class TWorkbookGlobals;
 
 // A definedName element as read; its formula text travels separately, since names are
-// added only once every sheet is known.
+// added only once every sheet is known. The texts a user typed with it, which nearly every
+// name lacks, are made only when present and go to the name record as they are.
 struct TXlsxDefinedName {
   u16 Name;             // a built-in name already in its one-character internal form
   int32_t OptionFlags = 0;
   int32_t SheetIndex = -1;  // 0-based scope sheet; -1 for the whole workbook
-  u16 Shortcut, CustomMenu, Description, Help, StatusBar, Comment;
+  std::unique_ptr<TNameTexts> Texts;  // null: none
 };
 
 class TXlsxWorkbookReader {
