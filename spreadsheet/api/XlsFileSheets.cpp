@@ -177,8 +177,7 @@ void TXlsFile::CopySheetContent(TFormatImport& import, int32_t from, int32_t to)
     TColInfo* column = target.Columns().ColumnAtPos(k);
     column->XF = ImportFormat(column->XF, import);
   }
-  if (source.SheetGlobals().DefRowHeight != nullptr)
-    target.Set_DefRowHeight(source.SheetGlobals().DefRowHeight->Get_Height());
+  target.Set_DefRowHeight(source.Get_DefRowHeight());
   const TCellList& cells = source.Cells();
   for (int32_t row = 0; row < cells.Get_Count(); ++row) {
     const TCellAndRowRecordList& entry = cells.Cells(row);

@@ -65,8 +65,6 @@ void TCellList::Clear() {
   FRows.clear();
   FReleasedRows = 0;
   FRowPagesReleased = 0;
-  FBlockRelease.clear();
-  FNextBlockRelease = 0;
   FCellArena.Clear();
   // Asking each record whether it is to be freed reads it, and the records of a large sheet
   // lie far beyond the cache: the ones a few slots on are asked for ahead (a hint only).
@@ -78,16 +76,16 @@ void TCellList::Clear() {
   }
   FRecords.clear();
   FPooledSlots.clear();
-  FRecordPool.Clear();
+  FRecordPool.Reset();
   FNumbers.clear();
-  FBoolErrs.clear();
+  FBoolErrs.Reset();
   FCompact.Reset();
   FHasCompact = false;
   FRowRecords.clear();
   FLastRowRecord = 0;
   FLastRowRecordShared = false;
   FSharedRowRecords.Reset();
-  FFreeSlots.clear();
+  FWork.Reset();
   FFormulas.Clear();
   FColCount = 0;
 }
@@ -108,9 +106,10 @@ TCell TCellList::Pack(int32_t column, int32_t xf, std::unique_ptr<TCellRecord> r
 }
 
 uint32_t TCellList::TakeSlot(TCellRecord* record, bool pooled) {
-  if (!FFreeSlots.empty()) {
-    const uint32_t slot = FFreeSlots.back();
-    FFreeSlots.pop_back();
+  if (FWork.Made() && !FWork.Get().FreeSlots.empty()) {
+    std::vector<uint32_t>& free = FWork.Edit().FreeSlots;
+    const uint32_t slot = free.back();
+    free.pop_back();
     FRecords[slot].reset(record);
     FPooledSlots[slot] = pooled ? 1 : 0;
     return slot;
@@ -151,7 +150,7 @@ void TCellList::AddNumber(int32_t row, int32_t column, int32_t xf, double value)
 void TCellList::AddBoolErr(int32_t row, int32_t column, int32_t xf, uint8_t value, uint8_t errorFlag) {
   CheckRow(row);
   (void)TCell::CreateEmpty(column, xf);
-  AddPooled(row, column, xf, &FBoolErrs.emplace_back(value, errorFlag));
+  AddPooled(row, column, xf, &FBoolErrs.Edit().emplace_back(value, errorFlag));
 }
 
 bool TCellList::AddCompactFormula(int32_t row, int32_t column, int32_t xf, double result, u16v text,
@@ -283,7 +282,7 @@ void TCellList::FreeRec(const TCell& cell) {
   const uint32_t slot = RecordSlot(cell);
   if (slot == TCell::NoRecord) return;
   DropSlot(slot);
-  FFreeSlots.push_back(slot);
+  FWork.Edit().FreeSlots.push_back(slot);
 }
 
 TCellRecord* TCellList::Get_AsCell(const TCell& cell) const {
@@ -470,16 +469,17 @@ void TCellList::AddMultipleCells(TMultipleValueRecord& record) {
   // A row's cells come in column order: a record whose cells all lie after the row's last
   // one (nearly every one) goes in at once. None of its cells has a record, so none joins
   // the formula list.
-  FRowScratch.clear();
-  if (record.ExtractAll(FRowScratch)) {
+  std::vector<TCell>& scratch = FWork.Edit().RowScratch;
+  scratch.clear();
+  if (record.ExtractAll(scratch)) {
     CheckRow(row);
     EnsureRows(row);
     TCellAndRowRecordList& entry = FRows[static_cast<size_t>(row)];
-    if (entry.Cells.empty() || entry.Cells.back().Get_Col() < FRowScratch.front().Get_Col()) {
-      entry.Cells.Append(FCellArena, FRowScratch.data(), FRowScratch.size());
-      FColCount = std::max(FColCount, FRowScratch.back().Get_Col() + 1);
+    if (entry.Cells.empty() || entry.Cells.back().Get_Col() < scratch.front().Get_Col()) {
+      entry.Cells.Append(FCellArena, scratch.data(), scratch.size());
+      FColCount = std::max(FColCount, scratch.back().Get_Col() + 1);
     } else {
-      for (const TCell& cell : FRowScratch) InsertOrReplace(entry, cell);
+      for (const TCell& cell : scratch) InsertOrReplace(entry, cell);
     }
     return;
   }
@@ -557,7 +557,7 @@ void TCellList::SetRowFormats(int32_t row, int32_t firstColumn, int32_t lastColu
     return;
   }
   // The gaps get blank cells: the row is built again beside it, in column order.
-  std::vector<TCell>& built = FRowScratch;
+  std::vector<TCell>& built = FWork.Edit().RowScratch;
   built.clear();
   size_t k = 0;
   const auto takeCellsBefore = [&](int64_t column) {
@@ -611,7 +611,7 @@ void TCellList::MergeFromPxlCells(TCellList& source) {
   FSharedRowRecords = std::move(source.FSharedRowRecords);
   FCellArena = std::move(source.FCellArena);
   FRecordPool = std::move(source.FRecordPool);
-  FFreeSlots = std::move(source.FFreeSlots);
+  FWork = std::move(source.FWork);
   FColCount = source.FColCount;
   source.Clear();
   FFormulas.Clear();
@@ -644,7 +644,7 @@ void TCellList::ReleaseSpare() noexcept {
   // end takes memory until given back. The row list keeps its spare capacity rather than
   // being shrunk, which would copy it beside itself while the loaded sheet is largest.
   FCellArena.ReleaseSpare();
-  FRecordPool.ReleaseSpare();
+  if (FRecordPool.Made()) FRecordPool.Edit().ReleaseSpare();
   if (FCompact.Made()) {
     ReleaseSpareCapacity(FCompact.Edit().Forms);
     FCompact.Edit().Formulas.ReleaseSpare();
@@ -654,7 +654,7 @@ void TCellList::ReleaseSpare() noexcept {
   ReleaseSpareCapacity(FPooledSlots);
   FRowRecords.ReleaseSpare();
   FNumbers.ReleaseSpare();
-  FBoolErrs.ReleaseSpare();
+  if (FBoolErrs.Made()) FBoolErrs.Edit().ReleaseSpare();
 }
 
 void TCellList::ReleaseRowsBefore(int32_t end) {
@@ -663,15 +663,17 @@ void TCellList::ReleaseRowsBefore(int32_t end) {
   constexpr int32_t Stretch = 1024;
   end = std::min(end, Get_Count());
   if (end - FReleasedRows < (end == Get_Count() ? 1 : Stretch)) return;
-  if (FReleasedRows == 0 && FBlockRelease.empty()) PlanBlockRelease();
+  TWorkLists& work = FWork.Edit();
+  if (FReleasedRows == 0 && work.BlockRelease.empty()) PlanBlockRelease();
   // The rows' entries stay as they are until their pages go: Clear starts after them.
   if (FSST != nullptr)
     for (auto row = static_cast<size_t>(FReleasedRows); row < static_cast<size_t>(end); ++row)
       for (const TCell& cell : FRows[row].Cells)
         if (cell.IsSST()) FSST->Entry(cell.SSTIndex()).ReleaseRef();
   FReleasedRows = end;
-  for (; FNextBlockRelease < FBlockRelease.size() && FBlockRelease[FNextBlockRelease].first < end; ++FNextBlockRelease)
-    FCellArena.ReleaseBlock(FBlockRelease[FNextBlockRelease].second);
+  for (; work.NextBlockRelease < work.BlockRelease.size() && work.BlockRelease[work.NextBlockRelease].first < end;
+       ++work.NextBlockRelease)
+    FCellArena.ReleaseBlock(work.BlockRelease[work.NextBlockRelease].second);
   // The entries go a megabyte at a time: a page each would be a call to the system per few
   // hundred rows.
   constexpr int32_t RowPagesStep = (1 << 20) / sizeof(TCellAndRowRecordList);
@@ -691,10 +693,11 @@ void TCellList::PlanBlockRelease() {
     block = FCellArena.BlockOf(run, block);
     if (block < lastRow.size()) lastRow[block] = static_cast<int32_t>(row);
   }
-  FBlockRelease.clear();
-  for (size_t k = 0; k < lastRow.size(); ++k) FBlockRelease.emplace_back(lastRow[k], k);
-  std::sort(FBlockRelease.begin(), FBlockRelease.end());
-  FNextBlockRelease = 0;
+  TWorkLists& work = FWork.Edit();
+  work.BlockRelease.clear();
+  for (size_t k = 0; k < lastRow.size(); ++k) work.BlockRelease.emplace_back(lastRow[k], k);
+  std::sort(work.BlockRelease.begin(), work.BlockRelease.end());
+  work.NextBlockRelease = 0;
 }
 
 const TCellAndRowRecordList& TCellList::Cells(int32_t row) const {

@@ -170,7 +170,7 @@ class TCellList final : public ICellList {
   void AddBoolErr(int32_t row, int32_t column, int32_t xf, uint8_t value, uint8_t errorFlag);
   // Where records of this store are built in place (a formula and its tokens): the pool
   // owns them and destroys them with the store.
-  TRecordPool& RecordPool() { return FRecordPool; }
+  TRecordPool& RecordPool() { return FRecordPool.Edit(); }
   // Stores a record built in RecordPool, which must answer ReleaseRecVirt false. Checks and
   // replacement as AddRecord; a record that cannot be stored stays in the pool, unreachable,
   // until the store goes.
@@ -382,8 +382,9 @@ class TCellList final : public ICellList {
   TLazyPart<std::unordered_set<uint32_t>> FSharedRowRecords;
   // The rows' cells; declared before the rows for the same reason.
   TCellArena FCellArena;
-  // Records built in place; declared before the record table, whose slots point into it.
-  TRecordPool FRecordPool;
+  // Records built in place (formulas), made with the first; declared before the record
+  // table, whose slots point into it.
+  TLazyPart<TRecordPool> FRecordPool;
   TBulkVector<TCellAndRowRecordList> FRows;
   // Owned records, and pooled ones (which answer ReleaseRecVirt false): every slot is
   // dropped through ReleaseRec, never deleted directly.
@@ -394,7 +395,8 @@ class TCellList final : public ICellList {
   TBulkVector<uint8_t> FPooledSlots;  // 1: pooled
   // A record keeps its address as the pool grows, and moves with the store.
   TStableVector<TPooled<TNumberRecord>, FirstPoolChunk> FNumbers;
-  TStableVector<TPooled<TBoolErrRecord>, FirstPoolChunk> FBoolErrs;
+  // BOOLERR cells are rare: their pool is made with the first.
+  TLazyPart<TStableVector<TPooled<TBoolErrRecord>, FirstPoolChunk>> FBoolErrs;
   // What the compact formula cells keep beside the cells, made with the first of them: most
   // sheets have none, and a workbook may hold thousands of sheets.
   struct TCompactStore {
@@ -419,18 +421,26 @@ class TCellList final : public ICellList {
   TLazyPart<TCompactStore> FCompact;
   std::unique_ptr<ICompactFormulaMaker> FCompactMaker;
   bool FHasCompact = false;  // some cell may be a compact formula
-  std::vector<uint32_t> FFreeSlots;
-  // A row being rebuilt by SetRowFormats, or the cells of a MULRK or MULBLANK record on their
-  // way into their row (AddMultipleCells): kept so that each reuses its room.
-  std::vector<TCell> FRowScratch;
+  // The store's working lists, made together on the first use of any: a sheet read once
+  // into its rows, cell by cell, needs none of them, and a workbook may hold thousands of
+  // sheets of a cell each, where three empty lists laid in every store cost more than the cell.
+  struct TWorkLists {
+    // Slots of the record table a replaced or dropped record left.
+    std::vector<uint32_t> FreeSlots;
+    // A row being rebuilt by SetRowFormats, or the cells of a MULRK or MULBLANK record on
+    // their way into their row (AddMultipleCells): kept so that each reuses its room.
+    std::vector<TCell> RowScratch;
+    // The arena's blocks in the order ReleaseRowsBefore lets them go (PlanBlockRelease),
+    // those before NextBlockRelease gone.
+    std::vector<std::pair<int32_t, size_t>> BlockRelease;
+    size_t NextBlockRelease = 0;
+  };
+  TLazyPart<TWorkLists> FWork;
   TFormulaCache FFormulas;
-  // What ReleaseRowsBefore has let go: the rows whose cells left (those before FReleasedRows),
-  // the rows whose entries' pages went back, and the arena's blocks in the order they go
-  // (PlanBlockRelease), those before FNextBlockRelease gone.
+  // What ReleaseRowsBefore has let go: the rows whose cells left (those before FReleasedRows)
+  // and the rows whose entries' pages went back.
   int32_t FReleasedRows = 0;
   int32_t FRowPagesReleased = 0;
-  std::vector<std::pair<int32_t, size_t>> FBlockRelease;
-  size_t FNextBlockRelease = 0;
   // 1 + the highest column of any cell, kept as cells arrive: every export asks for it, and
   // finding it means reading the last cell of every row. Cells are added or replaced, never
   // taken out one by one, so the count only grows until the store is cleared.

@@ -51,7 +51,7 @@ TSheet::TSheet(TWorkbookGlobals& globals, const TGuid& sheetId, [[maybe_unused]]
     : FGlobals(globals),
       FSheetId(sheetId),
       FColumns(false),
-      FCells(std::make_unique<TCellList>(&globals.SST(), globals.Owner())) {}
+      FCells(&globals.SST(), globals.Owner()) {}
 
 TSheet::~TSheet() = default;
 
@@ -66,20 +66,24 @@ void TSheet::LoadFromStream(TRecordLoader& loader, std::unique_ptr<TBOFRecord> b
       CheckProgressAtEnd(atEnd, Get_EOF() != nullptr);
     }
     loader.EndReadingConditionalFormats();
-    EnsureRequiredRecords();
+    EnsureLoadedRecords();
   }
   SetBOF(std::move(bof));
 }
 
-void TSheet::EnsureRequiredRecords() {
+void TSheet::EnsureLoadedRecords() {
   if (Get_BOF() == nullptr) SetBOF(TBOFRecord::CreateEmptyWorksheet(Get_SheetType()));
   if (Get_EOF() == nullptr) SetEOF(std::make_unique<TEOFRecord>());
+}
+
+void TSheet::EnsureRequiredRecords() {
+  EnsureLoadedRecords();
   FSheetGlobals.EnsureRequiredRecords();
   FWindow.EnsureRequiredRecords();
 }
 
 bool TSheet::GetRowHidden(int32_t row) const {
-  return FCells->HasRow(row) && FCells->RowRecordOf(row)->IsHidden();
+  return FCells.HasRow(row) && FCells.RowRecordOf(row)->IsHidden();
 }
 
 bool TSheet::GetColHidden(int32_t col) const { return (FColumns.GetColOptions(col) & 0x0001) != 0; }
@@ -100,7 +104,7 @@ void TSheet::Set_DefRowHeight(int32_t height) {
 }
 
 void TSheet::DeleteEmptyRowRecords() {
-  FCells->DeleteEmptyRowRecords(Get_DefRowHeight(), Get_DefRowFlags(), FNoteRows.Made() ? &FNoteRows.Get() : nullptr);
+  FCells.DeleteEmptyRowRecords(Get_DefRowHeight(), Get_DefRowFlags(), FNoteRows.Made() ? &FNoteRows.Get() : nullptr);
 }
 
 void TSheet::ResetSheetSettings() {

@@ -60,8 +60,8 @@ class TSheet : public TBaseSection {
   const TGuid& SheetId() const { return FSheetId; }
   TSheetGlobals& SheetGlobals() { return FSheetGlobals; }
   const TSheetGlobals& SheetGlobals() const { return FSheetGlobals; }
-  TCellList& Cells() { return *FCells; }
-  const TCellList& Cells() const { return *FCells; }
+  TCellList& Cells() { return FCells; }
+  const TCellList& Cells() const { return FCells; }
   TColInfoList& Columns() { return FColumns; }
   const TColInfoList& Columns() const { return FColumns; }
   // Merged areas, page setup, protection and the other settings outside the cells. Most
@@ -84,7 +84,7 @@ class TSheet : public TBaseSection {
   // A worksheet or macro sheet: calls the loader for each record until the sheet's EOF
   // has arrived, then completes the sheet.
   void LoadFromStream(TRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) override;
-  // BOF, EOF, GUTS, DEFAULTROWHEIGHT and WINDOW2 when missing.
+  // BOF, EOF, GUTS, DEFAULTROWHEIGHT and WINDOW2 when missing: a new sheet's.
   virtual void EnsureRequiredRecords();
 
   // 0-based. False without a ROW record / a column run.
@@ -121,13 +121,21 @@ class TSheet : public TBaseSection {
   bool Get_FromXlsx() const { return FFromXlsx; }
 
  private:
+  // The end of a substream's loading: BOF and EOF when missing. GUTS, DEFAULTROWHEIGHT and
+  // WINDOW2 stay unmade where the file has none: every reader takes a missing one as the
+  // defaults a made one holds, whatever writes one makes it first, and a workbook may hold
+  // thousands of sheets, where three made-up records each cost more than a sheet's cell.
+  void EnsureLoadedRecords();
+
   TWorkbookGlobals& FGlobals;
   TGuid FSheetId;
   TSheetGlobals FSheetGlobals;
   TLazyPart<TMiscRecordList> FMiscRecords;
   TColInfoList FColumns;
   std::unique_ptr<TDimensionsRecord> FDimensions;
-  std::unique_ptr<TCellList> FCells;
+  // Laid in the sheet rather than beside it: one heap block less for each of the thousands
+  // of sheets a workbook may hold.
+  TCellList FCells;
   TSheetWindow FWindow;
   TLazyPart<TSheetSettings> FSettings;
   bool FFromXlsx = false;

@@ -352,7 +352,7 @@ void DecodePalette(const TBody& body, TColorPalette& palette) {
 namespace {
 
 // The window's first row and column shown and its two zooms, as DecodeKeptSheetSettings
-// sets them; all 0 (the defaults) without a WINDOW2 record.
+// sets them; 0 where the record holds none.
 struct TWindowPosition {
   int32_t TopRow = 0;
   int32_t LeftCol = 0;
@@ -363,17 +363,19 @@ struct TWindowPosition {
 
 TWindowPosition WindowPosition(const TSheet& sheet) {
   TWindowPosition position;
-  if (const auto& window = sheet.Window().Window2; window != nullptr) {
-    position.TopRow = window->GetWordOrZero(2);
-    position.LeftCol = window->GetWordOrZero(4);
-    // The zooms of the page-break preview and of the normal view.
-    const auto zoom = [&](int32_t offset) {
-      const int32_t value = window->GetWordOrZero(offset);
-      return value >= 10 && value <= 400 ? value : 0;
-    };
-    position.ZoomPageBreakPreview = zoom(10);
-    position.ZoomNormal = zoom(12);
-  }
+  // A sheet read without one shows the window a made one holds: a sheet's records are
+  // completed when written, not when read.
+  static const TWindow2Record made;
+  const TWindow2Record& window = sheet.Window().Window2 != nullptr ? *sheet.Window().Window2 : made;
+  position.TopRow = window.GetWordOrZero(2);
+  position.LeftCol = window.GetWordOrZero(4);
+  // The zooms of the page-break preview and of the normal view.
+  const auto zoom = [&](int32_t offset) {
+    const int32_t value = window.GetWordOrZero(offset);
+    return value >= 10 && value <= 400 ? value : 0;
+  };
+  position.ZoomPageBreakPreview = zoom(10);
+  position.ZoomNormal = zoom(12);
   return position;
 }
 

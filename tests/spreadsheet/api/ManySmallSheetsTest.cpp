@@ -196,11 +196,13 @@ TEST_P(ManySmallBinarySheets, EverySheetReadsItsCellAndTheOpenHoldsLittleMoreTha
     if (book.GetSheetName(k) != Utf8ToUtf16("S" + std::to_string(k)) && ++wrong <= 3) ADD_FAILURE() << "name " << k;
   }
   EXPECT_EQ(wrong, 0);
-  // A sheet of one cell holds its directory entry, its few records (BOF, EOF, WINDOW2 and
-  // the defaults it must have), its cell store and its cell: about 1.4 KB. A sheet that laid
-  // out its print settings whether set or not came to 2.3 KB, one whose record pools started
-  // with room for dozens of records to about 4 KB, and both to about 5 KB.
-  EXPECT_LT(peak / kSheets, size_t{1792}) << "peak " << peak << " bytes";
+  // A sheet of one cell holds its directory entry, its BOF and EOF, the WINDOW2 its file
+  // has, its cell store and its cell: about 1.1 KB. One that made up the GUTS,
+  // DEFAULTROWHEIGHT and WINDOW2 records a file lacks came to 1.2 KB; one that also laid its
+  // working lists and record pools in every store and held the store apart from the sheet to
+  // 1.4 KB; one that laid out its print settings whether set or not to 2.3 KB, and one whose
+  // record pools started with room for dozens of records to about 4 KB.
+  EXPECT_LT(peak / kSheets, size_t{1184}) << "peak " << peak << " bytes";
 }
 
 // Visiting every sheet as the active one clears only the sheet the switch before selected,
