@@ -1,6 +1,7 @@
 #include "spreadsheet/formula/NameRecordList.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "spreadsheet/core/StringHelpers.h"
 #include "spreadsheet/core/XlsMessages.h"
@@ -62,7 +63,7 @@ u16v TNameCache::TGroup::Text() const { return Records.At(0)->Get_Name(); }
 // Defined names are the same name whatever the case of their letters: Unicode's case
 // folding, not the machine's collation, which in a POSIX locale would make Total and TOTAL
 // two names. Plain ASCII, nearly every name, is folded unit by unit without a copy.
-size_t TNameCache::THash::operator()(u16v text) const {
+size_t TNameCache::HashOf(u16v text) {
   if (!IsAsciiText(text)) return HashUnits(CaseFold(text));
   uint64_t h = 14695981039346656037ull;
   for (const char16_t c : text)
@@ -70,7 +71,46 @@ size_t TNameCache::THash::operator()(u16v text) const {
   return static_cast<size_t>(h);
 }
 
-bool TNameCache::TEqual::operator()(u16v a, const TGroup& b) const { return SameText(a, b.Text()); }
+size_t TNameCache::SlotOf(u16v text, size_t hash) const {
+  const size_t mask = FSlots.size() - 1;
+  // Ends: a quarter of the slots at least is free.
+  for (size_t i = HomeOf(hash);; i = (i + 1) & mask) {
+    const TGroup& slot = FSlots[i];
+    if (slot.Records.Empty() || (slot.Hash == hash && SameText(text, slot.Text()))) return i;
+  }
+}
+
+const TNameCache::TGroup* TNameCache::Find(u16v text) const {
+  if (FCount == 0) return nullptr;
+  const TGroup& slot = FSlots[SlotOf(text, HashOf(text))];
+  return slot.Records.Empty() ? nullptr : &slot;
+}
+
+void TNameCache::Grow() {
+  const size_t slots = std::max<size_t>(16, FSlots.size() * 2);
+  std::vector<TGroup> old = std::exchange(FSlots, std::vector<TGroup>(slots));
+  FShift = 64 - std::countr_zero(FSlots.size());
+  const size_t mask = FSlots.size() - 1;
+  for (TGroup& group : old) {
+    if (group.Records.Empty()) continue;
+    size_t i = HomeOf(group.Hash);
+    while (!FSlots[i].Records.Empty()) i = (i + 1) & mask;
+    FSlots[i] = std::move(group);
+  }
+}
+
+void TNameCache::FreeSlot(size_t hole) {
+  const size_t mask = FSlots.size() - 1;
+  FSlots[hole].Records = TRecords();
+  for (size_t i = (hole + 1) & mask; !FSlots[i].Records.Empty(); i = (i + 1) & mask) {
+    // A group may fill the hole when the hole lies on its probe, from its home slot to i.
+    if (((i - HomeOf(FSlots[i].Hash)) & mask) >= ((i - hole) & mask)) {
+      FSlots[hole] = std::move(FSlots[i]);
+      hole = i;
+    }
+  }
+  --FCount;
+}
 
 int32_t TNameCache::IndexOf(TNameRecordList& names, u16v name, int32_t sheetIndex) {
   const TNameRecord* record = GetName(name, sheetIndex);
@@ -78,8 +118,8 @@ int32_t TNameCache::IndexOf(TNameRecordList& names, u16v name, int32_t sheetInde
 }
 
 TNameRecord* TNameCache::GetName(u16v name, int32_t sheetIndex) const {
-  const auto group = FGroups.find(name);
-  if (group == FGroups.end()) return nullptr;
+  const TGroup* group = Find(name);
+  if (group == nullptr) return nullptr;
   // Workbook scope first, then by sheet; the first of the records of that scope.
   const TRecords& records = group->Records;
   for (size_t i = 0; i < records.Size(); ++i)
@@ -96,10 +136,16 @@ int32_t TNameCache::GetNamePos(TNameRecordList& names, const TNameRecord& record
 }
 
 void TNameCache::OnAdd(TNameRecord& record, int32_t index, bool appended) {
-  // One probe: nearly every name is a text of its own, so the group is made first and
-  // dropped again only for a repeated text.
-  const auto [group, added] = FGroups.emplace(TGroup{TRecords(&record)});
-  if (!added) group->Records.Insert(&record);
+  if ((FCount + 1) * 4 > FSlots.size() * 3) Grow();
+  const size_t hash = HashOf(record.Get_Name());
+  TGroup& group = FSlots[SlotOf(record.Get_Name(), hash)];
+  if (group.Records.Empty()) {
+    group.Hash = hash;
+    group.Records = TRecords(&record);
+    ++FCount;
+  } else {
+    group.Records.Insert(&record);
+  }
   if (appended)
     record.SetNamePos(index);
   else
@@ -109,17 +155,21 @@ void TNameCache::OnAdd(TNameRecord& record, int32_t index, bool appended) {
 void TNameCache::OnDelete(const TNameRecord& record, bool wasLast) {
   // Looked for among all the records of its text: while sheets are deleted the scopes of
   // one text are briefly out of order, their texts never.
-  const auto group = FGroups.find(record.Get_Name());
-  if (group != FGroups.end()) {
-    group->Records.Erase(&record);
-    if (group->Records.Size() == 0) FGroups.erase(group);
+  if (FCount != 0) {
+    const u16v text = record.Get_Name();
+    const size_t slot = SlotOf(text, HashOf(text));
+    TRecords& records = FSlots[slot].Records;
+    if (!records.Empty()) {
+      records.Erase(&record);
+      if (records.Size() == 0) FreeSlot(slot);
+    }
   }
   if (!wasLast) FPositionsValid = false;
 }
 
 void TNameCache::Process(TNameRecordList& names, u16v name, const std::function<bool(int32_t)>& action) {
-  const auto group = FGroups.find(name);
-  if (group == FGroups.end()) return;
+  const TGroup* group = Find(name);
+  if (group == nullptr) return;
   // By index: an action that adds a name of this text grows the group under the loop (its
   // records may move to a vector), and a rehash leaves the group where it is.
   const TRecords& records = group->Records;

@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 #include <span>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -42,7 +41,7 @@ class TNameCache {
   // The record with that text and exactly that scope, or null; of repeated ones the one
   // added first.
   TNameRecord* GetName(u16v name, int32_t sheetIndex) const;
-  bool HasName(u16v name) const { return FGroups.find(name) != FGroups.end(); }
+  bool HasName(u16v name) const { return Find(name) != nullptr; }
   // The list position of a record, renumbering the list first when positions are stale.
   int32_t GetNamePos(TNameRecordList& names, const TNameRecord& record);
 
@@ -62,12 +61,21 @@ class TNameCache {
   // of the table, and a vector for every name made the cache cost more than the name.
   class TRecords {
    public:
+    TRecords() = default;
     explicit TRecords(TNameRecord* record) : FBits(reinterpret_cast<uintptr_t>(record)) {}
     TRecords(TRecords&& other) noexcept : FBits(std::exchange(other.FBits, 0)) {}
     TRecords(const TRecords&) = delete;
     TRecords& operator=(const TRecords&) = delete;
-    TRecords& operator=(TRecords&&) = delete;
+    TRecords& operator=(TRecords&& other) noexcept {
+      if (this != &other) {
+        delete Many();
+        FBits = std::exchange(other.FBits, 0);
+      }
+      return *this;
+    }
     ~TRecords() { delete Many(); }
+    // No record: the slot of the table holding it is free.
+    bool Empty() const { return FBits == 0; }
 
     size_t Size() const;
     TNameRecord* At(size_t index) const;
@@ -83,29 +91,36 @@ class TNameCache {
       return (FBits & ManyBit) != 0 ? reinterpret_cast<std::vector<TNameRecord*>*>(FBits & ~ManyBit) : nullptr;
     }
 
-    uintptr_t FBits;  // a record, a tagged vector, or 0 once the last record went
+    uintptr_t FBits = 0;  // a record, a tagged vector, or 0 (none, or the last record went)
   };
-  // The records of one text; never empty while in the table, so the first one's text is
-  // the group's key. Scopes move only by sheet insertions and deletions, which keep their
-  // order, and never change the text, so neither the key nor the order goes stale.
+  // A slot of the table: the records of one text (the first one's text is the key) and the
+  // hash of that text with its case folded; free while it holds no record. Scopes move only
+  // by sheet insertions and deletions, which keep their order, and never change the text,
+  // so neither the key nor the order goes stale.
   struct TGroup {
+    size_t Hash = 0;
     mutable TRecords Records;
     u16v Text() const;
   };
-  // Hash and equality of a text with its case folded, usable with a bare text as the key.
-  struct THash {
-    using is_transparent = void;
-    size_t operator()(u16v text) const;
-    size_t operator()(const TGroup& group) const { return (*this)(group.Text()); }
-  };
-  struct TEqual {
-    using is_transparent = void;
-    bool operator()(u16v a, const TGroup& b) const;
-    bool operator()(const TGroup& a, u16v b) const { return (*this)(b, a); }
-    bool operator()(const TGroup& a, const TGroup& b) const { return (*this)(a.Text(), b); }
-  };
+  // The hash of a text with its case folded.
+  static size_t HashOf(u16v text);
+  // The slot a hash starts its probe at.
+  size_t HomeOf(size_t hash) const { return (hash * 0x9E3779B97F4A7C15ull) >> FShift; }
+  // The slot holding the group of that text, or the free slot where it would go.
+  size_t SlotOf(u16v text, size_t hash) const;
+  const TGroup* Find(u16v text) const;
+  // Twice the slots, each group moved to its slot there.
+  void Grow();
+  // Frees a slot, moving back the groups after it that probed past it.
+  void FreeSlot(size_t slot);
 
-  std::unordered_set<TGroup, THash, TEqual> FGroups;
+  // Open addressing with linear probing in one array of a power of two slots, at most three
+  // quarters full: a name added or asked for costs a probe into one array, no node made or
+  // chased (a chained table spent most of a load of hundreds of thousands of names waiting on
+  // its nodes, and its exit freeing them).
+  std::vector<TGroup> FSlots;
+  size_t FCount = 0;
+  int FShift = 64;
   bool FPositionsValid = true;
 };
 

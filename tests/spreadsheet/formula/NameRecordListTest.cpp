@@ -217,5 +217,29 @@ TEST(NameRecordListTest, ManyNamesInNoOrderKeepFileOrderAndResolveToTheFirstOfEa
   EXPECT_EQ(names.Count(), Count + 1000);
 }
 
+// Names deleted from a large list, in an order unrelated to their texts: each one left is
+// still found, each deleted one no longer, and a name added after finds its place.
+TEST(NameRecordListTest, DeletingManyNamesKeepsTheOthersFound) {
+  constexpr int Count = 5000;
+  TNameRecordList names;
+  for (int k = 0; k < Count; ++k) names.Add(Name(u"n" + Utf8ToUtf16(std::to_string(k))));
+  std::set<int> deleted;
+  for (int step = 0; step < Count / 2; ++step) {
+    const int32_t at = static_cast<int32_t>((static_cast<long long>(step) * 7919) % names.Count());
+    deleted.insert(std::stoi(Utf16ToUtf8(names[at]->Get_Name()).substr(1)));
+    names.Delete(at);
+  }
+  names.Add(Name(u"N0"));
+  int32_t wrong = 0;
+  for (int k = 0; k < Count; ++k) {
+    const std::u16string text = u"N" + Utf8ToUtf16(std::to_string(k));
+    const bool gone = deleted.contains(k) && k != 0;
+    const int32_t pos = names.GetNamePos(-1, text);
+    if ((pos < 0) != gone || (pos >= 0 && !SameText(names[pos]->Get_Name(), text))) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(names.Count(), Count - Count / 2 + 1);
+}
+
 }  // namespace
 }  // namespace moravex
