@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "HeapPeak.h"
+#include "OpenAndExport.h"
 #include "XlsxBookPackage.h"
 #include "platform/Encoding.h"
 #include "platform/Stream.h"
@@ -85,12 +86,8 @@ std::string CellsPackage(int n) {
 
 // One open and text export; the count of defined names the workbook held.
 int32_t OpenOnce(const std::string& bytes) {
-  TMemoryStream input(bytes);
   TXlsFile workbook;
-  workbook.Open(input);
-  TMemoryStream text;
-  workbook.Save(text, TFileFormats::Text, u',', CP_UTF8);
-  heap_peak::Hold(heap_peak::MemoryStreamBlock(text.Bytes().size()));
+  bench::OpenAndExport(bytes, workbook);
   return workbook.Workbook().Globals().Names().Count();
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "HeapPeak.h"
+#include "OpenAndExport.h"
 #include "XlsStatementWorkbook.h"
 #include "XlsxBookPackage.h"
 #include "platform/Encoding.h"
@@ -99,12 +100,8 @@ std::string XlsBook(const std::vector<int>& numbers) {
 // place. Cells are read by sheet, not through the active sheet, so that only the holding
 // of the sheets is weighed.
 int OpenOnce(const std::string& bytes, bool manySheets) {
-  TMemoryStream input(bytes);
   TXlsFile workbook;
-  workbook.Open(input);
-  TMemoryStream text;
-  workbook.Save(text, TFileFormats::Text, u',', CP_UTF8);
-  heap_peak::Hold(heap_peak::MemoryStreamBlock(text.Bytes().size()));
+  bench::OpenAndExport(bytes, workbook);
   const int32_t count = manySheets ? workbook.Get_SheetCount() : workbook.GetRowCount(1);
   int right = 0;
   int32_t xf = 0;
