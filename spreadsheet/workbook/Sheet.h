@@ -62,8 +62,10 @@ class TSheet : public TBaseSection {
   const TSheetGlobals& SheetGlobals() const { return FSheetGlobals; }
   TCellList& Cells() { return FCells; }
   const TCellList& Cells() const { return FCells; }
-  TColInfoList& Columns() { return FColumns; }
-  const TColInfoList& Columns() const { return FColumns; }
+  // The column runs and widths. Most sheets set none: the list is made on the first
+  // non-const call, and reads as a new one until then.
+  TColInfoList& Columns();
+  const TColInfoList& Columns() const;
   // Merged areas, page setup, protection and the other settings outside the cells. Most
   // sheets keep the defaults: the settings are made on the first non-const call, and read
   // as a new sheet's until then.
@@ -120,6 +122,13 @@ class TSheet : public TBaseSection {
   void InitXlsx() { FFromXlsx = true; }
   bool Get_FromXlsx() const { return FFromXlsx; }
 
+ protected:
+  // Worksheets and macro sheets: the column widths may come from a STANDARDWIDTH record.
+  void MayUseStandardWidth() {
+    FMayUseStandardWidth = true;
+    if (FColumns != nullptr) FColumns->Set_MayUseStandardWidth(true);
+  }
+
  private:
   // The end of a substream's loading: BOF and EOF when missing. GUTS, DEFAULTROWHEIGHT and
   // WINDOW2 stay unmade where the file has none: every reader takes a missing one as the
@@ -131,7 +140,9 @@ class TSheet : public TBaseSection {
   TGuid FSheetId;
   TSheetGlobals FSheetGlobals;
   TLazyPart<TMiscRecordList> FMiscRecords;
-  TColInfoList FColumns;
+  // Made by Columns(); a worksheet's and a macro sheet's may use the STANDARDWIDTH.
+  std::unique_ptr<TColInfoList> FColumns;
+  bool FMayUseStandardWidth = false;
   std::unique_ptr<TDimensionsRecord> FDimensions;
   // Laid in the sheet rather than beside it: one heap block less for each of the thousands
   // of sheets a workbook may hold.
