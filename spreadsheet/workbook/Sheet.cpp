@@ -116,7 +116,8 @@ void TSheet::Set_DefRowHeight(int32_t height) {
 }
 
 void TSheet::DeleteEmptyRowRecords() {
-  FCells.DeleteEmptyRowRecords(Get_DefRowHeight(), Get_DefRowFlags(), FNoteRows.Made() ? &FNoteRows.Get() : nullptr);
+  const TLazyPart<TNoteRows>& notes = FRare.Get().NoteRows;
+  FCells.DeleteEmptyRowRecords(Get_DefRowHeight(), Get_DefRowFlags(), notes.Made() ? &notes.Get() : nullptr);
 }
 
 void TSheet::ResetSheetSettings() {
@@ -125,7 +126,7 @@ void TSheet::ResetSheetSettings() {
   FSheetGlobals.DefRowHeight = std::make_unique<TDefaultRowHeightRecord>();
   FSheetGlobals.WsBool = TWsBool();
   Columns().Clear();
-  FSettings.Reset();
+  if (FRare.Made()) FRare.Edit().Settings.Reset();
 }
 
 void TSheet::Set_Selected(bool value) {
