@@ -8,6 +8,7 @@
 
 #include "platform/TextUtils.h"
 #include "spreadsheet/core/FutureStorage.h"
+#include "spreadsheet/model/LazyPart.h"
 #include "spreadsheet/model/SectionRecords.h"
 
 namespace moravex {
@@ -21,13 +22,21 @@ class TBaseSection {
   TBaseSection& operator=(const TBaseSection&) = delete;
   virtual ~TBaseSection();
 
-  TBOFRecord* Get_BOF() const { return FBOF.get(); }
-  TEOFRecord* Get_EOF() const { return FEOF.get(); }
-  // Each frees the record held before.
-  void SetBOF(std::unique_ptr<TBOFRecord> record);
-  void SetEOF(std::unique_ptr<TEOFRecord> record);
+  // The BOF the section was read with (or made with), nullptr before.
+  const TBOFRecord* Get_BOF() const { return FBOF.get(); }
+  // Frees the BOF held before.
+  void SetBOF(std::unique_ptr<TBOFRecord> record) { FBOF = std::move(record); }
+  // Takes other's BOF instead of its own when the two are the same record: a writer gives
+  // every sheet the same BOF, and a workbook may hold thousands of sheets whose own copies
+  // would cost more than their cells.
+  void ShareBOF(const TBaseSection& other);
+  // The EOF that closed the section, nullptr before it arrived. An EOF record has no body,
+  // so the section keeps only that it arrived, and every section answers the same record.
+  const TEOFRecord* Get_EOF() const { return FEnded ? &SharedEOF() : nullptr; }
+  // The section's EOF has arrived.
+  void SetEOF() { FEnded = true; }
   // Complete once it holds both.
-  bool Get_Loaded() const { return FBOF != nullptr && FEOF != nullptr; }
+  bool Get_Loaded() const { return FBOF != nullptr && FEnded; }
   // Writers need a complete section: reader message 29 otherwise.
   void CheckLoaded() const;
 
@@ -37,13 +46,17 @@ class TBaseSection {
 
   // Elements of the section's part that no reader interprets, kept as raw XML for writing
   // only, in file order (within the workbook's budget for them: TOpenXmlReader::KeepXml).
-  void AddFutureStorage(TFutureStorageRecord element) { FFutureStorage.push_back(std::move(element)); }
-  const std::vector<TFutureStorageRecord>& FutureStorage() const { return FFutureStorage; }
+  void AddFutureStorage(TFutureStorageRecord element) { FFutureStorage.Edit().push_back(std::move(element)); }
+  const std::vector<TFutureStorageRecord>& FutureStorage() const { return FFutureStorage.Get(); }
 
  private:
-  std::unique_ptr<TBOFRecord> FBOF;
-  std::unique_ptr<TEOFRecord> FEOF;
-  std::vector<TFutureStorageRecord> FFutureStorage;
+  static const TEOFRecord& SharedEOF();
+
+  // Shared with other sections whose BOF is the same (ShareBOF); never written through.
+  std::shared_ptr<const TBOFRecord> FBOF;
+  bool FEnded = false;
+  // Most sections keep no element: the list is made with the first.
+  TLazyPart<std::vector<TFutureStorageRecord>> FFutureStorage;
 };
 
 }  // namespace moravex

@@ -50,10 +50,22 @@ void CheckProgressAtEnd(bool wasAtEnd, bool ended) {
 TSheet::TSheet(TWorkbookGlobals& globals, const TGuid& sheetId, [[maybe_unused]] bool macro)
     : FGlobals(globals),
       FSheetId(sheetId),
-      FColumns(false),
       FCells(&globals.SST(), globals.Owner()) {}
 
 TSheet::~TSheet() = default;
+
+TColInfoList& TSheet::Columns() {
+  if (FColumns == nullptr) FColumns = std::make_unique<TColInfoList>(FMayUseStandardWidth);
+  return *FColumns;
+}
+
+const TColInfoList& TSheet::Columns() const {
+  if (FColumns != nullptr) return *FColumns;
+  // Never written: a sheet reads one of these until its own list is made.
+  static const TColInfoList none(false);
+  static const TColInfoList noneWithStandardWidth(true);
+  return FMayUseStandardWidth ? noneWithStandardWidth : none;
+}
 
 void TSheet::LoadFromStream(TRecordLoader& loader, std::unique_ptr<TBOFRecord> bof) {
   {
@@ -73,7 +85,7 @@ void TSheet::LoadFromStream(TRecordLoader& loader, std::unique_ptr<TBOFRecord> b
 
 void TSheet::EnsureLoadedRecords() {
   if (Get_BOF() == nullptr) SetBOF(TBOFRecord::CreateEmptyWorksheet(Get_SheetType()));
-  if (Get_EOF() == nullptr) SetEOF(std::make_unique<TEOFRecord>());
+  if (Get_EOF() == nullptr) SetEOF();
 }
 
 void TSheet::EnsureRequiredRecords() {
@@ -86,7 +98,7 @@ bool TSheet::GetRowHidden(int32_t row) const {
   return FCells.HasRow(row) && FCells.RowRecordOf(row)->IsHidden();
 }
 
-bool TSheet::GetColHidden(int32_t col) const { return (FColumns.GetColOptions(col) & 0x0001) != 0; }
+bool TSheet::GetColHidden(int32_t col) const { return (Columns().GetColOptions(col) & 0x0001) != 0; }
 
 int32_t TSheet::Get_DefRowHeight() const {
   const auto& record = FSheetGlobals.DefRowHeight;
@@ -104,7 +116,8 @@ void TSheet::Set_DefRowHeight(int32_t height) {
 }
 
 void TSheet::DeleteEmptyRowRecords() {
-  FCells.DeleteEmptyRowRecords(Get_DefRowHeight(), Get_DefRowFlags(), FNoteRows.Made() ? &FNoteRows.Get() : nullptr);
+  const TLazyPart<TNoteRows>& notes = FRare.Get().NoteRows;
+  FCells.DeleteEmptyRowRecords(Get_DefRowHeight(), Get_DefRowFlags(), notes.Made() ? &notes.Get() : nullptr);
 }
 
 void TSheet::ResetSheetSettings() {
@@ -112,8 +125,8 @@ void TSheet::ResetSheetSettings() {
   FWindow.Set_Selected(true);
   FSheetGlobals.DefRowHeight = std::make_unique<TDefaultRowHeightRecord>();
   FSheetGlobals.WsBool = TWsBool();
-  FColumns.Clear();
-  FSettings.Reset();
+  Columns().Clear();
+  if (FRare.Made()) FRare.Edit().Settings.Reset();
 }
 
 void TSheet::Set_Selected(bool value) {
@@ -122,13 +135,13 @@ void TSheet::Set_Selected(bool value) {
 }
 
 void TSheet::SetColFormat(int32_t col, int32_t xf, [[maybe_unused]] bool resetCells) {
-  FColumns.SetColFormat(col, col, xf);
+  Columns().SetColFormat(col, col, xf);
 }
 
 // ---- the kinds ----
 
 TWorkSheet::TWorkSheet(TWorkbookGlobals& globals, const TGuid& sheetId) : TSheet(globals, sheetId, false) {
-  Columns().Set_MayUseStandardWidth(true);
+  MayUseStandardWidth();
 }
 
 int32_t TWorkSheet::Get_SheetType() const {
@@ -136,7 +149,7 @@ int32_t TWorkSheet::Get_SheetType() const {
 }
 
 TMacroSheet::TMacroSheet(TWorkbookGlobals& globals, const TGuid& sheetId) : TSheet(globals, sheetId, true) {
-  Columns().Set_MayUseStandardWidth(true);
+  MayUseStandardWidth();
 }
 
 TVadUnsupportedSheet::TVadUnsupportedSheet(TWorkbookGlobals& globals, const TGuid& sheetId)

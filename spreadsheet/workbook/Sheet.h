@@ -62,19 +62,21 @@ class TSheet : public TBaseSection {
   const TSheetGlobals& SheetGlobals() const { return FSheetGlobals; }
   TCellList& Cells() { return FCells; }
   const TCellList& Cells() const { return FCells; }
-  TColInfoList& Columns() { return FColumns; }
-  const TColInfoList& Columns() const { return FColumns; }
+  // The column runs and widths. Most sheets set none: the list is made on the first
+  // non-const call, and reads as a new one until then.
+  TColInfoList& Columns();
+  const TColInfoList& Columns() const;
   // Merged areas, page setup, protection and the other settings outside the cells. Most
   // sheets keep the defaults: the settings are made on the first non-const call, and read
   // as a new sheet's until then.
-  TSheetSettings& Settings() { return FSettings.Edit(); }
-  const TSheetSettings& Settings() const { return FSettings.Get(); }
+  TSheetSettings& Settings() { return FRare.Edit().Settings.Edit(); }
+  const TSheetSettings& Settings() const { return FRare.Get().Settings.Get(); }
   TSheetWindow& Window() { return FWindow; }
   const TSheetWindow& Window() const { return FWindow; }
   // Records of the sheet kept as read (an unsupported or chart sheet keeps all of its own);
   // made, as the settings are, on the first non-const call.
-  TMiscRecordList& MiscRecords() { return FMiscRecords.Edit(); }
-  const TMiscRecordList& MiscRecords() const { return FMiscRecords.Get(); }
+  TMiscRecordList& MiscRecords() { return FRare.Edit().MiscRecords.Edit(); }
+  const TMiscRecordList& MiscRecords() const { return FRare.Get().MiscRecords.Get(); }
   TDimensionsRecord* Dimensions() const { return FDimensions.get(); }
   void SetDimensions(std::unique_ptr<TDimensionsRecord> record) { FDimensions = std::move(record); }
 
@@ -99,11 +101,11 @@ class TSheet : public TBaseSection {
   // operation, with this sheet's defaults), except those of rows holding a note.
   void DeleteEmptyRowRecords();
   // A note (cell comment) anchored in row (0-based): the row keeps its ROW record.
-  void AddNoteRow(int32_t row) { FNoteRows.Edit().Rows.insert(row); }
+  void AddNoteRow(int32_t row) { FRare.Edit().NoteRows.Edit().Rows.insert(row); }
   // The cell comments (made from the older formats' notes); made on the first non-const call.
-  TCommentList& Comments() { return FComments.Edit(); }
-  const TCommentList& Comments() const { return FComments.Get(); }
-  bool HasNotes(int32_t row) const { return FNoteRows.Get().HasNotes(row); }
+  TCommentList& Comments() { return FRare.Edit().Comments.Edit(); }
+  const TCommentList& Comments() const { return FRare.Get().Comments.Get(); }
+  bool HasNotes(int32_t row) const { return FRare.Get().NoteRows.Get().HasNotes(row); }
 
   bool Get_Selected() const { return FWindow.Get_Selected(); }
   // Also tells the workbook that its record of the one selected sheet no longer holds.
@@ -120,6 +122,13 @@ class TSheet : public TBaseSection {
   void InitXlsx() { FFromXlsx = true; }
   bool Get_FromXlsx() const { return FFromXlsx; }
 
+ protected:
+  // Worksheets and macro sheets: the column widths may come from a STANDARDWIDTH record.
+  void MayUseStandardWidth() {
+    FMayUseStandardWidth = true;
+    if (FColumns != nullptr) FColumns->Set_MayUseStandardWidth(true);
+  }
+
  private:
   // The end of a substream's loading: BOF and EOF when missing. GUTS, DEFAULTROWHEIGHT and
   // WINDOW2 stay unmade where the file has none: every reader takes a missing one as the
@@ -130,14 +139,14 @@ class TSheet : public TBaseSection {
   TWorkbookGlobals& FGlobals;
   TGuid FSheetId;
   TSheetGlobals FSheetGlobals;
-  TLazyPart<TMiscRecordList> FMiscRecords;
-  TColInfoList FColumns;
+  // Made by Columns(); a worksheet's and a macro sheet's may use the STANDARDWIDTH.
+  std::unique_ptr<TColInfoList> FColumns;
   std::unique_ptr<TDimensionsRecord> FDimensions;
   // Laid in the sheet rather than beside it: one heap block less for each of the thousands
   // of sheets a workbook may hold.
   TCellList FCells;
   TSheetWindow FWindow;
-  TLazyPart<TSheetSettings> FSettings;
+  bool FMayUseStandardWidth = false;
   bool FFromXlsx = false;
 
   // The rows that hold notes; one entry per NOTE record read, so bounded by the input.
@@ -145,8 +154,15 @@ class TSheet : public TBaseSection {
     std::unordered_set<int32_t> Rows;
     bool HasNotes(int32_t row) const override { return Rows.count(row) != 0; }
   };
-  TLazyPart<TNoteRows> FNoteRows;
-  TLazyPart<TCommentList> FComments;
+  // The parts a sheet of a few cells seldom has, behind one pointer made with the first of
+  // them; each part is still made on its own first write.
+  struct TRareParts {
+    TLazyPart<TMiscRecordList> MiscRecords;
+    TLazyPart<TSheetSettings> Settings;
+    TLazyPart<TNoteRows> NoteRows;
+    TLazyPart<TCommentList> Comments;
+  };
+  TLazyPart<TRareParts> FRare;
 };
 
 class TWorkSheet : public TSheet {

@@ -96,8 +96,9 @@ void TWorkbook::LoadSubstream(TRecordLoader& loader, std::unique_ptr<TBOFRecord>
       break;
   }
   TSheet& added = *sheet;
-  FSheets->Add(std::move(sheet));
+  const int32_t index = FSheets->Add(std::move(sheet));
   added.LoadFromStream(loader, std::move(bof));
+  if (index > 0) added.ShareBOF(FSheets->Get_Item(index - 1));
 }
 
 bool TWorkbook::AllSheetsLoaded() const {

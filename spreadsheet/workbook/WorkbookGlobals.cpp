@@ -146,7 +146,7 @@ void TWorkbookGlobals::LoadFromStream(TRecordLoader& loader, std::unique_ptr<TBO
 
 void TWorkbookGlobals::EnsureRequiredRecords(bool withBOF) {
   if (withBOF && Get_BOF() == nullptr) SetBOF(TBOFRecord::CreateEmptyWorkbook(4, -1));
-  if (Get_EOF() == nullptr) SetEOF(std::make_unique<TEOFRecord>());
+  if (Get_EOF() == nullptr) SetEOF();
   if (FWindows.empty()) AddNewWindow1();
   // A slot the loader made but never filled reads as the default window.
   for (auto& window : FWindows)

@@ -32,7 +32,7 @@ void TRecordDispatcher::LoadIntoWorkbook(TXlsRecord&& record, TWorkbookGlobals& 
   const TRecordRoute route = RecordRoute(record.Id);
   RaiseIfInvalid(route);
   if (record.Id == XlsRecordId::Eof) {
-    globals.SetEOF(std::make_unique<TEOFRecord>());
+    globals.SetEOF();
     return;
   }
   if (record.Id == XlsRecordId::Window1) {
@@ -54,7 +54,7 @@ void TRecordDispatcher::LoadIntoSheet(TXlsRecord&& record, TSheet& sheet, TRCX& 
   const TRecordRoute route = RecordRoute(record.Id);
   RaiseIfInvalid(route);
   if (record.Id == XlsRecordId::Eof) {
-    sheet.SetEOF(std::make_unique<TEOFRecord>());
+    sheet.SetEOF();
     return;
   }
   // The workbook has one window list, read from the globals; a sheet's copy is dropped.

@@ -143,7 +143,7 @@ class TScriptedLoader : public TRecordLoader {
     ReadHeader();
     ++GlobalsRecords;
     if (id == kEofId) {
-      globals.SetEOF(std::make_unique<TEOFRecord>());
+      globals.SetEOF();
     } else if (id == TBoundSheetRecord::RecordId) {
       globals.BoundSheets().AddFromFile(std::make_unique<TBoundSheetRecord>(id, std::move(body)));
     } else if (id == 0x00E0 && globals.Biff8XFMap() != nullptr) {
@@ -169,7 +169,7 @@ class TScriptedLoader : public TRecordLoader {
     ReadHeader();
     TxBaseRecord record(id, std::move(body));
     if (id == kEofId) {
-      sheet.SetEOF(std::make_unique<TEOFRecord>());
+      sheet.SetEOF();
     } else if (id == kNumberId) {
       rcx.Row = record.GetWord(0);
       rcx.Col = record.GetWord(2);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "spreadsheet/workbook/ScriptedLoader.h"
 #include "spreadsheet/workbook/Workbook.h"
@@ -55,6 +56,8 @@ TEST(WorkbookLoadTest, LoadsGlobalsAndSheetsInDirectoryOrder) {
     EXPECT_EQ(sheet.Get_SheetType(), SheetType::Worksheet);
     EXPECT_EQ(sheet.Get_DefRowHeight(), 255);
   }
+  // Sheets read with the same BOF keep one record between them.
+  EXPECT_EQ(workbook.Sheets().Get_Item(0).Get_BOF(), workbook.Sheets().Get_Item(1).Get_BOF());
   int32_t index = -1;
   EXPECT_TRUE(workbook.FindSheet(u"second", index));
   EXPECT_EQ(index, 1);
@@ -142,6 +145,12 @@ TEST(WorkbookLoadTest, EachBofTypeMakesItsKindOfSheetAndKeepsTheIndexes) {
   EXPECT_EQ(module.MiscRecords().Count(), 5);  // nested BOF .. its EOF, a record, the EOF
   EXPECT_EQ(workbook.Sheets().Get_Item(1).Get_SheetType(), SheetType::Chart);
   EXPECT_EQ(workbook.Sheets().Get_Item(2).Get_SheetType(), SheetType::Macro);
+  // Each keeps the BOF it was read with, not its neighbour's.
+  const std::vector<uint16_t> types{0x0006, BofType::Chart, BofType::MacroSheet, BofType::Worksheet};
+  for (int32_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(workbook.Sheets().Get_Item(k).Get_BOF()->Get_BOFType(), types[static_cast<size_t>(k)]) << k;
+    EXPECT_TRUE(workbook.Sheets().Get_Item(k).Get_Loaded()) << k;
+  }
   EXPECT_EQ(NumberAt(workbook.Sheets().Get_Item(2), 2, 1), 7);
   EXPECT_EQ(NumberAt(workbook.Sheets().Get_Item(3), 0, 0), 9);
   EXPECT_EQ(loader.SheetIndexes, (std::vector<int32_t>{0, 0, 1, 2, 3}));
