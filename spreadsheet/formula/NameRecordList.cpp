@@ -1,7 +1,6 @@
 #include "spreadsheet/formula/NameRecordList.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "spreadsheet/core/StringHelpers.h"
 #include "spreadsheet/core/XlsMessages.h"
@@ -71,46 +70,16 @@ size_t TNameCache::HashOf(u16v text) {
   return static_cast<size_t>(h);
 }
 
-size_t TNameCache::SlotOf(u16v text, size_t hash) const {
-  const size_t mask = FSlots.size() - 1;
-  // Ends: a quarter of the slots at least is free.
-  for (size_t i = HomeOf(hash);; i = (i + 1) & mask) {
-    const TGroup& slot = FSlots[i];
-    if (slot.Records.Empty() || (slot.Hash == hash && SameText(text, slot.Text()))) return i;
-  }
+namespace {
+
+// The question the table asks of a group whose hash matches: does it hold this text.
+auto Holding(u16v text) {
+  return [text](const auto& group) { return SameText(text, group.Text()); };
 }
 
-const TNameCache::TGroup* TNameCache::Find(u16v text) const {
-  if (FCount == 0) return nullptr;
-  const TGroup& slot = FSlots[SlotOf(text, HashOf(text))];
-  return slot.Records.Empty() ? nullptr : &slot;
-}
+}  // namespace
 
-void TNameCache::Grow() {
-  const size_t slots = std::max<size_t>(16, FSlots.size() * 2);
-  std::vector<TGroup> old = std::exchange(FSlots, std::vector<TGroup>(slots));
-  FShift = 64 - std::countr_zero(FSlots.size());
-  const size_t mask = FSlots.size() - 1;
-  for (TGroup& group : old) {
-    if (group.Records.Empty()) continue;
-    size_t i = HomeOf(group.Hash);
-    while (!FSlots[i].Records.Empty()) i = (i + 1) & mask;
-    FSlots[i] = std::move(group);
-  }
-}
-
-void TNameCache::FreeSlot(size_t hole) {
-  const size_t mask = FSlots.size() - 1;
-  FSlots[hole].Records = TRecords();
-  for (size_t i = (hole + 1) & mask; !FSlots[i].Records.Empty(); i = (i + 1) & mask) {
-    // A group may fill the hole when the hole lies on its probe, from its home slot to i.
-    if (((i - HomeOf(FSlots[i].Hash)) & mask) >= ((i - hole) & mask)) {
-      FSlots[hole] = std::move(FSlots[i]);
-      hole = i;
-    }
-  }
-  --FCount;
-}
+const TNameCache::TGroup* TNameCache::Find(u16v text) const { return FGroups.Find(HashOf(text), Holding(text)); }
 
 int32_t TNameCache::IndexOf(TNameRecordList& names, u16v name, int32_t sheetIndex) {
   const TNameRecord* record = GetName(name, sheetIndex);
@@ -136,15 +105,14 @@ int32_t TNameCache::GetNamePos(TNameRecordList& names, const TNameRecord& record
 }
 
 void TNameCache::OnAdd(TNameRecord& record, int32_t index, bool appended) {
-  if ((FCount + 1) * 4 > FSlots.size() * 3) Grow();
-  const size_t hash = HashOf(record.Get_Name());
-  TGroup& group = FSlots[SlotOf(record.Get_Name(), hash)];
-  if (group.Records.Empty()) {
-    group.Hash = hash;
-    group.Records = TRecords(&record);
-    ++FCount;
+  const u16v text = record.Get_Name();
+  const size_t hash = HashOf(text);
+  const auto [group, added] = FGroups.Emplace(hash, Holding(text));
+  if (added) {
+    group->Hash = hash;
+    group->Records = TRecords(&record);
   } else {
-    group.Records.Insert(&record);
+    group->Records.Insert(&record);
   }
   if (appended)
     record.SetNamePos(index);
@@ -155,14 +123,10 @@ void TNameCache::OnAdd(TNameRecord& record, int32_t index, bool appended) {
 void TNameCache::OnDelete(const TNameRecord& record, bool wasLast) {
   // Looked for among all the records of its text: while sheets are deleted the scopes of
   // one text are briefly out of order, their texts never.
-  if (FCount != 0) {
-    const u16v text = record.Get_Name();
-    const size_t slot = SlotOf(text, HashOf(text));
-    TRecords& records = FSlots[slot].Records;
-    if (!records.Empty()) {
-      records.Erase(&record);
-      if (records.Size() == 0) FreeSlot(slot);
-    }
+  const u16v text = record.Get_Name();
+  if (TGroup* group = FGroups.Find(HashOf(text), Holding(text))) {
+    group->Records.Erase(&record);
+    if (group->Records.Size() == 0) FGroups.Erase(group);
   }
   if (!wasLast) FPositionsValid = false;
 }

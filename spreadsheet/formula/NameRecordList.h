@@ -20,6 +20,7 @@
 
 #include "platform/TextUtils.h"
 #include "spreadsheet/core/BaseRecordList.h"
+#include "spreadsheet/core/ProbeTable.h"
 #include "spreadsheet/formula/NameRecord.h"
 #include "spreadsheet/model/NameQueries.h"
 
@@ -101,26 +102,16 @@ class TNameCache {
     size_t Hash = 0;
     mutable TRecords Records;
     u16v Text() const;
+    bool Free() const { return Records.Empty(); }
   };
   // The hash of a text with its case folded.
   static size_t HashOf(u16v text);
-  // The slot a hash starts its probe at.
-  size_t HomeOf(size_t hash) const { return (hash * 0x9E3779B97F4A7C15ull) >> FShift; }
-  // The slot holding the group of that text, or the free slot where it would go.
-  size_t SlotOf(u16v text, size_t hash) const;
   const TGroup* Find(u16v text) const;
-  // Twice the slots, each group moved to its slot there.
-  void Grow();
-  // Frees a slot, moving back the groups after it that probed past it.
-  void FreeSlot(size_t slot);
 
-  // Open addressing with linear probing in one array of a power of two slots, at most three
-  // quarters full: a name added or asked for costs a probe into one array, no node made or
-  // chased (a chained table spent most of a load of hundreds of thousands of names waiting on
-  // its nodes, and its exit freeing them).
-  std::vector<TGroup> FSlots;
-  size_t FCount = 0;
-  int FShift = 64;
+  // A name added or asked for costs a probe into one array, no node made or chased (a
+  // chained table spent most of a load of hundreds of thousands of names waiting on its
+  // nodes, and its exit freeing them).
+  TProbeTable<TGroup> FGroups;
   bool FPositionsValid = true;
 };
 

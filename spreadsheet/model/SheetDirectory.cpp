@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "spreadsheet/core/ExcelString.h"
+#include "spreadsheet/core/HashMix.h"
 #include "spreadsheet/core/VadMessages.h"
 #include "spreadsheet/core/XlsMessages.h"
 #include "spreadsheet/model/ExcelStringReader.h"
@@ -12,6 +13,7 @@ namespace moravex {
 namespace {
 
 constexpr int32_t kNameOffset = 6;
+constexpr int32_t kNotFound = -1;
 constexpr size_t kMaxSheetNameLength = 31;
 
 TBytes BoundSheetBody(uint16_t optionFlags, u16v name, uint32_t streamPosition) {
@@ -24,13 +26,39 @@ TBytes BoundSheetBody(uint16_t optionFlags, u16v name, uint32_t streamPosition) 
   return body;
 }
 
+// Sheet names are the same name whatever the case of a-z, and only of a-z: the folding of
+// TCaseInsensitiveStringComparer, which older workbooks were written against.
+char16_t FoldUnit(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+bool SameFolded(u16v a, u16v b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldUnit(a[i]) != FoldUnit(b[i])) return false;
+  return true;
+}
+
+// FNV-1a over the folded units, mixed at the end so that the table's home slot, taken from
+// the top bits of a product, sees every unit.
+uint32_t FoldedHash(u16v name) {
+  uint64_t h = 14695981039346656037ull;
+  for (const char16_t c : name) h = (h ^ FoldUnit(c)) * 1099511628211ull;
+  return Fmix32(static_cast<uint32_t>(h ^ (h >> 32)));
+}
+
 }  // namespace
 
 TBoundSheetRecord::TBoundSheetRecord(uint16_t optionFlags, u16v name, uint32_t streamPosition)
     : TxBaseRecord(RecordId, BoundSheetBody(optionFlags, name, streamPosition)) {}
 
 TBoundSheetRecord::TBoundSheetRecord(uint16_t optionFlags, u16v name, u16v relationshipId)
-    : TxBaseRecord(RecordId, BoundSheetBody(optionFlags, name, 0)), FRelationshipId(relationshipId) {}
+    : TxBaseRecord(RecordId, BoundSheetBody(optionFlags, name, 0)) {
+  if (!relationshipId.empty()) FRelationshipId = std::make_unique<u16>(relationshipId);
+}
+
+const u16& TBoundSheetRecord::RelationshipId() const {
+  static const u16 kNone;
+  return FRelationshipId != nullptr ? *FRelationshipId : kNone;
+}
 
 u16 TBoundSheetRecord::Get_SheetName() const {
   if (Get_DataSize() < kNameOffset) XlsMessages::ThrowException(TXlsErr::ErrorReadingRecord);
@@ -42,7 +70,7 @@ u16 TBoundSheetRecord::Get_SheetName() const {
 
 std::unique_ptr<TxBaseRecord> TBoundSheetRecord::MakeCopy(int32_t id, TBytes data) const {
   auto copy = std::make_unique<TBoundSheetRecord>(id, std::move(data));
-  copy->FRelationshipId = FRelationshipId;
+  if (FRelationshipId != nullptr) copy->FRelationshipId = std::make_unique<u16>(*FRelationshipId);
   return copy;
 }
 
@@ -66,9 +94,17 @@ void TBoundSheetRecordList::SetSheetVisible(int32_t index, int32_t value) {
 }
 
 void TSheetNameList::Add(int32_t position, u16v name) {
-  const u16 key(name);
-  if (FNames.ContainsKey(key)) XlsMessages::ThrowException(TXlsErr::DuplicatedSheetName, key);
-  FNames.Add(key, position);
+  const uint32_t hash = FoldedHash(name);
+  const auto [slot, added] =
+      FSlots.Emplace(hash, [&](const TSlot& s) { return SameFolded(name, FSheets.GetSheetName(s.Position)); });
+  if (!added) XlsMessages::ThrowException(TXlsErr::DuplicatedSheetName, u16(name));
+  slot->Hash = hash;
+  slot->Position = position;
+}
+
+const TSheetNameList::TSlot* TSheetNameList::Find(u16v name) const {
+  return FSlots.Find(FoldedHash(name),
+                     [&](const TSlot& s) { return SameFolded(name, FSheets.GetSheetName(s.Position)); });
 }
 
 int32_t TSheetNameList::GetSheet(u16v name) const {
@@ -78,8 +114,19 @@ int32_t TSheetNameList::GetSheet(u16v name) const {
 }
 
 int32_t TSheetNameList::Get_Item(u16v name) const {
-  int32_t position = -1;
-  return FNames.TryGetValue(u16(name), position) ? position : -1;
+  const TSlot* slot = Find(name);
+  return slot != nullptr ? slot->Position : kNotFound;
+}
+
+void TSheetNameList::Remove(int32_t position, u16v name) {
+  // By position, not by name: the record may already hold another name.
+  TSlot* slot = FSlots.Find(FoldedHash(name), [&](const TSlot& s) { return s.Position == position; });
+  if (slot != nullptr) FSlots.Erase(slot);
+}
+
+void TSheetNameList::Shift(int32_t from, int32_t by) {
+  for (TSlot& slot : FSlots.Slots())
+    if (!slot.Free() && slot.Position >= from) slot.Position += by;
 }
 
 u16 TSheetNameList::MakeValidSheetName(u16v name) {
@@ -102,45 +149,46 @@ void TBoundSheetList::AddFromFile(std::unique_ptr<TBoundSheetRecord> record) {
 }
 
 void TBoundSheetList::InsertSheet(int32_t position, std::unique_ptr<TBoundSheetRecord> record) {
-  if (FNames.Get_Item(record->Get_SheetName()) >= 0)
-    XlsMessages::ThrowException(TXlsErr::DuplicatedSheetName, record->Get_SheetName());
-  const bool appended = position == FSheets.Count();
   const u16 name = record->Get_SheetName();
+  if (FNames.Get_Item(name) >= 0) XlsMessages::ThrowException(TXlsErr::DuplicatedSheetName, name);
+  const bool appended = position == FSheets.Count();
   EnsureTabIds();
   FSheets.Insert(position, std::move(record));
   FTabIds.insert(FTabIds.begin() + position, ++FLargestTabId);
-  // Appending leaves every other position as it was: a workbook made with many sheets
-  // appends them one by one, and rebuilding the index each time would cost the square.
-  if (appended)
-    FNames.Add(position, name);
-  else
-    RebuildNames();
+  // The index keeps its entries, moving their positions, and appending moves none: a
+  // workbook made with many sheets appends them one by one, and reading every name again,
+  // or even passing over every entry, each time would cost the square.
+  if (!appended) FNames.Shift(position, 1);
+  FNames.Add(position, name);
 }
 
 void TBoundSheetList::RenameSheet(int32_t index, u16v name) {
   const int32_t holder = FNames.Get_Item(name);
   if (holder >= 0 && holder != index) XlsMessages::ThrowException(TXlsErr::DuplicatedSheetName, u16(name));
   const TBoundSheetRecord& old = *FSheets[index];
-  FSheets.SetThis(index, std::make_unique<TBoundSheetRecord>(old.Get_OptionFlags(), name, old.RelationshipId()));
-  RebuildNames();
+  // Made first: a name too long for a record raises before the index has changed.
+  auto renamed = std::make_unique<TBoundSheetRecord>(old.Get_OptionFlags(), name, old.RelationshipId());
+  FNames.Remove(index, old.Get_SheetName());
+  FSheets.SetThis(index, std::move(renamed));
+  FNames.Add(index, name);
 }
 
 void TBoundSheetList::DeleteSheets(int32_t position, int32_t count) {
   EnsureTabIds();
+  if (count <= 0) return;
+  // A range outside the list raises "Index out of bounds" here, before anything changes.
+  (void)FSheets[position];
+  if (count > FSheets.Count() - position) (void)FSheets[FSheets.Count()];
+  for (int32_t k = position; k < position + count; ++k) FNames.Remove(k, FSheets.GetSheetName(k));
   for (int32_t k = 0; k < count; ++k) FSheets.Delete(position);
   FTabIds.erase(FTabIds.begin() + position, FTabIds.begin() + position + count);
-  RebuildNames();
+  FNames.Shift(position + count, -count);
 }
 
 void TBoundSheetList::EnsureTabIds() {
   CheckTabId();
   if (!FTabIds.empty() || FSheets.Count() == 0) return;
   for (int32_t k = 0; k < FSheets.Count(); ++k) AddTabIdFromFile(static_cast<uint32_t>(k) + 1);
-}
-
-void TBoundSheetList::RebuildNames() {
-  FNames.Clear();
-  for (int32_t k = 0; k < FSheets.Count(); ++k) FNames.Add(k, FSheets.GetSheetName(k));
 }
 
 void TBoundSheetList::AddTabIdFromFile(const TxBaseRecord& tabIdRecord) {

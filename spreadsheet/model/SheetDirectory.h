@@ -10,7 +10,8 @@
 #include "platform/TextUtils.h"
 #include "spreadsheet/core/BaseRecord.h"
 #include "spreadsheet/core/BaseRecordList.h"
-#include "spreadsheet/core/StringComparers.h"
+#include "spreadsheet/core/ProbeTable.h"
+#include "spreadsheet/core/VevoZedObject.h"
 
 namespace moravex {
 
@@ -33,13 +34,16 @@ class TBoundSheetRecord : public TxBaseRecord {
   uint8_t Get_OptionFlags2() const { return GetByte(5); }
   // The name at offset 6; a body too short for it raises reader message 14.
   u16 Get_SheetName() const;
-  const u16& RelationshipId() const { return FRelationshipId; }
+  // The package relationship id of an XLSX sheet; empty for a binary one.
+  const u16& RelationshipId() const;
 
  protected:
   std::unique_ptr<TxBaseRecord> MakeCopy(int32_t id, TBytes data) const override;
 
  private:
-  u16 FRelationshipId;
+  // Made only for an XLSX sheet: a binary workbook may hold hundreds of thousands of
+  // sheets, each of whose records would otherwise carry an empty text.
+  std::unique_ptr<u16> FRelationshipId;
 };
 
 class TBoundSheetRecordList : public TBaseRecordList<TBoundSheetRecord> {
@@ -52,28 +56,55 @@ class TBoundSheetRecordList : public TBaseRecordList<TBoundSheetRecord> {
   void SetSheetVisible(int32_t index, int32_t value);
 };
 
-// Sheet name to position, without regard to case.
+// Sheet name to position, where names are compared with a-z and A-Z alike (as
+// TCaseInsensitiveStringComparer does) and every other unit as it is. It holds no copy of
+// a name: each entry is the position of a sheet and the hash of its name, and the name
+// itself is read from the sheet's record in the list it was made over.
 class TSheetNameList : public TVevoZedObject {
  public:
-  // A name already present raises reader message 35 ("Sheet name already exists").
+  explicit TSheetNameList(const TBoundSheetRecordList& sheets) : FSheets(sheets) {}
+  TSheetNameList(const TSheetNameList&) = delete;
+  TSheetNameList& operator=(const TSheetNameList&) = delete;
+
+  // A name already present raises reader message 35 ("Sheet name already exists") and
+  // stores nothing. The names of the positions already held must be readable from the list.
   void Add(int32_t position, u16v name);
   // The position of name; none raises core message 9 ("Sheet does not exist").
   int32_t GetSheet(u16v name) const;
   // The position of name, or -1.
   int32_t Get_Item(u16v name) const;
-  void Clear() { FNames.Clear(); }
+  void Clear() { FSlots.Clear(); }
+  // Takes out the entry of the sheet at position, whose name is name; the others keep
+  // their positions.
+  void Remove(int32_t position, u16v name);
+  // Moves every position from `from` on by `by`: sheets were inserted or deleted before it.
+  void Shift(int32_t from, int32_t by);
   // A valid sheet name from any text: at most 31 code units (never ending in half a
   // surrogate pair), no / \ ? [ ] * (made "_") or : (made "."), not empty, not ending in an
   // apostrophe.
   static u16 MakeValidSheetName(u16v name);
 
  private:
-  TCaseInsensitiveHashtableStrInt FNames;
+  struct TSlot {
+    uint32_t Hash = 0;
+    int32_t Position = -1;
+    bool Free() const { return Position < 0; }
+  };
+  // The entry of name, or null.
+  const TSlot* Find(u16v name) const;
+
+  const TBoundSheetRecordList& FSheets;
+  TProbeTable<TSlot> FSlots;
 };
 
 class TBoundSheetList : public TVevoZedObject {
  public:
   static constexpr int32_t TabIdRecordId = 0x013D;
+
+  TBoundSheetList() : FNames(FSheets) {}
+  // The name index refers to the records of this very list.
+  TBoundSheetList(const TBoundSheetList&) = delete;
+  TBoundSheetList& operator=(const TBoundSheetList&) = delete;
 
   int32_t Count() const { return FSheets.Count(); }
   const TSheetNameList& SheetNames() const { return FNames; }
@@ -104,12 +135,12 @@ class TBoundSheetList : public TVevoZedObject {
   uint32_t LargestTabId() const { return FLargestTabId; }
 
  private:
-  void RebuildNames();
   // The tab ids one for one with the sheets: those the file gave, else index + 1 each.
   void EnsureTabIds();
 
-  TSheetNameList FNames;
+  // The records before the index made over them.
   TBoundSheetRecordList FSheets;
+  TSheetNameList FNames;
   std::vector<uint32_t> FTabIds;
   uint32_t FLargestTabId = 0;
 };
