@@ -70,12 +70,13 @@ void TCellList::Clear() {
   // lie far beyond the cache: the ones a few slots on are asked for ahead (a hint only).
   // Pooled records are not read at all.
   constexpr size_t Ahead = 8;
-  for (size_t i = 0; i < FRecords.size(); ++i) {
-    if (i + Ahead < FRecords.size() && (FRecords[i + Ahead] & PooledBit) == 0)
+  const size_t slots = FRecords.Get().size();
+  for (size_t i = 0; i < slots; ++i) {
+    if (i + Ahead < slots && (FRecords.Get()[i + Ahead] & PooledBit) == 0)
       __builtin_prefetch(RecordAt(static_cast<uint32_t>(i + Ahead)));
     DropSlot(static_cast<uint32_t>(i));
   }
-  FRecords.clear();
+  FRecords.Reset();
   FRecordPool.Reset();
   FNumbers.clear();
   FBoolErrs.Reset();
@@ -110,12 +111,13 @@ uint32_t TCellList::TakeSlot(TCellRecord* record, bool pooled) {
     std::vector<uint32_t>& free = FWork.Edit().FreeSlots;
     const uint32_t slot = free.back();
     free.pop_back();
-    FRecords[slot] = SlotBits(record, pooled);
+    FRecords.Edit()[slot] = SlotBits(record, pooled);
     return slot;
   }
-  if (FRecords.size() >= NumberBase) XlsMessages::ThrowException(TXlsErr::InternalError);
-  FRecords.push_back(SlotBits(record, pooled));
-  return static_cast<uint32_t>(FRecords.size() - 1);
+  TBulkVector<uintptr_t>& records = FRecords.Edit();
+  if (records.size() >= NumberBase) XlsMessages::ThrowException(TXlsErr::InternalError);
+  records.push_back(SlotBits(record, pooled));
+  return static_cast<uint32_t>(records.size() - 1);
 }
 
 uintptr_t TCellList::SlotBits(TCellRecord* record, bool pooled) {
@@ -126,7 +128,7 @@ uintptr_t TCellList::SlotBits(TCellRecord* record, bool pooled) {
 }
 
 void TCellList::DropSlot(uint32_t slot) {
-  const uintptr_t bits = std::exchange(FRecords[slot], 0);
+  const uintptr_t bits = std::exchange(FRecords.Edit()[slot], 0);
   if ((bits & PooledBit) == 0) TBaseRecord::ReleaseRec(std::unique_ptr<TCellRecord>(reinterpret_cast<TCellRecord*>(bits)));
 }
 
@@ -591,7 +593,7 @@ void TCellList::AddRowRecord(int32_t row, const TxBaseRecord& body, const TBiff8
 }
 
 void TCellList::MergeFromPxlCells(TCellList& source) {
-  if (!FRows.empty() || !FRecords.empty()) XlsMessages::ThrowException(TXlsErr::InternalError);
+  if (!FRows.empty() || !FRecords.Get().empty()) XlsMessages::ThrowException(TXlsErr::InternalError);
   // The formula list is made again below in row order, so every record is made first.
   source.ExpandCompactFormulas();
   // Rows and the record table move together, so every slot a cell names stays valid.
@@ -647,7 +649,7 @@ void TCellList::ReleaseSpare() noexcept {
     FCompact.Edit().Formulas.ReleaseSpare();
   }
   ReleaseSpareCapacity(FRows);
-  ReleaseSpareCapacity(FRecords);
+  if (FRecords.Made()) ReleaseSpareCapacity(FRecords.Edit());
   FRowRecords.ReleaseSpare();
   FNumbers.ReleaseSpare();
   if (FBoolErrs.Made()) FBoolErrs.Edit().ReleaseSpare();

@@ -336,7 +336,9 @@ class TCellList final : public ICellList {
     return slot != TCell::NoRecord ? RecordAt(slot) : nullptr;
   }
   // The record a slot of the record table holds.
-  TCellRecord* RecordAt(uint32_t slot) const { return reinterpret_cast<TCellRecord*>(FRecords[slot] & ~PooledBit); }
+  TCellRecord* RecordAt(uint32_t slot) const {
+    return reinterpret_cast<TCellRecord*>(FRecords.Get()[slot] & ~PooledBit);
+  }
   // A compact cell whose record is not made, or nullptr.
   const TCompactCell* PendingCompact(const TCell& cell) const {
     return IsCompact(cell) && MadeSlot(cell) == TCell::NoRecord ? &FCompact.Get().Formulas[cell.Slot() - CompactBase]
@@ -396,6 +398,7 @@ class TCellList final : public ICellList {
   // whether some row shares it.
   uint32_t FLastRowRecord = 0;
   bool FLastRowRecordShared = false;
+  bool FHasCompact = false;  // some cell may be a compact formula (kept here, where it packs)
   // The places of the other records more than one row holds (made with the first such).
   TLazyPart<std::unordered_set<uint32_t>> FSharedRowRecords;
   // The rows' cells; declared before the rows for the same reason.
@@ -409,9 +412,10 @@ class TCellList final : public ICellList {
   // with PooledBit set where the record is one of the pools' (the slot does not own it):
   // dropping those without asking them spares reading each one from memory when a large
   // store is cleared, and the pools end them in blocks. Records are aligned to at least 8
-  // bytes, so the bit is free, and the flag takes no table of its own.
+  // bytes, so the bit is free, and the flag takes no table of its own. Made with the first
+  // such record: a sheet of numbers, texts and blanks has none.
   static constexpr uintptr_t PooledBit = 1;
-  TBulkVector<uintptr_t> FRecords;
+  TLazyPart<TBulkVector<uintptr_t>> FRecords;
   // A record keeps its address as the pool grows, and moves with the store.
   TStableVector<TPooled<TNumberRecord>, FirstPoolChunk> FNumbers;
   // BOOLERR cells are rare: their pool is made with the first.
@@ -439,7 +443,6 @@ class TCellList final : public ICellList {
   };
   TLazyPart<TCompactStore> FCompact;
   std::unique_ptr<ICompactFormulaMaker> FCompactMaker;
-  bool FHasCompact = false;  // some cell may be a compact formula
   // The store's working lists, made together on the first use of any: a sheet read once
   // into its rows, cell by cell, needs none of them, and a workbook may hold thousands of
   // sheets of a cell each, where three empty lists laid in every store cost more than the cell.
