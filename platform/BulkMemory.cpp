@@ -46,19 +46,21 @@ std::byte* MapAligned(size_t bytes, size_t& mapped) {
 }  // namespace
 
 TBulkBlock::TBulkBlock(size_t bytes) {
+  // Half the address space and more is out of reach anyway; the flag needs the size's top bit.
+  if (bytes >= MappedBit) throw std::bad_alloc();
 #if defined(__linux__)
   if (bytes >= kHugePage && bytes <= SIZE_MAX - 2 * kHugePage) {
     const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
-    if (std::byte* data = MapAligned(rounded, FMappedBytes)) {
+    size_t mapped = 0;
+    if (std::byte* data = MapAligned(rounded, mapped)) {
       FData = data;
-      FSize = rounded;
-      FMapped = true;
+      FBits = mapped | MappedBit;
       return;
     }
   }
 #endif
   FData = static_cast<std::byte*>(::operator new(std::max<size_t>(bytes, 1)));
-  FSize = bytes;
+  FBits = bytes;
 }
 
 TBulkBlock::~TBulkBlock() { Free(); }
@@ -69,17 +71,15 @@ TBulkBlock& TBulkBlock::operator=(TBulkBlock&& source) noexcept {
   if (this == &source) return *this;
   Free();
   FData = std::exchange(source.FData, nullptr);
-  FSize = std::exchange(source.FSize, 0);
-  FMappedBytes = std::exchange(source.FMappedBytes, 0);
-  FMapped = std::exchange(source.FMapped, false);
+  FBits = std::exchange(source.FBits, 0);
   return *this;
 }
 
 void TBulkBlock::Free() noexcept {
   if (FData == nullptr) return;
 #if defined(__linux__)
-  if (FMapped) {
-    munmap(FData, FMappedBytes);
+  if (Mapped()) {
+    munmap(FData, Size());
     FData = nullptr;
     return;
   }
@@ -90,36 +90,60 @@ void TBulkBlock::Free() noexcept {
 
 void TBulkBlock::Release() noexcept {
   Free();
-  FSize = 0;
-  FMappedBytes = 0;
-  FMapped = false;
+  FBits = 0;
 }
 
 void TBulkBlock::ReleaseFrom(size_t offset) noexcept {
-  if (FMapped && offset < FSize) ReleaseBulkTail(FData, FSize, offset);
+  if (Mapped() && offset < Size()) ReleaseBulkTail(FData, Size(), offset);
+}
+
+TBulkBlocks::TBulkBlocks(TBulkBlocks&& source) noexcept
+    : FFirstBytes(source.FFirstBytes), FNextBytes(source.FFirstBytes) {
+  *this = std::move(source);
+}
+
+TBulkBlocks& TBulkBlocks::operator=(TBulkBlocks&& source) noexcept {
+  if (this == &source) return *this;
+  FFirstBytes = source.FFirstBytes;
+  FCount = std::exchange(source.FCount, 0);
+  FNextBytes = std::exchange(source.FNextBytes, source.FFirstBytes);
+  FFirst = std::move(source.FFirst);
+  FMore = std::move(source.FMore);
+  source.FMore.clear();
+  return *this;
+}
+
+TBulkBlock& TBulkBlocks::Append(size_t bytes) {
+  if (FCount == UINT32_MAX) throw std::bad_alloc();
+  TBulkBlock& block = FCount == 0 ? (FFirst = TBulkBlock(bytes)) : FMore.emplace_back(bytes);
+  ++FCount;
+  return block;
 }
 
 std::span<std::byte> TBulkBlocks::Add(size_t bytes) {
   const size_t size = std::max(bytes, FNextBytes);
-  FBlocks.emplace_back(size);
-  if (bytes <= FNextBytes) FNextBytes = std::min(FNextBytes * 2, std::max(FFirstBytes, kHugePage));
-  return {FBlocks.back().Data(), FBlocks.back().Size()};
+  const TBulkBlock& block = Append(size);
+  if (bytes <= FNextBytes) FNextBytes = std::min(FNextBytes * 2, std::max<size_t>(FFirstBytes, kHugePage));
+  return {block.Data(), block.Size()};
 }
 
-std::byte* TBulkBlocks::AddAlone(size_t bytes) { return FBlocks.emplace_back(bytes).Data(); }
+std::byte* TBulkBlocks::AddAlone(size_t bytes) { return Append(bytes).Data(); }
 
 void TBulkBlocks::ReleaseAfter(const std::byte* next) noexcept {
   // The block being filled is the last but for blocks of one item each, which are full.
-  for (auto block = FBlocks.rbegin(); block != FBlocks.rend() && next != nullptr; ++block) {
-    if (next >= block->Data() && next <= block->Data() + block->Size()) {
-      block->ReleaseFrom(static_cast<size_t>(next - block->Data()));
+  for (size_t index = Count(); index > 0 && next != nullptr; --index) {
+    TBulkBlock& block = Block(index - 1);
+    if (next >= block.Data() && next <= block.Data() + block.Size()) {
+      block.ReleaseFrom(static_cast<size_t>(next - block.Data()));
       return;
     }
   }
 }
 
 void TBulkBlocks::Clear() {
-  FBlocks.clear();
+  FFirst.Release();
+  FMore.clear();
+  FCount = 0;
   FNextBytes = FFirstBytes;
 }
 

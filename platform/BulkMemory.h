@@ -31,6 +31,8 @@ class TBulkBlock {
   static constexpr size_t kLargeBlockBytes = size_t{2} << 20;
 
   explicit TBulkBlock(size_t bytes);
+  // No block: Data nullptr, Size 0.
+  TBulkBlock() = default;
   ~TBulkBlock();
   TBulkBlock(TBulkBlock&& source) noexcept;
   TBulkBlock& operator=(TBulkBlock&& source) noexcept;
@@ -39,9 +41,9 @@ class TBulkBlock {
 
   // At least the bytes asked for, aligned as operator new aligns.
   std::byte* Data() const { return FData; }
-  size_t Size() const { return FSize; }
+  size_t Size() const { return FBits & ~MappedBit; }
   // Whether the block was mapped apart from the heap (for tests and measurements).
-  bool Mapped() const { return FMapped; }
+  bool Mapped() const { return (FBits & MappedBit) != 0; }
   // Gives the system back the whole pages of a mapped block from offset on, which must be
   // room never handed out: a huge page is backed whole once any byte of it is written, so
   // the unused end of a store's last block takes memory until it is given back. Those bytes
@@ -55,19 +57,32 @@ class TBulkBlock {
  private:
   void Free() noexcept;
 
+  // The size, with MappedBit set for a mapped block (whose mapping is the size, whole huge
+  // pages): a store may keep a block laid in itself, and a small sheet's store is most of
+  // its memory, so the block is these 16 bytes. No block is half the address space.
+  static constexpr size_t MappedBit = size_t{1} << (sizeof(size_t) * 8 - 1);
   std::byte* FData = nullptr;
-  size_t FSize = 0;
-  size_t FMappedBytes = 0;  // the length of the mapping, when mapped
-  bool FMapped = false;
+  size_t FBits = 0;
 };
 
 // The blocks of one store, each new one twice the size of the one before, from firstBytes up
 // to kLargeBlockBytes, then that size on: a small sheet keeps a small store, a large one
 // reaches the mapped blocks after a few. A request larger than the next size gets a block of
 // its own size.
+//
+// The first block is held here and the list of the others is made with the second: a
+// workbook may hold thousands of sheets whose stores each fill one small block, and a list
+// beside each was an allocation more per store.
 class TBulkBlocks {
  public:
-  explicit TBulkBlocks(size_t firstBytes) : FFirstBytes(firstBytes), FNextBytes(firstBytes) {}
+  // firstBytes is a store's first block size, a small constant.
+  explicit TBulkBlocks(size_t firstBytes)
+      : FFirstBytes(static_cast<uint32_t>(std::min<size_t>(firstBytes, UINT32_MAX))), FNextBytes(FFirstBytes) {}
+  // The blocks move; the source is left without any, its sizes starting again.
+  TBulkBlocks(TBulkBlocks&& source) noexcept;
+  TBulkBlocks& operator=(TBulkBlocks&& source) noexcept;
+  TBulkBlocks(const TBulkBlocks&) = delete;
+  TBulkBlocks& operator=(const TBulkBlocks&) = delete;
 
   // A new block of at least bytes, valid until Clear or destruction.
   std::span<std::byte> Add(size_t bytes);
@@ -80,20 +95,26 @@ class TBulkBlocks {
   std::byte* AddAlone(size_t bytes);
   // Every block goes; the sizes start again from firstBytes.
   void Clear();
-  bool Empty() const { return FBlocks.empty(); }
+  bool Empty() const { return FCount == 0; }
   // The room of the block holding next, from next to its end, is never handed out yet: its
   // pages go back to the system (TBulkBlock::ReleaseFrom). For a store whose filling ends.
   void ReleaseAfter(const std::byte* next) noexcept;
   // The blocks in the order they were added; a released one keeps its place, empty.
-  size_t Count() const { return FBlocks.size(); }
-  const TBulkBlock& operator[](size_t index) const { return FBlocks[index]; }
+  size_t Count() const { return FCount; }
+  const TBulkBlock& operator[](size_t index) const { return index == 0 ? FFirst : FMore[index - 1]; }
   // The memory of block index goes now (TBulkBlock::Release): nothing in it is read again.
-  void Release(size_t index) noexcept { FBlocks[index].Release(); }
+  void Release(size_t index) noexcept { Block(index).Release(); }
 
  private:
-  size_t FFirstBytes;
+  TBulkBlock& Block(size_t index) { return index == 0 ? FFirst : FMore[index - 1]; }
+  // A new block of bytes, last in the list.
+  TBulkBlock& Append(size_t bytes);
+
+  uint32_t FFirstBytes;
+  uint32_t FCount = 0;  // the blocks added, released ones too
   size_t FNextBytes;
-  std::vector<TBulkBlock> FBlocks;
+  TBulkBlock FFirst;
+  std::vector<TBulkBlock> FMore;  // blocks 1 ..
 };
 
 // Slots of SlotBytes bytes (rounded up to SlotAlign, by default the alignment of any object),
@@ -222,6 +243,10 @@ using TBulkVector = std::vector<T, TBulkAllocator<T>>;
 // which cells and lookups name by index). Chunk k holds First << k elements, so an index
 // is found with a division by a power of two and a bit count, a large table is a few dozen
 // allocations rather than one per few elements, and its large chunks are bulk mappings.
+//
+// The first chunk is held here and the table of the others is made with the second: a
+// workbook may hold thousands of sheets whose pools each hold a record or two, and a table
+// beside every first chunk was an allocation more per pool for nothing.
 template <class T, size_t First = 64>
 class TStableVector {
   static_assert(std::has_single_bit(First), "the first chunk's size must be a power of two");
@@ -230,15 +255,15 @@ class TStableVector {
   TStableVector() = default;
   ~TStableVector() { clear(); }
   TStableVector(TStableVector&& source) noexcept
-      : FChunks(std::move(source.FChunks)), FSize(std::exchange(source.FSize, 0)) {
-    source.FChunks.clear();
+      : FFirst(std::exchange(source.FFirst, nullptr)), FMore(std::exchange(source.FMore, nullptr)) {
+    TakeCounts(source);
   }
   TStableVector& operator=(TStableVector&& source) noexcept {
     if (this != &source) {
       clear();
-      FChunks = std::move(source.FChunks);
-      source.FChunks.clear();
-      FSize = std::exchange(source.FSize, 0);
+      FFirst = std::exchange(source.FFirst, nullptr);
+      FMore = std::exchange(source.FMore, nullptr);
+      TakeCounts(source);
     }
     return *this;
   }
@@ -253,11 +278,9 @@ class TStableVector {
   template <class... Args>
   T& emplace_back(Args&&... args) {
     const auto [chunk, offset] = Locate(FSize);
-    if (chunk == FChunks.size()) {
-      FChunks.reserve(FChunks.size() + 1);
-      FChunks.push_back(static_cast<T*>(AllocateBulk(ChunkBytes(chunk))));
-    }
-    T* const item = ::new (static_cast<void*>(FChunks[chunk] + offset)) T(std::forward<Args>(args)...);
+    // A new chunk starts where the last one is full, and holds the element about to come.
+    if (chunk == FChunks) AddChunk(chunk);
+    T* const item = ::new (static_cast<void*>(Chunk(chunk) + offset)) T(std::forward<Args>(args)...);
     ++FSize;
     return *item;
   }
@@ -266,10 +289,10 @@ class TStableVector {
   // The room of the last chunk past the elements is given back (ReleaseBulkTail): for a
   // sequence whose filling ends; it still grows as before.
   void ReleaseSpare() noexcept {
-    if (FChunks.empty()) return;
-    const size_t last = FChunks.size() - 1;
+    if (FChunks == 0) return;
+    const size_t last = FChunks - 1;
     const size_t first = First * ((size_t{1} << last) - 1);
-    ReleaseBulkTail(FChunks[last], ChunkBytes(last), FSize > first ? (FSize - first) * sizeof(T) : 0);
+    ReleaseBulkTail(Chunk(last), ChunkBytes(last), FSize > first ? (FSize - first) * sizeof(T) : 0);
   }
   // Destroys the last element; its chunk stays for the next.
   void pop_back() noexcept {
@@ -280,9 +303,12 @@ class TStableVector {
   // Every element is destroyed and every chunk freed.
   void clear() noexcept {
     for (size_t i = FSize; i > 0; --i) Address(i - 1)->~T();
-    for (size_t k = 0; k < FChunks.size(); ++k) FreeBulk(FChunks[k], ChunkBytes(k));
-    FChunks.clear();
+    for (size_t k = 0; k < FChunks; ++k) FreeBulk(Chunk(k), ChunkBytes(k));
+    FreeBulk(FMore, TableCapacity(FChunks) * sizeof(T*));
+    FFirst = nullptr;
+    FMore = nullptr;
     FSize = 0;
+    FChunks = 0;
   }
 
  private:
@@ -292,13 +318,53 @@ class TStableVector {
     const size_t chunk = static_cast<size_t>(std::bit_width(index / First + 1)) - 1;
     return {chunk, index - First * ((size_t{1} << chunk) - 1)};
   }
+  void TakeCounts(TStableVector& source) noexcept {
+    FSize = source.FSize;
+    FChunks = source.FChunks;
+    source.FSize = 0;
+    source.FChunks = 0;
+  }
+  // The room of the table of chunks 1 .. for chunks in all: doubling from four.
+  static size_t TableCapacity(size_t chunks) {
+    return chunks <= 1 ? 0 : std::max<size_t>(4, std::bit_ceil(chunks - 1));
+  }
+  T* Chunk(size_t chunk) const { return chunk == 0 ? FFirst : FMore[chunk - 1]; }
   T* Address(size_t index) const {
     const auto [chunk, offset] = Locate(index);
-    return FChunks[chunk] + offset;
+    return Chunk(chunk) + offset;
+  }
+  // Makes chunk (the next one), growing the table first: a failure leaves the sequence as it was.
+  void AddChunk(size_t chunk) {
+    if (chunk == 0) {
+      FFirst = static_cast<T*>(AllocateBulk(ChunkBytes(0)));
+      FChunks = 1;
+      return;
+    }
+    T* const made = static_cast<T*>(AllocateBulk(ChunkBytes(chunk)));
+    const size_t had = TableCapacity(chunk);
+    const size_t needs = TableCapacity(chunk + 1);
+    if (needs != had) {
+      T** table = nullptr;
+      try {
+        table = static_cast<T**>(AllocateBulk(needs * sizeof(T*)));
+      } catch (...) {
+        FreeBulk(made, ChunkBytes(chunk));
+        throw;
+      }
+      if (chunk > 1) std::copy(FMore, FMore + (chunk - 1), table);
+      FreeBulk(FMore, had * sizeof(T*));
+      FMore = table;
+    }
+    FMore[chunk - 1] = made;
+    ++FChunks;
   }
 
-  std::vector<T*> FChunks;
-  size_t FSize = 0;
+  T* FFirst = nullptr;
+  T** FMore = nullptr;  // chunks 1 .., made with the second chunk
+  // The chunks made, counted apart from the elements: a popped element leaves its chunk for
+  // the next one. Both fit one word beside the two pointers (64 chunks hold any size).
+  size_t FSize : 57 = 0;
+  size_t FChunks : 7 = 0;
 };
 
 }  // namespace moravex

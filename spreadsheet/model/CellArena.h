@@ -96,11 +96,13 @@ class TCellArena {
   void ReleaseBlock(size_t index) noexcept { FBlocks.Release(index); }
 
  private:
-  // The first block holds a few cells: a workbook may hold thousands of sheets of a row
-  // each, and a fixed block per sheet would make it cost far more than its cells. The
-  // blocks double from there, so a large sheet reaches the large blocks after a few small
-  // ones and fills at the same speed.
-  static constexpr size_t FirstBlockBytes = 4 * sizeof(TCell);
+  // The first block holds two cells, within the heap's smallest block: a workbook may hold
+  // thousands of sheets of a row each, and a fixed block per sheet would make it cost far
+  // more than its cells. The blocks double from there, so a large sheet reaches the large
+  // blocks after a few small ones and fills at the same speed; a power of two, so that the
+  // doubling lands on the mapped size rather than leaving a block of nearly that size on the
+  // heap.
+  static constexpr size_t FirstBlockBytes = 2 * sizeof(TCell);
   TBulkBlocks FBlocks{FirstBlockBytes};
   TCell* FNext = nullptr;  // the free room of the last block
   size_t FFree = 0;

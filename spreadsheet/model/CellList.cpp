@@ -70,12 +70,13 @@ void TCellList::Clear() {
   // lie far beyond the cache: the ones a few slots on are asked for ahead (a hint only).
   // Pooled records are not read at all.
   constexpr size_t Ahead = 8;
-  for (size_t i = 0; i < FRecords.size(); ++i) {
-    if (i + Ahead < FRecords.size() && FPooledSlots[i + Ahead] == 0) __builtin_prefetch(FRecords[i + Ahead].get());
+  const size_t slots = FRecords.Get().size();
+  for (size_t i = 0; i < slots; ++i) {
+    if (i + Ahead < slots && (FRecords.Get()[i + Ahead] & PooledBit) == 0)
+      __builtin_prefetch(RecordAt(static_cast<uint32_t>(i + Ahead)));
     DropSlot(static_cast<uint32_t>(i));
   }
-  FRecords.clear();
-  FPooledSlots.clear();
+  FRecords.Reset();
   FRecordPool.Reset();
   FNumbers.clear();
   FBoolErrs.Reset();
@@ -86,7 +87,7 @@ void TCellList::Clear() {
   FLastRowRecordShared = false;
   FSharedRowRecords.Reset();
   FWork.Reset();
-  FFormulas.Clear();
+  FFormulas.Reset();
   FColCount = 0;
 }
 
@@ -110,28 +111,25 @@ uint32_t TCellList::TakeSlot(TCellRecord* record, bool pooled) {
     std::vector<uint32_t>& free = FWork.Edit().FreeSlots;
     const uint32_t slot = free.back();
     free.pop_back();
-    FRecords[slot].reset(record);
-    FPooledSlots[slot] = pooled ? 1 : 0;
+    FRecords.Edit()[slot] = SlotBits(record, pooled);
     return slot;
   }
-  if (FRecords.size() >= CompactBase) XlsMessages::ThrowException(TXlsErr::InternalError);
-  // Both tables grow before either holds the record; a failure leaves them as they were.
-  FPooledSlots.push_back(pooled ? 1 : 0);
-  try {
-    FRecords.emplace_back();
-  } catch (...) {
-    FPooledSlots.pop_back();
-    throw;
-  }
-  FRecords.back().reset(record);
-  return static_cast<uint32_t>(FRecords.size() - 1);
+  TBulkVector<uintptr_t>& records = FRecords.Edit();
+  if (records.size() >= NumberBase) XlsMessages::ThrowException(TXlsErr::InternalError);
+  records.push_back(SlotBits(record, pooled));
+  return static_cast<uint32_t>(records.size() - 1);
+}
+
+uintptr_t TCellList::SlotBits(TCellRecord* record, bool pooled) {
+  const auto bits = reinterpret_cast<uintptr_t>(record);
+  // The flag needs the lowest bit of every record's address clear.
+  if ((bits & PooledBit) != 0) XlsMessages::ThrowException(TXlsErr::InternalError);
+  return pooled ? bits | PooledBit : bits;
 }
 
 void TCellList::DropSlot(uint32_t slot) {
-  if (FPooledSlots[slot] != 0)
-    (void)FRecords[slot].release();
-  else
-    TBaseRecord::ReleaseRec(std::move(FRecords[slot]));
+  const uintptr_t bits = std::exchange(FRecords.Edit()[slot], 0);
+  if ((bits & PooledBit) == 0) TBaseRecord::ReleaseRec(std::unique_ptr<TCellRecord>(reinterpret_cast<TCellRecord*>(bits)));
 }
 
 void TCellList::AddPooled(int32_t row, int32_t column, int32_t xf, TCellRecord* record) {
@@ -144,7 +142,11 @@ void TCellList::AddPooled(int32_t row, int32_t column, int32_t xf, TCellRecord* 
 void TCellList::AddNumber(int32_t row, int32_t column, int32_t xf, double value) {
   CheckRow(row);
   (void)TCell::CreateEmpty(column, xf);  // reader message 38 before anything is made
-  AddPooled(row, column, xf, &FNumbers.emplace_back(value));
+  TNumberRecord& record = FNumbers.emplace_back(value);
+  const size_t place = FNumbers.size() - 1;
+  // A number past the handles a cell can carry takes a slot of the record table.
+  if (place >= CompactBase - NumberBase) return AddPooled(row, column, xf, &record);
+  AddRecord(TCell::CreateSlot(column, xf, static_cast<uint32_t>(NumberBase + place)), row);
 }
 
 void TCellList::AddBoolErr(int32_t row, int32_t column, int32_t xf, uint8_t value, uint8_t errorFlag) {
@@ -166,7 +168,7 @@ bool TCellList::AddCompactFormula(int32_t row, int32_t column, int32_t xf, doubl
   uint32_t form = 0;
   if (!KeepForm(store.FormScratch, form)) return false;
   // The place is kept first: a formula of the pool always has its place among the runs.
-  AddPlace(store.Places, static_cast<uint32_t>(FFormulas.Items().size()));
+  AddPlace(store.Places, static_cast<uint32_t>(FFormulas.Get().Items().size()));
   try {
     store.Formulas.emplace_back(result, form);
   } catch (...) {
@@ -233,7 +235,7 @@ void TCellList::MakeCompactRecords() {
 // in that order gives the list as it would be had every cell entered with its record.
 void TCellList::PlaceMadeRecords(const std::unordered_map<uint32_t, TCellRecord*>& made) {
   TCompactStore& store = FCompact.Edit();
-  const std::vector<TCellRecord*>& old = FFormulas.Items();
+  const std::vector<TCellRecord*>& old = FFormulas.Get().Items();
   std::vector<TCellRecord*> merged;
   merged.reserve(old.size() + made.size());
   size_t next = 0;
@@ -253,7 +255,7 @@ void TCellList::PlaceMadeRecords(const std::unordered_map<uint32_t, TCellRecord*
     }
   }
   copyUpTo(old.size());
-  FFormulas.Items() = std::move(merged);
+  FFormulas.Edit().Items() = std::move(merged);
   store.Places = std::move(waiting);
 }
 
@@ -288,8 +290,7 @@ void TCellList::FreeRec(const TCell& cell) {
 TCellRecord* TCellList::Get_AsCell(const TCell& cell) const {
   if (cell.IsBlank()) return &TBlankRecord::Shared();
   if (IsCompact(cell)) ExpandCompactFormulas();
-  const uint32_t slot = RecordSlot(cell);
-  return slot != TCell::NoRecord ? FRecords[slot].get() : nullptr;
+  return RecordOf(cell);
 }
 
 // ---- compact formula texts ----
@@ -385,13 +386,12 @@ bool TCompactFormula::FormGives(std::string_view form, int32_t row, u16v text) {
 }
 
 TCellRecord* TCellList::FormulaListEntry(const TCell& cell) const {
-  const uint32_t slot = RecordSlot(cell);
-  TCellRecord* record = slot != TCell::NoRecord ? FRecords[slot].get() : nullptr;
+  TCellRecord* record = RecordOf(cell);
   return record != nullptr && record->IsFormula() ? record : nullptr;
 }
 
 void TCellList::OnAdd(const TCell& cell) {
-  if (TCellRecord* record = FormulaListEntry(cell)) FFormulas.Add(record);
+  if (TCellRecord* record = FormulaListEntry(cell)) FFormulas.Edit().Add(record);
 }
 
 void TCellList::OnDelete(const TCell& cell) {
@@ -399,9 +399,9 @@ void TCellList::OnDelete(const TCell& cell) {
   if (record == nullptr) return;
   // While compact cells wait for their records, the places they are to take stay put.
   if (FHasCompact)
-    FFormulas.Forget(record);
+    FFormulas.Edit().Forget(record);
   else
-    FFormulas.Remove(record);
+    FFormulas.Edit().Remove(record);
 }
 
 void TCellList::EnsureRows(int32_t row) {
@@ -593,13 +593,12 @@ void TCellList::AddRowRecord(int32_t row, const TxBaseRecord& body, const TBiff8
 }
 
 void TCellList::MergeFromPxlCells(TCellList& source) {
-  if (!FRows.empty() || !FRecords.empty()) XlsMessages::ThrowException(TXlsErr::InternalError);
+  if (!FRows.empty() || !FRecords.Get().empty()) XlsMessages::ThrowException(TXlsErr::InternalError);
   // The formula list is made again below in row order, so every record is made first.
   source.ExpandCompactFormulas();
   // Rows and the record table move together, so every slot a cell names stays valid.
   FRows = std::move(source.FRows);
   FRecords = std::move(source.FRecords);
-  FPooledSlots = std::move(source.FPooledSlots);
   FNumbers = std::move(source.FNumbers);
   FBoolErrs = std::move(source.FBoolErrs);
   FCompact = std::move(source.FCompact);
@@ -614,7 +613,7 @@ void TCellList::MergeFromPxlCells(TCellList& source) {
   FWork = std::move(source.FWork);
   FColCount = source.FColCount;
   source.Clear();
-  FFormulas.Clear();
+  FFormulas.Reset();
   for (const auto& entry : FRows)
     for (const TCell& cell : entry.Cells) OnAdd(cell);
 }
@@ -650,8 +649,7 @@ void TCellList::ReleaseSpare() noexcept {
     FCompact.Edit().Formulas.ReleaseSpare();
   }
   ReleaseSpareCapacity(FRows);
-  ReleaseSpareCapacity(FRecords);
-  ReleaseSpareCapacity(FPooledSlots);
+  if (FRecords.Made()) ReleaseSpareCapacity(FRecords.Edit());
   FRowRecords.ReleaseSpare();
   FNumbers.ReleaseSpare();
   if (FBoolErrs.Made()) FBoolErrs.Edit().ReleaseSpare();

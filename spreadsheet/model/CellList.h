@@ -192,8 +192,7 @@ class TCellList final : public ICellList {
   // Where a cell's record lies, compact or not, for a hint to the cache; nullptr for none.
   const void* RecordAddress(const TCell& cell) const {
     if (const TCompactCell* compact = PendingCompact(cell)) return compact;
-    const uint32_t slot = RecordSlot(cell);
-    return slot != TCell::NoRecord ? FRecords[slot].get() : nullptr;
+    return RecordOf(cell);
   }
   // Every cell of a MULRK or MULBLANK record, in its row.
   void AddMultipleCells(TMultipleValueRecord& record);
@@ -286,7 +285,7 @@ class TCellList final : public ICellList {
   // Every formula record, compact cells' made first.
   const TFormulaCache& FormulaCache() const {
     ExpandCompactFormulas();
-    return FFormulas;
+    return FFormulas.Get();
   }
   // Makes the full record of every compact formula cell. Const: what the store holds reads
   // the same before and after, only its form changes.
@@ -304,11 +303,19 @@ class TCellList final : public ICellList {
     bool ReleaseRecVirt() override { return false; }
   };
 
+  // A cell's handle from here on names a NUMBER record of the number pool, the one at
+  // (handle - NumberBase), rather than a slot of the record table: most records of a sheet
+  // are numbers, and the pool holds them as long as the store, so a slot each (and a table
+  // for a sheet of one number) would be kept for nothing.
+  static constexpr uint32_t NumberBase = 0x40000000u;
   // A cell's handle from here on names a compact formula, the one of the compact store's Formulas at
-  // (handle - CompactBase), rather than a slot of the record table.
+  // (handle - CompactBase).
   static constexpr uint32_t CompactBase = 0x80000000u;
 
   bool IsCompact(const TCell& cell) const { return cell.HasSlot() && cell.Slot() >= CompactBase; }
+  bool IsPoolNumber(const TCell& cell) const {
+    return cell.HasSlot() && cell.Slot() >= NumberBase && cell.Slot() < CompactBase;
+  }
   // The slot of the record made for a compact cell; NoRecord while none is.
   uint32_t MadeSlot(const TCell& cell) const {
     const size_t k = cell.Slot() - CompactBase;
@@ -316,10 +323,21 @@ class TCellList final : public ICellList {
     return k < made.size() ? made[k] : TCell::NoRecord;
   }
   // The slot of the record table holding a cell's record (a compact cell's once made), or
-  // NoRecord.
+  // NoRecord (a number of the pool has none).
   uint32_t RecordSlot(const TCell& cell) const {
-    if (!cell.HasSlot()) return TCell::NoRecord;
-    return cell.Slot() < CompactBase ? cell.Slot() : MadeSlot(cell);
+    if (!cell.HasSlot() || IsPoolNumber(cell)) return TCell::NoRecord;
+    return cell.Slot() < NumberBase ? cell.Slot() : MadeSlot(cell);
+  }
+  // The record of a cell: its slot's, or its number's in the pool; nullptr for none (a
+  // compact cell whose record is not made).
+  TCellRecord* RecordOf(const TCell& cell) const {
+    if (IsPoolNumber(cell)) return &const_cast<TCellList*>(this)->FNumbers[cell.Slot() - NumberBase];
+    const uint32_t slot = RecordSlot(cell);
+    return slot != TCell::NoRecord ? RecordAt(slot) : nullptr;
+  }
+  // The record a slot of the record table holds.
+  TCellRecord* RecordAt(uint32_t slot) const {
+    return reinterpret_cast<TCellRecord*>(FRecords.Get()[slot] & ~PooledBit);
   }
   // A compact cell whose record is not made, or nullptr.
   const TCompactCell* PendingCompact(const TCell& cell) const {
@@ -343,6 +361,8 @@ class TCellList final : public ICellList {
   TCell Pack(int32_t column, int32_t xf, std::unique_ptr<TCellRecord> record);
   // A slot of the record table holding record, owned unless pooled.
   uint32_t TakeSlot(TCellRecord* record, bool pooled);
+  // What a slot of the record table holds for record (PooledBit).
+  static uintptr_t SlotBits(TCellRecord* record, bool pooled);
   // Empties the slot: an owned record is released, a pooled one only let go of.
   void DropSlot(uint32_t slot);
   void AddPooled(int32_t row, int32_t column, int32_t xf, TCellRecord* record);
@@ -366,11 +386,11 @@ class TCellList final : public ICellList {
 
   TSST* FSST;
   TExcelFileQueries* FFonts;
-  // The pools below start with room for a few records and double: a workbook may hold
+  // The pools below start with room for one record and double: a workbook may hold
   // thousands of sheets of a row or a cell each, and a first chunk of dozens of records per
   // sheet made such a sheet cost many times its content. A large sheet reaches the large
   // chunks after a few more small ones.
-  static constexpr size_t FirstPoolChunk = 2;
+  static constexpr size_t FirstPoolChunk = 1;
   // The pool of ROW records (the rows point into it, so it is declared before them and
   // outlives them); a record a row drops stays here until the store is cleared.
   TStableVector<TPooled<TRowRecord>, FirstPoolChunk> FRowRecords;
@@ -378,6 +398,7 @@ class TCellList final : public ICellList {
   // whether some row shares it.
   uint32_t FLastRowRecord = 0;
   bool FLastRowRecordShared = false;
+  bool FHasCompact = false;  // some cell may be a compact formula (kept here, where it packs)
   // The places of the other records more than one row holds (made with the first such).
   TLazyPart<std::unordered_set<uint32_t>> FSharedRowRecords;
   // The rows' cells; declared before the rows for the same reason.
@@ -386,13 +407,15 @@ class TCellList final : public ICellList {
   // table, whose slots point into it.
   TLazyPart<TRecordPool> FRecordPool;
   TBulkVector<TCellAndRowRecordList> FRows;
-  // Owned records, and pooled ones (which answer ReleaseRecVirt false): every slot is
-  // dropped through ReleaseRec, never deleted directly.
-  TBulkVector<std::unique_ptr<TCellRecord>> FRecords;
-  // By slot: the record is one of the pools' (the slot does not own it). Most records of a
-  // sheet are, and dropping them without asking them spares reading each one from memory
-  // when a large store is cleared; the pools end them in blocks.
-  TBulkVector<uint8_t> FPooledSlots;  // 1: pooled
+  // Owned records, and pooled ones (which answer ReleaseRecVirt false): every owned slot is
+  // dropped through ReleaseRec, never deleted directly. A slot holds the record's address
+  // with PooledBit set where the record is one of the pools' (the slot does not own it):
+  // dropping those without asking them spares reading each one from memory when a large
+  // store is cleared, and the pools end them in blocks. Records are aligned to at least 8
+  // bytes, so the bit is free, and the flag takes no table of its own. Made with the first
+  // such record: a sheet of numbers, texts and blanks has none.
+  static constexpr uintptr_t PooledBit = 1;
+  TLazyPart<TBulkVector<uintptr_t>> FRecords;
   // A record keeps its address as the pool grows, and moves with the store.
   TStableVector<TPooled<TNumberRecord>, FirstPoolChunk> FNumbers;
   // BOOLERR cells are rare: their pool is made with the first.
@@ -420,7 +443,6 @@ class TCellList final : public ICellList {
   };
   TLazyPart<TCompactStore> FCompact;
   std::unique_ptr<ICompactFormulaMaker> FCompactMaker;
-  bool FHasCompact = false;  // some cell may be a compact formula
   // The store's working lists, made together on the first use of any: a sheet read once
   // into its rows, cell by cell, needs none of them, and a workbook may hold thousands of
   // sheets of a cell each, where three empty lists laid in every store cost more than the cell.
@@ -436,7 +458,8 @@ class TCellList final : public ICellList {
     size_t NextBlockRelease = 0;
   };
   TLazyPart<TWorkLists> FWork;
-  TFormulaCache FFormulas;
+  // Made with the first formula: most sheets have none.
+  TLazyPart<TFormulaCache> FFormulas;
   // What ReleaseRowsBefore has let go: the rows whose cells left (those before FReleasedRows)
   // and the rows whose entries' pages went back.
   int32_t FReleasedRows = 0;

@@ -276,5 +276,66 @@ TEST(StableVector, KeepsAddressesAcrossChunksAndDestroysEachElementOnce) {
   EXPECT_EQ(moved[0], "again");
 }
 
+// A pool that makes a record, compares it and takes it off again (a sheet's ROW records that
+// rows share) does so at every chunk edge: the chunk made for the record stays for the next
+// one, at the same place, and no chunk is made twice (the leak check sees one made again).
+// Single-element first chunks make edges at 1, 3, 7, ..., and the table of chunks grows past
+// its first room on the way.
+TEST(StableVector, AnElementTakenOffAtAChunkEdgeLeavesItsChunkForTheNext) {
+  TStableVector<std::string, 1> items;
+  std::vector<const std::string*> addresses;
+  for (size_t i = 0; i < 300; ++i) {
+    const std::string* tried = &items.emplace_back("tried " + std::to_string(i));
+    items.pop_back();
+    addresses.push_back(&items.emplace_back("item " + std::to_string(i)));
+    ASSERT_EQ(addresses.back(), tried) << i;
+  }
+  ASSERT_EQ(items.size(), 300u);
+  for (size_t i = 0; i < items.size(); ++i) {
+    ASSERT_EQ(&items[i], addresses[i]) << i;
+    ASSERT_EQ(items[i], "item " + std::to_string(i)) << i;
+  }
+  // Emptied by popping, the store keeps its chunks and fills them again in place.
+  while (!items.empty()) items.pop_back();
+  for (size_t i = 0; i < 300; ++i) ASSERT_EQ(&items.emplace_back("again"), addresses[i]) << i;
+  TStableVector<std::string, 1> moved(std::move(items));
+  EXPECT_TRUE(items.empty());
+  EXPECT_EQ(&moved[299], addresses[299]);
+  items.emplace_back("the source grows again from nothing");
+  EXPECT_EQ(items[0], "the source grows again from nothing");
+}
+
+// The first block is kept in the list itself: it counts, is reached by index and released
+// like any other, keeping its place, and a move hands every block over and leaves a list
+// that starts again from the first size.
+TEST(BulkBlocks, TheFirstBlockIsOneOfTheListLikeTheOthers) {
+  TBulkBlocks blocks(64);
+  EXPECT_TRUE(blocks.Empty());
+  const std::span<std::byte> first = blocks.Add(8);
+  ExpectWholeBlockUsable(first);
+  EXPECT_EQ(blocks.Count(), 1u);
+  EXPECT_EQ(blocks[0].Data(), first.data());
+  const std::span<std::byte> second = blocks.Add(8);
+  EXPECT_EQ(blocks[1].Data(), second.data());
+  EXPECT_GE(second.size(), 128u);
+
+  TBulkBlocks moved(std::move(blocks));
+  EXPECT_TRUE(blocks.Empty());
+  EXPECT_EQ(blocks.Count(), 0u);
+  ASSERT_EQ(moved.Count(), 2u);
+  EXPECT_EQ(moved[0].Data(), first.data());
+  EXPECT_EQ(moved[1].Data(), second.data());
+  EXPECT_LT(blocks.Add(8).size(), 128u);  // the source's sizes start again
+
+  moved.Release(0);
+  EXPECT_EQ(moved.Count(), 2u);
+  EXPECT_EQ(moved[0].Data(), nullptr);
+  EXPECT_EQ(moved[0].Size(), 0u);
+  EXPECT_EQ(moved[1].Data(), second.data());
+  moved.Clear();
+  EXPECT_TRUE(moved.Empty());
+  EXPECT_EQ(moved.Add(8).size(), 64u);
+}
+
 }  // namespace
 }  // namespace moravex

@@ -174,6 +174,45 @@ TEST(CellList, PooledValueCellsLiveAndDieWithTheStore) {
   EXPECT_EQ(alive, 0);
 }
 
+// A NUMBER cell names its record in the store's number pool, across the pool's many chunks,
+// in a store whose record table holds other records besides: each cell reads its own value
+// through its record and the cache hint alike, a replaced number gives no slot of the table
+// to the records after it, and a move to another store keeps every cell's record.
+TEST(CellList, NumberCellsReachTheirOwnRecordsBesideTheRecordTable) {
+  constexpr int32_t kRows = 700;
+  int alive = 0;
+  const auto number = [](int32_t row, int32_t col, int round) { return row * 10.0 + col + round * 0.25; };
+  TCellList target(nullptr, nullptr);
+  {
+    TCellList cells(nullptr, nullptr);
+    for (int round = 0; round < 2; ++round)  // the second round replaces every number
+      for (int32_t row = 0; row < kRows; ++row) {
+        cells.AddNumber(row, 0, 3, number(row, 0, round));
+        if (row % 7 == 0) cells.AddRecord(row, 1, 0, std::make_unique<TCountedRecord>(alive, -row));
+        cells.AddNumber(row, 2, 4, number(row, 2, round));
+      }
+    EXPECT_EQ(alive, (kRows + 6) / 7);
+    target.MergeFromPxlCells(cells);
+  }
+  for (int32_t row = 0; row < kRows; row += 7)  // owned records over owned, taking freed slots
+    target.AddRecord(row, 1, 0, std::make_unique<TCountedRecord>(alive, row + 0.5));
+  EXPECT_EQ(alive, (kRows + 6) / 7);
+  for (int32_t row = 0; row < kRows; ++row) {
+    for (const TCell& cell : target.Cells(row).Cells) {
+      const TCellRecord* record = target.Get_AsCell(cell);
+      ASSERT_NE(record, nullptr) << row;
+      ASSERT_EQ(target.RecordAddress(cell), record) << row;
+      const double expected = cell.Get_Col() == 1 ? row + 0.5 : number(row, cell.Get_Col(), 1);
+      ASSERT_EQ(target.GetCellValue(cell), TCellValue(expected)) << row << " " << cell.Get_Col();
+      if (cell.Get_Col() != 1) {
+        ASSERT_EQ(static_cast<const TNumberRecord*>(record)->Value(), expected) << row;
+      }
+    }
+  }
+  target.Clear();
+  EXPECT_EQ(alive, 0);
+}
+
 // Pooled records stay alive while the store holds them, and also once dropped (replaced,
 // or refused before they reached a cell) until the store goes; the store's end, a Clear or
 // a move to another store ends each exactly once (the sanitizer build sees a second end).
