@@ -97,10 +97,10 @@ class TProbeTable {
 
   // Twice the slots, each entry moved to its slot there.
   void Grow() {
-    const size_t slots = std::max<size_t>(16, FSlots.size() * 2);
-    std::vector<TSlot> old = std::exchange(FSlots, std::vector<TSlot>(slots));
-    FShift = 64 - std::countr_zero(slots);
-    const size_t mask = slots - 1;
+    const size_t size = std::max<size_t>(16, FSlots.size() * 2);
+    std::vector<TSlot> old = std::exchange(FSlots, std::vector<TSlot>(size));
+    FShift = 64 - std::countr_zero(size);
+    const size_t mask = size - 1;
     for (TSlot& slot : old) {
       if (slot.Free()) continue;
       size_t i = HomeOf(slot.Hash);
