@@ -196,13 +196,15 @@ TEST_P(ManySmallBinarySheets, EverySheetReadsItsCellAndTheOpenHoldsLittleMoreTha
     if (book.GetSheetName(k) != Utf8ToUtf16("S" + std::to_string(k)) && ++wrong <= 3) ADD_FAILURE() << "name " << k;
   }
   EXPECT_EQ(wrong, 0);
-  // A sheet of one cell holds its directory entry, its BOF and EOF, the WINDOW2 its file
-  // has, its cell store and its cell: about 1.1 KB. One that made up the GUTS,
-  // DEFAULTROWHEIGHT and WINDOW2 records a file lacks came to 1.2 KB; one that also laid its
-  // working lists and record pools in every store and held the store apart from the sheet to
-  // 1.4 KB; one that laid out its print settings whether set or not to 2.3 KB, and one whose
-  // record pools started with room for dozens of records to about 4 KB.
-  EXPECT_LT(peak / kSheets, size_t{1184}) << "peak " << peak << " bytes";
+  // A sheet of one cell holds its directory entry, the BOF it shares with the sheet before,
+  // the WINDOW2 its file has, its cell store and its cell: about 600-650 bytes. One that kept
+  // its own BOF and EOF records, a copy of its name in the name index, a column list, a
+  // record table and pools' chunk tables whether used or not came to 1.1 KB; one that made up
+  // the GUTS, DEFAULTROWHEIGHT and WINDOW2 records a file lacks to 1.2 KB; one that also laid
+  // its working lists and record pools in every store and held the store apart from the sheet
+  // to 1.4 KB; one that laid out its print settings whether set or not to 2.3 KB, and one
+  // whose record pools started with room for dozens of records to about 4 KB.
+  EXPECT_LT(peak / kSheets, size_t{690}) << "peak " << peak << " bytes";
 }
 
 // Visiting every sheet as the active one clears only the sheet the switch before selected,
