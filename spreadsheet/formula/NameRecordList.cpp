@@ -134,8 +134,8 @@ void TNameCache::OnDelete(const TNameRecord& record, bool wasLast) {
 void TNameCache::Process(TNameRecordList& names, u16v name, const std::function<bool(int32_t)>& action) {
   const TGroup* group = Find(name);
   if (group == nullptr) return;
-  // By index: an action that adds a name of this text grows the group under the loop (its
-  // records may move to a vector), and a rehash leaves the group where it is.
+  // An action only reads the names: one that added or deleted a name could move the groups
+  // of the table (it grows, or moves groups back into a freed slot) under the loop.
   const TRecords& records = group->Records;
   for (size_t i = 0; i < records.Size(); ++i)
     if (action(GetNamePos(names, *records.At(i)))) return;

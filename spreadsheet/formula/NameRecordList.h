@@ -50,7 +50,8 @@ class TNameCache {
   void OnAdd(TNameRecord& record, int32_t index, bool appended);
   void OnDelete(const TNameRecord& record, bool wasLast);
   // Runs action on the list position of every record with that text, in the cache's order
-  // (workbook scope first, then by sheet), until it returns true.
+  // (workbook scope first, then by sheet), until it returns true. The action adds and
+  // deletes no name.
   void Process(TNameRecordList& names, u16v name, const std::function<bool(int32_t)>& action);
 
   bool PositionsValid() const { return FPositionsValid; }
