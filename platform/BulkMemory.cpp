@@ -123,7 +123,10 @@ TBulkBlock& TBulkBlocks::Append(size_t bytes) {
 std::span<std::byte> TBulkBlocks::Add(size_t bytes) {
   const size_t size = std::max(bytes, FNextBytes);
   const TBulkBlock& block = Append(size);
-  if (bytes <= FNextBytes) FNextBytes = std::min(FNextBytes * 2, std::max<size_t>(FFirstBytes, kHugePage));
+  // The sizes double after a larger request too: a store whose every request passes its first
+  // size (rows of cells coming several at a time into a store that starts with room for two)
+  // would otherwise get a block of its own for each.
+  FNextBytes = std::min(FNextBytes * 2, std::max<size_t>(FFirstBytes, kHugePage));
   return {block.Data(), block.Size()};
 }
 

@@ -68,7 +68,7 @@ class TBulkBlock {
 // The blocks of one store, each new one twice the size of the one before, from firstBytes up
 // to kLargeBlockBytes, then that size on: a small sheet keeps a small store, a large one
 // reaches the mapped blocks after a few. A request larger than the next size gets a block of
-// its own size.
+// its own size, and the size after it is still doubled.
 //
 // The first block is held here and the list of the others is made with the second: a
 // workbook may hold thousands of sheets whose stores each fill one small block, and a list

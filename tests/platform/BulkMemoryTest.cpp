@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -57,6 +58,18 @@ TEST(BulkBlocks, GrowFromTheFirstSizeToTheLargeOne) {
 // A store that knows its size ahead (a string table from its record's length) takes it in one
 // block, mapped as any large one, and grows on from the large size afterwards; an
 // expectation below the size due changes nothing.
+// A store whose first size is smaller than every request (a cell store starting with room
+// for two cells, filled a row of eight at a time) still reaches large blocks after a few:
+// otherwise every request is a block of its own.
+TEST(BulkBlocks, RequestsLargerThanTheNextSizeStillDoubleIt) {
+  TBulkBlocks blocks(16);
+  for (size_t k = 0; k < 24; ++k) {
+    const std::span<std::byte> block = blocks.Add(64);
+    EXPECT_GE(block.size(), std::min<size_t>(size_t{16} << k, 2 * MiB)) << "block " << k;
+    EXPECT_LT(block.size(), std::max<size_t>(size_t{32} << k, 128)) << "block " << k;
+  }
+}
+
 TEST(BulkBlocks, AnExpectedSizeComesInOneBlockAndTheSizesGoOnAfterIt) {
   TBulkBlocks blocks(64 * KiB);
   blocks.Expect(5 * MiB);
