@@ -137,7 +137,7 @@ u16 LowerCase(u16v s) {
 }
 
 char16_t UpperCaseChar(char16_t c) {
-  if (c < 0x80) return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+  if (c < 0x80) return AsciiUpperChar(c);
   // The table holds what the mapping below gives for these.
   if (c < 0x100) return Latin1Upper().Map[c];
   if (IsSurrogate(c)) return c;
@@ -147,9 +147,15 @@ char16_t UpperCaseChar(char16_t c) {
 
 u16 AsciiUpperCase(u16v s) {
   u16 out(s);
-  for (auto& c : out)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+  for (auto& c : out) c = AsciiUpperChar(c);
   return out;
+}
+
+bool AsciiCaseEqual(u16v a, u16v b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiUpperChar(a[i]) != AsciiUpperChar(b[i])) return false;
+  return true;
 }
 
 u16 AsciiLowerCase(u16v s) {

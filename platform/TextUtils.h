@@ -111,6 +111,9 @@ u16 TrimRight(u16v s);
 u16 UpperCase(u16v s);
 u16 LowerCase(u16v s);
 // Only a-z / A-Z are mapped; every other code unit stays.
+constexpr char16_t AsciiUpperChar(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+// The same units whatever the case of a-z.
+bool AsciiCaseEqual(u16v a, u16v b);
 u16 AsciiUpperCase(u16v s);
 u16 AsciiLowerCase(u16v s);
 // One code unit as UpperCase maps it where it stands outside a surrogate pair (a surrogate

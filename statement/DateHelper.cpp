@@ -291,7 +291,7 @@ bool NumberAfterWords(u16v s, int YearToUse) {
   uint32_t letters = 0;
   for (size_t k = d; k-- > 0;) {
     const char16_t c = s[k];
-    const char16_t u = c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c;
+    const char16_t u = AsciiUpperChar(c);
     if (u >= u'A' && u <= u'Z')
       letters |= 1u << (u - u'A');
     else if (c != u' ' && c != u'.' && c != u',' && c != u'-' && c != u'#' && c != u'*')

@@ -135,12 +135,11 @@ constexpr bool StaysByNeighbours(uint32_t bit, bool beforeStays, F&& afterStays)
   return (!(kWords.first & bit) && beforeStays) || (!(kWords.last & bit) && afterStays());
 }
 
-constexpr char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
 constexpr std::array<TKind, 128> MakeAsciiKinds() {
   std::array<TKind, 128> k{};
   for (char16_t c = 0; c < 128; ++c) {
-    const char16_t u = UpperAscii(c);
+    const char16_t u = AsciiUpperChar(c);
     if (c < u' ' || c == u'#' || c == u'*' || c == u'\'')
       k[c] = TKind::Sign;
     else if (c == u' ')
@@ -185,7 +184,7 @@ bool MayBlankTime(u16v s, size_t colon) {
   for (size_t k = colon + 1; k < second; ++k) {
     const char16_t c = s[k];
     if (c <= u' ' || c >= 0x80 || IsDigitUnit(c) || c == u'+' || c == u'-' || c == u'$') continue;
-    const char16_t u = UpperAscii(c);
+    const char16_t u = AsciiUpperChar(c);
     if (u >= u'A' && u <= u'Z' && (((kWords.weekday >> (u - u'A')) & 1) || u <= u'F' || u == u'X')) continue;
     return false;
   }
@@ -436,7 +435,7 @@ constexpr TFormUnit FormUnit(char16_t c, char16_t u, TKind kind, uint32_t with0,
 }
 
 TFormUnit FormUnitOf(char16_t c) {
-  const char16_t u = c < 0x80 ? UpperAscii(c) : UpperCaseChar(c);
+  const char16_t u = c < 0x80 ? AsciiUpperChar(c) : UpperCaseChar(c);
   return FormUnit(c, u, KindOf(c), FormsWith(0, u), FormsWith(1, u), FormsWith(2, u));
 }
 
@@ -444,7 +443,7 @@ TFormUnit FormUnitOf(char16_t c) {
 constexpr std::array<TFormUnit, 128> MakeAsciiFormUnits() {
   std::array<TFormUnit, 128> m{};
   for (char16_t c = 0; c < 128; ++c) {
-    const char16_t u = UpperAscii(c);
+    const char16_t u = AsciiUpperChar(c);
     const auto with = [u](size_t j) { return u >= u'A' && u <= u'Z' ? kFormsWithLetter[j][u - u'A'] : 0; };
     m[c] = FormUnit(c, u, kAsciiKinds[c], with(0), with(1), with(2));
   }
@@ -637,7 +636,7 @@ int PartsAsGiven(u16v s, size_t end, int enough, bool skip) {
         stays(false);
         break;
       case TKind::Letter: {
-        const unsigned u = (c < 0x80 ? UpperAscii(c) : UpperCaseChar(c)) - u'A';
+        const unsigned u = (c < 0x80 ? AsciiUpperChar(c) : UpperCaseChar(c)) - u'A';
         const uint32_t bit = 1u << u;
         if (OneOfPairStays(letter, bit) || StaysByNeighbours(bit, StaysNoLetter(before), [&] {
               return k + 1 == s.size() || (k + 1 < end && (StaysNoLetter(after) || after == TKind::Blank));

@@ -14,7 +14,6 @@ char16_t Tok(TFormulaToken t) { return TFormulaMessages::TokenChar(t); }
 
 constexpr bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 constexpr bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-constexpr char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
 u16 Marker() { return u16(u"N"); }
 
@@ -46,7 +45,7 @@ TR1C1Part ReadRowOrCol(u16v text, int32_t& pos, char16_t letter, int64_t base, i
     CheckFormulaLen(pos, text);
   };
   char16_t ch = 0;
-  if (!peek(ch) || AsciiUpper(ch) != letter) return part;
+  if (!peek(ch) || AsciiUpperChar(ch) != letter) return part;
   part.Absolute = true;
   next();
   bool negative = false;
@@ -240,9 +239,9 @@ bool TCellAddress::ParseA1Address(u16v text) {
 bool TCellAddress::ParseR1C1Address(u16v text, int32_t baseRow, int32_t baseCol, bool allowTrailing,
                                     bool& noColPart, bool& noRowPart, bool& fullyRead) {
   int32_t pos = 0;
-  const TR1C1Part row = ReadRowOrCol(text, pos, AsciiUpper(Tok(TFormulaToken::R1C1Row)),
+  const TR1C1Part row = ReadRowOrCol(text, pos, AsciiUpperChar(Tok(TFormulaToken::R1C1Row)),
                                      static_cast<int64_t>(baseRow) - 1, TVadConsts::Get_MaxRowCount());
-  const TR1C1Part col = ReadRowOrCol(text, pos, AsciiUpper(Tok(TFormulaToken::R1C1Col)),
+  const TR1C1Part col = ReadRowOrCol(text, pos, AsciiUpperChar(Tok(TFormulaToken::R1C1Col)),
                                      static_cast<int64_t>(baseCol) - 1, TVadConsts::Get_MaxColCount());
   noRowPart = row.Missing;
   noColPart = col.Missing;
@@ -267,7 +266,7 @@ int32_t TCellAddress::ReadSimpleCol(u16v text, int32_t pos, bool allowDollar, in
     if (allowDollar && c == dollar) {
       continue;
     }
-    const char16_t u = AsciiUpper(c);
+    const char16_t u = AsciiUpperChar(c);
     if (u < u'A' || u > u'Z') break;
     // One letter more than the limit is let through so that the column check below can say
     // no; the count (dollars included) keeps the arithmetic far from overflow.

@@ -19,9 +19,6 @@ int OrdinalBytes(u16v a, u16v b) {
   return static_cast<int>(a.size()) - static_cast<int>(b.size());
 }
 
-
-char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
-
 }  // namespace
 
 int TVadOrdinalStringComparer::Compare(const u16& a, const u16& b) const {
@@ -58,7 +55,7 @@ const TVadOrdinalStringComparer& TVadIStringComparer::Ordinal() {
 int TCaseInsensitiveStringComparer::Compare(const u16& a, const u16& b) const {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    const char16_t x = AsciiUpper(a[i]), y = AsciiUpper(b[i]);
+    const char16_t x = AsciiUpperChar(a[i]), y = AsciiUpperChar(b[i]);
     if (x != y) return static_cast<int>(x) - static_cast<int>(y);
   }
   return static_cast<int>(a.size()) - static_cast<int>(b.size());

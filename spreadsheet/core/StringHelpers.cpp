@@ -18,7 +18,6 @@ namespace {
 bool IsAsciiFoldMode(int mode) { return mode == 1 || mode == 5; }
 bool IsCollatorMode(int mode) { return mode == 2 || mode == 3; }
 
-char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
 // The text a search runs over under the mode: modes 1 and 5 raise ASCII letters, mode 3
 // raises by the locale's simple mapping. Both keep lengths, so positions stay valid.
@@ -79,8 +78,8 @@ int Collate(u16v a, u16v b, bool ignoreCase) {
 int CompareUnits(u16v a, u16v b, bool foldAscii) {
   const size_t n = std::min(a.size(), b.size());
   for (size_t i = 0; i < n; ++i) {
-    char16_t x = foldAscii ? AsciiUpper(a[i]) : a[i];
-    char16_t y = foldAscii ? AsciiUpper(b[i]) : b[i];
+    char16_t x = foldAscii ? AsciiUpperChar(a[i]) : a[i];
+    char16_t y = foldAscii ? AsciiUpperChar(b[i]) : b[i];
     if (x != y) return int(x) - int(y);
   }
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);

@@ -26,22 +26,13 @@ TBytes BoundSheetBody(uint16_t optionFlags, u16v name, uint32_t streamPosition) 
   return body;
 }
 
-// Sheet names are the same name whatever the case of a-z, and only of a-z: the folding of
-// TCaseInsensitiveStringComparer, which older workbooks were written against.
-char16_t FoldUnit(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
-
-bool SameFolded(u16v a, u16v b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (FoldUnit(a[i]) != FoldUnit(b[i])) return false;
-  return true;
-}
-
-// FNV-1a over the folded units, mixed at the end so that the table's home slot, taken from
+// Sheet names are the same name whatever the case of a-z, and only of a-z (AsciiCaseEqual):
+// the folding of TCaseInsensitiveStringComparer, which older workbooks were written against.
+// The hash is FNV-1a over the folded units, mixed at the end so that the table's home slot, taken from
 // the top bits of a product, sees every unit.
 uint32_t FoldedHash(u16v name) {
   uint64_t h = 14695981039346656037ull;
-  for (const char16_t c : name) h = (h ^ FoldUnit(c)) * 1099511628211ull;
+  for (const char16_t c : name) h = (h ^ AsciiUpperChar(c)) * 1099511628211ull;
   return Fmix32(static_cast<uint32_t>(h ^ (h >> 32)));
 }
 
@@ -96,7 +87,7 @@ void TBoundSheetRecordList::SetSheetVisible(int32_t index, int32_t value) {
 void TSheetNameList::Add(int32_t position, u16v name) {
   const uint32_t hash = FoldedHash(name);
   const auto [slot, added] =
-      FSlots.Emplace(hash, [&](const TSlot& s) { return SameFolded(name, FSheets.GetSheetName(s.Position)); });
+      FSlots.Emplace(hash, [&](const TSlot& s) { return AsciiCaseEqual(name, FSheets.GetSheetName(s.Position)); });
   if (!added) XlsMessages::ThrowException(TXlsErr::DuplicatedSheetName, u16(name));
   slot->Hash = hash;
   slot->Position = position;
@@ -104,7 +95,7 @@ void TSheetNameList::Add(int32_t position, u16v name) {
 
 const TSheetNameList::TSlot* TSheetNameList::Find(u16v name) const {
   return FSlots.Find(FoldedHash(name),
-                     [&](const TSlot& s) { return SameFolded(name, FSheets.GetSheetName(s.Position)); });
+                     [&](const TSlot& s) { return AsciiCaseEqual(name, FSheets.GetSheetName(s.Position)); });
 }
 
 int32_t TSheetNameList::GetSheet(u16v name) const {
@@ -177,8 +168,8 @@ void TBoundSheetList::DeleteSheets(int32_t position, int32_t count) {
   EnsureTabIds();
   if (count <= 0) return;
   // A range outside the list raises "Index out of bounds" here, before anything changes.
-  (void)FSheets[position];
-  if (count > FSheets.Count() - position) (void)FSheets[FSheets.Count()];
+  CheckIndex(position, FSheets.Count());
+  CheckIndex(int64_t{position} + count - 1, FSheets.Count());
   for (int32_t k = position; k < position + count; ++k) FNames.Remove(k, FSheets.GetSheetName(k));
   for (int32_t k = 0; k < count; ++k) FSheets.Delete(position);
   FTabIds.erase(FTabIds.begin() + position, FTabIds.begin() + position + count);

@@ -7,7 +7,6 @@ namespace moravex::TVadNumberFormat {
 
 namespace {
 
-char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
 
 bool IsPlainSeparator(char16_t c) { return c == u'/' || c == u'-' || c == u' ' || c == u','; }
 
@@ -31,7 +30,7 @@ bool TPlainDateSection::TryParse(u16v section, TPlainDateSection& plan) {
   if (n == 0 || n > 64 || IsPlainSeparator(section[0])) return false;
   size_t p = 0;
   while (p < n) {
-    const char16_t c = UpperAscii(section[p]);
+    const char16_t c = AsciiUpperChar(section[p]);
     if (IsPlainSeparator(c)) {
       parts.push_back({TField::Literal, 1, c});
       ++p;
@@ -39,7 +38,7 @@ bool TPlainDateSection::TryParse(u16v section, TPlainDateSection& plan) {
     }
     if (c != u'D' && c != u'M' && c != u'Y') return false;
     size_t run = 1;
-    while (p + run < n && UpperAscii(section[p + run]) == c) ++run;
+    while (p + run < n && AsciiUpperChar(section[p + run]) == c) ++run;
     // Day and month names, month initials and long runs take other paths.
     if (c != u'Y' && run > 2) return false;
     if (run > 8) return false;

@@ -47,11 +47,7 @@ TOle2Directory::TOle2Directory(std::span<const uint8_t> data, int64_t offset) {
 }
 
 bool Ole2NamesEqual(u16v a, u16v b) {
-  if (a.size() != b.size()) return false;
-  const auto fold = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
-  for (size_t i = 0; i < a.size(); ++i)
-    if (fold(a[i]) != fold(b[i])) return false;
-  return true;
+  return AsciiCaseEqual(a, b);
 }
 
 const TOneDirEntry* FindDirPath(const TDirEntryList& entries, const std::vector<u16>& path) {
